@@ -1,0 +1,50 @@
+# Shared build rules: warnings, GBK literals, one static library per folder.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Program text is GBK bytes, as in the table files; sources stay UTF-8.
+  set(KUV_CHARSET_FLAGS -finput-charset=UTF-8 -fexec-charset=GBK)
+else()
+  # clang only builds the fuzz targets; it cannot re-encode literals.
+  set(KUV_CHARSET_FLAGS)
+endif()
+set(KUV_WARN_FLAGS -Wall -Wextra)
+
+# kuv_library(<name> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+function(kuv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KUV_WARN_FLAGS} ${KUV_CHARSET_FLAGS})
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+endfunction()
+
+# kuv_program(<name> SOURCES ... LIBS ...)
+function(kuv_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KUV_WARN_FLAGS} ${KUV_CHARSET_FLAGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()
+
+# kuv_test(<name> SOURCES ... LIBS ...): one GoogleTest binary, its cases registered with CTest.
+function(kuv_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KUV_WARN_FLAGS} ${KUV_CHARSET_FLAGS})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} kuv_test_support GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "KUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};KUV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kuv_fuzzer(<name> SOURCES ... LIBS ...): a libFuzzer target (KUV_FUZZ builds only).
+function(kuv_fuzzer name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+endfunction()

@@ -1,0 +1,46 @@
+#pragma once
+// Folder and file operations on Windows paths (mapped as MapPath says).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Windows attribute bits, as the feature-flag and folder tests read them.
+enum FileAttribute : unsigned {
+  attrReadOnly = 0x01,
+  attrHidden = 0x02,
+  attrDirectory = 0x10,
+  attrArchive = 0x20,
+};
+constexpr long kNoFile = -1;  // GetFileAttributes of a missing path
+
+// A Windows path ("Y:\zovur\shop\param.KUV", GBK bytes) as a local path: the drive
+// letter through the station configuration's drive.<letter> root, '\' to '/', GBK to
+// UTF-8, each component matched without regard to case when the exact name is missing.
+// Relative paths stay relative to the working folder.
+std::string MapPath(const std::string& windowsPath);
+
+// The attribute rule: a regular file is exactly attrArchive when its owner may write it
+// and its name does not start with '.', attrReadOnly (plus archive) without the owner
+// write bit, attrHidden added for a leading '.'; a folder likewise with attrDirectory.
+long GetFileAttributes(const std::string& path);
+
+// Each returns true on success; on failure the last-error code holds a SysError.
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool DeleteFile(const std::string& path);
+bool MoveFile(const std::string& from, const std::string& to);
+bool CreateDirectory(const std::string& path);
+bool RemoveDirectory(const std::string& path);
+
+// Names (not paths) in a folder that match a pattern with '*' and '?', case ignored,
+// e.g. ListFolder("Y:\\zovur\\work\\*.KUV"). Sorted. Names come back in GBK.
+std::vector<std::string> ListFolder(const std::string& pattern);
+
+// Whole-file read and write. WriteWholeFile writes a temporary file in the same folder
+// and renames it into place, so a failure never leaves a truncated file.
+bool ReadWholeFile(const std::string& path, std::string* bytes);
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Text conversion at the edges (GBK is the program's own encoding).
+std::string GbkToUtf8(const std::string& gbk);
+// false when the text holds a character GBK cannot represent.
+bool Utf8ToGbk(const std::string& utf8, std::string* gbk);

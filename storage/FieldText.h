@@ -1,0 +1,118 @@
+#pragma once
+// Field-value rules shared by the disk cursor and the image cursor.
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace fieldtext {
+
+inline bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Trims blanks, tabs and line breaks on both sides; bytes of 0x80 and above are text.
+inline std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsWhite(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsWhite(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = UpperAscii(c);
+  return out;
+}
+
+// Equality with the case of ASCII letters ignored (GBK bytes compare as they are).
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+// Text up to the first NUL byte.
+inline std::string UpToNul(std::string_view s) {
+  size_t n = s.find('\0');
+  return std::string(n == std::string_view::npos ? s : s.substr(0, n));
+}
+
+// Decimal integer parse of field bytes: leading blanks skipped, optional sign, digits up
+// to the first other byte. Values beyond int are clamped instead of overflowing.
+inline int ParseInt(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsWhite(static_cast<unsigned char>(s[i]))) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  long long v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (neg) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  if (v < INT_MIN) v = INT_MIN;
+  return static_cast<int>(v);
+}
+
+// The longest prefix of at most max bytes that does not end inside a double-byte character.
+inline size_t GbkPrefix(std::string_view s, size_t max) {
+  if (s.size() <= max) return s.size();
+  size_t i = 0;
+  while (i < max) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t w = (c >= 0x81 && c <= 0xFE && i + 1 < s.size()) ? 2 : 1;
+    if (i + w > max) break;
+    i += w;
+  }
+  return i;
+}
+
+// A text value in a field: left-aligned, blank-padded, cut after width bytes at a
+// character boundary (a cut half character becomes a blank).
+inline std::string FitText(std::string_view value, size_t width) {
+  std::string out(value.substr(0, GbkPrefix(value, width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+// "%<width>d": right-aligned; a wider number keeps its first width characters.
+inline std::string FormatInt(int value, size_t width) {
+  std::string s = std::to_string(value);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  s.resize(width);
+  return s;
+}
+
+inline uint32_t GetU32(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline uint16_t GetU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline void PutU32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace fieldtext
+
+// The debug switch: with it on, an unknown field name is reported through the
+// message hook (the front end shows a message box "字段名称不对!" captioned with the name).
+namespace storage {
+inline std::atomic<bool>& DebugSwitch() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+using FieldMessageHook = std::function<void(const std::string& upperName)>;
+inline FieldMessageHook& FieldNameMessageHook() {
+  static FieldMessageHook hook;
+  return hook;
+}
+inline void ReportUnknownField(const std::string& upperName) {
+  if (DebugSwitch().load() && FieldNameMessageHook()) FieldNameMessageHook()(upperName);
+}
+}  // namespace storage
