@@ -8,6 +8,14 @@ else()
 endif()
 set(KUV_WARN_FLAGS -Wall -Wextra)
 
+# KUV_TSAN: everything built with ThreadSanitizer; scripts/test runs the threaded
+# test suites from such a build.
+option(KUV_TSAN "Build everything with ThreadSanitizer" OFF)
+if(KUV_TSAN)
+  add_compile_options(-fsanitize=thread -g -O1)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # kuv_library(<name> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 function(kuv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
@@ -47,4 +55,6 @@ function(kuv_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
+  # scripts/fuzz runs each target from the top of the fuzz build folder.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

@@ -22,17 +22,34 @@ inline std::string Trim(std::string_view s) {
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+inline bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Upper-cases ASCII letters; the two bytes of a double-byte character stay as they are
+// (a GBK trail byte may lie in 'a'..'z').
 inline std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = UpperAscii(c);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (IsGbkLead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    out[i] = UpperAscii(out[i]);
+  }
   return out;
 }
 
-// Equality with the case of ASCII letters ignored (GBK bytes compare as they are).
+// Equality with the case of ASCII letters ignored (GBK bytes, trail bytes included,
+// compare as they are).
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (IsGbkLead(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
   return true;
 }
 

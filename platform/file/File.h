@@ -40,9 +40,19 @@ enum SysError {
   sysHandleEof = 38,
   sysHandleDiskFull = 39,
   sysFileExists = 80,
+  sysInvalidParameter = 87,
   sysDiskFull = 112,
+  sysNegativeSeek = 131,
+  sysDirNotEmpty = 145,
   sysNotLocked = 158,
+  sysAlreadyExists = 183,
+  sysGenFailure = 31,
+  sysIoDevice = 1117,
 };
+
+// The SysError number for a POSIX errno value, and the file-error cause (1-14) for it.
+int SysErrorFromErrno(int err);
+int CauseFromSysError(int sysError);
 
 // Raised by the raising operations (Seek, SetLength, Write of CFile, growth of a CMemFile).
 class CFileException {

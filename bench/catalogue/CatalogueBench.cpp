@@ -1,0 +1,267 @@
+// Time to load the whole table catalogue, beside a plain read of the same files.
+// Prints milliseconds, megabytes per second and the ratio for the demo shop (when its
+// tables are built) and for a large generated shop. Usage: catalogue_bench [DATADIR]
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/MessageHook.h"
+#include "frontend/core/Proc.h"
+#include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
+#ifdef KUV_HAVE_DEMO
+#include "tools/demo/DemoInstallation.h"
+#endif
+
+namespace fs = std::filesystem;
+
+// Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
+double NowMs() {
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+namespace {
+
+struct Field {
+  const char* name;
+  char type;
+  int length;
+};
+
+// A dBASE table of n records built from a row function.
+std::string BuildTable(const std::vector<Field>& fields, int n,
+                       const std::function<std::string(int row, int field)>& value) {
+  const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
+  int recordLength = 1;
+  for (const Field& f : fields) recordLength += f.length;
+  std::string out(static_cast<size_t>(headerLength), '\0');
+  out[0] = 0x03;
+  out[1] = 106;
+  out[2] = 1;
+  out[3] = 1;
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<char>((static_cast<unsigned>(n) >> (8 * i)) & 0xFF);
+  out[8] = static_cast<char>(headerLength & 0xFF);
+  out[9] = static_cast<char>(headerLength >> 8);
+  out[10] = static_cast<char>(recordLength & 0xFF);
+  out[11] = static_cast<char>(recordLength >> 8);
+  int offset = 1;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    char* d = out.data() + 32 + 32 * k;
+    std::string name = fields[k].name;
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    name.copy(d, std::min<size_t>(name.size(), 10));
+    d[11] = fields[k].type;
+    for (int i = 0; i < 4; ++i) d[12 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+    d[16] = static_cast<char>(fields[k].length);
+    offset += fields[k].length;
+  }
+  out[static_cast<size_t>(headerLength) - 1] = 0x0D;
+  out.reserve(out.size() + static_cast<size_t>(n) * recordLength + 1);
+  for (int r = 0; r < n; ++r) {
+    out += ' ';
+    for (size_t k = 0; k < fields.size(); ++k) {
+      std::string v = value(r, static_cast<int>(k));
+      v.resize(static_cast<size_t>(fields[k].length), ' ');
+      if (fields[k].type == 'N') {
+        std::string t = value(r, static_cast<int>(k));
+        t = t.substr(0, static_cast<size_t>(fields[k].length));
+        v = std::string(static_cast<size_t>(fields[k].length) - t.size(), ' ') + t;
+      }
+      out += v;
+    }
+  }
+  out += '\x1A';
+  return out;
+}
+
+void WriteLocal(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A shop with 2,000 dishes, 500 rooms, 20,000 members and day logs of 50,000 order lines.
+void BuildLargeShop(const std::string& root) {
+  const std::string y = root + "/zovur";
+  const std::vector<Field> generic = {{"code", 'C', 6}, {"name", 'C', 20}, {"value", 'N', 8}};
+  auto small = [&](int n) {
+    return BuildTable(generic, n, [](int r, int f) {
+      return f == 0 ? std::to_string(r + 1) : f == 1 ? "item " + std::to_string(r) : std::to_string(r * 7);
+    });
+  };
+  for (const CatalogueEntry& e : TableCatalogue()) {
+    std::string folder = e.folder == &run_path ? "run" : e.folder == &work_path ? "work"
+                         : e.folder == &food_path ? "food" : "day";
+    std::string file = e.file;
+    std::string bytes;
+    if (file == "food.KUV") {
+      bytes = BuildTable({{"food_no", 'C', 4}, {"food_namc", 'C', 30}, {"food_name", 'C', 30},
+                          {"kind_no", 'C', 2}, {"grp_no", 'C', 4}, {"price", 'N', 10}, {"units", 'C', 2},
+                          {"print_no", 'C', 2}, {"pause", 'L', 1}, {"spell", 'C', 10}},
+                         2000, [](int r, int f) {
+                           switch (f) {
+                             case 0: return std::to_string(1000 + r);
+                             case 1: return std::string("菜品") + std::to_string(r);
+                             case 2: return "Dish " + std::to_string(r);
+                             case 3: return std::to_string(r % 20);
+                             case 4: return std::to_string(r % 200);
+                             case 5: return std::to_string(800 + r);
+                             case 8: return std::string("F");
+                             default: return std::string("01");
+                           }
+                         });
+    } else if (file == "room.KUV" || file == "readroom.KUV") {
+      bytes = BuildTable({{"room_no", 'C', 4}, {"room_namc", 'C', 20}, {"room_name", 'C', 20},
+                          {"style_no", 'C', 2}, {"floor_no", 'C', 2}, {"status", 'N', 2},
+                          {"bill_amt", 'N', 10}, {"work_no", 'C', 4}},
+                         500, [](int r, int f) {
+                           return f == 0 ? std::to_string(1000 + r) : f == 5 ? std::to_string(r % 6)
+                                                                            : std::to_string(r % 10);
+                         });
+    } else if (file == "leaguer.KUV" || file == "leagdat.KUV" || file == "integral.KUV") {
+      bytes = BuildTable({{"lea_no", 'C', 10}, {"lea_namc", 'C', 20}, {"lea_name", 'C', 20},
+                          {"grp_no", 'C', 2}, {"card_no", 'C', 16}, {"amount", 'N', 12},
+                          {"phone", 'C', 16}, {"address", 'C', 60}},
+                         20000, [](int r, int f) {
+                           return f == 0 ? std::to_string(100000 + r) : f == 5 ? std::to_string(r * 3)
+                                                                               : "m" + std::to_string(r);
+                         });
+    } else if (file == "food_log.KUV" || file == "feel_log.KUV") {
+      bytes = BuildTable({{"bill_no", 'C', 10}, {"no", 'C', 8}, {"food_no", 'C', 4}, {"food_namc", 'C', 30},
+                          {"food_name", 'C', 30}, {"price", 'N', 10}, {"amount", 'N', 6},
+                          {"rate", 'N', 4}, {"money", 'N', 12}, {"sent", 'N', 1}, {"room_no", 'C', 4},
+                          {"user_no", 'C', 10}, {"user_name", 'C', 10}, {"open_time", 'C', 8}},
+                         50000, [](int r, int f) {
+                           return f == 0 ? std::to_string(r / 8) : f == 1 ? std::to_string(r)
+                                                                          : std::to_string(r % 97);
+                         });
+    } else if (file == "bill_log.KUV" || file == "pay_log.KUV") {
+      bytes = BuildTable({{"bill_no", 'C', 10}, {"room_no", 'C', 4}, {"amount", 'N', 12},
+                          {"open_date", 'C', 10}, {"open_time", 'C', 8}, {"pay_no", 'C', 4}},
+                         6250, [](int r, int f) { return f == 0 ? std::to_string(r) : std::to_string(r % 13); });
+    } else {
+      bytes = small(file.find("_tmp") != std::string::npos ? 0 : 40);
+    }
+    WriteLocal(y + "/" + folder + "/" + file, bytes);
+  }
+  fs::create_directories(y + "/bat");
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The catalogue's files as local paths (foodname.KUV only with oldsys).
+std::vector<std::string> CatalogueFiles() {
+  std::vector<std::string> files;
+  for (const CatalogueEntry& e : TableCatalogue()) {
+    if (e.oldsysOnly && !feature.oldsys.load()) continue;
+    files.push_back(MapPath(e.folder->Get() + "\\" + e.file));
+  }
+  return files;
+}
+
+void Measure(const char* label) {
+  const std::vector<std::string> files = CatalogueFiles();
+  uint64_t bytes = 0;
+  for (const std::string& f : files) bytes += fs::file_size(f);
+
+  const int runs = 15;
+  std::vector<double> loadMs, plainMs;
+  CProc proc;
+  for (int i = 0; i < runs; ++i) {
+    double t0 = NowMs();
+    proc.LoadAllTables();
+    double t1 = NowMs();
+    if (LastErrorCode() != 0) {
+      std::printf("%s: the catalogue failed to load (%d)\n", label, LastErrorCode());
+      return;
+    }
+    loadMs.push_back(t1 - t0);
+
+    t0 = NowMs();
+    uint64_t sum = 0;
+    for (const std::string& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      std::string s(fs::file_size(f), '\0');
+      in.read(s.data(), static_cast<std::streamsize>(s.size()));
+      sum += s.size();
+    }
+    t1 = NowMs();
+    if (sum != bytes) std::printf("short read\n");
+    plainMs.push_back(t1 - t0);
+  }
+  const double load = Median(loadMs), plain = Median(plainMs);
+  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  std::printf("%-14s %3zu files %8.2f MB | catalogue %8.2f ms %8.1f MB/s | plain read %8.2f ms %8.1f MB/s | ratio %.2f\n",
+              label, files.size(), mb, load, mb / (load / 1000.0), plain, mb / (plain / 1000.0),
+              load / plain);
+}
+
+void PointAt(const std::string& root) {
+  StationConfig::LoadText("drive.Y = " + root + "\n");
+  run_path = "Y:\\zovur\\run";
+  work_path = "Y:\\zovur\\work";
+  food_path = "Y:\\zovur\\food";
+  day_path = "Y:\\zovur\\day";
+  bat_path = "Y:\\zovur\\bat";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path base = fs::temp_directory_path() /
+                        ("kuv-catalogue-bench-" + std::to_string(static_cast<long long>(NowMs() * 1000)));
+  fs::create_directories(base);
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(GbkToUtf8(text)); });
+
+#ifdef KUV_HAVE_DEMO
+  {
+    const std::string demoRoot = (base / "demo").string();
+    std::string error;
+    const std::string dataDir = argc > 1 ? argv[1] : KUV_DATA_DIR;
+    if (demo::BuildDemoInstallation(dataDir, demoRoot, &error)) {
+      StationConfig::LoadText(demo::StationConfText(demoRoot));
+      work_path = "y:\\zovur\\work";
+      CProc proc;
+      if (CProc::LoadFileImage(&images.workshop, work_path + "\\workshop.KUV", 1) == 0) {
+        proc.SetPaths();
+        proc.LoadFeatureFlags();
+        Measure("demo shop");
+      } else {
+        std::printf("demo shop: no workshop.KUV\n");
+      }
+    } else {
+      std::printf("demo shop: not built (%s)\n", error.c_str());
+    }
+  }
+#else
+  (void)argc;
+  (void)argv;
+  std::printf("demo shop: the demo builder is not part of this build\n");
+#endif
+
+  {
+    const std::string root = (base / "large").string();
+    BuildLargeShop(root);
+    PointAt(root);
+    feature.oldsys = 0;
+    Measure("large shop");
+  }
+  for (const std::string& m : messages) std::printf("message: %s\n", m.c_str());
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The room status in readroom.KUV, written with the rule that keeps a room in use.
+#include <thread>
+
+#include "frontend/core/Globals.h"
+#include "frontend/core/Proc.h"
+#include "storage/FieldText.h"
+
+int CProc::SetRoomStatus(const std::string& room, int status) {
+  CDbf table;
+  while (table.Open(run_path + "\\readroom.KUV") != 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string want = fieldtext::Trim(room);
+  bool found = false;
+  for (table.GoTop(); table.RecordCount() > 0 && !table.IsEof(); table.Skip(1))
+    if (fieldtext::Trim(table.GetString("room_no", false)) == want) {
+      found = true;
+      break;
+    }
+  if (found) {
+    if (status > 1) {
+      table.SetInt("status", status);
+    } else {
+      // Freeing only takes effect on a settled room; a room in use keeps its status.
+      if (table.GetInt("status") >= 5) table.SetInt("status", status);
+      table.SetString("bill_amt", " ");
+    }
+  }
+  table.Close();
+  return status;
+}

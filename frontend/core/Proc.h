@@ -1,0 +1,208 @@
+#pragma once
+// CProc: the front end's business object. Every screen and background thread holds one
+// for its whole life and calls its operations; it owns work cursors (ten disk, nineteen
+// image) and a few values of the current bill. Everything screens share lives in the
+// program-wide state (Globals.h, FeatureFlags.h, Images.h).
+//
+// The class is one type spread over several source files, one per group of operations.
+#include <ctime>
+#include <string>
+
+#include "storage/Dbf.h"
+#include "storage/MemDbf.h"
+
+class CBitmap;
+class CDC;
+class CFile;
+class TableImage;
+
+class CProc {
+ public:
+  // Raised and caught inside the file loaders only.
+  struct err {};
+
+  // Roles of the disk work slots.
+  enum DiskSlot {
+    kRoomBill = 0, kRoomFood = 1, kRoomFeel = 2, kRoomPay = 3, kRoomWork = 4,
+    kBillLog = 5, kFoodLog = 6, kFeelLog = 7, kPayLog = 8, kWorkLog = 9,
+  };
+  // Roles of the image work slots (slots 4, 14, 15 and 17 have none).
+  enum ImageSlot {
+    kCurBill = 0, kCurFood = 1, kCurPay = 2, kCurFeel = 3,
+    kPrintGroups = 5, kTicketBuffer = 6, kDayLog = 7,
+    kFood = 8, kFoodName = 9, kFoodDept = 10, kFoodKind = 11, kFoodGroup = 12,
+    kReadRoom = 13, kFloor = 16, kUnits = 18,
+  };
+  static constexpr int kDiskSlots = 10;
+  static constexpr int kImageSlots = 19;
+
+  CProc();
+  virtual ~CProc();
+  CProc(const CProc&) = delete;
+  CProc& operator=(const CProc&) = delete;
+
+  // ---- Dates and times (ProcTime.cpp) ----
+  // "YYYY.MM.DD" of now; also stored in date_text.
+  std::string GetDateString();
+  // "HH:MM:SS" of now; also stored in time_text.
+  std::string GetTimeString();
+  // The weekday's name "星期日".."星期六"; the weekday (1 = Sunday) is kept in weekday.
+  std::string GetWeekdayString();
+  // date (YYYY.MM.DD) moved by days: 1 or more days ahead; -1 to the first of the next
+  // month; 0 or below -1 to the same day a calendar year later. "" for a text that is
+  // not a valid date or a result beyond year 9999.
+  static std::string DateAdd(const std::string& date, int days);
+
+  // ---- Folders and feature flags (ProcPaths.cpp) ----
+  // shop_no and the folder values from record 1 of the workshop.KUV image.
+  void SetPaths();
+  // 1 when the path's attributes are exactly "archive", else 0.
+  static int FileExists(const std::string& path);
+  void LoadFeatureFlags();
+
+  // ---- Table catalogue (ProcCatalogue.cpp) ----
+  // Loads the 65 catalogue images; the outcome is left in this thread's last-error code
+  // (0: all loaded).
+  void LoadAllTables();
+  // One catalogue load with the fallback to folder + ".bak"; 0 loaded (or skipped after
+  // an earlier failure of the catalogue), 1 not found anywhere (after the message) or
+  // no memory, 10 short read with report on.
+  int LoadTableImage(TableImage* image, const std::string& folder, const std::string& file,
+                     const std::string& description, int report);
+  // This thread's catalogue total: LoadAllTables starts it at 0 and adds every load's
+  // result; while it is not 0, LoadTableImage does nothing.
+  static int& CatalogueError();
+
+  // ---- Whole-file load and save, texts (ProcFiles.cpp) ----
+  // image is a TableImage (replaced at once) or any other memory file.
+  static int LoadFileImage(CFile* image, const std::string& path, int report);
+  static int SaveFileImage(CFile* image, const std::string& path);
+  static std::string GetFileErrorText(int cause);
+  // The send state's text, exactly 8 bytes; states 0-2 add 1 to unsent_count.
+  std::string GetOrderStateText(int state);
+
+  // ---- Backups (ProcBackup.cpp) ----
+  // Copies the catalogue's tables into folder + ".bak"; the number of failed copies.
+  int BackupTables(const std::string& folderKeywords);
+
+  // ---- Painting (ProcDraw.cpp) ----
+  // Copies the width x height rectangle of bitmap at (srcX, srcY) to (x, y) of dc.
+  static void DrawBitmap(int x, int y, int width, int height, CDC* dc, CBitmap* bitmap, int srcX,
+                         int srcY);
+
+  // ---- Operations of the later groups (login, prompts, rooms, ordering, printing,
+  // billing, cashier, close) are declared here by their own source files' owners. ----
+
+  // ---- Operator login and rights (ProcLogin.cpp; state in Session.h) ----
+  // 0 accepted, 1 refused. Identity from staff.KUV, rights from worker.KUV.
+  int StaffLogin(const std::string& user, const std::string& password, bool byCard);
+  // 0 accepted, 1 refused. Identity and rights from worker.KUV.
+  // By card: user is the card number, password empty. By keypad: user is the staff
+  // number without the shop group.
+  int WorkerLogin(const std::string& user, const std::string& password, bool byCard);
+  void Logout();
+  // Records the operator and status in this station's workroom.KUV record: 0 done or
+  // nobody logged in, else the open failure's cause (1-14).
+  int SetWorkroomStatus(int status);
+  // The shown name of the measuring unit; sets units_mode.
+  std::string GetUnitName(const std::string& units);
+  uint64_t units_generation = 0;  // the units image's reload count when mem[kUnits] attached
+
+  // ---- Prompt wrappers and choosers (frontend/shell/ProcPrompts.cpp) ----
+  void ShowMessage(const std::string& text);
+  // Hundredths; -1 cancelled.
+  int InputAmount(const std::string& prompt);
+  // Four characters, blank padded; "" cancelled.
+  std::string InputRoomNo();
+  // At most max; 0 cancelled.
+  int InputNumber(int max);
+  // The prompt of mode with its key/value kv and message; its result code.
+  int ShowInfo(int mode, const std::string& kv, const std::string& text);
+  // 1 retry (Enter), 0 give up.
+  int ShowPrinterError();
+  // Kind 1 cancel, 2 gift, 3 void or clear, 4 hold: "code|caption|", "" for no choice.
+  std::string SelectReason(int kind);
+  // "code|caption|rate|level|range" of a type up to maxLevel.
+  std::string SelectDiscountType(int maxLevel);
+  // "code|", "" for no choice.
+  std::string SelectPayment();
+  // Changes the business unit: 0 (nothing to change, or done), 1 (its workshop.KUV
+  // failed) or the catalogue's failure, as left in the last-error code.
+  int SelectShop();
+  // Chooses the shift's business period (period_no, disp_period).
+  void SelectPeriod();
+
+  // ---- Rooms (frontend/service) ----
+  // Room numbers reach file names only through these; a number that is not a room of
+  // readroom.KUV (or not a plain name) is refused before any file is made.
+  // 0 locked; 1 a folder could not be created; 2 the lock file could not be written
+  // (held by another station) or the room is not in readroom.KUV; 3 not opened.
+  int LockRoom(const std::string& room);
+  void UnlockRoom();
+  // 0 done, 1 table not opened or room not found.
+  int MarkRoomHolder(const std::string& room);
+  // The room's status, or -1 (no lock, table not opened, room not found).
+  int LoadRoomInfo(const std::string& room);
+  // 0 done, 9 no lock, 8 nobody logged in, 7 no right, 1 folder, 2 copy, 3 the new bill
+  // file could not be opened.
+  int OpenTable(const std::string& room);
+  // 0 done, 1 folder, 2 copy.
+  int CreateRoomFiles(const std::string& room);
+  // 0 done, 1 the bill file could not be opened.
+  int SetGuestsAndWaiter(const std::string& room, int guests);
+  int OpenRoomTables(const std::string& room);
+  // 0 the five files are open in disk slots 0-4; 1 one could not be opened; 2 no hold.
+  int OpenRoomTablesIfLocked(const std::string& room);
+  void CloseRoomTables();
+  // 0, or the summed load results.
+  int LoadRoomFiles(const std::string& room);
+  // 0 moved; 1 cancelled or unknown target; 2 target held elsewhere; 3 its lock file
+  // not opened; 4 its hold file not opened; 5 target settled; 6 its working set could
+  // not be created or opened; 7 readroom.KUV could not be opened (nothing moved).
+  int TransferTable();
+  // 0 the counter was reduced by count; 1 refused, no quota record, or not opened.
+  int DeductFoodStock(const std::string& foodNo, int count, int initial);
+
+  // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
+  void LoadServiceCharge();
+  int SetRoomStatus(const std::string& room, int status);
+  int ShowRoomHolder(const std::string& room);
+  std::string ShowMemberCard(std::string& out, const std::string& memberNo);
+  std::string SelectArea();
+
+  // ---- Kitchen tickets (frontend/printing) ----
+  void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
+
+  // ---- Bills after settlement (frontend/billing/BillingEntry.cpp) ----
+  // Each shows and refuses by itself; an empty bill number makes it ask for one.
+  // Makes a settled bill's room current again; menu level 2, step 1 when it succeeds.
+  void OpenSettledBill(const std::string& billNo);
+  void PrintChangeReceipt(const std::string& billNo);
+  // Settles the current room; the menu level becomes 1 once it is freed or settled.
+  void SettleAndPrintBill();
+  // The callers close the room's tables and unlock it afterwards.
+  void VoidBill(const std::string& billNo);
+  void ReprintBill(const std::string& billNo);
+  void ClearBillPayment(const std::string& billNo);
+  void PauseFood();
+
+  // ---- Shift and day close (frontend/close) ----
+  void PrintShiftReport();
+  // Callers back the tables up just before it.
+  void EndOfDay();
+  void PrintFloorKindList();
+  void PrintFloorSalesList();
+
+  // ---- Members ----
+  std::time_t now = 0;       // the moment of the last date, time or weekday query
+  int weekday = 0;           // 1 = Sunday .. 7 = Saturday
+  int room_files_open = 0;   // 1 while disk slots 0-4 hold the room's files
+  CDbf dbf[kDiskSlots];      // disk work slots
+  CMemDbf mem[kImageSlots];  // image work slots
+  std::string messages;      // notices for the screen, one per line, each ending "\n"
+  std::string scratch;       // work text of the kitchen-ticket operations
+  int cover = 0;             // service charge of the current room type
+  int cover_rate = 0;        // its percent
+  int cover_agio = 0;        // whether the discount applies to it
+  int unsent_count = 0;      // unsent order lines met while a bill is listed
+};

@@ -1,0 +1,117 @@
+// Whole-file load and save of table images, file-error texts and order-state texts.
+#include <new>
+
+#include "frontend/core/Proc.h"
+#include "frontend/core/TableImage.h"
+#include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
+
+namespace {
+
+// Puts the bytes into the image as its whole content; false when it cannot grow.
+bool StoreImage(CFile* image, std::string&& bytes) {
+  if (auto* table = dynamic_cast<TableImage*>(image)) {
+    table->Replace(std::move(bytes));
+    return true;
+  }
+  if (auto* mem = dynamic_cast<CMemFile*>(image)) {
+    mem->SetBytes(std::move(bytes));
+    return true;
+  }
+  try {
+    image->SetLength(bytes.size());
+    image->SeekToBegin();
+    if (!bytes.empty()) image->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+    return true;
+  } catch (const CFileException&) {
+    return false;
+  }
+}
+
+// The image's whole content, taken at one moment.
+std::string ImageBytes(CFile* image) {
+  if (auto* table = dynamic_cast<TableImage*>(image)) return table->Bytes();
+  if (auto* mem = dynamic_cast<CMemFile*>(image)) return mem->Bytes();
+  std::string bytes(image->GetLength(), '\0');
+  image->SeekToBegin();
+  if (!bytes.empty()) bytes.resize(image->Read(bytes.data(), static_cast<unsigned>(bytes.size())));
+  return bytes;
+}
+
+}  // namespace
+
+int CProc::LoadFileImage(CFile* image, const std::string& path, int report) {
+  CFile file;
+  CFileException error;
+  if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone, &error)) {
+    if (!report) return 0;
+    return error.m_cause != causeNone ? error.m_cause : causeGeneric;
+  }
+  std::string block;
+  uint64_t length = 0;
+  try {
+    length = file.GetLength();
+    if (length > CMemFile::kMaxLength) return 1;
+    block.resize(length);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  } catch (const CFileException&) {
+    return report ? 10 : 0;
+  }
+  uint64_t got = 0;
+  try {
+    got = length ? file.Read(block.data(), static_cast<unsigned>(length)) : 0;
+  } catch (const CFileException&) {
+    got = 0;  // a read error counts as a short read
+  }
+  file.Close();
+  if (got < length) return report ? 10 : 0;
+  return StoreImage(image, std::move(block)) ? 0 : 1;
+}
+
+int CProc::SaveFileImage(CFile* image, const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = ImageBytes(image);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  } catch (const CFileException&) {
+    return causeGeneric;
+  }
+  // Written to a temporary file beside the target and renamed into place while the
+  // target is held exclusively: a failed write never leaves a truncated table.
+  if (WriteWholeFile(path, bytes)) return 0;
+  const int cause = CauseFromSysError(LastErrorCode());
+  return cause != causeNone ? cause : causeGeneric;
+}
+
+std::string CProc::GetFileErrorText(int cause) {
+  static const char* const kTexts[] = {
+      "",
+      "不可预知的错误!",
+      "文件没有找到!",
+      "路径不对!",
+      "打开的文件太多!",
+      "拒绝访问!",
+      "无效文件!",
+      "当前目录存在同名文件!",
+      "目录已满!",
+      "无效定位!",
+      "存取错误或网络故障!",
+      "共享冲突!",
+      "已经锁定!",
+      "储存空间不够!",
+      "文件已结束!",
+  };
+  if (cause < 1 || cause > 14) return "";
+  return kTexts[cause];
+}
+
+std::string CProc::GetOrderStateText(int state) {
+  static const char* const kTexts[] = {"未上传", "未出单",  "无总单",  "已送单",  "叫起",
+                                       "来得",   "追单1次", "追单2次", "追单3次", "已出品"};
+  std::string text = (state >= 0 && state <= 9) ? kTexts[state] : "";
+  if (state >= 0 && state <= 2) ++unsent_count;
+  text += "        ";
+  return text.substr(0, 8);
+}

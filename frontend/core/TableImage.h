@@ -1,0 +1,55 @@
+#pragma once
+// A table image: the whole content of one table file in memory, shared by every thread
+// of the process. Cursors (CMemDbf) attach to it as to any file. Each step (a seek, a
+// read, a write) runs under the image's own lock and each thread keeps its own
+// position, so a reload on one thread never tears a read on another; a reload swaps
+// the whole content at once and the other threads' cursors see the new length.
+#include <cstdint>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+
+#include "platform/file/File.h"
+
+class TableImage : public CFile {
+ public:
+  TableImage();
+  ~TableImage() override;
+
+  // A table image is always open; Open and Close change nothing.
+  bool Open(const std::string& path, unsigned flags, CFileException* error = nullptr) override;
+  void Close() override;
+  bool IsOpen() const override { return true; }
+
+  uint64_t Seek(int64_t offset, int from) override;
+  void SetLength(uint64_t length) override;
+  uint64_t GetLength() const override;
+  uint64_t GetPosition() const override;
+  unsigned Read(void* buffer, unsigned count) override;
+  void Write(const void* buffer, unsigned count) override;
+  long ReadSome(void* buffer, unsigned count, int* osError) override;
+  long WriteSome(const void* buffer, unsigned count, int* osError) override;
+  int TryLock(uint64_t, uint64_t) override { return 0; }
+  int Unlock(uint64_t, uint64_t) override { return 0; }
+
+  // A copy of the whole content, taken at one moment.
+  std::string Bytes() const;
+  // A private copy for a thread that wants to read without seeing later reloads.
+  std::unique_ptr<CMemFile> Copy() const;
+  // Replaces the whole content at once (a reload); this thread's position goes to 0.
+  void Replace(std::string bytes);
+  // Empties the image.
+  void Clear() { Replace(std::string()); }
+  // Counts the replacements, so a reader can tell that a reload happened.
+  uint64_t Generation() const;
+
+  static constexpr uint64_t kMaxLength = CMemFile::kMaxLength;
+
+ private:
+  uint64_t& Position() const;
+
+  const uint64_t id_;
+  mutable std::shared_mutex mutex_;
+  std::string data_;
+  uint64_t generation_ = 0;
+};

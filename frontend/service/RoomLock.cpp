@@ -1,0 +1,229 @@
+// Claiming a room: the lock file held with sharing refused, the hold file handed to
+// the table-lock thread, the holder mark and the current room's identity.
+#include <thread>
+
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/service/RoomFiles.h"
+#include "frontend/shell/Threads.h"
+#include "platform/file/FileSystem.h"
+#include "storage/FieldText.h"
+
+namespace rooms {
+namespace {
+
+// This station's room lock file; the user-interface thread alone opens and closes it.
+std::unique_ptr<CFile>& LockHandle() {
+  static std::unique_ptr<CFile> file;
+  return file;
+}
+
+bool LockValid() {
+  const int h = room_lock_handle.load();
+  return h != 0 && h != -1;
+}
+
+template <class Table>
+bool FindRoomIn(Table& table, const std::string& room) {
+  const std::string want = fieldtext::Trim(room);
+  if (want.empty()) return false;
+  for (table.GoTop(); OnRecord(table); table.Skip(1))
+    if (fieldtext::Trim(table.GetString("room_no", false)) == want) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PlainRoomName(const std::string& room) {
+  const std::string r = fieldtext::Trim(room);
+  if (r.empty() || r.size() > 4 || r == "." || r == "..") return false;
+  for (unsigned char c : r)
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+        c == '"' || c == '<' || c == '>' || c == '|')
+      return false;
+  return true;
+}
+
+bool FindRoom(CDbf& table, const std::string& room) { return FindRoomIn(table, room); }
+bool FindRoom(CMemDbf& table, const std::string& room) { return FindRoomIn(table, room); }
+
+bool RoomInReadroom(const std::string& room) {
+  if (!PlainRoomName(room)) return false;
+  CDbf table;
+  const int cause = table.Open(run_path + "\\readroom.KUV");
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    return false;
+  }
+  const bool found = FindRoom(table, room);
+  table.Close();
+  return found;
+}
+
+std::string RoomFile(const char* kind, const std::string& room) {
+  return tmp_path + "\\" + kind + "\\" + kind + fieldtext::Trim(room) + ".KUV";
+}
+std::string RoomTemplate(const char* kind) { return day_path + "\\" + kind + "_tmp.KUV"; }
+std::string LockFile(const std::string& room) { return RoomFile("lock", room); }
+
+bool EnsureFolder(const std::string& path) {
+  if (GetFileAttributes(path) == attrDirectory) return true;
+  return CreateDirectory(path);
+}
+
+// Claims the room's lock file: opened exclusively first, then filled from the template
+// through the claiming handle, so two stations racing for one room can never both fail
+// between one's copy and its open. 0 claimed, 2 held by another station or not
+// writable, 3 not openable.
+int ClaimLockFile(const std::string& path, const std::string& templatePath,
+                  std::unique_ptr<CFile>* claimed) {
+  auto file = std::make_unique<CFile>();
+  CFileException error;
+  if (!file->Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate |
+                            CFile::shareExclusive, &error)) {
+    LastErrorCode() = error.m_lOsError;
+    return error.m_cause == causeSharingViolation ? 2 : 3;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(templatePath, &bytes)) return 2;
+  try {
+    file->SetLength(0);
+    file->SeekToBegin();
+    file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_lOsError;
+    return 2;
+  }
+  *claimed = std::move(file);
+  return 0;
+}
+
+void AdoptRoomLock(std::unique_ptr<CFile> file) {
+  std::unique_ptr<CFile>& held = LockHandle();
+  if (held) held->Close();
+  held = std::move(file);
+  room_lock_handle.store(held ? held->Descriptor() : -1);
+}
+
+std::string HolderName() { return oper.logged_in.load() ? disp_name.Get() : std::string("未登录!"); }
+
+// The table-lock thread lets go within a pass or two; a thread that no longer runs must
+// not hang the screen, so the wait is bounded.
+void WaitHoldReleased() {
+  for (int i = 0; i < 2000 && hold_held.load() != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace rooms
+
+using namespace rooms;
+
+int CProc::LockRoom(const std::string& roomIn) {
+  if (LockValid()) UnlockRoom();
+  hold_request.store(0);
+  // The thread lets go of the previous room before this one is asked for.
+  WaitHoldReleased();
+  const std::string room = fieldtext::Trim(roomIn);
+
+  const std::string tmp = tmp_path.Get();
+  if (!EnsureFolder(tmp) || !EnsureFolder(tmp + "\\lock")) return 1;
+  // Only a room of readroom.KUV ever names a file.
+  if (!RoomInReadroom(room)) return 2;
+
+  // While another station holds the room its lock file is open with sharing refused.
+  std::unique_ptr<CFile> file;
+  if (int r = ClaimLockFile(LockFile(room), RoomTemplate("log"), &file); r != 0) return r;
+  AdoptRoomLock(std::move(file));
+
+  hold_path.Set(RoomFile("room", room));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  hold_request.store(1);
+  MarkRoomHolder(room);
+  return 0;
+}
+
+void CProc::UnlockRoom() {
+  hold_request.store(0);
+  hold_path.Set(std::string());
+  if (LockValid()) AdoptRoomLock(nullptr);
+}
+
+int CProc::MarkRoomHolder(const std::string& room) {
+  CDbf table;
+  const int cause = table.Open(run_path + "\\readroom.KUV");
+  LastErrorCode() = cause;
+  if (cause != 0) return 1;
+  if (!FindRoom(table, room)) {
+    table.Close();
+    return 1;
+  }
+  table.SetString("work_no", station_no.Get());
+  table.SetString("user_name", HolderName());
+  table.Close();
+  return 0;
+}
+
+namespace {
+
+// Reloads an image when its change counter has moved, then finds code in field (else
+// the first record) and returns the two names.
+void LookUpNames(TableImage& image, WatchedTable counter, const char* file, const char* field,
+                 const std::string& code, const char* namc, const char* name,
+                 std::string* outNamc, std::string* outName) {
+  if (TakeChange(counter) != 0) CProc::LoadFileImage(&image, work_path + "\\" + file, 0);
+  CMemDbf cursor;
+  cursor.Attach(&image);
+  cursor.GoTop();
+  if (cursor.Locate(field, '=', code) != 0) cursor.GoTop();
+  if (cursor.IsEof()) return;
+  *outNamc = cursor.GetString(namc);
+  *outName = cursor.GetString(name);
+}
+
+}  // namespace
+
+int CProc::LoadRoomInfo(const std::string& room) {
+  if (!LockValid()) return -1;
+  CDbf table;
+  const int cause = table.Open(run_path + "\\readroom.KUV");
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    return -1;
+  }
+  if (!FindRoom(table, room)) {
+    table.Close();
+    return -1;
+  }
+  SetWorkroomStatus(1);
+  const int status = table.GetInt("status");
+  std::string roomName = table.GetString("room_name");
+  std::string roomNamc = table.GetString("room_namc");
+  const std::string style = table.GetString("style_no", false);
+  const std::string floor = table.GetString("floor_no", false);
+  table.Close();
+
+  std::string styleNamc, styleName, floorNamc, floorName;
+  LookUpNames(images.roomstyl, watchRoomstyl, "roomstyl.KUV", "style_no", style, "style_namc",
+              "style_name", &styleNamc, &styleName);
+  LookUpNames(images.floor, watchFloor, "floor.KUV", "floor_no", floor, "floor_namc", "floor_name",
+              &floorNamc, &floorName);
+
+  const std::string number = fieldtext::Trim(room);
+  for (std::string* s : {&roomName, &roomNamc, &styleNamc, &styleName, &floorNamc, &floorName})
+    if (s->empty()) *s = number;
+  const bool second = lang_flag.load() != 0;
+  cur_room_name.Set(roomName);
+  cur_room_namc.Set(roomNamc);
+  cur_style_no.Set(style);
+  cur_floor_no.Set(floor);
+  cur_style_namc.Set(styleNamc);
+  cur_style_name.Set(styleName);
+  cur_floor_namc.Set(floorNamc);
+  cur_floor_name.Set(floorName);
+  cur_room_disp.Set(second ? roomName : roomNamc);
+  cur_style_disp.Set(second ? styleName : styleNamc);
+  cur_floor_disp.Set(second ? floorName : floorNamc);
+  return status;
+}

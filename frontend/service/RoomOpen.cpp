@@ -1,0 +1,160 @@
+// Opening a table: the room working set made from the templates, bill record 1, and
+// the operations that open, load and close the room's files.
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/service/RoomFiles.h"
+#include "frontend/service/Rooms.h"
+#include "frontend/shell/Threads.h"
+#include "platform/file/FileSystem.h"
+#include "storage/FieldText.h"
+
+using namespace rooms;
+
+namespace {
+
+// The data files of a working set, in slot order (the hold file "room" comes first
+// when a table is opened).
+const char* const kDataKinds[] = {"bill", "food", "feel", "pay", "work"};
+
+int MakeFiles(const std::string& room, bool withHoldFile) {
+  if (!PlainRoomName(room)) return 1;
+  const std::string tmp = tmp_path.Get();
+  for (const char* kind : {"room", "bill", "food", "feel", "pay", "work"}) {
+    if (!withHoldFile && std::string(kind) == "room") continue;
+    if (!EnsureFolder(tmp + "\\" + kind)) return 1;
+  }
+  // The hold file is not copied while the table-lock thread holds it open.
+  if (withHoldFile && hold_held.load() == 0 &&
+      !CopyFile(RoomTemplate("room"), RoomFile("room", room), false))
+    return 2;
+  for (const char* kind : kDataKinds)
+    if (!CopyFile(RoomTemplate(kind), RoomFile(kind, room), false)) return 2;
+  return 0;
+}
+
+void WriteOpener(CProc& proc, CDbf& bill) {
+  bill.SetString("opener", user_no.Get());
+  bill.SetString("open_name", disp_name.Get());
+  bill.SetString("open_date", proc.GetDateString());
+  bill.SetString("open_time", proc.GetTimeString());
+}
+
+// Opens the five data files into slots 0-4; on a failure closes what it opened.
+int OpenFive(CProc& proc, const std::string& room) {
+  if (!PlainRoomName(room)) {
+    LastErrorCode() = causeBadPath;
+    return 1;
+  }
+  for (int slot = 0; slot < 5; ++slot) {
+    const int cause = proc.dbf[slot].Open(RoomFile(kDataKinds[slot], room));
+    if (cause != 0) {
+      LastErrorCode() = cause;
+      for (int s = 0; s < slot; ++s) proc.dbf[s].Close();
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CProc::CreateRoomFiles(const std::string& room) { return MakeFiles(room, false); }
+
+int CProc::OpenTable(const std::string& roomIn) {
+  const int lock = room_lock_handle.load();
+  if (lock == 0 || lock == -1) return 9;
+  if (!oper.logged_in.load()) return 8;
+  if (!oper.room_open.load() && !oper.removebill.load()) return 7;
+  const std::string room = fieldtext::Trim(roomIn);
+  const int made = MakeFiles(room, true);
+  if (made != 0) return made;
+
+  LoadServiceCharge();
+  CDbf bill;
+  const int cause = bill.Open(RoomFile("bill", room));
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    return 3;
+  }
+  bill.GoTop();
+  if (bill.LiveCount() == 0) {
+    bill.AppendBlank();
+    bill.GoTop();
+  }
+  bill.SetInt("charge", cover);
+  bill.SetInt("chargerate", cover_rate);
+  bill.SetString("bill_mode", "0");
+  bill.SetString("room_no", cur_room_no.Get());
+  bill.SetString("room_name", cur_room_disp.Get());
+  bill.SetString("floor_no", cur_floor_no.Get());
+  bill.SetString("style_no", cur_style_no.Get());
+  WriteOpener(*this, bill);
+  bill.Close();
+  LastErrorCode() = 0;
+  return 0;
+}
+
+int CProc::SetGuestsAndWaiter(const std::string& roomIn, int guests) {
+  const std::string room = fieldtext::Trim(roomIn);
+  if (!PlainRoomName(room)) {
+    LastErrorCode() = causeBadPath;
+    return 1;
+  }
+  CDbf bill;
+  const int cause = bill.Open(RoomFile("bill", room));
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    return 1;
+  }
+  bill.GoTop();
+  if (bill.LiveCount() == 0) {
+    bill.AppendBlank();
+    bill.GoTop();
+    WriteOpener(*this, bill);
+  }
+  bill.SetInt("poll", guests);
+  bill.SetString("waiter", user_no.Get());
+  bill.SetString("wait_name", disp_name.Get());
+  bill.Close();
+  cur_guests.store(guests);
+  return 0;
+}
+
+int CProc::OpenRoomTables(const std::string& roomIn) {
+  const std::string room = fieldtext::Trim(roomIn);
+  LastErrorCode() = 0;
+  if (OpenFive(*this, room) != 0) return 1;
+  for (int slot = 0; slot < 5; ++slot) dbf[slot].Close();
+  return 0;
+}
+
+int CProc::OpenRoomTablesIfLocked(const std::string& roomIn) {
+  if (hold_held.load() == 0) return 2;
+  const std::string room = fieldtext::Trim(roomIn);
+  LastErrorCode() = 0;
+  if (OpenFive(*this, room) != 0) return 1;
+  room_files_open = 1;
+  return 0;
+}
+
+void CProc::CloseRoomTables() {
+  if (!room_files_open) return;
+  for (int slot = 0; slot < 5; ++slot) dbf[slot].Close();
+}
+
+int CProc::LoadRoomFiles(const std::string& roomIn) {
+  const std::string room = fieldtext::Trim(roomIn);
+  LastErrorCode() = 0;
+  if (!PlainRoomName(room)) {
+    LastErrorCode() = causeBadPath;
+    return causeBadPath;
+  }
+  TableImage* targets[] = {&images.cur_bill, &images.cur_food, &images.cur_feel, &images.cur_pay,
+                           &images.cur_work};
+  int sum = 0;
+  for (int i = 0; i < 5; ++i) sum += LoadFileImage(targets[i], RoomFile(kDataKinds[i], room), 0);
+  LastErrorCode() = sum;
+  return sum;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// CKUVApp: the front end's application object. Its one start-up routine takes a station
+// from the program launch to the main window: one copy per machine, the shop settings
+// tables and this station's configuration, the program texts, the folders, flags and
+// table catalogue, the bill port and the printer ports with one spooler each, the three
+// background threads, the main window, and at its close the end (with the machine's
+// shutdown unless exit.bat says otherwise).
+//
+// Station configuration keys read here (besides those of the layers below):
+//   screenshot   with "headless = 1": save the main window's first picture as this PNG
+//                file and end (the demo's check on a machine without a display).
+#include <functional>
+#include <string>
+
+#include "frontend/core/Proc.h"
+#include "platform/system/Instance.h"
+#include "platform/ui/WinTypes.h"
+
+class CDialog;
+
+class CKUVApp {
+ public:
+  // How the last InitInstance ended.
+  enum Outcome {
+    notRun,
+    alreadyRunning,  // another copy holds the machine: ended silently
+    tablesFailed,    // a settings, workshop or catalogue table did not load
+    finished,        // the main window ran and closed
+  };
+
+  CKUVApp();
+  virtual ~CKUVApp();
+  CKUVApp(const CKUVApp&) = delete;
+  CKUVApp& operator=(const CKUVApp&) = delete;
+
+  // The whole start-up and the program's run; always FALSE (the program then ends).
+  virtual BOOL InitInstance();
+  // The settings tables, the station's configuration, the texts, folders, flags and the
+  // table catalogue; success is this thread's last-error code 0.
+  void LoadStartupTables();
+  // This station's param.KUV and shop.KUV records into the configuration globals.
+  void ReadStationConfig();
+  // The program texts of the station's language from source.KUV.
+  void LoadLocalStrings();
+
+  // ---- what start-up runs; tests replace them ----
+  // The entry of each printer port's spooler thread.
+  std::function<void()> spool_thread;
+  // Starts a detached thread; false when the system refuses one.
+  std::function<bool(std::function<void()>)> start_thread;
+  // Runs the main window modally (empty: the main window itself).
+  std::function<void()> run_main_window;
+  // The folder of exit.bat and netcard.kuv (empty: the program file's folder).
+  std::string program_folder;
+  // How long start-up waits for a spooler to take its port before going on without it.
+  int handover_wait_ms = 5000;
+
+  Outcome outcome() const { return outcome_; }
+  // The main window while it runs.
+  CDialog* m_pMainWnd = nullptr;
+
+  // The start-up loads run through this business object.
+  CProc proc;
+
+ private:
+  void OpenBillPort();
+  void OpenPrinterPorts();
+  void StartBackgroundThreads();
+  void RunMainWindow();
+  void EndProgram();
+
+  SingleInstance instance_;
+  Outcome outcome_ = notRun;
+};
+
+// Starts body on a detached thread; false when no thread could be made.
+bool StartDetachedThread(std::function<void()> body);

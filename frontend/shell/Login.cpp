@@ -1,0 +1,130 @@
+#include "frontend/shell/Login.h"
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Images.h"
+#include "storage/MemDbf.h"
+
+namespace {
+
+constexpr UINT_PTR kIdleTimer = 1;
+constexpr UINT_PTR kBurstTimer = 2;
+const COLORREF kWhite = RGB(255, 255, 255);
+
+}  // namespace
+
+CLogin::CLogin(CWnd* parent)
+    : CBitmapDialog(kTemplate, parent, nullptr, 0, 0, nullptr), skins_(kSkinSlots) {
+  // A pop-up panel centred on the screen.
+  RegisterDialogTemplate(kTemplate, kWidth, kHeight, true);
+}
+
+CLogin::~CLogin() = default;
+
+BOOL CLogin::OnInitDialog() {
+  CBitmapDialog::OnInitDialog();
+  font16_.CreateFont(16, 8, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  font24_.CreateFont(24, 12, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  for (int slot = 0; slot < kSkinSlots; ++slot) skins_.Load(slot, kSkinIds[slot]);
+
+  CMemDbf cursor;
+  cursor.Attach(&images.showmsg);
+  LoadPage(cursor);
+
+  SetTimer(kIdleTimer, 1000);
+  SetTimer(kBurstTimer, 1);
+  return TRUE;
+}
+
+void CLogin::Close() {
+  if (closed) return;
+  CLoginCore::Close();
+  KillTimer(kIdleTimer);
+  KillTimer(kBurstTimer);
+  EndDialog(IDOK);
+}
+
+void CLogin::OnOK() { EnterPressed(); }
+void CLogin::OnCancel() { HandleKey(promptkey::kEsc, false); }
+
+BOOL CLogin::OnHelpInfo(HELPINFO*) {
+  HandleKey(promptkey::kSpec, false);
+  return TRUE;
+}
+
+void CLogin::OnTimer(UINT_PTR id) {
+  if (id == kIdleTimer) IdleTick();
+  else if (id == kBurstTimer) BurstTick();
+}
+
+void CLogin::OnLButtonDown(UINT, CPoint point) { ButtonDown(point, feature.faster.load() != 0); }
+void CLogin::OnLButtonDblClk(UINT, CPoint point) { ButtonDown(point, feature.faster.load() != 0); }
+void CLogin::OnLButtonUp(UINT, CPoint point) { ButtonUp(point); }
+void CLogin::OnKeyDown(UINT nChar, UINT, UINT) { KeyDown(nChar); }
+
+void CLogin::OnPaint() {
+  CPaintDC dc(this);
+  PaintPage(&dc);
+}
+
+void CLogin::DrawPage() {
+  CClientDC dc(this);
+  PaintPage(&dc);
+}
+
+void CLogin::PaintKey(CDC* dc, const SoftKey& k) {
+  if (k.show >= 0) skins_.DrawKey(dc, k, false);
+  dc->SetTextColor(kWhite);
+  dc->SetBkMode(TRANSPARENT);
+  if (!k.caption.empty()) {
+    dc->SelectObject(&font24_);
+    CRect r(k.left, k.top + 5, k.right + 1, k.bottom + 1);
+    dc->DrawText(k.caption, &r, DT_CENTER | DT_WORDBREAK);
+  }
+  if (!k.memo.empty()) {
+    dc->SelectObject(&font16_);
+    CRect r(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
+    dc->DrawText(k.memo, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  }
+}
+
+void CLogin::PaintPage(CDC* dc) {
+  for (int i = 0; i < key_count; ++i) PaintKey(dc, keys[i]);
+  if (!message_text.empty() && mess_index != kNone) {
+    const SoftKey& m = keys[mess_index];
+    skins_.Draw(dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
+    dc->SetTextColor(kWhite);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SelectObject(&font24_);
+    CRect r = m.Rect();
+    dc->DrawText(message_text, &r, DT_CENTER | DT_WORDBREAK);
+  }
+}
+
+void CLogin::RedrawMessage() {
+  if (mess_index == kNone || !IsWindow()) return;
+  CClientDC dc(this);
+  const SoftKey& m = keys[mess_index];
+  skins_.DrawKey(&dc, m, false);
+  dc.SetTextColor(kWhite);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SelectObject(&font24_);
+  CRect r = m.Rect();
+  dc.DrawText(message_text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CLogin::DrawKeyLook(int index, bool pressedLook) {
+  if (index < 0 || index >= key_count || !IsWindow()) return;
+  CClientDC dc(this);
+  const SoftKey& k = keys[index];
+  if (!pressedLook) {
+    PaintKey(&dc, k);
+    return;
+  }
+  skins_.DrawKey(&dc, k, true);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SelectObject(&font24_);
+  CRect r = k.Rect();
+  dc.DrawText(k.caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}

@@ -1,0 +1,386 @@
+#include "frontend/shell/LoginCore.h"
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/shell/LoginText.h"
+#include "storage/FieldText.h"
+#include "storage/MemDbf.h"
+
+using namespace promptkey;
+
+PromptHooks DefaultPromptHooks() {
+  return PromptHooks{
+      [] { return escatime.load(); },
+      [] { return lang_flag.load() != 0; },
+      [](CProc& p, const std::string& u, const std::string& pw, bool card) { return p.StaffLogin(u, pw, card); },
+      [](CProc& p, const std::string& u, const std::string& pw, bool card) { return p.WorkerLogin(u, pw, card); },
+      [] { return oper.logged_in.load() != 0; },
+  };
+}
+
+PromptHooks& prompt_hooks() {
+  static PromptHooks hooks = DefaultPromptHooks();
+  return hooks;
+}
+
+CLoginCore::CLoginCore() = default;
+CLoginCore::~CLoginCore() = default;
+
+namespace {
+
+const char* const kMemberKeys[] = {"MENO", "MEMT", "MSTU", "MCUR", "MDIS", "MAMT",
+                                   "MSUM", "MOUT", "MTEL", "MEMO", "MMOK", "MDAT"};
+
+bool IsCode(const SoftKey& k, const char* code) { return k.code == code; }
+
+void MakeInert(SoftKey& k, bool clearMemo, bool clearKeyCode) {
+  k.caption.clear();
+  if (clearMemo) k.memo.clear();
+  if (clearKeyCode) k.key = 0;
+  k.action = 0;
+}
+
+}  // namespace
+
+void CLoginCore::LoadPage(CMemDbf& cursor) {
+  if (prompt_mode == 11) {
+    last_list_page = logintext::LastListPage(message_spec);
+    if (last_list_page != 0) prompt_mode = 22;
+  }
+  key_count = LoadSoftKeyPage(cursor, prompt_mode, prompt_hooks().second_language(), keys, kKeys);
+  FillFromSpec();
+  pressed = kNone;
+  typed_text.clear();
+  result_code = 0;
+  burst_ticks = 0;
+  idle_seconds = 0;
+  burst_count = 0;
+  closed = false;
+  if (prompt_mode == 4) {
+    expect_len = 1;
+    guest_count = 0;
+  }
+}
+
+void CLoginCore::NoteNamedAreas() {
+  mess_index = kNone;
+  user_index = kNone;
+  for (int i = 0; i < key_count; ++i) {
+    if (mess_index == kNone && IsCode(keys[i], "MESS")) mess_index = i;
+    if (user_index == kNone && IsCode(keys[i], "USER")) user_index = i;
+  }
+  if (user_index != kNone && !message_text.empty()) {
+    keys[user_index].caption = message_text;
+    message_text.clear();
+  }
+}
+
+void CLoginCore::FillFromSpec() {
+  NoteNamedAreas();
+  const std::string& kv = message_spec;
+  switch (prompt_mode) {
+    case 11:
+    case 22:
+      list_page = 0;
+      FillListPage();
+      return;
+    case 20:
+    case 21: {
+      const char* code = prompt_mode == 20 ? "RSNO" : "CASH";
+      logintext::PairWalker walk(kv);
+      std::string area = fieldtext::Trim(area_list.Get());
+      for (int i = 0; i < key_count; ++i) {
+        SoftKey& k = keys[i];
+        if (!IsCode(k, code)) continue;
+        std::string first, second;
+        size_t at = 0;
+        if (!walk.Next(&first, &second, &at)) {
+          MakeInert(k, false, true);
+          continue;
+        }
+        k.list_pos = static_cast<int>(at);
+        k.memo = first;
+        k.caption = second;
+        if (prompt_mode == 21) {
+          k.key = 2;
+        } else if (area.empty() || AreaListHas(area, first)) {
+          k.show = 4;
+          k.hide = 9;
+        } else {
+          k.show = 9;
+          k.hide = 4;
+        }
+      }
+      return;
+    }
+    case 13:
+      for (int i = 0; i < key_count; ++i) {
+        SoftKey& k = keys[i];
+        for (const char* member : kMemberKeys) {
+          if (!IsCode(k, member)) continue;
+          size_t at = kv.find(member);
+          if (at == std::string::npos) break;
+          logintext::PairWalker walk(kv, at + k.code.size() + 1);
+          std::string caption, memo;
+          if (walk.Next(&caption, &memo, nullptr)) {
+            k.caption = caption;
+            k.memo = memo;
+          }
+          break;
+        }
+      }
+      return;
+    default:
+      for (int i = 0; i < key_count; ++i) {
+        auto value = logintext::ValueAfter(kv, keys[i].code);
+        if (value) keys[i].caption += *value;
+      }
+      return;
+  }
+}
+
+void CLoginCore::FillListPage() {
+  size_t start = logintext::SkipBars(message_spec, list_page * 20);
+  logintext::PairWalker walk(message_spec, start == std::string::npos ? message_spec.size() : start + 1);
+  for (int i = 0; i < key_count; ++i) {
+    SoftKey& k = keys[i];
+    if (!IsCode(k, "RSNO")) continue;
+    std::string code, caption;
+    size_t at = 0;
+    if (!walk.Next(&code, &caption, &at)) {
+      MakeInert(k, true, false);
+      continue;
+    }
+    k.action = 2;
+    k.list_pos = static_cast<int>(at);
+    k.memo = code;
+    k.caption = caption;
+  }
+  NoteNamedAreas();
+}
+
+int CLoginCore::MapKeyboardKey(int vk) {
+  if (vk >= 96 && vk <= 109) return vk - 48;
+  if (vk == 111 || vk == 191) return kSlash;
+  if (vk == 114) return kPoint;
+  // The decimal point of the keypad and of the main keys, so amounts can be typed.
+  if (vk == 110 || vk == 190) return kPoint;
+  return vk;
+}
+
+void CLoginCore::HandleKey(int key, bool fromKeyboard) {
+  if (closed) return;
+  idle_seconds = 0;
+  message_text.clear();
+  if (fromKeyboard) key = MapKeyboardKey(key);
+  bool redraw;
+  if (prompt_mode == 20) {
+    redraw = KeyAreas(key);
+  } else {
+    switch (prompt_mode) {
+      case 3: redraw = KeyLogin(key); break;
+      case 4: redraw = KeyGuests(key); break;
+      case 5: redraw = KeyWholeAmount(key); break;
+      case 9: redraw = KeyAmount(key); break;
+      case 10: redraw = KeyBounded(key); break;
+      case 11:
+      case 22: redraw = KeyPickList(key); break;
+      case 12: redraw = KeyCardSwipe(key); break;
+      case 14: redraw = KeyCardNumber(key); break;
+      case 16: redraw = KeyDigits(key); break;
+      case 18:
+      case 26: redraw = KeyChoice(key); break;
+      case 19: redraw = KeyCode(key); break;
+      case 21: redraw = KeyPreview(key); break;
+      default: redraw = KeyPlain(key); break;
+    }
+  }
+  if (redraw && !closed) RedrawMessage();
+}
+
+// ---- keyboard, bursts and the idle clock ----
+
+void CLoginCore::KeyDown(unsigned vk) {
+  if (closed) return;
+  burst_ticks = 0;
+  if (vk == 16 || vk == 186) {
+    if (++burst_count == 1) capture_text.clear();
+    return;
+  }
+  if (burst_count != 0) {
+    capture_text += static_cast<char>(vk & 0xFF);
+    return;
+  }
+  HandleKey(static_cast<int>(vk), true);
+}
+
+void CLoginCore::EnterPressed() {
+  if (closed) return;
+  if (burst_count >= 2) {
+    CompleteBurst();
+    return;
+  }
+  if (burst_count == 1) EndSingleCapture();
+  HandleKey(kEnter, false);
+}
+
+void CLoginCore::BurstTick() {
+  if (closed) return;
+  ++burst_ticks;
+  if (burst_ticks <= 2) return;
+  if (burst_count >= 2) CompleteBurst();
+  // A capture begun by one Shift (a capital typed on the keyboard) that no second
+  // start followed: its keys were typed, not swiped.
+  else if (burst_count == 1) EndSingleCapture();
+}
+
+void CLoginCore::EndSingleCapture() {
+  burst_count = 0;
+  std::string keysTyped;
+  keysTyped.swap(capture_text);
+  Replay(keysTyped);
+}
+
+void CLoginCore::Replay(const std::string& keysTyped) {
+  for (char c : keysTyped) {
+    if (closed) return;
+    HandleKey(static_cast<unsigned char>(c), true);
+  }
+}
+
+void CLoginCore::CompleteBurst() {
+  burst_count = 0;
+  std::string captured = capture_text;
+  capture_text = logintext::FirstDigitRun(captured);
+  if (capture_text.empty()) {
+    // No card digits: the keys were a typist's (Shift held), not a reader's.
+    Replay(captured);
+    return;
+  }
+  switch (prompt_mode) {
+    case 3:
+      if (Login(capture_text, "", true)) Close();
+      break;
+    case 12:
+      message_text = capture_text;
+      Close();
+      break;
+    case 14: {
+      std::string digits = capture_text;
+      if (static_cast<int>(digits.size()) > kept_digits && kept_digits >= 0)
+        digits = digits.substr(digits.size() - kept_digits);
+      typed_text = digits;
+      message_text = digits;
+      RedrawMessage();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CLoginCore::IdleTick() {
+  if (closed) return;
+  ++idle_seconds;
+  if (idle_seconds > prompt_hooks().idle_limit()) HandleKey(kEsc, false);
+}
+
+bool CLoginCore::Login(const std::string& user, const std::string& password, bool byCard) {
+  PromptHooks& hooks = prompt_hooks();
+  auto& routine = feature.oldsys.load() ? hooks.staff_login : hooks.worker_login;
+  if (!routine) return false;
+  routine(proc, user, password, byCard);
+  return hooks.logged_in && hooks.logged_in();
+}
+
+// ---- mouse ----
+
+void CLoginCore::ButtonDown(CPoint point, bool faster) {
+  if (closed) return;
+  idle_seconds = 0;
+  int hit = SoftKeyAt(keys, key_count, point, [](const SoftKey& k) { return k.action >= 2; });
+  if (hit == kNone) return;
+  pressed = hit;
+  DrawKeyLook(hit, true);
+  if (faster) ButtonUp(point);
+}
+
+void CLoginCore::ButtonUp(CPoint point) {
+  if (closed) return;
+  idle_seconds = 0;
+  if (pressed == kNone) return;
+  int index = pressed;
+  pressed = kNone;
+  DrawKeyLook(index, false);
+  const SoftKey& k = keys[index];
+  if (!k.Contains(point)) return;
+  if (prompt_mode == 11 || prompt_mode == 22) {
+    // Only an item of the list is a choice; the page's other keys act by their code.
+    if (prompt_mode == 11 && k.action == 2 && IsCode(k, "RSNO") && k.list_pos > 0) {
+      result_code = k.list_pos;
+      Close();
+      return;
+    }
+    // Leaving a pick list is never the choice of an item.
+    if (k.level != 0) {
+      result_code = -1;
+      Close();
+      return;
+    }
+  } else if (k.level != 0) {
+    if (prompt_mode == 4) guest_count = 0;
+    Close();
+    return;
+  }
+  if (k.action == 2) {
+    clicked_code = k.memo;
+    HandleKey(k.key, false);
+  }
+}
+
+// ---- area list ----
+
+namespace {
+
+struct Token {
+  size_t pos, len;
+};
+
+template <typename F>
+void EachToken(const std::string& list, F f) {
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && list[i] == ' ') ++i;
+    size_t start = i;
+    while (i < list.size() && list[i] != ' ') ++i;
+    if (i > start) f(Token{start, i - start});
+  }
+}
+
+}  // namespace
+
+bool AreaListHas(const std::string& list, const std::string& code) {
+  std::string c = fieldtext::Trim(code);
+  if (c.empty()) return false;
+  bool found = false;
+  EachToken(list, [&](Token t) { found = found || list.compare(t.pos, t.len, c) == 0; });
+  return found;
+}
+
+std::string AreaListToggle(const std::string& list, const std::string& code) {
+  std::string c = fieldtext::Trim(code);
+  if (c.empty()) return list;
+  if (!AreaListHas(list, c)) return list + " " + c + " ";
+  std::string out;
+  size_t copied = 0;
+  EachToken(list, [&](Token t) {
+    if (list.compare(t.pos, t.len, c) != 0) return;
+    out.append(list, copied, t.pos - copied);
+    copied = t.pos + t.len;
+  });
+  out.append(list, copied, std::string::npos);
+  if (fieldtext::Trim(out).empty()) out.clear();
+  return out;
+}

@@ -1,0 +1,38 @@
+// The table-lock thread: holds the room hold file of the claimed room open exclusively
+// while the room lock code asks for it.
+#include <thread>
+
+#include "frontend/core/Globals.h"
+#include "frontend/shell/Threads.h"
+#include "storage/Dbf.h"
+
+std::atomic<int> room_lock_handle{0};
+std::atomic<int> hold_request{0};
+std::atomic<int> hold_held{0};
+
+unsigned TableLockThread(void*) {
+  std::atomic<bool>& stop = BackgroundThreadsStop();
+  CDbf hold;
+  std::string heldPath;
+  while (!stop.load()) {
+    const int request = hold_request.load();
+    const int lock = room_lock_handle.load();
+    if (request == 1 && hold_held.load() == 0) {
+      const std::string path = hold_path.Get();
+      if (!path.empty() && lock != 0 && lock != -1 && hold.Open(path, true) == 0) {
+        heldPath = path;
+        hold_held.store(1);
+      }
+    } else if (hold_held.load() == 1 && (request == 0 || hold_path.Get() != heldPath)) {
+      // Released, or the owner has moved to another room in between: the file is
+      // closed before the flag drops, so a waiter that sees 0 finds it closed.
+      hold.Close();
+      heldPath.clear();
+      hold_held.store(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (hold.IsOpen()) hold.Close();
+  hold_held.store(0);
+  return 0;
+}

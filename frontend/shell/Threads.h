@@ -1,0 +1,75 @@
+#pragma once
+// The front end's three background threads and the state they share with the
+// user-interface thread. Every shared value is an atomic or a SharedText: the screens
+// poll them, the threads write them, and no plain variable crosses a thread.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "frontend/core/SharedText.h"
+
+// ---- Change counters (the watcher) ----
+
+// The tables whose announcements in renewal.KUV move a change counter.
+enum WatchedTable {
+  watchFood, watchFoodfeel, watchFoodgrp, watchFoodtime, watchFoodopen, watchFoodagio,
+  watchFoodterm, watchFooddisp, watchNeedfeel, watchFooddept, watchFoodkind, watchNeed,
+  watchFoodform, watchRoomstyl, watchRoomserv, watchWorker, watchShowroom, watchShowuser,
+  watchShowfood, watchShowmsg, watchUnits, watchFloor, watchReporter, watchLeagrp,
+  watchLeaguer, watchLeagdat, watchIntegral, watchPrinter, watchPrintgrp, watchPrintsvr,
+  watchPayment, watchWorktime, watchWeather, watchReason, watchAgiotype, watchFoodname,
+  watchWorkgrp, watchStaff,
+  kWatchedTables
+};
+
+struct WatchedTableInfo {
+  const char* file;     // "food.KUV"
+  SharedText* folder;   // food_path or work_path
+};
+const WatchedTableInfo& WatchedTableOf(int table);
+
+// Adds one per announced change; readers take the value and set it back to 0 in one step.
+extern std::atomic<int> change_count[kWatchedTables];
+// The counter's value, cleared in the same step, so an increment that comes while a
+// screen reloads is never lost.
+int TakeChange(WatchedTable table);
+
+extern std::atomic<int> refresh_tick;    // moved every refresh_period + 1 passes
+extern std::atomic<int> refresh_period;  // 3 at start
+extern std::atomic<int> renewal_period;  // 3 at start
+
+// ---- Room file hold (the table-lock thread and the room lock code) ----
+
+// Descriptor of the held room lock file: 0 before the first room lock, -1 after a
+// release (hold_path is in Globals.h).
+extern std::atomic<int> room_lock_handle;
+extern std::atomic<int> hold_request;  // 1 while the owner wants the hold file held
+extern std::atomic<int> hold_held;     // 1 while the table-lock thread holds it
+
+// ---- Caller ID (read by the table map) ----
+extern std::atomic<int> cid_count;
+extern std::atomic<int> cid_found;
+extern SharedText cid_number;
+extern SharedText cid_namc;
+extern SharedText cid_name;
+
+// ---- The threads ----
+// Each runs until the process ends; the stop flag lets tests end them (joinable
+// threads: set it, then join). CallerIdThread also returns 0 when it gives up.
+unsigned WatchThread(void* unused);
+unsigned TableLockThread(void* unused);
+unsigned CallerIdThread(void* unused);
+std::atomic<bool>& BackgroundThreadsStop();
+
+// One look at renewal.KUV as the watcher takes it every renewal_period + 1 passes:
+// reloads the fresh copy and moves the counters of the changed tables.
+void CompareRenewal();
+// The clock step of the watcher: sets the station clock from the file server's stamp
+// on tmp_path\<station_no> (only when the station configuration allows it) and
+// refreshes the date and weekday texts. false when the clock was not set.
+bool SetClockFromServer();
+
+// The caller-ID probe on one open port: writes "at#cid=1\r" and reads the reply; true
+// when it ends in "OK" followed by two bytes.
+class SerialPort;
+bool ProbeCallerIdModem(SerialPort& port);

@@ -1,0 +1,58 @@
+#include "platform/device/ParallelPort.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/device/DeviceName.h"
+
+ParallelPort::~ParallelPort() { Close(); }
+
+bool ParallelPort::Open(const std::string& name) {
+  Close();
+  error_ = 0;
+  std::string device = ConfiguredDevice(name);
+  if (device.empty()) {
+    error_ = ENOENT;
+    return false;
+  }
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) {
+    error_ = errno;
+    return false;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error_ = errno == EWOULDBLOCK ? EBUSY : errno;
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void ParallelPort::Close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+int ParallelPort::Write(const void* data, std::size_t size) {
+  if (fd_ < 0) return -1;
+  const char* p = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd_, p + done, size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error_ = n < 0 ? errno : EIO;
+      return done > 0 ? static_cast<int>(done) : -1;
+    }
+  }
+  return static_cast<int>(done);
+}

@@ -1,0 +1,494 @@
+// Folder and file operations on Windows paths, mapped onto the local tree.
+#include "platform/file/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/file/File.h"
+#include "platform/system/StationConfig.h"
+
+namespace {
+
+constexpr off_t kShareSentinel = static_cast<off_t>(1) << 62;  // as in File.cpp
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// ---- iconv at the edges ---------------------------------------------------------------
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  // Converts in; with lenient, an unconvertible byte becomes '?' and conversion goes on.
+  bool Run(const std::string& in, std::string* out, bool lenient) {
+    out->clear();
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char buf[1024];
+    bool ok = true;
+    while (left > 0) {
+      char* dst = buf;
+      size_t room = sizeof buf;
+      size_t r = iconv(cd_, &src, &left, &dst, &room);
+      out->append(buf, static_cast<size_t>(dst - buf));
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        ok = false;
+        if (!lenient) return false;
+        out->push_back('?');
+        ++src;
+        --left;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    char* dst = buf;
+    size_t room = sizeof buf;
+    iconv(cd_, nullptr, nullptr, &dst, &room);
+    out->append(buf, static_cast<size_t>(dst - buf));
+    return ok;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& GbkToUtf8Converter() {
+  thread_local Converter c("UTF-8", "GBK");
+  return c;
+}
+Converter& Utf8ToGbkConverter() {
+  thread_local Converter c("GBK", "UTF-8");
+  return c;
+}
+
+// ---- paths ----------------------------------------------------------------------------
+
+// '\' to '/' outside double-byte characters (a GBK trail byte may be 0x5C).
+std::string Slashes(const std::string& gbk) {
+  std::string out;
+  out.reserve(gbk.size());
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(gbk[i]);
+    if (IsGbkLead(c) && i + 1 < gbk.size()) {
+      out.push_back(gbk[i]);
+      out.push_back(gbk[++i]);
+    } else {
+      out.push_back(c == '\\' ? '/' : gbk[i]);
+    }
+  }
+  return out;
+}
+
+bool EqualsNoCaseAscii(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  return true;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// Each component that does not exist as spelled is matched without regard to the case
+// of ASCII letters (UTF-8 bytes of 0x80 and above compare as they are); the first match
+// in byte order wins. Missing components keep the spelling given.
+std::string ResolveCase(const std::string& path) {
+  if (path.empty()) return path;
+  const bool absolute = path[0] == '/';
+  const bool trailing = path.size() > 1 && path.back() == '/';
+  std::string cur = absolute ? "/" : "";
+  bool searching = true;
+  size_t i = 0;
+  while (i < path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string comp = path.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty()) continue;
+    std::string exact = Join(cur, comp);
+    struct stat st;
+    if (!searching || comp == "." || comp == ".." || lstat(exact.c_str(), &st) == 0) {
+      cur = exact;
+      continue;
+    }
+    DIR* d = opendir(cur.empty() ? "." : cur.c_str());
+    std::string best;
+    bool found = false;
+    if (d) {
+      while (struct dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (EqualsNoCaseAscii(name, comp) && (!found || name < best)) {
+          best = name;
+          found = true;
+        }
+      }
+      closedir(d);
+    }
+    if (found) {
+      cur = Join(cur, best);
+    } else {
+      cur = exact;
+      searching = false;  // nothing below a missing component exists
+    }
+  }
+  if (trailing && (cur.empty() || cur.back() != '/')) cur += '/';
+  return cur;
+}
+
+std::string BaseName(const std::string& native) {
+  std::string p = native;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& native) {
+  size_t slash = native.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return native.substr(0, slash);
+}
+
+bool Fail(int sysErr) {
+  LastErrorCode() = sysErr;
+  return false;
+}
+
+int MissingError(const std::string& native) {
+  struct stat st;
+  std::string parent = ParentOf(native);
+  return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? sysFileNotFound : sysPathNotFound;
+}
+
+// Takes the share sentinel of an existing file exclusively, as Windows refuses to delete,
+// move or replace a file that another handle has open. Returns the descriptor holding it
+// (close it when done), or -1 with *sysErr set.
+int TakeExclusive(const std::string& native, int* sysErr) {
+  int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    *sysErr = errno == ENOENT ? MissingError(native) : SysErrorFromErrno(errno);
+    return -1;
+  }
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kShareSentinel;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &fl) != 0 && (errno == EAGAIN || errno == EACCES)) {
+    ::close(fd);
+    *sysErr = sysSharingViolation;
+    return -1;
+  }
+  return fd;
+}
+
+// ---- wildcard match over GBK characters -------------------------------------------------
+
+std::vector<std::string> Chars(const std::string& s) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < s.size();) {
+    size_t w = (IsGbkLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    out.push_back(s.substr(i, w));
+    i += w;
+  }
+  return out;
+}
+
+bool WildMatch(const std::string& pattern, const std::string& name) {
+  std::vector<std::string> p = Chars(pattern), n = Chars(name);
+  size_t pi = 0, ni = 0, starP = std::string::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == "*") {
+      starP = pi++;
+      starN = ni;
+    } else if (pi < p.size() && (p[pi] == "?" || EqualsNoCaseAscii(p[pi], n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (starP != std::string::npos) {
+      pi = starP + 1;
+      ni = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == "*") ++pi;
+  return pi == p.size();
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string GbkToUtf8(const std::string& gbk) {
+  std::string out;
+  GbkToUtf8Converter().Run(gbk, &out, true);
+  return out;
+}
+
+bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
+  std::string out;
+  bool ok = Utf8ToGbkConverter().Run(utf8, &out, false);
+  if (ok && gbk) *gbk = std::move(out);
+  return ok;
+}
+
+std::string MapPath(const std::string& windowsPath) {
+  std::string p = Slashes(windowsPath);
+  if (p.size() >= 2 && p[1] == ':' &&
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    std::string letter(1, UpperAscii(p[0]));
+    std::string root = StationConfig::Get().Value("drive." + letter);
+    // A drive without a configured root maps to a folder that does not exist, so every
+    // operation on it fails with "path not found" instead of touching the local root.
+    if (root.empty()) root = "/nonexistent-kuv-drive/" + letter;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::string rest = p.substr(2);
+    if (rest.empty() || rest[0] != '/') rest.insert(0, "/");
+    p = root + rest;
+  }
+  std::string utf8;
+  if (!GbkToUtf8Converter().Run(p, &utf8, false)) utf8 = p;  // not GBK: bytes as they are
+  return ResolveCase(utf8);
+}
+
+long GetFileAttributes(const std::string& path) {
+  std::string native = MapPath(path);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return kNoFile;
+  unsigned attr = S_ISDIR(st.st_mode) ? attrDirectory : attrArchive;
+  if (!(st.st_mode & S_IWUSR)) attr |= attrReadOnly;
+  std::string name = BaseName(native);
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") attr |= attrHidden;
+  return static_cast<long>(attr);
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  CFile src;
+  CFileException ex;
+  if (!src.Open(from, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
+  std::string dstNative = MapPath(to);
+  struct stat sst, dst;
+  bool exists = stat(dstNative.c_str(), &dst) == 0;
+  if (exists && failIfExists) return Fail(sysFileExists);
+  if (exists && fstat(src.Descriptor(), &sst) == 0 && sst.st_dev == dst.st_dev && sst.st_ino == dst.st_ino)
+    return Fail(sysSharingViolation);  // a copy onto itself
+  // The target is written in place through the file layer, so a station that holds it
+  // open exclusively (a room's lock file) makes the copy fail with a sharing violation.
+  CFile out;
+  if (!out.Open(to, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareDenyNone, &ex))
+    return Fail(ex.m_lOsError);
+  try {
+    out.SetLength(0);
+    char buf[65536];
+    for (;;) {
+      int err = 0;
+      long n = src.ReadSome(buf, sizeof buf, &err);
+      if (n < 0) return Fail(err);
+      if (n == 0) break;
+      out.Write(buf, static_cast<unsigned>(n));
+    }
+  } catch (const CFileException& e) {
+    return Fail(e.m_lOsError ? e.m_lOsError : sysGenFailure);
+  }
+  out.Close();
+  return true;
+}
+
+bool DeleteFile(const std::string& path) {
+  std::string native = MapPath(path);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return Fail(errno == ENOENT ? MissingError(native) : SysErrorFromErrno(errno));
+  if (S_ISDIR(st.st_mode)) return Fail(sysAccessDenied);
+  if (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return Fail(sysAccessDenied);  // read-only
+  int fd = -1;
+  if (S_ISREG(st.st_mode)) {
+    int err = 0;
+    fd = TakeExclusive(native, &err);
+    if (fd < 0) return Fail(err);
+  }
+  int r = ::unlink(native.c_str());
+  int e = errno;
+  if (fd >= 0) ::close(fd);
+  if (r != 0) return Fail(SysErrorFromErrno(e));
+  return true;
+}
+
+bool MoveFile(const std::string& from, const std::string& to) {
+  std::string src = MapPath(from);
+  std::string dst = MapPath(to);
+  struct stat st;
+  if (lstat(src.c_str(), &st) != 0) return Fail(errno == ENOENT ? MissingError(src) : SysErrorFromErrno(errno));
+  int fd = -1;
+  if (S_ISREG(st.st_mode)) {
+    int err = 0;
+    fd = TakeExclusive(src, &err);
+    if (fd < 0 && err == sysSharingViolation) return Fail(err);
+  }
+  int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
+  int e = errno;
+  if (r != 0 && (e == EINVAL || e == ENOSYS)) {  // a file system without the flag
+    struct stat dt;
+    if (lstat(dst.c_str(), &dt) == 0) {
+      r = -1;
+      e = EEXIST;
+    } else {
+      r = ::rename(src.c_str(), dst.c_str());
+      e = errno;
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  if (r != 0) {
+    if (e == EEXIST) return Fail(sysAlreadyExists);
+    if (e == ENOENT) return Fail(sysPathNotFound);
+    return Fail(SysErrorFromErrno(e));
+  }
+  return true;
+}
+
+bool CreateDirectory(const std::string& path) {
+  std::string native = MapPath(path);
+  if (::mkdir(native.c_str(), 0777) != 0) {
+    if (errno == EEXIST) return Fail(sysAlreadyExists);
+    if (errno == ENOENT) return Fail(sysPathNotFound);
+    return Fail(SysErrorFromErrno(errno));
+  }
+  return true;
+}
+
+bool RemoveDirectory(const std::string& path) {
+  std::string native = MapPath(path);
+  if (::rmdir(native.c_str()) != 0) {
+    if (errno == ENOTEMPTY || errno == EEXIST) return Fail(sysDirNotEmpty);
+    if (errno == ENOENT) return Fail(MissingError(native));
+    return Fail(SysErrorFromErrno(errno));
+  }
+  return true;
+}
+
+std::vector<std::string> ListFolder(const std::string& pattern) {
+  std::vector<std::string> out;
+  // Split at the last separator outside a double-byte character.
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(pattern[i]);
+    if (IsGbkLead(c) && i + 1 < pattern.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || (i == 1 && c == ':')) cut = i;
+  }
+  std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+  std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  if (mask.empty() || mask == "*.*") mask = "*";
+  std::string native = folder.empty() ? "." : MapPath(folder);
+  DIR* d = opendir(native.c_str());
+  if (!d) {
+    Fail(errno == ENOENT || errno == ENOTDIR ? sysPathNotFound : SysErrorFromErrno(errno));
+    return out;
+  }
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string gbk;
+    if (!Utf8ToGbk(name, &gbk)) continue;  // a name the program cannot spell
+    if (WildMatch(mask, gbk)) out.push_back(gbk);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  CFile f;
+  CFileException ex;
+  if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    int err = 0;
+    long n = f.ReadSome(buf, sizeof buf, &err);
+    if (n < 0) return Fail(err);
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  if (bytes) *bytes = std::move(data);
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  std::string native = MapPath(path);
+  // The target is replaced as a whole, which the programs do with an exclusive open: a file
+  // that another handle has open is refused with a sharing violation.
+  int holdFd = -1;
+  mode_t mode = 0666;
+  struct stat st;
+  if (stat(native.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Fail(sysAccessDenied);
+    if (!(st.st_mode & S_IWUSR)) return Fail(sysAccessDenied);
+    int err = 0;
+    holdFd = TakeExclusive(native, &err);
+    if (holdFd < 0) return Fail(err);
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
+                                                std::to_string(counter.fetch_add(1)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int e = errno;
+    if (holdFd >= 0) ::close(holdFd);
+    return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
+  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  if (ok && holdFd >= 0) ok = fchmod(fd, mode) == 0;
+  if (ok) ok = fsync(fd) == 0;
+  int e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  if (ok && ::rename(temp.c_str(), native.c_str()) != 0) {
+    ok = false;
+    e = errno;
+  }
+  if (holdFd >= 0) ::close(holdFd);
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return Fail(SysErrorFromErrno(e));
+  }
+  return true;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The headless back end: no window; a script of input on a virtual clock. Tests queue
+// clicks, keys, typed text and the passing of time, run a dialog, and read the screen.
+// When the script runs out, the top dialog ends with -1 (and so on down the stack).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/WinTypes.h"
+
+namespace ui::headless {
+
+// Switches the kit to a fresh headless back end: empty script, clock at 0.
+void Use();
+
+// Screen coordinates. Click = press and release; DoubleClick = press, release, second
+// press (the double-click), release.
+void Click(int x, int y);
+void RightClick(int x, int y);
+void DoubleClick(int x, int y);
+void MouseDown(int x, int y, int button = 1);
+void MouseUp(int x, int y, int button = 1);
+void MouseMove(int x, int y);
+
+// Keys by Windows virtual-key code. Key = down and up.
+void Key(UINT vk);
+void KeyDown(UINT vk, bool repeat = false);
+void KeyUp(UINT vk);
+// A key by the desktop key name ("A", "5", "Keypad 5", "F1", "PageUp", "Return"...),
+// mapped as the keyboard's keys are (number lock on).
+void KeyNamed(const std::string& name);
+// Text typed through the input method (UTF-8, as the desktop delivers it).
+void Type(const std::string& utf8);
+// The window's close button.
+void CloseWindow();
+// Lets ms milliseconds pass; timers fire at their times on the way.
+void Advance(int ms);
+// Runs fn at this point of the script (inside whatever dialog is then open).
+void Call(std::function<void()> fn);
+
+std::int64_t Now();
+size_t Pending();
+// The screen as composed now.
+const Canvas& Screen();
+COLORREF Pixel(int x, int y);
+bool SaveScreen(const std::string& path);
+
+}  // namespace ui::headless

@@ -1,0 +1,19 @@
+#pragma once
+// The SDL2 back end: one 800 x 600 window (or full screen, from the station
+// configuration's "fullscreen"; "window = WIDTHxHEIGHT" scales it), real time, the
+// desktop's keyboard, mouse and input method.
+#include <string>
+
+#include "platform/ui/Canvas.h"
+#include "platform/ui/WinTypes.h"
+
+namespace ui::sdl {
+// Switches the kit to the SDL back end; false (with *error) when no display opens.
+bool Use(std::string* error);
+// The picture the window shows now, at 800 x 600.
+bool CaptureWindow(Canvas* out);
+// The window's size on the desktop.
+CSize WindowSize();
+// Puts a left click into SDL's own event queue, as a real press and release would.
+void PushClick(int x, int y);
+}  // namespace ui::sdl

@@ -1,0 +1,94 @@
+#include "platform/ui/Text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace ui {
+
+namespace {
+bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() { if (ok()) iconv_close(cd_); }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // Converts all of in; false on the first byte sequence that has no form in the target.
+  bool Convert(const std::string& in, std::string* out) {
+    out->clear();
+    if (!ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::vector<char> src(in.begin(), in.end());
+    char* inPtr = src.data();
+    size_t inLeft = src.size();
+    std::vector<char> buf(in.size() * 4 + 16);
+    while (inLeft > 0) {
+      char* outPtr = buf.data();
+      size_t outLeft = buf.size();
+      size_t r = iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft);
+      out->append(buf.data(), buf.size() - outLeft);
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) return false;
+    }
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+}  // namespace
+
+GbkChar GbkCharAt(const std::string& text, size_t pos) {
+  GbkChar c;
+  unsigned char b = static_cast<unsigned char>(text[pos]);
+  c.code = b;
+  if (b < 0x80) return c;
+  if (IsLead(b) && pos + 1 < text.size() && IsTrail(static_cast<unsigned char>(text[pos + 1]))) {
+    c.code = static_cast<std::uint16_t>(b << 8 | static_cast<unsigned char>(text[pos + 1]));
+    c.bytes = 2;
+    return c;
+  }
+  c.half = true;
+  return c;
+}
+
+char32_t GbkToCodePoint(std::uint16_t code) {
+  if (code < 0x80) return code;
+  std::string in;
+  in.push_back(static_cast<char>(code >> 8));
+  in.push_back(static_cast<char>(code & 0xFF));
+  Iconv cv("UTF-32LE", "GBK");
+  std::string out;
+  if (!cv.Convert(in, &out) || out.size() != 4) return 0;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(out.data());
+  return static_cast<char32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool TypedTextToGbk(const std::string& utf8, std::string* gbk) {
+  Iconv cv("GBK", "UTF-8");
+  std::string out;
+  if (!cv.Convert(utf8, &out)) return false;
+  *gbk = out;
+  return true;
+}
+
+std::string GbkToUtf8Text(const std::string& gbk) {
+  std::string out;
+  Iconv cv("UTF-8", "GBK");
+  for (size_t i = 0; i < gbk.size();) {
+    GbkChar c = GbkCharAt(gbk, i);
+    std::string piece = gbk.substr(i, c.bytes), conv;
+    if (!c.half && cv.Convert(piece, &conv))
+      out += conv;
+    else
+      out += '?';
+    i += c.bytes;
+  }
+  return out;
+}
+
+}  // namespace ui

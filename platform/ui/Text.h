@@ -1,0 +1,32 @@
+#pragma once
+// GBK text at the edges of the window kit: walking GBK bytes as characters, and the
+// conversions for glyph rendering and typed text.
+#include <cstdint>
+#include <string>
+
+namespace ui {
+
+// One character of a GBK string: its bytes (1 or 2) and its code (the byte, or
+// lead << 8 | trail). A lead byte without a valid trail byte is a "half" character,
+// which draws nothing.
+struct GbkChar {
+  std::uint16_t code = 0;
+  int bytes = 1;
+  bool half = false;
+};
+
+// The character starting at text[pos] (pos < text.size()).
+GbkChar GbkCharAt(const std::string& text, size_t pos);
+
+// The Unicode code point of a GBK character; 0 when it has none.
+char32_t GbkToCodePoint(std::uint16_t code);
+
+// Typed text (UTF-8) to GBK; false (and *gbk untouched) when any character has no
+// GBK form.
+bool TypedTextToGbk(const std::string& utf8, std::string* gbk);
+
+// GBK to UTF-8 for window titles and readable failures; bytes that do not convert
+// become '?'.
+std::string GbkToUtf8Text(const std::string& gbk);
+
+}  // namespace ui

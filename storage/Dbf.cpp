@@ -1,0 +1,601 @@
+#include "storage/Dbf.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "storage/FieldText.h"
+
+namespace {
+
+std::function<void()>& AppendHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The largest physical count the cursor works with, so that count + 1 stays an int.
+constexpr uint32_t kMaxCount = 0x7FFFFFFE;
+
+std::string FitBytes(const std::string& bytes, size_t width) {
+  std::string out = bytes.substr(0, std::min(bytes.size(), width));
+  out.resize(width, ' ');
+  return out;
+}
+
+}  // namespace
+
+// Holds the header lock for the life of the guard: released on every path out of an
+// append, exceptions included (the old engine left byte 0 locked until the file closed).
+class CDbf::HeaderLockGuard {
+ public:
+  explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
+  ~HeaderLockGuard() {
+    if (held_) dbf_.UnlockHeader();
+  }
+  void Release() {
+    held_ = false;
+    dbf_.UnlockHeader();
+  }
+
+ private:
+  CDbf& dbf_;
+  bool held_ = true;
+};
+
+void CDbf::SetAppendHook(std::function<void()> hook) { AppendHook() = std::move(hook); }
+
+CDbf::CDbf() = default;
+
+CDbf::~CDbf() = default;  // the data file's destructor closes an open handle
+
+// ---- file access ------------------------------------------------------------------------------
+
+unsigned CDbf::ReadAt(uint64_t pos, void* buf, unsigned n) {
+  try {
+    file_.Seek(static_cast<int64_t>(pos), CFile::begin);
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_lOsError;
+    return 0;
+  }
+  return file_.QRead(buf, n);
+}
+
+unsigned CDbf::WriteAt(uint64_t pos, const void* buf, unsigned n) {
+  try {
+    file_.Seek(static_cast<int64_t>(pos), CFile::begin);
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_lOsError;
+    return 0;
+  }
+  return file_.QWrite(buf, n);
+}
+
+uint64_t CDbf::RecordPos(uint32_t rec) const {
+  return static_cast<uint64_t>(hdrLen_) + static_cast<uint64_t>(rec - 1) * recLen_;
+}
+
+bool CDbf::HasCurrent() const { return open_ && !emptied_ && physCount_ > 0 && current_ >= 1 && current_ <= physCount_; }
+
+// The whole records the file holds after the header.
+uint32_t CDbf::RecordsHeld() {
+  uint64_t len = 0;
+  try {
+    len = file_.GetLength();
+  } catch (const CFileException&) {
+    return 0;
+  }
+  if (len <= hdrLen_ || recLen_ == 0) return 0;
+  uint64_t held = (len - hdrLen_) / recLen_;
+  return static_cast<uint32_t>(std::min<uint64_t>(held, kMaxCount));
+}
+
+char CDbf::MarkOf(uint32_t rec) {
+  char mark = ' ';
+  ReadAt(RecordPos(rec), &mark, 1);
+  return mark;
+}
+
+// ---- opening and counts -----------------------------------------------------------------------
+
+int CDbf::Open(const std::string& path, bool exclusive) {
+  if (open_) Close();
+  path_ = fieldtext::Trim(path);
+  try {
+    CFileException ex;
+    unsigned flags = CFile::modeReadWrite | (exclusive ? CFile::shareExclusive : CFile::shareDenyNone);
+    if (!file_.Open(path_, flags, &ex)) throw err(ex.m_cause ? ex.m_cause : causeGeneric);
+    exclusive_ = exclusive;
+    open_ = true;
+    current_ = 1;
+    eof_ = bof_ = false;
+    file_.m_bNoLock = exclusive;
+    file_.m_nRetry = 10;
+    file_.m_nLockOffset = 0;
+    file_.m_nLockLength = 4;
+    int cause = ReadHeader();
+    if (cause != 0) throw err(cause);
+  } catch (const err& e) {
+    if (open_) Close();
+    return e.m_cause;
+  }
+  return 0;
+}
+
+void CDbf::Close() {
+  if (open_) file_.Close();
+  headerDepth_ = 0;
+  current_ = 0;
+  open_ = false;
+}
+
+int CDbf::ReadHeader() {
+  if (!open_) return causeGeneric;
+  header_.fill(0);
+  fields_.clear();
+  fieldNo_ = 0;
+  uint64_t fileLen = 0;
+  try {
+    fileLen = file_.GetLength();
+  } catch (const CFileException&) {
+    return causeInvalidFile;
+  }
+  if (ReadAt(0, header_.data(), 32) != 32) return causeInvalidFile;
+  hdrLen_ = fieldtext::GetU16(&header_[8]);
+  recLen_ = fieldtext::GetU16(&header_[10]);
+  if (hdrLen_ < 32 || hdrLen_ > fileLen || recLen_ == 0) return causeInvalidFile;
+  unsigned want = std::min<unsigned>(hdrLen_, kHeaderBuffer);
+  if (ReadAt(0, header_.data(), want) != want) return causeInvalidFile;
+
+  uint64_t total = 1;  // the deletion mark
+  for (unsigned p = 32; p < hdrLen_ && p + 32 <= kHeaderBuffer; p += 32) {
+    unsigned char first = header_[p];
+    if (first < 0x30 || first >= 0x80) break;
+    Field f;
+    std::memcpy(f.name, &header_[p], 11);
+    f.type = static_cast<char>(header_[p + 11]);
+    f.disp = fieldtext::GetU32(&header_[p + 12]);
+    f.len = header_[p + 16];
+    f.dec = header_[p + 17];
+    if (static_cast<uint64_t>(f.disp) + static_cast<uint64_t>(f.len) > recLen_) return causeInvalidFile;
+    total += static_cast<uint64_t>(f.len);
+    fields_.push_back(f);
+  }
+  if (total > recLen_) return causeInvalidFile;
+  for (int i = 0; i < 32; ++i) hdr32_[i] = header_[i];
+  recordText_.clear();
+  liveCount_ = ReadCount();
+  return 0;
+}
+
+int CDbf::ReadCount() {
+  if (!open_) return 0;
+  uint64_t fileLen = 0;
+  try {
+    fileLen = file_.GetLength();
+  } catch (const CFileException&) {
+    fileLen = 0;
+  }
+  if (fileLen <= hdrLen_) {
+    physCount_ = 0;
+    liveCount_ = 0;
+  } else {
+    unsigned char head[32];
+    for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
+    ReadAt(0, head, 32);  // a failed read keeps the last header bytes
+    for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
+    uint32_t count = fieldtext::GetU32(&head[4]);
+    physCount_ = std::min(count, RecordsHeld());
+    int live = static_cast<int>(physCount_);
+    for (uint32_t r = 1; r <= physCount_; ++r)
+      if (MarkOf(r) == '*') --live;
+    liveCount_ = live;
+  }
+  if (physCount_ == 0) {
+    eof_ = bof_ = true;
+    emptied_ = true;
+    current_ = 0;
+  } else {
+    emptied_ = false;
+  }
+  return liveCount_;
+}
+
+// ---- navigation ---------------------------------------------------------------------------------
+
+void CDbf::Go(int n) {
+  if (!open_) return;
+  if (physCount_ == 0) {
+    eof_ = bof_ = true;
+    return;
+  }
+  uint32_t target = n <= 0 ? 0u : static_cast<uint32_t>(n);
+  current_ = std::min(target, physCount_);
+  eof_ = bof_ = false;
+}
+
+void CDbf::GoTop() {
+  if (!open_) return;
+  if (physCount_ == 0) {
+    current_ = 0;
+    eof_ = bof_ = true;
+    return;
+  }
+  eof_ = bof_ = false;
+  for (uint32_t r = 1; r <= physCount_; ++r) {
+    if (MarkOf(r) != '*') {
+      current_ = r;
+      return;
+    }
+  }
+  current_ = physCount_ + 1;
+  eof_ = true;
+}
+
+void CDbf::GoBottom() {
+  if (!open_) return;
+  if (physCount_ == 0) {
+    current_ = 0;
+    eof_ = bof_ = true;
+    return;
+  }
+  eof_ = bof_ = false;
+  for (uint32_t r = physCount_; r >= 1; --r) {
+    if (MarkOf(r) != '*') {
+      current_ = r;
+      return;
+    }
+  }
+  current_ = 0;
+  bof_ = true;
+}
+
+void CDbf::Skip(int n) {
+  if (!open_) return;
+  if (physCount_ == 0) {
+    current_ = 0;
+    eof_ = bof_ = true;
+    return;
+  }
+  if (n == 0) return;
+  eof_ = bof_ = false;
+  uint32_t cur = std::min(current_, physCount_ + 1);
+  if (n > 0) {
+    for (int step = 0; step < n; ++step) {
+      uint32_t r = cur + 1;
+      while (r <= physCount_ && MarkOf(r) == '*') ++r;
+      if (r > physCount_) {
+        current_ = physCount_ + 1;
+        eof_ = true;
+        return;
+      }
+      cur = r;
+    }
+  } else {
+    for (int step = 0; step > n; --step) {
+      uint32_t r = cur;
+      bool found = false;
+      while (r > 1) {
+        --r;
+        if (MarkOf(r) != '*') {
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        current_ = 0;
+        bof_ = true;
+        return;
+      }
+      cur = r;
+    }
+  }
+  current_ = cur;
+}
+
+bool CDbf::IsEof() const { return current_ > physCount_; }
+
+// ---- fields and search ------------------------------------------------------------------------------
+
+int CDbf::FindField(const std::string& name) {
+  std::string upper = fieldtext::Upper(name);
+  char slot[11] = {};
+  std::memcpy(slot, upper.data(), std::min<size_t>(upper.size(), 11));
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const Field& f = fields_[i];
+    if (std::memcmp(f.name, slot, 11) == 0) {
+      fieldNo_ = static_cast<int>(i + 1);
+      std::memcpy(fieldName_, f.name, 11);
+      fieldType_ = f.type;
+      fieldDisp_ = f.disp;
+      fieldLen_ = f.len;
+      fieldDec_ = f.dec;
+      return 0;
+    }
+  }
+  storage::ReportUnknownField(path_ + upper);
+  return 1;
+}
+
+int CDbf::Locate(const std::string& field, char op, const std::string& value) {
+  if (!open_) return 1;
+  if (current_ > physCount_) {
+    eof_ = true;
+    return 1;
+  }
+  if (FindField(field) != 0) return 1;
+  const char type = fieldType_;
+  const bool supported = (type == 'C' && (op == '=' || op == '#' || op == '$')) ||
+                         (type == 'N' && (op == '=' || op == '#' || op == '>' || op == '<')) ||
+                         (type == 'L' && (op == '=' || op == '#' || op == '$' || op == '>' || op == '<'));
+  if (!supported) return 1;  // nothing compared, the cursor stays: not found
+
+  const std::string trimmed = fieldtext::Trim(value);
+  const std::string cut = trimmed.substr(0, std::min<size_t>(trimmed.size(), static_cast<size_t>(fieldLen_)));
+  const std::string cmpText = fieldtext::Trim(cut);
+  const int cmpInt = fieldtext::ParseInt(cut);
+  char letter = 'F';
+  if (!trimmed.empty()) {
+    char c = fieldtext::UpperAscii(trimmed[0]);
+    if (c == 'T' || c == 'Y') letter = 'T';
+  }
+
+  std::string bytes(static_cast<size_t>(fieldLen_), '\0');
+  for (uint32_t r = std::max<uint32_t>(current_, 1); r <= physCount_; ++r) {
+    if (MarkOf(r) == '*') continue;
+    std::fill(bytes.begin(), bytes.end(), '\0');
+    if (fieldLen_ > 0) ReadAt(RecordPos(r) + fieldDisp_, bytes.data(), static_cast<unsigned>(fieldLen_));
+    bool match = false;
+    if (type == 'C') {
+      std::string text = fieldtext::Trim(fieldtext::UpToNul(bytes));
+      if (op == '=') match = fieldtext::EqualsNoCase(text, cmpText);
+      else if (op == '#') match = !fieldtext::EqualsNoCase(text, cmpText);
+      else match = text.find(trimmed) != std::string::npos;
+    } else if (type == 'N') {
+      int v = fieldtext::ParseInt(fieldtext::UpToNul(bytes));
+      if (op == '=') match = v == cmpInt;
+      else if (op == '#') match = v != cmpInt;
+      else if (op == '>') match = v > cmpInt;
+      else match = v < cmpInt;
+    } else {
+      char b = fieldLen_ > 0 ? bytes[0] : '\0';
+      match = op == '=' ? b == letter : b != letter;
+    }
+    if (match) {
+      current_ = r;
+      eof_ = false;
+      return 0;
+    }
+  }
+  current_ = physCount_ + 1;
+  eof_ = true;
+  return 1;
+}
+
+int CDbf::LocateFirst(const std::string& field, char op, const std::string& value) {
+  current_ = 1;
+  return Locate(field, op, value);
+}
+
+int CDbf::LocateNext(const std::string& field, char op, const std::string& value) {
+  if (current_ < UINT32_MAX) ++current_;
+  return Locate(field, op, value);
+}
+
+std::string CDbf::FieldName(int i) const {
+  if (i < 1 || i > FieldCount()) return {};
+  return fieldtext::UpToNul(std::string_view(fields_[i - 1].name, 11));
+}
+char CDbf::FieldType(int i) const { return (i < 1 || i > FieldCount()) ? '\0' : fields_[i - 1].type; }
+int CDbf::FieldLength(int i) const { return (i < 1 || i > FieldCount()) ? 0 : fields_[i - 1].len; }
+uint32_t CDbf::FieldOffset(int i) const { return (i < 1 || i > FieldCount()) ? 0 : fields_[i - 1].disp; }
+
+// ---- reading --------------------------------------------------------------------------------------
+
+std::string CDbf::GetString(const std::string& field, bool trim) {
+  if (!open_ || emptied_ || FindField(field) != 0 || !HasCurrent()) return {};
+  std::string bytes(static_cast<size_t>(fieldLen_), '\0');
+  unsigned got = fieldLen_ > 0 ? ReadAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(fieldLen_)) : 0;
+  bytes.resize(got);
+  std::string text = fieldtext::UpToNul(bytes);
+  return trim ? fieldtext::Trim(text) : text;
+}
+
+int CDbf::GetInt(const std::string& field) {
+  if (!open_ || emptied_ || FindField(field) != 0 || !HasCurrent()) return 0;
+  std::string bytes(static_cast<size_t>(fieldLen_), '\0');
+  unsigned got = fieldLen_ > 0 ? ReadAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(fieldLen_)) : 0;
+  bytes.resize(got);
+  if (fieldType_ == 'C' || fieldType_ == 'N') return fieldtext::ParseInt(fieldtext::UpToNul(bytes));
+  if (fieldType_ == 'L') return !bytes.empty() && bytes[0] == 'T' ? 1 : 0;
+  return 0;
+}
+
+std::string CDbf::GetRecords(int n) {
+  if (!HasCurrent() || n < 1) return {};
+  uint64_t slots = std::min<uint64_t>(static_cast<uint64_t>(n), static_cast<uint64_t>(physCount_) - current_ + 1);
+  uint64_t size = slots * recLen_;
+  if (size > UINT_MAX) size = (UINT_MAX / recLen_) * recLen_;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  unsigned got = ReadAt(RecordPos(current_), bytes.data(), static_cast<unsigned>(size));
+  bytes.resize(got);
+  recordText_ = fieldtext::UpToNul(bytes);
+  return recordText_;
+}
+
+// ---- writing one field or record -----------------------------------------------------------------
+
+void CDbf::SetString(const std::string& field, const std::string& value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
+  std::string bytes = fieldtext::FitText(value, static_cast<size_t>(fieldLen_));
+  WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+void CDbf::SetInt(const std::string& field, int value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
+  std::string bytes;
+  if (fieldType_ == 'L') {
+    bytes.assign(static_cast<size_t>(fieldLen_), ' ');
+    if (value != 0) bytes[0] = 'T';
+  } else {
+    bytes = fieldtext::FormatInt(value, static_cast<size_t>(fieldLen_));
+  }
+  WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size()));
+}
+
+void CDbf::SetBool(const std::string& field, bool value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
+  char b = value ? 'T' : 'F';
+  WriteAt(RecordPos(current_) + fieldDisp_, &b, 1);
+}
+
+void CDbf::PutRecord(const std::string& bytes) {
+  if (!HasCurrent()) return;
+  std::string rec = FitBytes(bytes, recLen_);
+  WriteAt(RecordPos(current_), rec.data(), static_cast<unsigned>(rec.size()));
+}
+
+bool CDbf::Delete() {
+  if (!HasCurrent()) return false;
+  char mark = '*';
+  WriteAt(RecordPos(current_), &mark, 1);
+  return true;
+}
+
+// ---- the header lock and appends ------------------------------------------------------------------
+
+void CDbf::LockHeader() {
+  if (!open_) throw CFileException(causeGeneric, sysInvalidHandle, path_);
+  // Held already by this cursor (a caller holding it around read, compute and write that
+  // then appends): only counted, so the inner UnlockHeader keeps it.
+  if (headerDepth_ > 0) {
+    ++headerDepth_;
+    return;
+  }
+  if (!exclusive_) {
+    // Without an upper limit while another holder refuses; any other failure (a handle
+    // that cannot lock at all) raises instead of looping for ever.
+    while (file_.LockRange(0, 1, 10) != 0) {
+      int e = LastErrorCode();
+      if (e != sysLockViolation) throw CFileException(CauseFromSysError(e), e, path_);
+    }
+  }
+  headerDepth_ = 1;
+  file_.m_bNoLock = true;
+}
+
+void CDbf::UnlockHeader() {
+  if (!open_) return;
+  if (headerDepth_ > 1) {
+    --headerDepth_;
+    return;
+  }
+  headerDepth_ = 0;
+  if (exclusive_) return;
+  file_.UnlockRange(0, 1);
+  file_.m_bNoLock = false;
+}
+
+// Re-reads the count under the header lock (the appends' step 2). A failed header read
+// raises rather than appending over records at a guessed count; a count larger than the
+// file holds is cut to the whole records it holds.
+uint32_t CDbf::RecountForAppend() {
+  unsigned char head[32];
+  file_.Seek(0, CFile::begin);
+  if (file_.QRead(head, 32) != 32) {
+    int e = LastErrorCode() ? LastErrorCode() : sysHandleEof;
+    throw CFileException(causeInvalidFile, e, path_);
+  }
+  for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
+  emptied_ = false;
+  return std::min(fieldtext::GetU32(&head[4]), RecordsHeld());
+}
+
+void CDbf::AppendBlank() {
+  if (!open_) return;
+  HeaderLockGuard lock(*this);
+  if (AppendHook()) AppendHook()();
+  uint32_t count = RecountForAppend();
+  if (count >= kMaxCount) throw CFileException(causeDiskFull, sysDiskFull, path_);
+  file_.SetLength(RecordPos(count + 2) + 1);
+  std::string blank(recLen_, ' ');
+  file_.Seek(static_cast<int64_t>(RecordPos(count + 1)), CFile::begin);
+  file_.CFile::Write(blank.data(), recLen_);
+  unsigned char n[4];
+  fieldtext::PutU32(n, count + 1);
+  file_.Seek(4, CFile::begin);
+  file_.CFile::Write(n, 4);
+  lock.Release();
+  physCount_ = count + 1;
+  current_ = physCount_;
+  eof_ = bof_ = false;
+}
+
+void CDbf::AppendRecords(const std::string& data, int n) {
+  if (n < 1 || n > kMaxAppend || !open_) return;
+  HeaderLockGuard lock(*this);
+  if (AppendHook()) AppendHook()();
+  uint32_t count = RecountForAppend();
+  if (static_cast<uint64_t>(count) + static_cast<uint64_t>(n) > kMaxCount)
+    throw CFileException(causeDiskFull, sysDiskFull, path_);
+  std::string bytes = FitBytes(data, static_cast<size_t>(n) * recLen_);
+  file_.SetLength(RecordPos(count + 2));
+  file_.Seek(static_cast<int64_t>(RecordPos(count + 1)), CFile::begin);
+  file_.CFile::Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  unsigned char c[4];
+  fieldtext::PutU32(c, count + static_cast<uint32_t>(n));
+  file_.Seek(4, CFile::begin);
+  file_.CFile::Write(c, 4);
+  lock.Release();
+  physCount_ = count + static_cast<uint32_t>(n);
+  current_ = physCount_;
+  eof_ = bof_ = false;
+}
+
+// ---- pack and zap -----------------------------------------------------------------------------------
+
+bool CDbf::Pack() {
+  if (!open_ || physCount_ == 0) return false;
+  uint32_t physical = std::min(physCount_, RecordsHeld());
+  uint32_t first = 0;
+  for (uint32_t r = 1; r <= physical; ++r) {
+    if (MarkOf(r) == '*') {
+      first = r;
+      break;
+    }
+  }
+  if (first == 0) return false;
+  uint32_t next = first;
+  std::string rec(recLen_, '\0');
+  for (uint32_t r = first + 1; r <= physical; ++r) {
+    if (ReadAt(RecordPos(r), rec.data(), recLen_) != recLen_) break;
+    if (rec[0] == '*') continue;
+    WriteAt(RecordPos(next), rec.data(), recLen_);
+    ++next;
+  }
+  uint32_t kept = next - 1;
+  file_.SetLength(RecordPos(kept + 1));
+  unsigned char c[4];
+  fieldtext::PutU32(c, kept);
+  WriteAt(4, c, 4);
+  physCount_ = kept;
+  liveCount_ = static_cast<int>(kept);
+  if (kept == 0) emptied_ = true;
+  GoTop();
+  return true;
+}
+
+void CDbf::Zap() {
+  if (!open_) return;
+  const char eofMark = 0x1A;
+  file_.Seek(hdrLen_, CFile::begin);
+  file_.CFile::Write(&eofMark, 1);
+  file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);
+  const unsigned char zero[4] = {0, 0, 0, 0};
+  file_.Seek(4, CFile::begin);
+  file_.CFile::Write(zero, 4);
+  liveCount_ = 0;
+  physCount_ = 0;
+  emptied_ = true;
+  current_ = 1;
+  eof_ = bof_ = true;
+}

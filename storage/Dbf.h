@@ -1,0 +1,154 @@
+#pragma once
+// CDbf: the cursor over one table file on the shared drive.
+// Open shared or exclusive, navigate past records marked deleted, search with the
+// operator table, read and write fields by name, append under the header lock, mark
+// deleted, pack and empty. Every change goes straight to the file.
+//
+// Where it deliberately differs from the old engine, each a mended fault:
+//  - The header lock is released on every path out of an append, exceptions included.
+//  - Locate with an operator the field type does not support ('>' or '<' on a text
+//    field, '$' on a number field, any operator on another type) reports "not found"
+//    (1) and leaves the cursor where it was, instead of "finding" the current record.
+//  - A text write cut at the field length never leaves half of a double-byte character.
+//  - A damaged table (header shorter than 32 bytes, header length below 32 or past the
+//    end of the file, record length 0 or shorter than its fields, a field reaching past
+//    the record) fails to open with causeInvalidFile (6); a record count larger than the
+//    file holds is cut to the whole records the file holds.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "storage/QFile.h"
+
+class CDbf {
+ public:
+  class err {
+   public:
+    explicit err(int cause = causeGeneric) : m_cause(cause) {}
+    int m_cause;
+  };
+
+  CDbf();
+  virtual ~CDbf();
+  CDbf(const CDbf&) = delete;
+  CDbf& operator=(const CDbf&) = delete;
+
+  // ---- opening and counts -------------------------------------------------
+  // 0 when open, otherwise the file-error cause 1-14 (causeInvalidFile for a damaged table).
+  int Open(const std::string& path, bool exclusive = false);
+  void Close();
+  bool IsOpen() const { return open_; }
+  // Re-reads header, descriptors and counts: 0, or causeInvalidFile for a damaged header.
+  int ReadHeader();
+  // Re-reads the count from the file; the live record count (0 when closed).
+  int ReadCount();
+
+  // ---- navigation and search -------------------------------------------------------------
+  void Go(int n);
+  void GoTop();
+  // The last record not marked deleted (an addition of ours): no records, current 0 and both
+  // flags on; every record deleted, current 0 and BOF on.
+  void GoBottom();
+  void Skip(int n);
+  bool IsEof() const;  // current record number greater than the physical count
+  bool IsBof() const { return bof_; }
+  int FindField(const std::string& name);  // 0 found, 1 not found
+  int Locate(const std::string& field, char op, const std::string& value);
+  int LocateFirst(const std::string& field, char op, const std::string& value);
+  int LocateNext(const std::string& field, char op, const std::string& value);
+
+  // ---- field access and changes ---------------------------------------------
+  std::string GetString(const std::string& field, bool trim = true);
+  int GetInt(const std::string& field);
+  std::string GetRecords(int n);
+  void SetString(const std::string& field, const std::string& value);
+  void SetInt(const std::string& field, int value);
+  void SetBool(const std::string& field, bool value);
+  void PutRecord(const std::string& bytes);
+  void AppendBlank();
+  void AppendRecords(const std::string& data, int n);
+  bool Delete();
+  bool Pack();
+  void Zap();
+  // The header lock (byte 0). It is counted per cursor: a LockHeader while this cursor
+  // holds it only raises the count, and the lock goes with the matching UnlockHeader.
+  void LockHeader();
+  void UnlockHeader();
+  bool HoldsHeader() const { return headerDepth_ > 0; }
+
+  // ---- counts and state --------------------------------------------------------------------
+  int LiveCount() const { return liveCount_; }
+  uint32_t RecordCount() const { return physCount_; }  // physical count, deleted included
+  uint32_t RecNo() const { return current_; }
+  bool EofFlag() const { return eof_; }
+  bool Emptied() const { return emptied_; }
+  bool IsExclusive() const { return exclusive_; }
+  int HeaderLength() const { return static_cast<int>(hdrLen_); }
+  int RecordLength() const { return static_cast<int>(recLen_); }
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  const std::string& GetPath() const { return path_; }
+  const std::string& RecordText() const { return recordText_; }
+  // Descriptor i (1 to FieldCount): name up to its first NUL, type, length, displacement.
+  std::string FieldName(int i) const;
+  char FieldType(int i) const;
+  int FieldLength(int i) const;
+  uint32_t FieldOffset(int i) const;
+  // The current field, as the last successful FindField set it.
+  int CurrentField() const { return fieldNo_; }
+  char CurrentFieldType() const { return fieldType_; }
+  int CurrentFieldLength() const { return fieldLen_; }
+  uint32_t CurrentFieldOffset() const { return fieldDisp_; }
+
+  // The data file (tests count its lock attempts).
+  CQFile& File() { return file_; }
+
+  // Called while an append holds the header lock, before it writes (a test seam:
+  // lets a test stand between lock and write, or make the append raise).
+  static void SetAppendHook(std::function<void()> hook);
+
+  static constexpr int kHeaderBuffer = 8192;
+  static constexpr int kMaxAppend = 100000;
+
+ private:
+  struct Field {
+    char name[11];
+    char type;
+    uint32_t disp;
+    int len;
+    int dec;
+  };
+  class HeaderLockGuard;
+
+  bool HasCurrent() const;
+  uint64_t RecordPos(uint32_t rec) const;
+  uint32_t RecordsHeld();
+  unsigned ReadAt(uint64_t pos, void* buf, unsigned n);
+  unsigned WriteAt(uint64_t pos, const void* buf, unsigned n);
+  char MarkOf(uint32_t rec);
+  uint32_t RecountForAppend();
+
+  std::string path_;
+  int liveCount_ = 0;
+  bool eof_ = false, bof_ = false;
+  uint32_t current_ = 1;
+  int fieldNo_ = 0;
+  char fieldName_[11] = {};
+  char fieldType_ = 0;
+  uint32_t fieldDisp_ = 0;
+  int fieldLen_ = 0;
+  int fieldDec_ = 0;
+  std::string recordText_;
+  CQFile file_;
+  uint32_t hdrLen_ = 0;
+  bool exclusive_ = false;
+  std::array<int, 32> hdr32_{};
+  uint32_t recLen_ = 0;
+  uint32_t physCount_ = 0;
+  std::vector<Field> fields_;
+  bool emptied_ = false;
+  std::array<unsigned char, kHeaderBuffer> header_{};
+  bool open_ = false;
+  int headerDepth_ = 0;
+};

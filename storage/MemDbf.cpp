@@ -1,0 +1,658 @@
+#include "storage/MemDbf.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "storage/FieldText.h"
+
+using namespace fieldtext;
+
+namespace {
+
+constexpr size_t kEntry = 26;    // one field in the directory: name, type, "%8d;", "%4d|"
+constexpr size_t kIndexKey = 12;  // '*' + name, filled with '|'
+constexpr size_t kChunk = 1 << 16;
+constexpr char kEndMarker = 0x1A;
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsWhite(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && IsWhite(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string_view UpToNulView(std::string_view s) {
+  size_t n = s.find('\0');
+  return n == std::string_view::npos ? s : s.substr(0, n);
+}
+
+// The L-field letter a search value stands for.
+char LogicalLetter(std::string_view value) {
+  char c = value.empty() ? 0 : UpperAscii(value[0]);
+  return (c == 'T' || c == 'Y') ? 'T' : 'F';
+}
+
+bool IsTrue(char c) { return c == 'T' || c == 'Y'; }
+
+// A field read is always n bytes: blanks stand in where the image ends early.
+void BlankAfter(std::string& out, size_t n, size_t got) {
+  if (got < n) std::fill(out.begin() + static_cast<long>(got), out.begin() + static_cast<long>(n), ' ');
+}
+
+}  // namespace
+
+std::atomic<bool> CMemDbf::backOfficeDefault_{false};
+
+CMemDbf::CMemDbf() : backOffice_(backOfficeDefault_.load()) {}
+CMemDbf::CMemDbf(bool backOffice) : backOffice_(backOffice) {}
+CMemDbf::~CMemDbf() = default;
+
+void CMemDbf::SetBackOfficeDefault(bool on) { backOfficeDefault_.store(on); }
+
+// ---------------------------------------------------------------------------
+// Image access. Reads never leave the image; a read past its end yields fewer bytes.
+
+size_t CMemDbf::ReadAt(uint64_t pos, char* buffer, size_t n) const {
+  if (image_ == nullptr || n == 0) return 0;
+  uint64_t length = image_->GetLength();
+  if (pos >= length) return 0;
+  n = static_cast<size_t>(std::min<uint64_t>(n, length - pos));
+  image_->Seek(static_cast<int64_t>(pos), CFile::begin);
+  return image_->Read(buffer, static_cast<unsigned>(n));
+}
+
+void CMemDbf::WriteAt(uint64_t pos, const char* data, size_t n) {
+  if (image_ == nullptr || n == 0) return;
+  image_->Seek(static_cast<int64_t>(pos), CFile::begin);
+  while (n > 0) {
+    unsigned part = static_cast<unsigned>(std::min(n, kChunk));
+    image_->Write(data, part);
+    data += part;
+    n -= part;
+  }
+}
+
+void CMemDbf::Fill(uint64_t pos, uint64_t n, char byte) {
+  std::string block(static_cast<size_t>(std::min<uint64_t>(n, kChunk)), byte);
+  while (n > 0) {
+    size_t part = static_cast<size_t>(std::min<uint64_t>(n, block.size()));
+    WriteAt(pos, block.data(), part);
+    pos += part;
+    n -= part;
+  }
+}
+
+// Copies n bytes from a later position to an earlier one, front to back.
+void CMemDbf::Move(uint64_t to, uint64_t from, uint64_t n) {
+  std::string buffer(static_cast<size_t>(std::min<uint64_t>(n, kChunk)), '\0');
+  while (n > 0) {
+    size_t part = static_cast<size_t>(std::min<uint64_t>(n, buffer.size()));
+    size_t got = ReadAt(from, buffer.data(), part);
+    if (got == 0) break;
+    WriteAt(to, buffer.data(), got);
+    to += got;
+    from += got;
+    n -= got;
+  }
+}
+
+uint64_t CMemDbf::RecordPos(uint32_t record) const {
+  return static_cast<uint64_t>(headerLength_) +
+         static_cast<uint64_t>(record - 1) * static_cast<uint64_t>(recordLength_);
+}
+
+// Writes the current field's bytes, but only inside the image: a cursor whose count is
+// older than the image (another cursor removed records) must not grow it.
+bool CMemDbf::WriteField(const std::string& bytes) {
+  if (bytes.empty() || image_ == nullptr) return false;
+  uint64_t pos = FieldPos();
+  if (pos + bytes.size() > image_->GetLength()) return false;
+  WriteAt(pos, bytes.data(), bytes.size());
+  return true;
+}
+
+void CMemDbf::WriteCount(uint32_t count) {
+  unsigned char bytes[4];
+  PutU32(bytes, count);
+  WriteAt(4, reinterpret_cast<const char*>(bytes), 4);
+  std::memcpy(header_ + 4, bytes, 4);
+}
+
+const std::string& CMemDbf::IndexEntry(int k) const {
+  static const std::string none;
+  if (k < 1 || k > static_cast<int>(indexes_.size())) return none;
+  return indexes_[k - 1];
+}
+
+// ---------------------------------------------------------------------------
+// Attaching, header and count.
+
+int CMemDbf::Attach(CFile* image, int) {
+  if (attached_) Detach();
+  image_ = image;
+  attached_ = image != nullptr;
+  current_ = 1;
+  eof_ = bof_ = false;
+  indexKeys_.clear();
+  indexes_.clear();
+  if (attached_) ReadHeader();
+  return 1;
+}
+
+void CMemDbf::Detach() {
+  current_ = 0;
+  attached_ = false;
+  image_ = nullptr;
+}
+
+void CMemDbf::ReadHeader() {
+  if (!attached_ || image_ == nullptr) return;
+  std::memset(header_, 0, sizeof header_);
+  size_t got = ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
+  headerLength_ = GetU16(header_ + 8);
+  recordLength_ = GetU16(header_ + 10);
+  // A header that is cut short, overlaps its own records or gives records no length
+  // describes no records; the image is then only read, never written.
+  sound_ = got == sizeof header_ && headerLength_ >= 32 && recordLength_ >= 1;
+
+  uint64_t length = image_->GetLength();
+  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
+    emptied_ = true;
+    count_ = 0;
+  } else {
+    emptied_ = false;
+    uint64_t whole = (length - headerLength_) / recordLength_;
+    count_ = GetU32(header_ + 4);
+    if (whole < count_) {
+      count_ = static_cast<uint32_t>(whole);
+      WriteCount(count_);
+    }
+  }
+
+  directory_ = "|";
+  fields_.clear();
+  if (got == sizeof header_) {
+    for (uint64_t pos = 32; pos < static_cast<uint64_t>(headerLength_); pos += 32) {
+      char d[18];
+      if (ReadAt(pos, d, sizeof d) < sizeof d) break;
+      unsigned char first = static_cast<unsigned char>(d[0]);
+      if (first < 0x21 || first >= 0x80) break;
+      std::string entry(1, d[0]);
+      for (int i = 1; i < 11; ++i) {
+        unsigned char c = static_cast<unsigned char>(d[i]);
+        entry += (c < 0x21 || c >= 0x80) ? '*' : static_cast<char>(c);
+      }
+      uint32_t offset = GetU32(reinterpret_cast<unsigned char*>(d) + 12);
+      int width = static_cast<unsigned char>(d[16]);
+      entry += d[11];
+      // Displacements past any record are kept as they are in the field list; the text
+      // entry stays 26 characters.
+      entry += FormatInt(static_cast<int>(std::min<uint32_t>(offset, 99999999u)), 8) + ";";
+      entry += FormatInt(width, 4) + "|";
+      directory_ += entry;
+      fields_.push_back(Field{d[11], offset, width});
+    }
+  }
+  lastKey_.clear();
+  Refresh();
+  if (!backOffice_) current_ = 1;
+}
+
+int CMemDbf::Refresh() {
+  if (!attached_ || image_ == nullptr) return 0;
+  uint64_t length = image_->GetLength();
+  if (length == lastLength_) return static_cast<int>(count_);
+  lastLength_ = length;
+  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
+    count_ = 0;
+  } else {
+    ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
+    count_ = static_cast<uint32_t>((length - headerLength_) / recordLength_);
+  }
+  if (count_ == 0) {
+    eof_ = bof_ = true;
+    emptied_ = true;
+    current_ = 0;
+  } else {
+    emptied_ = false;
+  }
+  return static_cast<int>(count_);
+}
+
+// ---------------------------------------------------------------------------
+// Navigation: deleted records are stood on like any other.
+
+void CMemDbf::Go(int record) {
+  Refresh();
+  if (count_ == 0) {
+    eof_ = bof_ = true;
+    return;
+  }
+  current_ = record < 0 ? 0 : std::min(static_cast<uint32_t>(record), count_);
+  eof_ = bof_ = false;
+}
+
+void CMemDbf::GoTop() {
+  current_ = 1;
+  eof_ = bof_ = count_ == 0;
+}
+
+void CMemDbf::GoBottom() {
+  current_ = count_;
+  eof_ = bof_ = count_ == 0;
+}
+
+void CMemDbf::Skip(int n) {
+  if (count_ == 0) {
+    current_ = 0;
+    eof_ = bof_ = true;
+    return;
+  }
+  int64_t target = static_cast<int64_t>(current_) + n;
+  if (target > static_cast<int64_t>(count_)) {
+    target = static_cast<int64_t>(count_) + 1;
+    eof_ = true;
+  } else {
+    eof_ = false;
+  }
+  if (target < 1) {
+    target = 0;
+    bof_ = true;
+  } else {
+    bof_ = false;
+  }
+  current_ = static_cast<uint32_t>(target);
+}
+
+// ---------------------------------------------------------------------------
+// Fields.
+
+int CMemDbf::FindField(const std::string& name) {
+  std::string upper = Upper(name);
+  std::string key = "|" + upper + "*";
+  if (!lastKey_.empty() && key == lastKey_) return 0;
+  // Only a match at the start of an entry counts: name bytes such as '|' must not
+  // make a key match inside another entry.
+  size_t p = directory_.find(key);
+  while (p != std::string::npos && (p % kEntry != 0 || p / kEntry >= fields_.size()))
+    p = directory_.find(key, p + 1);
+  if (p == std::string::npos) {
+    storage::ReportUnknownField(upper);
+    return 1;
+  }
+  const Field& f = fields_[p / kEntry];
+  fieldType_ = f.type;
+  // A field reaching past its record is cut at the record's end, so no read or write
+  // of it touches the next record.
+  uint32_t rl = static_cast<uint32_t>(recordLength_);
+  fieldOffset_ = static_cast<int>(std::min(f.offset, rl));
+  fieldLength_ = f.offset >= rl ? 0 : static_cast<int>(std::min<uint32_t>(f.length, rl - f.offset));
+  lastKey_ = key;
+  return 0;
+}
+
+std::string CMemDbf::GetString(const std::string& field, bool trim) {
+  if (FindField(field) != 0 || emptied_ || !HasRecord()) return "";
+  std::string bytes(static_cast<size_t>(fieldLength_), ' ');
+  BlankAfter(bytes, bytes.size(), ReadAt(FieldPos(), bytes.data(), bytes.size()));
+  std::string text = UpToNul(bytes);
+  return trim ? Trim(text) : text;
+}
+
+int CMemDbf::GetInt(const std::string& field) {
+  if (FindField(field) != 0 || emptied_ || !HasRecord()) return 0;
+  std::string bytes(static_cast<size_t>(fieldLength_), ' ');
+  BlankAfter(bytes, bytes.size(), ReadAt(FieldPos(), bytes.data(), bytes.size()));
+  switch (fieldType_) {
+    case 'C':
+    case 'N':
+      return ParseInt(UpToNulView(bytes));
+    case 'L':
+      return !bytes.empty() && IsTrue(bytes[0]) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+bool CMemDbf::GetBool(const std::string& field) {
+  if (FindField(field) != 0 || emptied_ || !HasRecord() || fieldType_ != 'L' || fieldLength_ < 1)
+    return false;
+  char c = ' ';
+  ReadAt(FieldPos(), &c, 1);
+  return IsTrue(c);
+}
+
+void CMemDbf::GetRaw(const std::string& field, char* buffer) {
+  if (buffer == nullptr || FindField(field) != 0 || !HasRecord()) return;
+  size_t n = static_cast<size_t>(fieldLength_);
+  size_t got = ReadAt(FieldPos(), buffer, n);
+  if (got < n) std::memset(buffer + got, ' ', n - got);
+}
+
+void CMemDbf::ReadRecord(char* buffer) {
+  if (buffer == nullptr || !HasRecord()) return;
+  size_t n = static_cast<size_t>(recordLength_);
+  size_t got = ReadAt(RecordPos(current_), buffer, n);
+  if (got < n) std::memset(buffer + got, ' ', n - got);
+}
+
+std::string CMemDbf::ReadRecords(int n) {
+  if (!HasRecord() || n < 1 || image_ == nullptr) return "";
+  uint64_t pos = RecordPos(current_);
+  uint64_t length = image_->GetLength();
+  if (pos >= length) return "";
+  uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(n) * recordLength_, length - pos);
+  std::string bytes(static_cast<size_t>(want), '\0');
+  bytes.resize(ReadAt(pos, bytes.data(), bytes.size()));
+  recordText_ = UpToNul(bytes);
+  return recordText_;
+}
+
+void CMemDbf::SetString(const std::string& field, const std::string& value) {
+  if (FindField(field) != 0 || !HasRecord()) return;
+  WriteField(FitText(value, static_cast<size_t>(fieldLength_)));
+}
+
+void CMemDbf::SetInt(const std::string& field, int value) {
+  if (FindField(field) != 0 || !HasRecord() || fieldLength_ < 1) return;
+  size_t width = static_cast<size_t>(fieldLength_);
+  if (fieldType_ == 'L') {
+    std::string bytes(width, ' ');
+    bytes[0] = value != 0 ? 'T' : ' ';
+    WriteField(bytes);
+  } else {
+    WriteField(FormatInt(value, width));
+  }
+}
+
+void CMemDbf::SetBool(const std::string& field, bool value) {
+  if (FindField(field) != 0 || !HasRecord() || fieldLength_ < 1) return;
+  WriteField(std::string(1, value ? 'T' : 'F'));
+}
+
+void CMemDbf::SetFields(const std::string* names, std::string* values, int n) {
+  if (names == nullptr || values == nullptr) return;
+  for (int i = 0; i < n; ++i) {
+    if (FindField(names[i]) != 0) continue;
+    size_t width = static_cast<size_t>(fieldLength_);
+    std::string& v = values[i];
+    switch (fieldType_) {
+      case 'C':
+        v.append(width, ' ');
+        if (HasRecord()) WriteField(FitText(v, width));
+        break;
+      case 'N':
+        if (v.size() < width) v.insert(0, width - v.size(), ' ');
+        if (HasRecord()) WriteField(FitText(v, width));
+        break;
+      case 'L':
+        if (HasRecord() && width >= 1)
+          WriteField(std::string(1, !v.empty() && (v[0] == 'T' || v[0] == 't') ? 'T' : 'F'));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CMemDbf::SetFields(const std::vector<std::string>& names, std::vector<std::string>& values) {
+  SetFields(names.data(), values.data(), static_cast<int>(std::min(names.size(), values.size())));
+}
+
+// ---------------------------------------------------------------------------
+// Appends and removals. The image ends right after the last record, except after
+// Remove, Pack and Zap, which leave the end marker after it.
+
+void CMemDbf::AppendBlank() {
+  if (!attached_ || !sound_ || image_ == nullptr) return;
+  uint32_t count = count_;
+  image_->SetLength(RecordPos(count + 2));
+  Fill(RecordPos(count + 1), static_cast<uint64_t>(recordLength_), ' ');
+  WriteCount(count + 1);
+  count_ = count + 1;
+  current_ = count_;
+  eof_ = bof_ = false;
+  emptied_ = false;
+}
+
+void CMemDbf::AppendRecords(const std::string& data, int n) {
+  if (n < 1 || n > kMaxAppend) return;
+  if (!attached_ || !sound_ || image_ == nullptr) return;
+  uint32_t count = count_;
+  uint64_t bytes = static_cast<uint64_t>(n) * recordLength_;
+  // Grow first: an image that cannot hold the records raises before anything is written.
+  image_->SetLength(RecordPos(count + 1) + bytes);
+  size_t given = static_cast<size_t>(std::min<uint64_t>(data.size(), bytes));
+  WriteAt(RecordPos(count + 1), data.data(), given);
+  if (given < bytes) Fill(RecordPos(count + 1) + given, bytes - given, ' ');
+  WriteCount(count + static_cast<uint32_t>(n));
+  count_ = count + static_cast<uint32_t>(n);
+  current_ = count_;
+  eof_ = bof_ = false;
+  emptied_ = false;
+}
+
+void CMemDbf::Delete() {
+  if (!HasRecord() || !sound_ || image_ == nullptr) return;
+  uint64_t pos = RecordPos(current_);
+  if (pos >= image_->GetLength()) return;
+  WriteAt(pos, "*", 1);
+}
+
+void CMemDbf::Remove() {
+  if (!HasRecord() || !sound_ || image_ == nullptr) return;
+  // A count older than the image (shortened through another cursor) moves nothing.
+  if (RecordPos(count_ + 1) > image_->GetLength()) return;
+  uint64_t pos = RecordPos(current_);
+  uint64_t next = pos + recordLength_;
+  Move(pos, next, RecordPos(count_ + 1) - next);
+  uint32_t count = count_ - 1;
+  WriteAt(RecordPos(count + 1), &kEndMarker, 1);
+  image_->SetLength(RecordPos(count + 1) + 1);
+  WriteCount(count);
+  count_ = count;
+  if (current_ > count_) {
+    current_ = count_ + 1;
+    eof_ = true;
+  } else {
+    eof_ = false;
+  }
+  bof_ = current_ == 0;
+}
+
+bool CMemDbf::Pack() {
+  if (!attached_ || count_ == 0 || !sound_ || image_ == nullptr) return false;
+  if (RecordPos(count_ + 1) > image_->GetLength()) return false;
+  uint32_t first = 0;
+  for (uint32_t r = 1; r <= count_ && first == 0; ++r) {
+    char mark = ' ';
+    ReadAt(RecordPos(r), &mark, 1);
+    if (mark == '*') first = r;
+  }
+  if (first == 0) return false;
+  std::string record(static_cast<size_t>(recordLength_), ' ');
+  uint32_t free = first;
+  for (uint32_t r = first + 1; r <= count_; ++r) {
+    ReadAt(RecordPos(r), record.data(), record.size());
+    if (record[0] == '*') continue;
+    WriteAt(RecordPos(free), record.data(), record.size());
+    ++free;
+  }
+  uint32_t kept = free - 1;
+  WriteAt(RecordPos(kept + 1), &kEndMarker, 1);
+  image_->SetLength(RecordPos(kept + 1) + 1);
+  WriteCount(kept);
+  count_ = kept;
+  GoTop();
+  return true;
+}
+
+void CMemDbf::Zap() {
+  if (!attached_ || count_ == 0 || !sound_ || image_ == nullptr) return;
+  WriteAt(static_cast<uint64_t>(headerLength_), &kEndMarker, 1);
+  image_->SetLength(static_cast<uint64_t>(headerLength_) + 1);
+  WriteCount(0);
+  lastLength_ = image_->GetLength();
+  emptied_ = true;
+  count_ = 0;
+  current_ = 1;
+  eof_ = bof_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Searching.
+
+int CMemDbf::LocateFirst(const std::string& field, char op, const std::string& value) {
+  current_ = 1;
+  return Locate(field, op, value);
+}
+
+int CMemDbf::LocateNext(const std::string& field, char op, const std::string& value) {
+  ++current_;
+  return Locate(field, op, value);
+}
+
+int CMemDbf::Locate(const std::string& field, char op, const std::string& value) {
+  if (current_ > count_) {
+    eof_ = true;
+    return 1;
+  }
+  if (FindField(field) != 0) return 1;
+  if ((backOffice_ || (fieldType_ == 'C' && op == '=')) && !indexKeys_.empty()) {
+    std::string key = "*" + Upper(field);
+    if (key.size() < kIndexKey) key.append(kIndexKey - key.size(), '|');
+    if (std::find(indexKeys_.begin(), indexKeys_.end(), key) != indexKeys_.end())
+      return LocateByIndex(field, op, value);
+  }
+  return LocateLinear(op, value);
+}
+
+// The scan over every record from the current one; the current field is set.
+int CMemDbf::LocateLinear(char op, const std::string& value) {
+  std::string trimmed = Trim(value);
+  size_t width = static_cast<size_t>(fieldLength_);
+  // Cut where SetString would have cut, then compare trimmed texts as the disk cursor does.
+  std::string_view cut = TrimView(std::string_view(trimmed).substr(0, GbkPrefix(trimmed, width)));
+
+  enum { kNone, kText, kNumber, kLogical } kind = kNone;
+  if (fieldType_ == 'C' && (op == '=' || op == '#' || op == '$')) kind = kText;
+  if (fieldType_ == 'N' && (op == '=' || op == '#' || op == '>' || op == '<')) kind = kNumber;
+  if (fieldType_ == 'L' && (op == '=' || op == '#' || op == '$' || op == '>' || op == '<')) kind = kLogical;
+  // A comparison the field type does not have finds nothing; the cursor stays.
+  if (kind == kNone) return 1;
+
+  if (image_ != nullptr) {
+    int number = ParseInt(cut);
+    char letter = LogicalLetter(trimmed);
+    std::string bytes(width, ' ');
+    uint32_t r = current_ == 0 ? 1 : current_;
+    for (; r <= count_; ++r) {
+      BlankAfter(bytes, width, ReadAt(RecordPos(r) + fieldOffset_, bytes.data(), width));
+      std::string_view text = UpToNulView(bytes);
+      bool match = false;
+      switch (kind) {
+        case kText: {
+          std::string_view t = TrimView(text);
+          if (op == '$') match = t.find(trimmed) != std::string_view::npos;
+          else match = EqualsNoCase(t, cut) == (op == '=');
+          break;
+        }
+        case kNumber: {
+          int v = ParseInt(text);
+          match = op == '=' ? v == number : op == '#' ? v != number : op == '>' ? v > number : v < number;
+          break;
+        }
+        case kLogical:
+          match = width > 0 && (bytes[0] == letter) == (op == '=');
+          break;
+        default:
+          break;
+      }
+      if (match) break;
+    }
+    current_ = r;
+  }
+  eof_ = current_ > count_;
+  return eof_ ? 1 : 0;
+}
+
+// The slot of the key's index, built now when the key is new; -1 when the cursor
+// already holds all the indexes it may.
+int CMemDbf::IndexSlot(const std::string& key) {
+  auto it = std::find(indexKeys_.begin(), indexKeys_.end(), key);
+  if (it != indexKeys_.end()) return static_cast<int>(it - indexKeys_.begin());
+  if (static_cast<int>(indexKeys_.size()) >= kMaxIndexes) return -1;
+
+  size_t width = static_cast<size_t>(fieldLength_);
+  std::string entry;
+  entry.reserve((count_ / kBlock + 1) * 2 * width);
+  std::string value(width, ' '), low, high;
+  for (uint32_t r = 1; r <= count_; ++r) {
+    BlankAfter(value, width, ReadAt(RecordPos(r) + fieldOffset_, value.data(), width));
+    if ((r - 1) % kBlock == 0) {
+      if (r > 1) entry.append(low).append(high);
+      low = high = value;
+    } else {
+      if (value < low) low = value;
+      if (value > high) high = value;
+    }
+  }
+  if (count_ > 0) entry.append(low).append(high);
+  indexKeys_.push_back(key);
+  indexes_.push_back(std::move(entry));
+  return static_cast<int>(indexKeys_.size()) - 1;
+}
+
+int CMemDbf::LocateByIndex(const std::string& field, char op, const std::string& value) {
+  if (count_ == 0) return 1;
+  if (FindField(field) != 0) return 1;
+  // Only text fields are indexed and only '=', '#' and '$' compare through an index;
+  // everything else gives the linear search's result.
+  if (fieldType_ != 'C' || (op != '=' && op != '#' && op != '$')) return LocateLinear(op, value);
+
+  std::string trimmed = Trim(value);
+  size_t width = static_cast<size_t>(fieldLength_);
+  std::string cut = trimmed.substr(0, GbkPrefix(trimmed, width));
+  std::string key = "*" + Upper(field);
+  if (key.size() < kIndexKey) key.append(kIndexKey - key.size(), '|');
+
+  int slot = IndexSlot(key);
+  if (slot < 0) return LocateLinear(op, value);
+  const std::string& index = indexes_[static_cast<size_t>(slot)];
+
+  std::string bytes(width, ' ');
+  uint64_t r = current_ == 0 ? 1 : current_;
+  while (r <= count_) {
+    uint64_t block = (r - 1) / kBlock;
+    uint64_t blockEnd = std::min<uint64_t>(count_, (block + 1) * kBlock);
+    // The range test only holds for equality: a record outside a block's range can
+    // still differ from the value or contain it.
+    if (op == '=') {
+      std::string_view low, high;
+      if ((block + 1) * 2 * width <= index.size()) {
+        low = std::string_view(index).substr(block * 2 * width, width);
+        high = std::string_view(index).substr(block * 2 * width + width, width);
+      }
+      if (std::string_view(trimmed) < low || std::string_view(trimmed) > high) {
+        r = blockEnd + 1;
+        continue;
+      }
+    }
+    for (; r <= blockEnd; ++r) {
+      BlankAfter(bytes, width, ReadAt(RecordPos(static_cast<uint32_t>(r)) + fieldOffset_, bytes.data(), width));
+      bool match;
+      if (op == '$') match = bytes.find(trimmed) != std::string::npos;
+      else match = EqualsNoCase(bytes, cut) == (op == '=');
+      if (match) {
+        current_ = static_cast<uint32_t>(r);
+        eof_ = false;
+        return 0;
+      }
+    }
+  }
+  // Not found: the cursor stands after the last record, as after a linear search.
+  current_ = count_ + 1;
+  eof_ = true;
+  return 1;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The cursor over a table image: the table layout read and written inside any CFile
+// (in practice a CMemFile filled from disk). It never locks, never passes over records
+// marked deleted, and keeps up to 100 block indexes for fast equality searches.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file/File.h"
+
+class CMemDbf {
+ public:
+  // The back office (bex) differs in two places: ReadHeader keeps the position that
+  // Refresh left, and Locate goes through a field's block index for every operator.
+  CMemDbf();
+  explicit CMemDbf(bool backOffice);
+  virtual ~CMemDbf();
+  CMemDbf(const CMemDbf&) = delete;
+  CMemDbf& operator=(const CMemDbf&) = delete;
+
+  // Process-wide choice for cursors made with the default constructor (bex sets it once).
+  static void SetBackOfficeDefault(bool on);
+  bool IsBackOffice() const { return backOffice_; }
+
+  // Binds the image (not owned) and reads its header; always 1. The int is not used.
+  int Attach(CFile* image, int unused = 0);
+  void Detach();
+  bool IsAttached() const { return attached_; }
+
+  void ReadHeader();
+  // The record count, recounted from the image length when that length has changed.
+  int Refresh();
+
+  void Go(int record);
+  void GoTop();
+  void GoBottom();
+  void Skip(int count);
+  bool IsEof() const { return current_ > count_; }
+
+  // 0 found, 1 not found.
+  int FindField(const std::string& name);
+  int Locate(const std::string& field, char op, const std::string& value);
+  int LocateFirst(const std::string& field, char op, const std::string& value);
+  int LocateNext(const std::string& field, char op, const std::string& value);
+  int LocateByIndex(const std::string& field, char op, const std::string& value);
+
+  std::string GetString(const std::string& field, bool trim = true);
+  int GetInt(const std::string& field);
+  bool GetBool(const std::string& field);
+  // Copies the field's bytes (buffer of at least the field length; no NUL added).
+  void GetRaw(const std::string& field, char* buffer);
+  // Copies the current record's bytes (buffer of at least the record length).
+  void ReadRecord(char* buffer);
+  std::string ReadRecords(int n);
+
+  void SetString(const std::string& field, const std::string& value);
+  void SetInt(const std::string& field, int value);
+  void SetBool(const std::string& field, bool value);
+  // Writes several fields of the current record; the values come back padded.
+  void SetFields(const std::string* names, std::string* values, int n);
+  void SetFields(const std::vector<std::string>& names, std::vector<std::string>& values);
+
+  void AppendBlank();
+  void AppendRecords(const std::string& data, int n);
+  void Delete();
+  void Remove();
+  bool Pack();
+  void Zap();
+
+  // State, for callers and tests.
+  int GetCount() const { return static_cast<int>(count_); }
+  int GetRecNo() const { return static_cast<int>(current_); }
+  bool GetEofFlag() const { return eof_; }
+  bool GetBofFlag() const { return bof_; }
+  bool IsEmptied() const { return emptied_; }
+  int GetHeaderLength() const { return headerLength_; }
+  int GetRecordLength() const { return recordLength_; }
+  int GetFieldCount() const { return static_cast<int>(fields_.size()); }
+  // The current field as FindField set it.
+  char FieldType() const { return fieldType_; }
+  int FieldOffset() const { return fieldOffset_; }
+  int FieldLength() const { return fieldLength_; }
+  const std::string& RecordText() const { return recordText_; }
+  // Keys of the block indexes, in the order they were built.
+  const std::vector<std::string>& IndexKeys() const { return indexKeys_; }
+  // Block minimum and maximum pairs of the index for the k-th key (from 1).
+  const std::string& IndexEntry(int k) const;
+
+  static constexpr int kBlock = 100;       // records per index block
+  static constexpr int kMaxIndexes = 100;  // block indexes per cursor
+  static constexpr int kMaxAppend = 100000;
+
+ private:
+  struct Field {
+    char type;
+    uint32_t offset;
+    int length;
+  };
+
+  bool HasRecord() const { return count_ > 0 && current_ >= 1 && current_ <= count_; }
+  bool Usable() const { return attached_ && image_ != nullptr && sound_; }
+  uint64_t RecordPos(uint32_t record) const;
+  uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
+  size_t ReadAt(uint64_t pos, char* buffer, size_t n) const;
+  void WriteAt(uint64_t pos, const char* data, size_t n);
+  bool WriteField(const std::string& bytes);
+  void WriteCount(uint32_t count);
+  void Fill(uint64_t pos, uint64_t n, char byte);
+  void Move(uint64_t to, uint64_t from, uint64_t n);
+  int LocateLinear(char op, const std::string& value);
+  int IndexSlot(const std::string& key);
+
+  CFile* image_ = nullptr;
+  uint32_t count_ = 0;
+  bool eof_ = false;
+  bool bof_ = false;
+  uint32_t current_ = 1;
+  char fieldType_ = 0;
+  int fieldOffset_ = 0;
+  int fieldLength_ = 0;
+  int headerLength_ = 0;
+  int recordLength_ = 0;
+  std::string directory_;
+  std::string lastKey_;
+  std::string recordText_;
+  uint64_t lastLength_ = 0;
+  unsigned char header_[32] = {};
+  std::vector<std::string> indexKeys_;
+  std::vector<std::string> indexes_;
+  std::vector<Field> fields_;
+  bool emptied_ = false;
+  bool attached_ = false;
+  bool sound_ = false;  // the header describes a layout records can live in
+  bool backOffice_ = false;
+
+  static std::atomic<bool> backOfficeDefault_;
+};

@@ -1,0 +1,105 @@
+// Backup copies of the catalogue's tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/MessageHook.h"
+#include "frontend/core/Proc.h"
+#include "platform/file/File.h"
+#include "tests/frontend/core/CoreFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BackupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { inst.WriteCatalogueTables(); }
+
+  // Files in a folder's backup copy.
+  int BackedUp(const SharedText& folder) const {
+    const std::string local = inst.Local(folder + ".bak");
+    if (!fs::is_directory(local)) return -1;
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(local)) ++n;
+    return n;
+  }
+
+  CoreInstallation inst;
+};
+
+TEST_F(BackupTest, AnEmptyListCopiesAllFourAreas) {
+  CProc proc;
+  EXPECT_EQ(proc.BackupTables(""), 0);
+  EXPECT_EQ(BackedUp(run_path), 5);
+  EXPECT_EQ(BackedUp(work_path), 26);
+  EXPECT_EQ(BackedUp(food_path), 15);  // foodname.KUV only with oldsys; foodagio.KUV included
+  EXPECT_EQ(BackedUp(day_path), 11);
+  EXPECT_EQ(inst.Read(food_path + ".bak\\foodagio.KUV"), CoreInstallation::TableBytes("foodagio.KUV"));
+  EXPECT_FALSE(inst.Exists(food_path + ".bak\\foodname.KUV"));
+
+  feature.oldsys = 1;
+  EXPECT_EQ(proc.BackupTables(""), 0);
+  EXPECT_EQ(BackedUp(food_path), 16);
+}
+
+TEST_F(BackupTest, KeywordsChooseTheAreas) {
+  const struct {
+    const char* keywords;
+    int run, work, food, day;
+  } cases[] = {
+      {"runpath", 0, 0, 0, 0},  // a keyword at the very start does not count
+      {" daypath", 0, 0, 0, 11},
+      {" runpath foodpath", 5, 0, 15, 0},
+      {"xworkpath", 0, 26, 0, 0},
+      {"runpath runpath", 0, 0, 0, 0},  // the first place found is the one that counts
+  };
+  for (const auto& c : cases) {
+    for (const SharedText* f : {&run_path, &work_path, &food_path, &day_path})
+      fs::remove_all(inst.Local(*f + ".bak"));
+    CProc proc;
+    EXPECT_EQ(proc.BackupTables(c.keywords), 0) << c.keywords;
+    // the four backup folders are made whatever the areas
+    EXPECT_EQ(BackedUp(run_path), c.run) << c.keywords;
+    EXPECT_EQ(BackedUp(work_path), c.work) << c.keywords;
+    EXPECT_EQ(BackedUp(food_path), c.food) << c.keywords;
+    EXPECT_EQ(BackedUp(day_path), c.day) << c.keywords;
+  }
+}
+
+TEST_F(BackupTest, FailedCopiesAreCountedAndTheRunGoesOn) {
+  inst.Remove(day_path + "\\bill_log.KUV");
+  inst.Remove(day_path + "\\room_tmp.KUV");
+  CProc proc;
+  EXPECT_EQ(proc.BackupTables(" daypath"), 2);
+  EXPECT_EQ(BackedUp(day_path), 9);
+}
+
+TEST_F(BackupTest, AnExistingBackupIsOverwrittenFileByFile) {
+  inst.WriteFile(run_path + ".bak\\readroom.KUV", "stale");
+  inst.WriteFile(run_path + ".bak\\other.txt", "kept");
+  CProc proc;
+  EXPECT_EQ(proc.BackupTables(" runpath"), 0);
+  EXPECT_EQ(inst.Read(run_path + ".bak\\readroom.KUV"), CoreInstallation::TableBytes("readroom.KUV"));
+  EXPECT_EQ(inst.Read(run_path + ".bak\\other.txt"), "kept");
+}
+
+TEST_F(BackupTest, ABackupRescuesEveryCatalogueTable) {
+  CProc proc;
+  feature.oldsys = 1;
+  ASSERT_EQ(proc.BackupTables(""), 0);
+  for (const SharedText* f : {&run_path, &work_path, &food_path, &day_path})
+    fs::remove_all(inst.Local(f->Get()));
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(text); });
+  proc.LoadAllTables();
+  EXPECT_EQ(LastErrorCode(), 0);
+  EXPECT_TRUE(messages.empty());
+  for (const CatalogueEntry& e : TableCatalogue())
+    EXPECT_EQ((images.*e.image).Bytes(), CoreInstallation::TableBytes(e.file)) << e.file;
+}
+
+}  // namespace

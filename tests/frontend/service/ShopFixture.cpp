@@ -1,0 +1,103 @@
+#include "tests/frontend/service/ShopFixture.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Session.h"
+#include "frontend/service/Rooms.h"
+#include "frontend/shell/Threads.h"
+#include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
+#include "platform/ui/Headless.h"
+#include "storage/Dbf.h"
+#include "tools/demo/DemoInstallation.h"
+
+ShopInstallation::ShopInstallation() {
+  std::string error;
+  if (!demo::BuildDemoInstallation(SourceDir() + "/data", dir_.path(), &error))
+    throw std::runtime_error("demo installation: " + error);
+  StationConfig::LoadText("drive.Y = " + dir_.path() + "\n");
+  ResetRoomState();
+  run_path = "Y:\\zovur\\run";
+  food_path = "Y:\\zovur\\food";
+  day_path = "Y:\\zovur\\day";
+  work_path = "Y:\\zovur\\work";
+  tmp_path = "Y:\\zovur\\tmp";
+  bat_path = "Y:\\zovur\\flags";
+  system_dir = "Y:\\zovur\\shop";
+  station_no = "0001";
+  for (const char* f : {"roomstyl", "roomserv", "floor", "room"}) {
+    TableImage* image = f == std::string("roomstyl") ? &images.roomstyl
+                        : f == std::string("roomserv") ? &images.roomserv
+                        : f == std::string("floor")    ? &images.floor
+                                                       : &images.room;
+    CProc::LoadFileImage(image, work_path + "\\" + f + ".KUV", 1);
+  }
+  CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 1);
+  CProc::LoadFileImage(&images.station, system_dir + "\\station.KUV", 1);
+  ui::headless::Use();
+}
+
+ShopInstallation::~ShopInstallation() {
+  CProc proc;
+  proc.UnlockRoom();
+  ResetRoomState();
+  for (TableImage* image : AllTableImages()) image->Clear();
+  StationConfig::Reset();
+}
+
+std::string ShopInstallation::Local(const std::string& windowsPath) const { return MapPath(windowsPath); }
+
+bool ShopInstallation::Exists(const std::string& windowsPath) const {
+  return std::filesystem::exists(MapPath(windowsPath));
+}
+
+void ResetRoomState() {
+  hold_request = 0;
+  hold_held = 0;
+  room_lock_handle = 0;
+  hold_path = "";
+  for (auto& c : change_count) c = 0;
+  refresh_tick = 0;
+  refresh_period = 3;
+  renewal_period = 3;
+  BackgroundThreadsStop() = false;
+  oper.logged_in = 0;
+  oper.room_open = 0;
+  oper.removebill = 0;
+  lang_flag = 0;
+  cur_guests = 0;
+  for (SharedText* t : {&cur_room_no, &cur_room_name, &cur_room_namc, &cur_room_disp, &cur_style_no,
+                        &cur_style_disp, &cur_floor_no, &cur_floor_disp, &cur_style_name, &cur_style_namc,
+                        &cur_floor_name, &cur_floor_namc, &user_no, &disp_name})
+    t->Set("");
+  feature.trunprt = 0;
+  LastErrorCode() = 0;
+}
+
+void LogInOperator(const std::string& userNo, const std::string& name) {
+  oper.logged_in = 1;
+  oper.room_open = 1;
+  user_no = userNo;
+  disp_name = name;
+}
+
+std::string ReadroomField(const std::string& room, const std::string& field) {
+  CDbf t;
+  if (t.Open(run_path + "\\readroom.KUV") != 0) return "<not opened>";
+  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1))
+    if (t.GetString("room_no") == room) return t.GetString(field);
+  return "<no room>";
+}
+
+std::vector<std::string> Column(const std::string& windowsPath, const std::string& field, bool trim) {
+  std::vector<std::string> values;
+  CDbf t;
+  if (t.Open(windowsPath) != 0) return values;
+  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1)) values.push_back(t.GetString(field, trim));
+  return values;
+}

@@ -1,0 +1,240 @@
+#include "platform/device/SerialPort.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/system/StationConfig.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A pseudo-terminal: the port opens the slave side, the test plays the printer on the master.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
+  }
+  ~Pty() { CloseMaster(); }
+  void CloseMaster() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  int master() const { return master_; }
+  const std::string& slave() const { return slave_; }
+
+  // What the port sent, waiting up to 5 s for want bytes.
+  std::string Receive(std::size_t want) {
+    std::string got;
+    while (got.size() < want) {
+      struct pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;
+      char buf[256];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<std::size_t>(n));
+    }
+    return got;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+  // The slave's settings, as the master sees them.
+  struct termios Settings() const {
+    struct termios t{};
+    tcgetattr(master_, &t);
+    return t;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty_.slave().empty());
+    StationConfig::LoadText("port.COM3 = " + pty_.slave() + "\n");
+  }
+  void TearDown() override { StationConfig::LoadText(""); }
+  Pty pty_;
+};
+
+TEST_F(SerialPortTest, OpensWithRateEightNoneOneAndCtsFlow) {
+  struct Case {
+    int baud;
+    speed_t speed;
+  } cases[] = {{9600, B9600}, {19200, B19200}};
+  for (const Case& c : cases) {
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM3", c.baud)) << c.baud;
+    struct termios t = pty_.Settings();
+    EXPECT_EQ(cfgetospeed(&t), c.speed) << c.baud;
+    EXPECT_EQ(cfgetispeed(&t), c.speed) << c.baud;
+    EXPECT_EQ(t.c_cflag & CSIZE, (tcflag_t)CS8);
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF | INPCK), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);  // bytes go out untouched: no CR added to LF
+    EXPECT_EQ(port.device(), pty_.slave());
+  }
+}
+
+TEST_F(SerialPortTest, BytesArriveUnchanged) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("com3", 19200));  // names ignore case
+  std::string bytes = "\x1b@line\n\r\x00\xff\x1d!\x11 \xbd\xe1\xd5\xca";  // printer codes and GBK
+  bytes += std::string(1, '\0');
+  ASSERT_EQ(port.Write(bytes, 2500), (int)bytes.size());
+  EXPECT_EQ(pty_.Receive(bytes.size()), bytes);
+}
+
+TEST_F(SerialPortTest, ReadsWhatArrivesAndTimesOutOnSilence) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM3", 9600));
+  char buf[256] = {};
+  EXPECT_EQ(port.Read(buf, sizeof buf, 30), 0);  // nothing sent
+
+  pty_.Send("at#cid=1\r\r\nOK\r\n");
+  int n = port.Read(buf, 250, 2500, 100);  // gathers until a silence
+  ASSERT_EQ(n, 15);
+  EXPECT_EQ(std::string(buf, n), "at#cid=1\r\r\nOK\r\n");
+
+  pty_.Send("0123456789");
+  EXPECT_EQ(port.Read(buf, 4, 2500, 100), 4);  // never more than asked
+  EXPECT_EQ(port.Read(buf, 250, 2500, 100), 6);
+  EXPECT_EQ(std::string(buf, 6), "456789");
+}
+
+TEST_F(SerialPortTest, PurgeDropsWaitingInput) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM3", 9600));
+  pty_.Send("stale");
+  char buf[16];
+  // One byte read shows the rest has reached the port's queue too.
+  ASSERT_EQ(port.Read(buf, 1, 5000), 1);
+  EXPECT_TRUE(port.Purge());
+  EXPECT_EQ(port.Read(buf, sizeof buf, 30), 0);
+  pty_.Send("fresh");
+  EXPECT_EQ(port.Read(buf, sizeof buf, 2500, 100), 5);
+}
+
+TEST_F(SerialPortTest, WriteStopsAtTimeOutWhenNobodyTakesBytes) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM3", 19200));
+  std::string lots(4 << 20, 'x');  // far more than the line can buffer
+  int n = port.Write(lots, 100);
+  EXPECT_GE(n, 0);
+  EXPECT_LT(n, (int)lots.size());
+}
+
+TEST_F(SerialPortTest, PseudoTerminalAnswersReady) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM3", 9600));
+  unsigned lines = 0;
+  ASSERT_TRUE(port.ModemStatus(&lines));
+  EXPECT_EQ(lines, (unsigned)modemReady);
+  EXPECT_EQ(lines, 0x30u);
+}
+
+TEST_F(SerialPortTest, VanishedOtherEndFailsReads) {
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM3", 9600));
+  pty_.CloseMaster();
+  char buf[16];
+  EXPECT_EQ(port.Read(buf, sizeof buf, 2500), -1);
+}
+
+TEST_F(SerialPortTest, HeldExclusively) {
+  SerialPort first;
+  ASSERT_TRUE(first.Open("COM3", 9600));
+  SerialPort second;
+  EXPECT_FALSE(second.Open("COM3", 9600));
+  EXPECT_FALSE(second.valid());
+  // Another process is refused as well, and the holder keeps working.
+  EXPECT_EQ(RunInChild([] {
+              SerialPort other;
+              return other.Open("COM3", 9600) ? 1 : 0;
+            }),
+            0);
+  EXPECT_EQ(first.Write("still here", 2500), 10);
+  EXPECT_EQ(pty_.Receive(10), "still here");
+  first.Close();
+  EXPECT_TRUE(second.Open("COM3", 19200));
+}
+
+TEST_F(SerialPortTest, MovedPortKeepsTheDevice) {
+  SerialPort a;
+  ASSERT_TRUE(a.Open("COM3", 9600));
+  SerialPort b(std::move(a));
+  EXPECT_FALSE(a.valid());
+  ASSERT_TRUE(b.valid());
+  SerialPort slots[2];
+  slots[1] = std::move(b);
+  EXPECT_EQ(slots[1].Write("x", 2500), 1);
+  EXPECT_EQ(pty_.Receive(1), "x");
+}
+
+TEST(SerialPortFailures, UnusablePortsAreInvalid) {
+  TempDir dir;
+  WriteTextFile(dir / "plain", "not a port");
+  StationConfig::LoadText("port.COM1 = /nonexistent/ttyS9\nport.COM2 = " + (dir / "plain") + "\nport.COM4 = \n");
+  struct Case {
+    const char* name;
+    int baud;
+  } cases[] = {
+      {"COM1", 9600},   // missing device
+      {"COM2", 9600},   // not a serial device
+      {"COM4", 9600},   // configured empty
+      {"COM7", 19200},  // not configured
+      {"", 9600},
+  };
+  for (const Case& c : cases) {
+    SerialPort port;
+    EXPECT_FALSE(port.Open(c.name, c.baud)) << c.name;
+    EXPECT_FALSE(port.valid()) << c.name;
+    char buf[4];
+    unsigned lines = 99;
+    EXPECT_EQ(port.Write("x", 10), -1) << c.name;
+    EXPECT_EQ(port.Read(buf, sizeof buf, 10), -1) << c.name;
+    EXPECT_FALSE(port.ModemStatus(&lines)) << c.name;
+    EXPECT_EQ(lines, 0u) << c.name;
+    EXPECT_FALSE(port.Purge()) << c.name;
+  }
+  StationConfig::LoadText("");
+}
+
+TEST(SerialPortFailures, UnknownRateRefused) {
+  Pty pty;
+  StationConfig::LoadText("port.COM3 = " + pty.slave() + "\n");
+  SerialPort port;
+  EXPECT_FALSE(port.Open("COM3", 12345));
+  EXPECT_TRUE(port.Open("COM3", 9600));  // the refusal left the device free
+  StationConfig::LoadText("");
+}
+
+TEST(CallerIdPorts, OnlyListedPortsAndOnlyWhenSwitchedOn) {
+  struct Case {
+    const char* conf;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {}},
+      {"callerid.ports = COM4 COM5\n", {}},  // not switched on
+      {"callerid = off\ncallerid.ports = COM4\n", {}},
+      {"callerid = on\n", {}},  // on, but no port listed: nothing is probed
+      {"callerid = on\ncallerid.ports = COM5, COM4;COM6\tcom5\n", {"COM5", "COM4", "COM6"}},
+  };
+  for (const Case& c : cases) {
+    StationConfig::LoadText(c.conf);
+    EXPECT_EQ(CallerIdProbePorts(), c.want) << c.conf;
+  }
+  StationConfig::LoadText("");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Path mapping, attributes and the folder and whole-file operations.
+#include "platform/file/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/file/File.h"
+#include "platform/system/StationConfig.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// UTF-8 bytes of a u8 literal (string literals of the program are GBK).
+std::string U8(const char8_t* s) { return std::string(reinterpret_cast<const char*>(s)); }
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StationConfig::LoadText("drive.Y = " + dir_.path() + "/srv/\n");
+    fs::create_directories(dir_ / "srv/zovur/Shop");
+    WriteTextFile(dir_ / "srv/zovur/Shop/param.KUV", "P");
+    LastErrorCode() = 0;
+  }
+  void TearDown() override { StationConfig::Reset(); }
+  std::string Srv(const std::string& rest) const { return dir_ / ("srv/" + rest); }
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(FileSystemTest, MapPathTable) {
+  struct Case {
+    std::string windows;
+    std::string local;
+  } cases[] = {
+      {"Y:\\zovur\\Shop\\param.KUV", Srv("zovur/Shop/param.KUV")},
+      {"y:\\ZOVUR\\shop\\PARAM.kuv", Srv("zovur/Shop/param.KUV")},   // case ignored when missing
+      {"Y:/zovur/shop/param.KUV", Srv("zovur/Shop/param.KUV")},
+      {"Y:\\zovur\\shop\\new.KUV", Srv("zovur/Shop/new.KUV")},       // a new file keeps its spelling
+      {"Y:\\zovur\\nodir\\New.KUV", Srv("zovur/nodir/New.KUV")},
+      {"Y:zovur\\Shop", Srv("zovur/Shop")},
+      {"Y:\\", Srv("")},
+      {"relative\\x.KUV", "relative/x.KUV"},
+      {"Q:\\a.KUV", "/nonexistent-kuv-drive/Q/a.KUV"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MapPath(c.windows), c.local) << c.windows;
+}
+
+TEST_F(FileSystemTest, GbkNamesBecomeUtf8OnDisk) {
+  // "菜单" in GBK is B2 CB B5 A5; "表" is B1 ED; a trail byte of 0x5C ('\') must not split.
+  std::string gbkName = "Y:\\zovur\\\xB2\xCB\xB5\xA5.KUV";
+  EXPECT_EQ(MapPath(gbkName), Srv("zovur/" + U8(u8"菜单") + ".KUV"));
+  std::string withBackslashTrail = "Y:\\zovur\\\x95\x5C.KUV";  // 昞? a GBK character ending in 0x5C
+  std::string mapped = MapPath(withBackslashTrail);
+  EXPECT_EQ(mapped.find("zovur/") + 6 + 0, mapped.rfind('/') + 1);  // one component, not two
+  CFile f;
+  ASSERT_TRUE(f.Open(gbkName, CFile::modeWrite | CFile::modeCreate | CFile::shareDenyNone));
+  f.Write("x", 1);
+  f.Close();
+  EXPECT_TRUE(fs::exists(Srv("zovur/" + U8(u8"菜单") + ".KUV")));
+  std::vector<std::string> names = ListFolder("Y:\\zovur\\*.kuv");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], "\xB2\xCB\xB5\xA5.KUV");  // names come back in GBK
+}
+
+TEST_F(FileSystemTest, CaseInsensitiveMatchPrefersExactName) {
+  WriteTextFile(Srv("zovur/Shop/PARAM.KUV"), "Q");  // both spellings exist
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\param.KUV"), Srv("zovur/Shop/param.KUV"));
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\PARAM.KUV"), Srv("zovur/Shop/PARAM.KUV"));
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Param.KUV"), Srv("zovur/Shop/PARAM.KUV"));  // first in byte order
+}
+
+TEST_F(FileSystemTest, AttributeRuleTable) {
+  WriteTextFile(Srv("flags/debug.bat"), "");
+  WriteTextFile(Srv("flags/ro.bat"), "");
+  chmod(Srv("flags/ro.bat").c_str(), 0444);
+  WriteTextFile(Srv("flags/.hidden.bat"), "");
+  fs::create_directories(Srv("flags/dir"));
+  fs::create_directories(Srv("flags/rodir"));
+  chmod(Srv("flags/rodir").c_str(), 0555);
+  fs::create_directories(Srv("flags/.hdir"));
+  struct Case {
+    const char* path;
+    long attr;
+  } cases[] = {
+      {"Y:\\flags\\debug.bat", attrArchive},
+      {"Y:\\FLAGS\\DEBUG.BAT", attrArchive},
+      {"Y:\\flags\\ro.bat", attrArchive | attrReadOnly},  // read-only: not exactly archive
+      {"Y:\\flags\\.hidden.bat", attrArchive | attrHidden},
+      {"Y:\\flags\\dir", attrDirectory},
+      {"Y:\\flags\\dir\\", attrDirectory},
+      {"Y:\\flags\\rodir", attrDirectory | attrReadOnly},
+      {"Y:\\flags\\.hdir", attrDirectory | attrHidden},
+      {"Y:\\flags\\none.bat", kNoFile},
+  };
+  int before = LastErrorCode() = 7;
+  for (const Case& c : cases) EXPECT_EQ(GetFileAttributes(c.path), c.attr) << c.path;
+  EXPECT_EQ(LastErrorCode(), before);  // flag tests never disturb the last-error code
+  chmod(Srv("flags/rodir").c_str(), 0755);
+}
+
+TEST_F(FileSystemTest, CopyFile) {
+  EXPECT_TRUE(CopyFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\shop\\copy.KUV", true));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/copy.KUV")), "P");
+  EXPECT_FALSE(CopyFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\shop\\copy.KUV", true));
+  EXPECT_EQ(LastErrorCode(), sysFileExists);
+  WriteTextFile(Srv("zovur/Shop/long.KUV"), std::string(100000, 'L'));
+  EXPECT_TRUE(CopyFile("Y:\\zovur\\shop\\long.KUV", "Y:\\zovur\\shop\\copy.KUV", false));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/copy.KUV")).size(), 100000u);
+  EXPECT_TRUE(CopyFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\shop\\copy.KUV", false));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/copy.KUV")), "P");  // overwritten and cut
+  EXPECT_FALSE(CopyFile("Y:\\zovur\\shop\\none.KUV", "Y:\\zovur\\shop\\c2.KUV", false));
+  EXPECT_EQ(LastErrorCode(), sysFileNotFound);
+  EXPECT_FALSE(CopyFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\nodir\\c2.KUV", false));
+  EXPECT_EQ(LastErrorCode(), sysPathNotFound);
+  EXPECT_FALSE(CopyFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\shop\\PARAM.KUV", false));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/param.KUV")), "P");  // never a copy onto itself
+}
+
+TEST_F(FileSystemTest, CopyOntoAFileHeldExclusivelyFails) {
+  CFile lock;
+  ASSERT_TRUE(lock.Open("Y:\\zovur\\shop\\param.KUV", CFile::modeReadWrite | CFile::shareExclusive));
+  WriteTextFile(Srv("zovur/Shop/tmpl.KUV"), "T");
+  EXPECT_FALSE(CopyFile("Y:\\zovur\\shop\\tmpl.KUV", "Y:\\zovur\\shop\\param.KUV", false));
+  EXPECT_EQ(LastErrorCode(), sysSharingViolation);
+  EXPECT_FALSE(DeleteFile("Y:\\zovur\\shop\\param.KUV"));
+  EXPECT_EQ(LastErrorCode(), sysSharingViolation);
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeFile("Y:\\zovur\\shop\\param.KUV", &bytes));
+  EXPECT_EQ(LastErrorCode(), sysSharingViolation);
+  EXPECT_FALSE(WriteWholeFile("Y:\\zovur\\shop\\param.KUV", "new"));
+  EXPECT_EQ(LastErrorCode(), sysSharingViolation);
+  lock.Close();
+  EXPECT_TRUE(CopyFile("Y:\\zovur\\shop\\tmpl.KUV", "Y:\\zovur\\shop\\param.KUV", false));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/param.KUV")), "T");
+}
+
+TEST_F(FileSystemTest, FoldersDeleteAndMove) {
+  EXPECT_TRUE(CreateDirectory("Y:\\zovur\\tmp"));
+  EXPECT_FALSE(CreateDirectory("Y:\\zovur\\TMP"));
+  EXPECT_EQ(LastErrorCode(), sysAlreadyExists);
+  EXPECT_FALSE(CreateDirectory("Y:\\zovur\\no\\lock"));
+  EXPECT_EQ(LastErrorCode(), sysPathNotFound);
+  EXPECT_TRUE(CreateDirectory("Y:\\zovur\\tmp\\lock"));
+  EXPECT_EQ(GetFileAttributes("Y:\\zovur\\tmp\\lock"), attrDirectory);
+  EXPECT_FALSE(RemoveDirectory("Y:\\zovur\\tmp"));
+  EXPECT_EQ(LastErrorCode(), sysDirNotEmpty);
+  EXPECT_TRUE(RemoveDirectory("Y:\\zovur\\tmp\\LOCK"));
+
+  EXPECT_TRUE(MoveFile("Y:\\zovur\\shop\\param.KUV", "Y:\\zovur\\tmp\\moved.KUV"));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/tmp/moved.KUV")), "P");
+  WriteTextFile(Srv("zovur/tmp/other.KUV"), "O");
+  EXPECT_FALSE(MoveFile("Y:\\zovur\\tmp\\moved.KUV", "Y:\\zovur\\tmp\\other.KUV"));
+  EXPECT_EQ(LastErrorCode(), sysAlreadyExists);
+  EXPECT_FALSE(MoveFile("Y:\\zovur\\tmp\\none.KUV", "Y:\\zovur\\tmp\\x.KUV"));
+  EXPECT_EQ(LastErrorCode(), sysFileNotFound);
+
+  EXPECT_TRUE(DeleteFile("Y:\\zovur\\tmp\\MOVED.kuv"));
+  EXPECT_FALSE(fs::exists(Srv("zovur/tmp/moved.KUV")));
+  EXPECT_FALSE(DeleteFile("Y:\\zovur\\tmp\\moved.KUV"));
+  EXPECT_EQ(LastErrorCode(), sysFileNotFound);
+  chmod(Srv("zovur/tmp/other.KUV").c_str(), 0444);
+  EXPECT_FALSE(DeleteFile("Y:\\zovur\\tmp\\other.KUV"));  // read-only attribute
+  EXPECT_EQ(LastErrorCode(), sysAccessDenied);
+}
+
+TEST_F(FileSystemTest, ListFolderPatterns) {
+  for (const char* n : {"bill1.KUV", "bill2.kuv", "food1.KUV", "bill10.KUV", "readme.txt", "bill"})
+    WriteTextFile(Srv("work/") + n, "");
+  fs::create_directories(Srv("work/sub.KUV"));
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"Y:\\work\\*.KUV", {"bill1.KUV", "bill10.KUV", "bill2.kuv", "food1.KUV", "sub.KUV"}},
+      {"Y:\\WORK\\bill?.kuv", {"bill1.KUV", "bill2.kuv"}},
+      {"Y:\\work\\b*", {"bill", "bill1.KUV", "bill10.KUV", "bill2.kuv"}},
+      {"Y:\\work\\*.*", {"bill", "bill1.KUV", "bill10.KUV", "bill2.kuv", "food1.KUV", "readme.txt", "sub.KUV"}},
+      {"Y:\\work\\none*", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListFolder(c.pattern), c.names) << c.pattern;
+  EXPECT_TRUE(ListFolder("Y:\\nowhere\\*.KUV").empty());
+  EXPECT_EQ(LastErrorCode(), sysPathNotFound);
+}
+
+TEST_F(FileSystemTest, WholeFileReadAndWrite) {
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("Y:\\zovur\\shop\\PARAM.KUV", &bytes));
+  EXPECT_EQ(bytes, "P");
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  ASSERT_TRUE(WriteWholeFile("Y:\\zovur\\shop\\param.KUV", big));
+  ASSERT_TRUE(ReadWholeFile("Y:\\zovur\\shop\\param.KUV", &bytes));
+  EXPECT_EQ(bytes, big);
+  ASSERT_TRUE(WriteWholeFile("Y:\\zovur\\shop\\fresh.KUV", "abc"));
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/fresh.KUV")), "abc");
+  // No temporary file is left behind.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(Srv("zovur/Shop"))) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);
+  EXPECT_FALSE(WriteWholeFile("Y:\\zovur\\nodir\\x.KUV", "abc"));
+  EXPECT_EQ(LastErrorCode(), sysPathNotFound);
+  EXPECT_FALSE(ReadWholeFile("Y:\\zovur\\shop\\none.KUV", &bytes));
+  EXPECT_EQ(LastErrorCode(), sysFileNotFound);
+}
+
+TEST(TextConversion, GbkAndUtf8) {
+  std::string gbk;
+  ASSERT_TRUE(Utf8ToGbk(U8(u8"叫起 ab"), &gbk));
+  EXPECT_EQ(gbk, "\xBD\xD0\xC6\xF0 ab");
+  EXPECT_EQ(gbk, "叫起 ab");  // literals of the program are GBK
+  EXPECT_EQ(GbkToUtf8(gbk), U8(u8"叫起 ab"));
+  EXPECT_FALSE(Utf8ToGbk(U8(u8"\U0001F600"), &gbk));  // not in GBK
+  EXPECT_EQ(GbkToUtf8("a\xFF" "b"), "a?b");          // a broken byte shows as '?'
+}

@@ -1,0 +1,151 @@
+#include "tools/skins/Skins.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/ui/Canvas.h"
+
+namespace {
+
+// The screens' colours. Where the screens name a colour (dark blue, blue grey, yellow,
+// green, red, magenta, background blue) these are our readings of it.
+constexpr COLORREF kDarkBlue = RGB(10, 39, 122);
+constexpr COLORREF kBlueGrey = RGB(92, 110, 140);
+constexpr COLORREF kYellow = RGB(212, 168, 28);
+constexpr COLORREF kGreen = RGB(44, 150, 70);
+constexpr COLORREF kGreen2 = RGB(22, 118, 96);
+constexpr COLORREF kRed = RGB(186, 40, 40);
+constexpr COLORREF kMagenta = RGB(168, 44, 150);
+constexpr COLORREF kBackBlue = RGB(24, 60, 140);
+constexpr COLORREF kBar = RGB(40, 72, 146);
+constexpr COLORREF kRowLight = RGB(214, 222, 236);
+constexpr COLORREF kRowPale = RGB(232, 236, 244);
+
+using K = SkinKind;
+
+// The ordering screen's picture groups of ten: plain, unsent/normal, paused, ordered,
+// then further states and their pressed pictures.
+constexpr COLORREF kGroup[10] = {kDarkBlue, kBlueGrey, kRed, kGreen, kYellow,
+                                 kMagenta, kGreen2, kBlueGrey, kRed, kGreen};
+constexpr K kGroupKind[10] = {K::Key, K::Key, K::Key, K::Key, K::Key,
+                              K::Key, K::Key, K::Pressed, K::Pressed, K::Pressed};
+
+std::vector<SkinSpec> BuildTable() {
+  std::vector<SkinSpec> t = {
+      {"kuv", 128, 32, 32, kDarkBlue, K::Key},            // program icon
+      {"kuv", 130, 800, 600, kDarkBlue, K::Background},   // main menu; bookings slot 0
+      {"kuv", 131, 104, 68, kRed, K::Pressed},            // exit key pressed
+      {"kuv", 132, 104, 68, kBlueGrey, K::Pressed},       // menu key pressed
+      {"kuv", 133, 104, 68, kBlueGrey, K::Key},           // menu key
+      {"kuv", 134, 104, 68, kRed, K::Key},                // exit key
+      {"kuv", 136, 175, 39, kDarkBlue, K::Key},
+      {"kuv", 137, 80, 39, kBlueGrey, K::Key},
+      {"kuv", 138, 80, 39, kYellow, K::Key},
+      {"kuv", 139, 80, 39, kGreen, K::Key},
+      {"kuv", 140, 80, 39, kGreen2, K::Key},
+      {"kuv", 141, 80, 39, kRed, K::Key},
+      {"kuv", 145, 80, 39, kMagenta, K::Key},
+      {"kuv", 147, 175, 39, kBlueGrey, K::Key},
+      {"kuv", 148, 40, 39, kRed, K::Key},
+      {"kuv", 149, 40, 39, kBlueGrey, K::Key},
+      {"kuv", 153, 408, 328, kDarkBlue, K::Background},   // prompt panel
+      {"kuv", 154, 800, 600, kDarkBlue, K::Background},   // table map
+      {"kuv", 196, 800, 600, kDarkBlue, K::Background},   // ordering screen
+      {"kuv", 198, 700, 60, kBar, K::Key},
+      // Booking list rows (slots 11-14, 14 the selected row).
+      {"kuv", 199, 700, 30, kRowLight, K::Key},
+      {"kuv", 200, 700, 30, kRowPale, K::Key},
+      {"kuv", 201, 700, 30, kBlueGrey, K::Key},
+      {"kuv", 202, 700, 30, kYellow, K::Key},
+      {"kuv", 211, 227, 198, kBackBlue, K::Background},   // empty table tile
+      {"kuv", 212, 90, 49, kBlueGrey, K::Key},
+      {"kuv", 213, 90, 49, kYellow, K::Key},
+      {"kuv", 214, 90, 49, kGreen, K::Key},
+      {"kuv", 215, 90, 49, kGreen2, K::Key},
+      {"kuv", 216, 90, 49, kRed, K::Key},
+      {"kuv", 217, 90, 49, kMagenta, K::Key},
+  };
+  // Ordering screen grids: 156-166 at 100 x 49, 167-175 at 131 x 49, 176-185 at
+  // 175 x 49, 186-195 at 40 x 39; each id takes its slot's place in the group.
+  struct Group { UINT first, last; int w, h; int firstSlot; };
+  for (Group g : {Group{156, 166, 100, 49, 0}, Group{167, 175, 131, 49, 1}, Group{176, 185, 175, 49, 0},
+                  Group{186, 195, 40, 39, 0}})
+    for (UINT id = g.first; id <= g.last; ++id) {
+      int slot = (g.firstSlot + static_cast<int>(id - g.first)) % 10;
+      t.push_back({"kuv", id, g.w, g.h, kGroup[slot], kGroupKind[slot]});
+    }
+  std::sort(t.begin(), t.end(), [](const SkinSpec& a, const SkinSpec& b) {
+    return std::string(a.program) != b.program ? std::string(a.program) < b.program : a.id < b.id;
+  });
+  return t;
+}
+
+std::uint32_t Shade(COLORREF c, int percent) {
+  auto ch = [&](int v) {
+    int r = percent >= 0 ? v + (255 - v) * percent / 100 : v * (100 + percent) / 100;
+    return static_cast<std::uint32_t>(std::clamp(r, 0, 255));
+  };
+  return ch(GetRValue(c)) << 16 | ch(GetGValue(c)) << 8 | ch(GetBValue(c));
+}
+
+bool MakeFolder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  return std::filesystem::is_directory(path, ec);
+}
+
+}  // namespace
+
+const std::vector<SkinSpec>& SkinTable() {
+  static const std::vector<SkinSpec> table = BuildTable();
+  return table;
+}
+
+void DrawSkin(const SkinSpec& skin, Canvas* out) {
+  out->Resize(skin.width, skin.height);
+  int h = std::max(1, skin.height - 1);
+  if (skin.kind == SkinKind::Background) {
+    // A gentle fall from slightly lighter at the top to the colour at the bottom.
+    for (int y = 0; y < skin.height; ++y) out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, 8 - 8 * y / h));
+    std::uint32_t edge = Shade(skin.color, 25);
+    out->Fill(CRect(0, 0, skin.width, 1), edge);
+    out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), edge);
+    out->Fill(CRect(0, 0, 1, skin.height), edge);
+    out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), edge);
+    return;
+  }
+  bool pressed = skin.kind == SkinKind::Pressed;
+  int top = pressed ? -18 : 14, bottom = pressed ? -34 : -10;
+  for (int y = 0; y < skin.height; ++y)
+    out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, top + (bottom - top) * y / h));
+  std::uint32_t border = Shade(skin.color, -55);
+  out->Fill(CRect(0, 0, skin.width, 1), border);
+  out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), border);
+  out->Fill(CRect(0, 0, 1, skin.height), border);
+  out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), border);
+  // A highlight inside the top-left edge on a raised key.
+  if (!pressed && skin.width > 4 && skin.height > 4) {
+    std::uint32_t light = Shade(skin.color, 35);
+    out->Fill(CRect(1, 1, skin.width - 1, 2), light);
+    out->Fill(CRect(1, 1, 2, skin.height - 1), light);
+  }
+}
+
+bool GenerateSkins(const std::string& outDir, std::string* error) {
+  if (!MakeFolder(outDir)) {
+    if (error) *error = "cannot create " + outDir;
+    return false;
+  }
+  Canvas canvas;
+  for (const SkinSpec& s : SkinTable()) {
+    std::string folder = outDir + "/" + s.program;
+    if (!MakeFolder(folder)) {
+      if (error) *error = "cannot create " + folder;
+      return false;
+    }
+    DrawSkin(s, &canvas);
+    if (!canvas.SavePng(folder + "/" + std::to_string(s.id) + ".png", error)) return false;
+  }
+  return true;
+}
