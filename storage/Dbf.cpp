@@ -202,6 +202,13 @@ int CDbf::ReadCount() {
 
 // ---- navigation ---------------------------------------------------------------------------------
 
+bool CDbf::StandOnEmpty() {
+  if (physCount_ != 0) return false;
+  current_ = 0;
+  eof_ = bof_ = true;
+  return true;
+}
+
 void CDbf::Go(int n) {
   if (!open_) return;
   if (physCount_ == 0) {
@@ -214,12 +221,7 @@ void CDbf::Go(int n) {
 }
 
 void CDbf::GoTop() {
-  if (!open_) return;
-  if (physCount_ == 0) {
-    current_ = 0;
-    eof_ = bof_ = true;
-    return;
-  }
+  if (!open_ || StandOnEmpty()) return;
   eof_ = bof_ = false;
   for (uint32_t r = 1; r <= physCount_; ++r) {
     if (MarkOf(r) != '*') {
@@ -232,12 +234,7 @@ void CDbf::GoTop() {
 }
 
 void CDbf::GoBottom() {
-  if (!open_) return;
-  if (physCount_ == 0) {
-    current_ = 0;
-    eof_ = bof_ = true;
-    return;
-  }
+  if (!open_ || StandOnEmpty()) return;
   eof_ = bof_ = false;
   for (uint32_t r = physCount_; r >= 1; --r) {
     if (MarkOf(r) != '*') {
@@ -250,12 +247,7 @@ void CDbf::GoBottom() {
 }
 
 void CDbf::Skip(int n) {
-  if (!open_) return;
-  if (physCount_ == 0) {
-    current_ = 0;
-    eof_ = bof_ = true;
-    return;
-  }
+  if (!open_ || StandOnEmpty()) return;
   if (n == 0) return;
   eof_ = bof_ = false;
   uint32_t cur = std::min(current_, physCount_ + 1);

@@ -127,6 +127,8 @@ class CDbf {
   unsigned ReadAt(uint64_t pos, void* buf, unsigned n);
   unsigned WriteAt(uint64_t pos, const void* buf, unsigned n);
   char MarkOf(uint32_t rec);
+  // A table without records has no current record and stands at both ends: true then.
+  bool StandOnEmpty();
   uint32_t RecountForAppend();
 
   std::string path_;

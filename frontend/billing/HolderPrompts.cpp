@@ -24,9 +24,19 @@ std::string ShownName(CMemDbf& cursor, const std::string& stem, bool found, bool
   return cursor.GetString(stem + (lang_flag.load() ? "name" : "namc"), trim);
 }
 
+// A money field as stored: ten digits of hundredths outgrow an int.
+long long Hundredths(CMemDbf& cursor, const char* field) {
+  const std::string text = cursor.GetString(field);
+  const bool negative = !text.empty() && text[0] == '-';
+  size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  long long v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 100000000000000LL; ++i)
+    v = v * 10 + (text[i] - '0');
+  return negative ? -v : v;
+}
+
 // Hundredths with two decimals: the sign in front, a leading zero below one unit.
-std::string Money(int hundredths) {
-  const long long v = hundredths;
+std::string Money(long long v) {
   const long long a = v < 0 ? -v : v;
   std::string digits = std::to_string(a / 100) + "." + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
   return v < 0 ? "-" + digits : digits;
@@ -126,7 +136,7 @@ std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo)
     } amounts[] = {{"shop_tax", "|MAMT|", "会费余额:"}, {"sum_tax", "|MSUM|", "累计消费:"},
                    {"over_tax", "|MOUT|", "透支限额:"}};
     for (const auto& a : amounts) {
-      const int value = member.GetInt(a.field);
+      const long long value = Hundredths(member, a.field);
       text += value != 0 ? std::string(a.key) + a.label + Money(value) + "| " : std::string(a.key) + " | ";
     }
     text += "|MCUR| | ";

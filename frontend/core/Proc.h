@@ -77,6 +77,10 @@ class CProc {
   // image is a TableImage (replaced at once) or any other memory file.
   static int LoadFileImage(CFile* image, const std::string& path, int report);
   static int SaveFileImage(CFile* image, const std::string& path);
+  // Reads an opened file whole into block and closes it. false when it is too large or
+  // there is no memory (result 1), or its length or bytes could not be read (result 10
+  // with report on, else 0).
+  static bool ReadOpenedFile(CFile& file, int report, std::string* block, int* result);
   static std::string GetFileErrorText(int cause);
   // The send state's text, exactly 8 bytes; states 0-2 add 1 to unsent_count.
   std::string GetOrderStateText(int state);
@@ -100,6 +104,8 @@ class CProc {
   // By card: user is the card number, password empty. By keypad: user is the staff
   // number without the shop group.
   int WorkerLogin(const std::string& user, const std::string& password, bool byCard);
+  // The installation's own routine: StaffLogin on an old system, else WorkerLogin.
+  int OperatorLogin(const std::string& user, const std::string& password, bool byCard);
   void Logout();
   // Records the operator and status in this station's workroom.KUV record: 0 done or
   // nobody logged in, else the open failure's cause (1-14).

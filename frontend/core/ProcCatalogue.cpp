@@ -1,5 +1,4 @@
 // The table catalogue: the 65 image loads with the fallback to the backup copies.
-#include <new>
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
@@ -49,24 +48,8 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
   }
 
   std::string block;
-  uint64_t length = 0;
-  try {
-    length = source.GetLength();
-    if (length > TableImage::kMaxLength) return 1;
-    block.resize(length);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  } catch (const CFileException&) {
-    return report ? 10 : 0;
-  }
-  uint64_t got = 0;
-  try {
-    got = length ? source.Read(block.data(), static_cast<unsigned>(length)) : 0;
-  } catch (const CFileException&) {
-    got = 0;
-  }
-  source.Close();
-  if (got < length) return report ? 10 : 0;
+  int result = 0;
+  if (!ReadOpenedFile(source, report, &block, &result)) return result;
   image->Replace(std::move(block));
   return 0;
 }

@@ -48,25 +48,39 @@ int CProc::LoadFileImage(CFile* image, const std::string& path, int report) {
     return error.m_cause != causeNone ? error.m_cause : causeGeneric;
   }
   std::string block;
+  int result = 0;
+  if (!ReadOpenedFile(file, report, &block, &result)) return result;
+  return StoreImage(image, std::move(block)) ? 0 : 1;
+}
+
+bool CProc::ReadOpenedFile(CFile& file, int report, std::string* block, int* result) {
   uint64_t length = 0;
   try {
     length = file.GetLength();
-    if (length > CMemFile::kMaxLength) return 1;
-    block.resize(length);
+    if (length > CMemFile::kMaxLength) {
+      *result = 1;
+      return false;
+    }
+    block->resize(length);
   } catch (const std::bad_alloc&) {
-    return 1;
+    *result = 1;
+    return false;
   } catch (const CFileException&) {
-    return report ? 10 : 0;
+    *result = report ? 10 : 0;
+    return false;
   }
   uint64_t got = 0;
   try {
-    got = length ? file.Read(block.data(), static_cast<unsigned>(length)) : 0;
+    got = length ? file.Read(block->data(), static_cast<unsigned>(length)) : 0;
   } catch (const CFileException&) {
     got = 0;  // a read error counts as a short read
   }
   file.Close();
-  if (got < length) return report ? 10 : 0;
-  return StoreImage(image, std::move(block)) ? 0 : 1;
+  if (got < length) {
+    *result = report ? 10 : 0;
+    return false;
+  }
+  return true;
 }
 
 int CProc::SaveFileImage(CFile* image, const std::string& path) {

@@ -2,6 +2,7 @@
 // the station's line in workroom.KUV, and the unit lookup.
 #include <string>
 
+#include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -129,6 +130,10 @@ int CProc::StaffLogin(const std::string& user, const std::string& password, bool
 
 int CProc::WorkerLogin(const std::string& user, const std::string& password, bool byCard) {
   return Login(false, user, password, byCard);
+}
+
+int CProc::OperatorLogin(const std::string& user, const std::string& password, bool byCard) {
+  return Login(feature.oldsys.load() != 0, user, password, byCard);
 }
 
 void CProc::Logout() {

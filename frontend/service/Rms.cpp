@@ -53,7 +53,7 @@ std::string TrimRight(std::string s) {
 
 }  // namespace
 
-CRms::CRms(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr) {
+CRms::CRms(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr), capture_(capture_text) {
   RegisterDialogTemplate(IDD, kScreenWidth, kScreenHeight, false);
   for (auto& page : named_)
     for (int& n : page) n = -1;
@@ -138,20 +138,7 @@ BOOL CRms::LoadLayout() {
     const int action = layout_.GetInt("sys_proc");
     const int level = layout_.GetInt("soft_level");
     if (func + action == 0 || level <= 0) continue;
-    SoftKey& a = areas_[area_count_++];
-    a.code = layout_.GetString("soft_no", false);
-    a.caption = layout_.GetString(caption_field_);
-    a.memo = layout_.GetString("soft_memo");
-    a.page = level;
-    a.left = layout_.GetInt("soft_x0");
-    a.top = layout_.GetInt("soft_y0");
-    a.right = layout_.GetInt("soft_x1");
-    a.bottom = layout_.GetInt("soft_y1");
-    a.show = layout_.GetInt("soft_show");
-    a.key = layout_.GetInt("soft_key");
-    a.hide = layout_.GetInt("soft_hide");
-    a.level = func;
-    a.action = action;
+    areas_[area_count_++] = ReadSoftKey(layout_, caption_field_);
   }
   for (int i = area_count_; i < kMaxAreas; ++i) areas_[i].Clear();
 
@@ -445,7 +432,7 @@ BOOL CRms::OnInitDialog() {
   oper.cash_mode = oper.logged_in.load() != 0 && oper.cash.load() != 0 ? 1 : 0;
   SetTimer(kSecondTimer, kSecondPeriod);
   SetTimer(kBurstTimer, kBurstPeriod);
-  burst_count_ = 0;
+  capture_.Reset();
   return TRUE;
 }
 
@@ -520,9 +507,9 @@ void CRms::DrawMessageLine() {
 void CRms::BurstTick() {
   ++burst_ticks_;
   if (burst_ticks_ <= 2) return;
-  if (burst_count_ > 1) {
+  if (capture_.starts() > 1) {
     OnOK();
-  } else if (burst_count_ == 1) {
+  } else if (capture_.starts() == 1) {
     EndSingleCapture();
   }
 }
@@ -530,9 +517,7 @@ void CRms::BurstTick() {
 void CRms::EndSingleCapture() {
   // One Shift without a second start was a capital typed on the keyboard, not a
   // card: its keys go where typed keys go.
-  burst_count_ = 0;
-  const std::string keys = capture_text.Get();
-  capture_text = "";
+  const std::string keys = capture_.End();
   for (char c : keys) {
     if (ended_) return;
     HandleKey(static_cast<unsigned char>(c), TRUE);

@@ -9,6 +9,7 @@
 
 #include "frontend/core/Proc.h"
 #include "frontend/shell/BitmapDialog.h"
+#include "frontend/shell/CardCapture.h"
 #include "frontend/shell/SoftKeys.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
@@ -177,7 +178,7 @@ class CRms : public CBitmapDialog {
   int refresh_ticks_ = 0;
   bool busy_ = false;
   int burst_ticks_ = 0;
-  int burst_count_ = 0;
+  CardCapture capture_;  // in the program-wide capture text
   int opening_level_ = 1;
   bool ended_ = false;
 

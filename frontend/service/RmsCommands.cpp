@@ -11,6 +11,7 @@
 #include "frontend/service/RoomFiles.h"
 #include "frontend/service/Rms.h"
 #include "frontend/shell/Login.h"
+#include "frontend/shell/MenuCommands.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kLoginMode = 3;
 constexpr int kGuestsMode = 4;
 constexpr int kConfirmMode = 24;
-constexpr int kCardTextLimit = 30;
 constexpr int kTypedLimit = 15;
 // Card completions are held off while a prompt runs over the map.
 constexpr int kBurstHeld = -999999999;
@@ -32,11 +32,6 @@ enum Key : UINT {
 
 bool Holds(const std::atomic<int>& right) { return right.load() != 0; }
 bool LoggedIn() { return oper.logged_in.load() != 0; }
-
-int LogInAs(CProc& proc, const std::string& user, const std::string& password, bool byCard) {
-  return feature.oldsys.load() != 0 ? proc.StaffLogin(user, password, byCard)
-                                    : proc.WorkerLogin(user, password, byCard);
-}
 
 }  // namespace
 
@@ -226,20 +221,10 @@ void CRms::RunAreaCommand(const SoftKey& a) {
       if (Holds(oper.ganger)) proc.PrintShiftReport();
       break;
     case 12:
-      if (Holds(oper.finish)) {
-        proc.BackupTables("");
-        proc.EndOfDay();
-      }
+      if (Holds(oper.finish)) menucommand::CloseDay(proc);
       break;
     case 13:
-      if (Holds(oper.removebill)) {
-        proc.room_files_open = 0;
-        proc.VoidBill("");
-        proc.CloseRoomTables();
-        proc.UnlockRoom();
-        for (int slot : {CProc::kBillLog, CProc::kFoodLog, CProc::kFeelLog})
-          if (proc.dbf[slot].IsOpen()) proc.dbf[slot].Close();
-      }
+      if (Holds(oper.removebill)) menucommand::VoidSettledBill(proc);
       break;
     case 14:
       if (Holds(oper.pause_food)) proc.PauseFood();
@@ -250,21 +235,13 @@ void CRms::RunAreaCommand(const SoftKey& a) {
       DrawRooms();
       break;
     case 16:
-      if (Holds(oper.nocash)) {
-        proc.room_files_open = 0;
-        proc.ClearBillPayment("");
-        proc.CloseRoomTables();
-        proc.UnlockRoom();
-      }
+      if (Holds(oper.nocash)) menucommand::ClearPayment(proc);
       break;
     case 17:
       if (Holds(oper.prn_bill)) proc.ReprintBill("");
       break;
     case 18:
-      if (feature.kindfood.load() != 0)
-        proc.PrintFloorKindList();
-      else
-        proc.PrintFloorSalesList();
+      menucommand::FloorList(proc);
       break;
     case 21: {
       std::string floors = a.memo;
@@ -286,14 +263,7 @@ void CRms::RunAreaCommand(const SoftKey& a) {
 
 void CRms::OnKeyDown(UINT nChar, UINT, UINT) {
   burst_ticks_ = 0;
-  if (nChar == VK_SHIFT || nChar == VK_OEM_1) {
-    if (burst_count_++ == 0) capture_text = "";
-    return;
-  }
-  if (burst_count_ > 0) {
-    capture_text = capture_text.Get() + static_cast<char>(nChar);
-    return;
-  }
+  if (capture_.Key(nChar)) return;
   HandleKey(nChar, TRUE);
 }
 
@@ -345,7 +315,7 @@ void CRms::HandleKey(UINT key, BOOL fromKeyboard) {
   if (ended_) return;
 
   if (!LoggedIn() && typed_.size() == 10) {
-    if (LogInAs(proc, typed_.substr(0, 5), typed_.substr(5, 5), false) == 0 && LoggedIn()) {
+    if (proc.OperatorLogin(typed_.substr(0, 5), typed_.substr(5, 5), false) == 0 && LoggedIn()) {
       AfterLogin(true);
       typed_.clear();
     }
@@ -379,21 +349,14 @@ void CRms::ClaimAndOpen(const std::string& room) {
 
 void CRms::OnOK() {
   if (ended_) return;
-  if (burst_count_ == 1) EndSingleCapture();
-  if (burst_count_ < 2) {
+  if (capture_.starts() == 1) EndSingleCapture();
+  if (capture_.starts() < 2) {
     HandleKey(kEnter, FALSE);
     return;
   }
-  burst_count_ = 0;
-  const std::string text = capture_text.Get().substr(0, kCardTextLimit);
-  capture_text = "";
-  size_t first = 0;
-  while (first < text.size() && (text[first] < '0' || text[first] > '9')) ++first;
-  size_t end = first;
-  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-  const std::string digits = text.substr(first, end - first);
+  const std::string digits = CardCapture::CardNumber(capture_.End());
   if (digits.empty()) return;
-  if (LogInAs(proc, digits, "", true) == 0 && LoggedIn()) {
+  if (proc.OperatorLogin(digits, "", true) == 0 && LoggedIn()) {
     typed_.clear();
     AfterLogin(true);
   }
@@ -472,7 +435,7 @@ void CRms::OpenOrViewRoom() {
   }
   proc.UnlockRoom();
   if (LoggedIn() && Holds(oper.room_close) && status > 4 && feature.demo.load() == 0) {
-    const std::string spec = "|ISOK|是|ISNO|否|MSGI|信息提示|MES1|" + room + "已超时!|MES2|是否现在关台? |";
-    if (proc.ShowInfo(kConfirmMode, spec, "") == 1) proc.SetRoomStatus(room, 1);
+    const std::string kv = "|ISOK|是|ISNO|否|MSGI|信息提示|MES1|" + room + "已超时!|MES2|是否现在关台? |";
+    if (proc.ShowInfo(kConfirmMode, kv, "") == 1) proc.SetRoomStatus(room, 1);
   }
 }

@@ -242,9 +242,9 @@ int CProc::TransferTable() {
   }
   while (!target.empty() && target.back() == ' ') target.pop_back();
   if (target.empty()) return 1;
-  const std::string spec = "|ISOK|确认|ISNO|否|MSGI|转台提示|MES1|" + cur_room_no.Get() + ":->" + target +
+  const std::string kv = "|ISOK|确认|ISNO|否|MSGI|转台提示|MES1|" + cur_room_no.Get() + ":->" + target +
                            " |MES2|确认转台?|";
-  if (ShowInfo(24, spec, "") != 1) return 1;
+  if (ShowInfo(24, kv, "") != 1) return 1;
 
   std::string sourceName;
   const int result = MoveTableTo(*this, target, &sourceName);

@@ -1,5 +1,17 @@
 #include "frontend/shell/BitmapDialog.h"
 
+namespace {
+
+// A bitmap of its own loaded from the resource, or null when it does not load.
+template <typename Resource>
+std::unique_ptr<CBitmap> LoadResource(Resource resource) {
+  auto bitmap = std::make_unique<CBitmap>();
+  if (!bitmap->LoadBitmap(resource)) return nullptr;
+  return bitmap;
+}
+
+}  // namespace
+
 CBitmapDialog::CBitmapDialog(UINT nIDTemplate, CWnd* pParent, LPCTSTR lpszBitmapName, UINT nBitmapId,
                              int nIgnored, CBitmap* pBitmap)
     : CDialog(nIDTemplate, pParent) {
@@ -37,18 +49,7 @@ void CBitmapDialog::Init(LPCTSTR lpszBitmapName, UINT nBitmapId, int, CBitmap* p
 
 BOOL CBitmapDialog::SetBitmap(LPCTSTR lpszResourceName, LPCTSTR lpszFileName) {
   FreeBitmap();
-  if (lpszResourceName) {
-    auto* bitmap = new CBitmap;
-    if (!bitmap->LoadBitmap(lpszResourceName)) {
-      delete bitmap;
-      return FALSE;
-    }
-    m_pBitmap = bitmap;
-    m_bOwnsBitmap = TRUE;
-    m_bHasBitmap = TRUE;
-    MakeWindowRgn();
-    return TRUE;
-  }
+  if (lpszResourceName) return AdoptBitmap(LoadResource(lpszResourceName));
   if (!lpszFileName) return FALSE;
   CBitmap file;
   if (!file.LoadFromFile(lpszFileName)) return FALSE;
@@ -57,16 +58,7 @@ BOOL CBitmapDialog::SetBitmap(LPCTSTR lpszResourceName, LPCTSTR lpszFileName) {
 
 BOOL CBitmapDialog::SetBitmap(UINT nBitmapId) {
   FreeBitmap();
-  auto* bitmap = new CBitmap;
-  if (!bitmap->LoadBitmap(nBitmapId)) {
-    delete bitmap;
-    return FALSE;
-  }
-  m_pBitmap = bitmap;
-  m_bOwnsBitmap = TRUE;
-  m_bHasBitmap = TRUE;
-  MakeWindowRgn();
-  return TRUE;
+  return AdoptBitmap(LoadResource(nBitmapId));
 }
 
 BOOL CBitmapDialog::SetBitmap(CBitmap* pBitmap) {
@@ -85,17 +77,19 @@ BOOL CBitmapDialog::CopyBitmap(CBitmap* pSource) {
   CDC from, to;
   from.CreateCompatibleDC(nullptr);
   from.SelectObject(pSource);
-  auto* bitmap = new CBitmap;
-  if (!bitmap->CreateCompatibleBitmap(&from, size.cx, size.cy)) {
-    delete bitmap;
-    return FALSE;
-  }
+  auto bitmap = std::make_unique<CBitmap>();
+  if (!bitmap->CreateCompatibleBitmap(&from, size.cx, size.cy)) return FALSE;
   to.CreateCompatibleDC(&from);
-  to.SelectObject(bitmap);
+  to.SelectObject(bitmap.get());
   to.BitBlt(0, 0, size.cx, size.cy, &from, 0, 0, SRCCOPY);
   to.DeleteDC();
   from.DeleteDC();
-  m_pBitmap = bitmap;
+  return AdoptBitmap(std::move(bitmap));
+}
+
+BOOL CBitmapDialog::AdoptBitmap(std::unique_ptr<CBitmap> bitmap) {
+  if (!bitmap) return FALSE;
+  m_pBitmap = bitmap.release();
   m_bOwnsBitmap = TRUE;
   m_bHasBitmap = TRUE;
   MakeWindowRgn();

@@ -2,6 +2,8 @@
 // The base of every screen and prompt of both programs: a dialog that can carry a
 // background bitmap, erase itself with it, take the bitmap's shape, be dragged by its
 // client area, and draws static text transparently.
+#include <memory>
+
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
@@ -35,6 +37,8 @@ class CBitmapDialog : public CDialog {
 
  protected:
   void Init(LPCTSTR lpszBitmapName, UINT nBitmapId, int nIgnored, CBitmap* pBitmap);
+  // The dialog takes the bitmap as its own (freed with it); FALSE for none.
+  BOOL AdoptBitmap(std::unique_ptr<CBitmap> bitmap);
 
   BOOL m_bTransparent = FALSE;
   BOOL m_bStaticTransparent = TRUE;

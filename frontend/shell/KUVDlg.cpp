@@ -2,12 +2,12 @@
 
 #include <atomic>
 
-#include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
 #include "frontend/shell/Login.h"
+#include "frontend/shell/MenuCommands.h"
 #include "platform/file/File.h"
 #include "platform/ui/Wnd.h"
 
@@ -15,7 +15,6 @@ namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kClockPeriod = 1000;
-constexpr int kCardTextLimit = 30;
 constexpr int kLoginMode = 3;
 
 void CreateSongFont(CFont& font, int height, int width) {
@@ -73,7 +72,7 @@ bool IsScreenLevel(int level) {
 
 }  // namespace
 
-CKUVDlg::CKUVDlg(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr) {
+CKUVDlg::CKUVDlg(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr), capture_(capture_text) {
   // A pop-up without frame at the screen origin, the whole screen.
   RegisterDialogTemplate(IDD, kScreenWidth, kScreenHeight, false);
 }
@@ -193,7 +192,7 @@ void CKUVDlg::OnTimer(UINT_PTR id) {
   DrawClock();
   // A capture that went quiet for a whole tick was no card: stray Shift presses must
   // not swallow the keys of a later swipe.
-  if (burst_count_ != 0 && !capture_keys_since_tick_) EndCapture();
+  if (capture_.starts() != 0 && !capture_keys_since_tick_) capture_.End();
   capture_keys_since_tick_ = false;
 }
 
@@ -250,37 +249,18 @@ void CKUVDlg::OnLButtonUp(UINT flags, CPoint point) {
 
 // ---- card swipe ----
 
-void CKUVDlg::EndCapture() {
-  burst_count_ = 0;
-  capture_text = "";
-}
-
 void CKUVDlg::OnKeyDown(UINT nChar, UINT, UINT) {
   capture_keys_since_tick_ = true;
-  if (nChar == VK_SHIFT || nChar == VK_OEM_1) {
-    if (burst_count_++ == 0) capture_text = "";
-  } else if (burst_count_ != 0) {
-    capture_text = capture_text.Get() + static_cast<char>(nChar);
-  }
+  capture_.Key(nChar);
 }
 
 void CKUVDlg::OnOK() {
-  if (burst_count_ >= 2) {
-    std::string text = capture_text.Get().substr(0, kCardTextLimit);
-    size_t i = 0;
-    while (i < text.size() && (text[i] < '0' || text[i] > '9')) ++i;
-    size_t end = i;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    const std::string digits = text.substr(i, end - i);
-    if (!digits.empty()) {
-      if (feature.oldsys.load() != 0)
-        proc.StaffLogin(digits, "", true);
-      else
-        proc.WorkerLogin(digits, "", true);
-    }
+  if (capture_.starts() >= 2) {
+    const std::string digits = CardCapture::CardNumber(capture_.keys());
+    if (!digits.empty()) proc.OperatorLogin(digits, "", true);
   }
   // Enter ends every capture, a lone Shift's too.
-  EndCapture();
+  capture_.End();
 }
 
 void CKUVDlg::OnCancel() {}
@@ -398,38 +378,17 @@ bool CKUVDlg::RunOperatorCommand(int level) {
 
 void CKUVDlg::ShiftReport() { proc.PrintShiftReport(); }
 
-void CKUVDlg::DayClose() {
-  proc.BackupTables("");
-  proc.EndOfDay();
-}
-
-void CKUVDlg::VoidSettledBill() {
-  proc.room_files_open = 0;
-  proc.VoidBill("");
-  proc.CloseRoomTables();
-  proc.UnlockRoom();
-  for (int slot : {CProc::kBillLog, CProc::kFoodLog, CProc::kFeelLog})
-    if (proc.dbf[slot].IsOpen()) proc.dbf[slot].Close();
-}
+void CKUVDlg::DayClose() { menucommand::CloseDay(proc); }
+void CKUVDlg::VoidSettledBill() { menucommand::VoidSettledBill(proc); }
 
 void CKUVDlg::PauseDish() { proc.PauseFood(); }
 void CKUVDlg::ChooseArea() { proc.SelectArea(); }
 
-void CKUVDlg::ClearPayment() {
-  proc.room_files_open = 0;
-  proc.ClearBillPayment("");
-  proc.CloseRoomTables();
-  proc.UnlockRoom();
-}
+void CKUVDlg::ClearPayment() { menucommand::ClearPayment(proc); }
 
 void CKUVDlg::ReprintSettledBill() { proc.ReprintBill(""); }
 
-void CKUVDlg::FloorList() {
-  if (feature.kindfood.load() != 0)
-    proc.PrintFloorKindList();
-  else
-    proc.PrintFloorSalesList();
-}
+void CKUVDlg::FloorList() { menucommand::FloorList(proc); }
 
 void CKUVDlg::ChoosePeriod() { proc.SelectPeriod(); }
 int CKUVDlg::ChangeShop() { return proc.SelectShop(); }

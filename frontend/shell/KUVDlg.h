@@ -9,6 +9,7 @@
 
 #include "frontend/core/Proc.h"
 #include "frontend/shell/BitmapDialog.h"
+#include "frontend/shell/CardCapture.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
 #include "storage/MemDbf.h"
@@ -64,7 +65,7 @@ class CKUVDlg : public CBitmapDialog {
   int KeyCount() const { return static_cast<int>(keys_.size()); }
   const MenuKey& Key(int n) const { return keys_[static_cast<size_t>(n - 1)]; }
   int pressed() const { return pressed_; }
-  int burst_count() const { return burst_count_; }
+  int burst_count() const { return capture_.starts(); }
 
   // The text naming a right the operator lacks (the right's field name in brackets).
   static std::string MissingRightText(const char* right);
@@ -100,7 +101,6 @@ class CKUVDlg : public CBitmapDialog {
   void DrawKey(CDC* dc, int n, bool pressedLook);
   void DrawExitKey(CDC* dc, bool pressedLook);
   void DrawClock();
-  void EndCapture();
 
   std::string label_field_;
   CMemDbf menu_;
@@ -111,8 +111,7 @@ class CKUVDlg : public CBitmapDialog {
   bool timer_ready_ = false;
   CRect exit_area_;
   CRect screen_area_;
-  // Card capture: a keyboard-wedge reader types ';', the digits and a terminator.
-  int burst_count_ = 0;
+  CardCapture capture_;  // in the program-wide capture text
   bool capture_keys_since_tick_ = false;
   bool closed_ = false;
 };

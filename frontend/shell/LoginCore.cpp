@@ -56,7 +56,7 @@ void CLoginCore::LoadPage(CMemDbf& cursor) {
   result_code = 0;
   burst_ticks = 0;
   idle_seconds = 0;
-  burst_count = 0;
+  capture.Reset();
   closed = false;
   if (prompt_mode == 4) {
     expect_len = 1;
@@ -205,24 +205,17 @@ void CLoginCore::HandleKey(int key, bool fromKeyboard) {
 void CLoginCore::KeyDown(unsigned vk) {
   if (closed) return;
   burst_ticks = 0;
-  if (vk == 16 || vk == 186) {
-    if (++burst_count == 1) capture_text.clear();
-    return;
-  }
-  if (burst_count != 0) {
-    capture_text += static_cast<char>(vk & 0xFF);
-    return;
-  }
+  if (capture.Key(vk)) return;
   HandleKey(static_cast<int>(vk), true);
 }
 
 void CLoginCore::EnterPressed() {
   if (closed) return;
-  if (burst_count >= 2) {
+  if (capture.starts() >= 2) {
     CompleteBurst();
     return;
   }
-  if (burst_count == 1) EndSingleCapture();
+  if (capture.starts() == 1) EndSingleCapture();
   HandleKey(kEnter, false);
 }
 
@@ -230,18 +223,13 @@ void CLoginCore::BurstTick() {
   if (closed) return;
   ++burst_ticks;
   if (burst_ticks <= 2) return;
-  if (burst_count >= 2) CompleteBurst();
+  if (capture.starts() >= 2) CompleteBurst();
   // A capture begun by one Shift (a capital typed on the keyboard) that no second
   // start followed: its keys were typed, not swiped.
-  else if (burst_count == 1) EndSingleCapture();
+  else if (capture.starts() == 1) EndSingleCapture();
 }
 
-void CLoginCore::EndSingleCapture() {
-  burst_count = 0;
-  std::string keysTyped;
-  keysTyped.swap(capture_text);
-  Replay(keysTyped);
-}
+void CLoginCore::EndSingleCapture() { Replay(capture.End()); }
 
 void CLoginCore::Replay(const std::string& keysTyped) {
   for (char c : keysTyped) {
@@ -251,24 +239,23 @@ void CLoginCore::Replay(const std::string& keysTyped) {
 }
 
 void CLoginCore::CompleteBurst() {
-  burst_count = 0;
-  std::string captured = capture_text;
-  capture_text = logintext::FirstDigitRun(captured);
-  if (capture_text.empty()) {
+  const std::string captured = capture.End();
+  const std::string card = CardCapture::CardNumber(captured);
+  if (card.empty()) {
     // No card digits: the keys were a typist's (Shift held), not a reader's.
     Replay(captured);
     return;
   }
   switch (prompt_mode) {
     case 3:
-      if (Login(capture_text, "", true)) Close();
+      if (Login(card, "", true)) Close();
       break;
     case 12:
-      message_text = capture_text;
+      message_text = card;
       Close();
       break;
     case 14: {
-      std::string digits = capture_text;
+      std::string digits = card;
       if (static_cast<int>(digits.size()) > kept_digits && kept_digits >= 0)
         digits = digits.substr(digits.size() - kept_digits);
       typed_text = digits;

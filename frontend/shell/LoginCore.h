@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/core/Proc.h"
+#include "frontend/shell/CardCapture.h"
 #include "frontend/shell/SoftKeys.h"
 
 class CMemDbf;
@@ -73,8 +74,7 @@ class CLoginCore {
   // ---- input state ----
   int idle_seconds = 0;
   int burst_ticks = 0;
-  int burst_count = 0;
-  std::string capture_text;
+  CardCapture capture;
   int pressed = kNone;  // the key held down
   bool closed = false;
 
@@ -135,6 +135,7 @@ class CLoginCore {
   bool KeyPlain(int key);
   void RestyleAreas();
   void Finish(int result);
+  bool EchoTyped(int key);
 };
 
 // The station's area list (blank-separated codes): whether it holds the code as a whole

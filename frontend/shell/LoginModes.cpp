@@ -22,6 +22,14 @@ void CLoginCore::Finish(int result) {
   Close();
 }
 
+// The end of a typing mode's key: the help key shows the mode's hint, and a message
+// area left empty echoes what is typed.
+bool CLoginCore::EchoTyped(int key) {
+  if (key == kSpec) message_text = message_spec;
+  if (message_text.empty()) message_text = typed_text;
+  return true;
+}
+
 // Mode 3: user number (5) and password (5), or a staff card.
 bool CLoginCore::KeyLogin(int key) {
   if (key == kEsc || key == kEnter) {
@@ -124,11 +132,8 @@ bool CLoginCore::KeyWholeAmount(int key) {
     if (typed_text.empty()) result_code = input_limit / 100;
     Close();
     return true;
-  } else if (key == kSpec) {
-    message_text = message_spec;
   }
-  if (message_text.empty()) message_text = typed_text;
-  return true;
+  return EchoTyped(key);
 }
 
 // Mode 9: a decimal amount, in hundredths.
@@ -147,11 +152,8 @@ bool CLoginCore::KeyAmount(int key) {
       Close();
       return true;
     }
-  } else if (key == kSpec) {
-    message_text = message_spec;
   }
-  if (message_text.empty()) message_text = typed_text;
-  return true;
+  return EchoTyped(key);
 }
 
 // Mode 10: a whole number up to the input limit.
@@ -234,11 +236,8 @@ bool CLoginCore::KeyCardNumber(int key) {
     card_no.clear();
     Close();
     return true;
-  } else if (key == kSpec) {
-    message_text = message_spec;
   }
-  if (message_text.empty()) message_text = typed_text;
-  return true;
+  return EchoTyped(key);
 }
 
 // Mode 16: digits up to the input limit (a bill or dish number).
@@ -253,11 +252,8 @@ bool CLoginCore::KeyDigits(int key) {
     return true;
   } else if (IsDigitKey(key)) {
     if (static_cast<int>(typed_text.size()) < input_limit) typed_text += static_cast<char>(key);
-  } else if (key == kSpec) {
-    message_text = message_spec;
   }
-  if (message_text.empty()) message_text = typed_text;
-  return true;
+  return EchoTyped(key);
 }
 
 // Modes 18 and 26: a numbered choice, codes 1 to 10.
@@ -284,11 +280,8 @@ bool CLoginCore::KeyCode(int key) {
   } else if (key == kEsc) {
     Finish(1);
     return true;
-  } else if (key == kSpec) {
-    message_text = message_spec;
   }
-  if (message_text.empty()) message_text = typed_text;
-  return true;
+  return EchoTyped(key);
 }
 
 // Mode 20: the station's areas, toggled one by one.

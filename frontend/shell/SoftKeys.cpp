@@ -2,6 +2,24 @@
 
 #include "storage/MemDbf.h"
 
+SoftKey ReadSoftKey(CMemDbf& cursor, const std::string& captionField) {
+  SoftKey k;
+  k.code = cursor.GetString("soft_no", false);
+  k.caption = cursor.GetString(captionField, true);
+  k.memo = cursor.GetString("soft_memo", true);
+  k.page = cursor.GetInt("soft_level");
+  k.left = cursor.GetInt("soft_x0");
+  k.top = cursor.GetInt("soft_y0");
+  k.right = cursor.GetInt("soft_x1");
+  k.bottom = cursor.GetInt("soft_y1");
+  k.show = cursor.GetInt("soft_show");
+  k.hide = cursor.GetInt("soft_hide");
+  k.key = cursor.GetInt("soft_key");
+  k.level = cursor.GetInt("sys_func");
+  k.action = cursor.GetInt("sys_proc");
+  return k;
+}
+
 int LoadSoftKeyPage(CMemDbf& cursor, int page, bool secondLanguage, SoftKey* slots, int count) {
   const char* captionField = secondLanguage ? "soft_name" : "soft_namc";
   int filled = 0;
@@ -10,23 +28,7 @@ int LoadSoftKeyPage(CMemDbf& cursor, int page, bool secondLanguage, SoftKey* slo
     int level = cursor.GetInt("sys_func");
     int action = cursor.GetInt("sys_proc");
     int recordPage = cursor.GetInt("soft_level");
-    if (level + action >= 1 && recordPage == page) {
-      SoftKey& k = slots[filled++];
-      k.Clear();
-      k.code = cursor.GetString("soft_no", false);
-      k.caption = cursor.GetString(captionField, true);
-      k.memo = cursor.GetString("soft_memo", true);
-      k.page = recordPage;
-      k.left = cursor.GetInt("soft_x0");
-      k.top = cursor.GetInt("soft_y0");
-      k.right = cursor.GetInt("soft_x1");
-      k.bottom = cursor.GetInt("soft_y1");
-      k.show = cursor.GetInt("soft_show");
-      k.hide = cursor.GetInt("soft_hide");
-      k.key = cursor.GetInt("soft_key");
-      k.level = level;
-      k.action = action;
-    }
+    if (level + action >= 1 && recordPage == page) slots[filled++] = ReadSoftKey(cursor, captionField);
     cursor.Skip(1);
   }
   for (int i = filled; i < count; ++i) slots[i].Clear();

@@ -35,6 +35,9 @@ struct SoftKey {
   void Clear() { *this = SoftKey(); }
 };
 
+// The key of the cursor's current layout record, its caption from captionField.
+SoftKey ReadSoftKey(CMemDbf& cursor, const std::string& captionField);
+
 // Fills slots[0..count) with the records of the page in table order: a record belongs
 // to the page when sys_func + sys_proc is 1 or more and soft_level equals the page.
 // The caption comes from soft_name in the second language, else soft_namc. Slots left

@@ -68,6 +68,9 @@ void CompareRenewal();
 // on tmp_path\<station_no> (only when the station configuration allows it) and
 // refreshes the date and weekday texts. false when the clock was not set.
 bool SetClockFromServer();
+// The watcher's two-minute step: the clock, then, while check.bat exists in the flag
+// folder, the flags that are re-read while running.
+void WatchClockAndFlags();
 
 // The caller-ID probe on one open port: writes "at#cid=1\r" and reads the reply; true
 // when it ends in "OK" followed by two bytes.

@@ -118,13 +118,17 @@ bool SetClockFromServer() {
   return set;
 }
 
+void WatchClockAndFlags() {
+  SetClockFromServer();
+  if (CProc::FileExists(bat_path + "\\check.bat")) ReadFeatureFlags(true);
+}
+
 unsigned WatchThread(void*) {
   std::atomic<bool>& stop = BackgroundThreadsStop();
   int c1 = 0, c2 = 0, c3 = 0;
   while (!stop.load()) {
     if (c1 > 120) {
-      SetClockFromServer();
-      if (CProc::FileExists(bat_path + "\\check.bat")) ReadFeatureFlags(true);
+      WatchClockAndFlags();
       c1 = 0;
     }
     SleepUnlessStopped(1000);

@@ -134,15 +134,7 @@ BOOL CEdit::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
   return TRUE;
 }
 
-ui::TextStyle CEdit::Style() const {
-  ui::TextStyle s;
-  if (font_ && font_->IsCreated()) {
-    s.height = font_->Height();
-    s.halfWidth = font_->HalfWidth();
-    s.weight = font_->Weight();
-  }
-  return s;
-}
+ui::TextStyle CEdit::Style() const { return ui::StyleOf(font_); }
 
 CRect CEdit::TextArea() const {
   CRect r(0, 0, rect_.Width(), rect_.Height());

@@ -239,15 +239,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
   return ColorFromPixel(from->At(p.x, p.y));
 }
 
-ui::TextStyle CDC::CurrentTextStyle() const {
-  ui::TextStyle s;
-  if (font_ && font_->IsCreated()) {
-    s.height = font_->Height();
-    s.halfWidth = font_->HalfWidth();
-    s.weight = font_->Weight();
-  }
-  return s;
-}
+ui::TextStyle CDC::CurrentTextStyle() const { return ui::StyleOf(font_); }
 
 CSize CDC::GetTextExtent(const std::string& text) const {
   ui::TextStyle s = CurrentTextStyle();

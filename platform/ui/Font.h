@@ -42,6 +42,17 @@ struct TextStyle {
   int weight = FW_NORMAL;
 };
 
+// The style the font draws in; the default one while there is no created font.
+inline TextStyle StyleOf(const CFont* font) {
+  TextStyle s;
+  if (font && font->IsCreated()) {
+    s.height = font->Height();
+    s.halfWidth = font->HalfWidth();
+    s.weight = font->Weight();
+  }
+  return s;
+}
+
 // The width of GBK text in pixels: half-width per single byte, two per double-byte
 // character; a trailing half character counts as one byte.
 int TextWidth(const std::string& text, const TextStyle& style, size_t from = 0,

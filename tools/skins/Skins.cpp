@@ -89,6 +89,19 @@ std::uint32_t Shade(COLORREF c, int percent) {
   return ch(GetRValue(c)) << 16 | ch(GetGValue(c)) << 8 | ch(GetBValue(c));
 }
 
+// Rows shaded from top to bottom percent of the skin's colour, inside a one-pixel edge
+// shaded by edge percent.
+void FillShaded(const SkinSpec& skin, int top, int bottom, int edge, Canvas* out) {
+  int h = std::max(1, skin.height - 1);
+  for (int y = 0; y < skin.height; ++y)
+    out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, top + (bottom - top) * y / h));
+  std::uint32_t frame = Shade(skin.color, edge);
+  out->Fill(CRect(0, 0, skin.width, 1), frame);
+  out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), frame);
+  out->Fill(CRect(0, 0, 1, skin.height), frame);
+  out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), frame);
+}
+
 bool MakeFolder(const std::string& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
@@ -104,26 +117,13 @@ const std::vector<SkinSpec>& SkinTable() {
 
 void DrawSkin(const SkinSpec& skin, Canvas* out) {
   out->Resize(skin.width, skin.height);
-  int h = std::max(1, skin.height - 1);
   if (skin.kind == SkinKind::Background) {
     // A gentle fall from slightly lighter at the top to the colour at the bottom.
-    for (int y = 0; y < skin.height; ++y) out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, 8 - 8 * y / h));
-    std::uint32_t edge = Shade(skin.color, 25);
-    out->Fill(CRect(0, 0, skin.width, 1), edge);
-    out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), edge);
-    out->Fill(CRect(0, 0, 1, skin.height), edge);
-    out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), edge);
+    FillShaded(skin, 8, 0, 25, out);
     return;
   }
   bool pressed = skin.kind == SkinKind::Pressed;
-  int top = pressed ? -18 : 14, bottom = pressed ? -34 : -10;
-  for (int y = 0; y < skin.height; ++y)
-    out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, top + (bottom - top) * y / h));
-  std::uint32_t border = Shade(skin.color, -55);
-  out->Fill(CRect(0, 0, skin.width, 1), border);
-  out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), border);
-  out->Fill(CRect(0, 0, 1, skin.height), border);
-  out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), border);
+  FillShaded(skin, pressed ? -18 : 14, pressed ? -34 : -10, -55, out);
   // A highlight inside the top-left edge on a raised key.
   if (!pressed && skin.width > 4 && skin.height > 4) {
     std::uint32_t light = Shade(skin.color, 35);

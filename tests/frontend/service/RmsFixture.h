@@ -23,20 +23,12 @@
 #include "platform/ui/Kit.h"
 #include "storage/FieldText.h"
 #include "tests/frontend/service/ShopFixture.h"
+#include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
-#include "tools/kuvtab/KuvTable.h"
 
 namespace rmstest {
 
 namespace h = ui::headless;
-
-inline std::string TableBytes(const std::string& csv) {
-  kuvtab::Table table;
-  std::string error, bytes;
-  if (!kuvtab::TableFromCsv(csv, &table, &error)) throw std::runtime_error(error);
-  if (!kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) throw std::runtime_error(error);
-  return bytes;
-}
 
 inline const char* kReadroomFields =
     "room_no:C:4,room_namc:C:10,room_name:C:10,floor_no:C:2,style_no:C:1,status:N:1,poll:N:6,"
@@ -89,7 +81,7 @@ inline void SetWorkshop(const std::vector<std::pair<std::string, int>>& values) 
 }
 
 // The prompt on top: its message (or the USER caption its page moved it into), every
-// caption of its page and its spec, so a test can look for a text wherever it shows.
+// caption of its page and its key/value text, so a test can look for a text wherever it shows.
 inline std::string PromptText() {
   auto* prompt = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
   if (!prompt) return "";

@@ -2,8 +2,10 @@
 // clock step that stays off unless configured.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
+#include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -11,6 +13,7 @@
 #include "platform/device/SerialPort.h"
 #include "platform/system/StationConfig.h"
 #include "storage/Dbf.h"
+#include "tests/support/TempDir.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/Process.h"
 
@@ -117,6 +120,27 @@ TEST_F(WatcherTest, CallerIdProbeIsOffUnlessConfigured) {
   // Listed ports without devices: nothing answers.
   StationConfig::Get().Set("callerid.ports", "COM7 COM8");
   EXPECT_EQ(CallerIdThread(nullptr), 0u);
+}
+
+TEST_F(WatcherTest, TwoMinuteStepRereadsOnlyTheRereadFlagsWhileCheckBatExists) {
+  feature.oldsys = 0;
+  feature.printone = 1;
+  feature.mode_no = 5;
+  // Flags switched while the station runs: printone and mode4 are re-read, oldsys is not.
+  for (const char* flag : {"printone.bat", "mode4.bat", "oldsys.bat"})
+    WriteTextFile(shop.Local("Y:\\zovur\\flags\\") + flag, "");
+  const std::string check = shop.Local("Y:\\zovur\\flags\\check.bat");
+
+  std::remove(check.c_str());
+  WatchClockAndFlags();
+  EXPECT_EQ(feature.printone.load(), 1) << "without check.bat nothing is re-read";
+  EXPECT_EQ(feature.mode_no.load(), 5);
+
+  WriteTextFile(check, "");
+  WatchClockAndFlags();
+  EXPECT_EQ(feature.printone.load(), 0);
+  EXPECT_EQ(feature.mode_no.load(), 4);
+  EXPECT_EQ(feature.oldsys.load(), 0) << "oldsys is read at start-up only";
 }
 
 }  // namespace

@@ -1,11 +1,7 @@
 // Start-up's ports on pseudo-terminals: the bill port, the printer ports of the station
 // and the hand-over of each port to its spooler.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <memory>
 #include <mutex>
@@ -16,42 +12,9 @@
 #include "frontend/shell/Ports.h"
 #include "tests/frontend/shell/AppStartup.h"
 #include "tests/support/Process.h"
+#include "tests/support/Pty.h"
 
 namespace {
-
-// The test plays the printer on the master side; the port opens the slave.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  const std::string& slave() const { return slave_; }
-  std::string Receive(std::size_t want) {
-    std::string got;
-    while (got.size() < want) {
-      struct pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      char buf[256];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  struct termios Settings() const {
-    struct termios t{};
-    tcgetattr(master_, &t);
-    return t;
-  }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
 
 const char* const kPrintsvrHeader =
     "ps_no:C:4,ps_port:C:5,baudrate:N:6,no:C:2,ps_prt_no:C:20,ps_prt_bk:C:20,pr_no:C:2,retrytime:N:6,color:N:1,"

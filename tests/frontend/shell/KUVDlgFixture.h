@@ -19,24 +19,11 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/shell/LoginCases.h"
-#include "tests/support/TempDir.h"
-#include "tools/kuvtab/KuvTable.h"
-#include "tools/skins/Skins.h"
+#include "tests/support/KuvTables.h"
+#include "tests/support/SkinnedScreenTest.h"
 
 // UTF-8 text from a u8 literal (plain literals are GBK here).
 inline std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
-
-// The bytes of a table built from CSV text (UTF-8).
-inline std::string TableBytes(const std::string& csv) {
-  kuvtab::Table table;
-  std::string error, bytes;
-  if (!kuvtab::TableFromCsv(csv, &table, &error)) throw std::runtime_error(error);
-  if (!kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) throw std::runtime_error(error);
-  return bytes;
-}
-inline std::string DemoTableBytes(const std::string& relative) {
-  return TableBytes(ReadTextFile(SourceDir() + "/data/" + relative));
-}
 
 // A menu that records each screen and command it would run, with the menu level and
 // step it saw, instead of running them.
@@ -146,22 +133,10 @@ inline void RecordingMenu::GrantRights(const std::string& rights) {
   }
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public SkinnedScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    skins = new TempDir();
-    std::string error;
-    ASSERT_TRUE(GenerateSkins(skins->path(), &error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete skins;
-    skins = nullptr;
-  }
-
   void SetUp() override {
-    ui::headless::Use();
-    ui::SetResourceFolder(skins->path());
-    ui::SetResourceSpace("kuv");
+    UseSkinnedScreen();
     images.system.Replace(DemoTableBytes("shop/system.csv"));
     images.showmsg.Replace(DemoShowmsgBytes());
     images.worker.Replace(DemoTableBytes("work/worker.csv"));
@@ -231,7 +206,4 @@ class MainMenuTest : public ::testing::Test {
     ui::headless::Call([seen] { seen->push_back(PromptText()); });
     ui::headless::Key(VK_RETURN);
   }
-
-  static TempDir* skins;
 };
-inline TempDir* MainMenuTest::skins = nullptr;

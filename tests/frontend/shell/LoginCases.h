@@ -10,14 +10,17 @@
 //   k#N    the keyboard key with virtual-key code N
 //   enter  Enter through the dialog; esc  Esc through the dialog
 //   tick   one burst-timer tick; sec  one idle second
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frontend/shell/LoginCore.h"
+#include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
-#include "tools/kuvtab/KuvTable.h"
 
 struct PromptCase {
   const char* name = "";
@@ -37,14 +40,7 @@ struct PromptCase {
 };
 
 // The bytes of the demo showmsg table, built from data/work/showmsg.csv.
-inline std::string DemoShowmsgBytes() {
-  std::string csv = ReadTextFile(SourceDir() + "/data/work/showmsg.csv");
-  kuvtab::Table table;
-  std::string error, bytes;
-  if (!kuvtab::TableFromCsv(csv, &table, &error)) throw std::runtime_error(error);
-  if (!kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) throw std::runtime_error(error);
-  return bytes;
-}
+inline std::string DemoShowmsgBytes() { return DemoTableBytes("work/showmsg.csv"); }
 
 inline std::vector<std::string> SplitScript(const std::string& script) {
   std::vector<std::string> out;
@@ -146,4 +142,36 @@ inline std::vector<PromptCase> PromptCases() {
   add({.name = "message_esc_keyboard", .mode = 91, .limit = 0, .message = "打开文件失败!", .kv = "", .script = "esc", .closes = true, .result = 0});
   add({.name = "message_other_key_stays", .mode = 91, .limit = 0, .message = "打开文件失败!", .kv = "", .script = "k:5", .closes = false, .result = 0});
   return c;
+}
+
+// The inputs the case sets before its prompt runs.
+inline void SetUpPrompt(CLoginCore& p, const PromptCase& c) {
+  p.prompt_mode = c.mode;
+  p.input_limit = c.limit;
+  p.message_text = c.message;
+  p.message_spec = c.kv;
+  p.kept_digits = c.kept;
+}
+
+// What the caller reads afterwards, each part the case names.
+inline void ExpectOutcome(const CLoginCore& p, const PromptCase& c) {
+  EXPECT_EQ(p.closed, c.closes);
+  if (c.result) {
+    EXPECT_EQ(p.result_code, *c.result);
+  }
+  if (c.typed) {
+    EXPECT_EQ(p.typed_text, *c.typed);
+  }
+  if (c.amount) {
+    EXPECT_EQ(p.amount_result, *c.amount);
+  }
+  if (c.guests) {
+    EXPECT_EQ(p.guest_count, *c.guests);
+  }
+  if (c.card) {
+    EXPECT_EQ(p.card_no, *c.card);
+  }
+  if (c.message_after) {
+    EXPECT_EQ(p.message_text, *c.message_after);
+  }
 }

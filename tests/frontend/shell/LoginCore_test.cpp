@@ -112,33 +112,11 @@ TEST_F(PromptTest, EveryModeThroughTheDemoPages) {
   for (const PromptCase& c : PromptCases()) {
     SCOPED_TRACE(Utf8Name(c));
     Prompt p;
-    p.prompt_mode = c.mode;
-    p.input_limit = c.limit;
-    p.message_text = c.message;
-    p.message_spec = c.kv;
-    p.kept_digits = c.kept;
+    SetUpPrompt(p, c);
     OpenDemo(p);
     ASSERT_GT(p.key_count, 0) << "no demo page for mode " << c.mode;
     Run(p, c.script);
-    EXPECT_EQ(p.closed, c.closes);
-    if (c.result) {
-      EXPECT_EQ(p.result_code, *c.result);
-    }
-    if (c.typed) {
-      EXPECT_EQ(p.typed_text, *c.typed);
-    }
-    if (c.amount) {
-      EXPECT_EQ(p.amount_result, *c.amount);
-    }
-    if (c.guests) {
-      EXPECT_EQ(p.guest_count, *c.guests);
-    }
-    if (c.card) {
-      EXPECT_EQ(p.card_no, *c.card);
-    }
-    if (c.message_after) {
-      EXPECT_EQ(p.message_text, *c.message_after);
-    }
+    ExpectOutcome(p, c);
   }
 }
 

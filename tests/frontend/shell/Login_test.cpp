@@ -13,7 +13,8 @@
 #include "platform/ui/Headless.h"
 #include "storage/MemDbf.h"
 #include "tests/frontend/shell/LoginCases.h"
-#include "tools/skins/Skins.h"
+#include "tests/support/SkinnedScreenTest.h"
+#include "tools/kuvtab/KuvTable.h"
 
 namespace h = ui::headless;
 
@@ -22,22 +23,10 @@ namespace {
 constexpr int kLeft = (800 - CLogin::kWidth) / 2;
 constexpr int kTop = (600 - CLogin::kHeight) / 2;
 
-class LoginDialogTest : public ::testing::Test {
+class LoginDialogTest : public SkinnedScreenTest {
  protected:
-  static void SetUpTestSuite() {
-    skins = new TempDir();
-    std::string error;
-    ASSERT_TRUE(GenerateSkins(skins->path(), &error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete skins;
-    skins = nullptr;
-  }
-
   void SetUp() override {
-    h::Use();
-    ui::SetResourceFolder(skins->path());
-    ui::SetResourceSpace("kuv");
+    UseSkinnedScreen();
     images.showmsg.Replace(DemoShowmsgBytes());
     prompt_hooks() = DefaultPromptHooks();
     prompt_hooks().idle_limit = [] { return 5; };
@@ -101,46 +90,22 @@ class LoginDialogTest : public ::testing::Test {
     }
   }
 
-  static TempDir* skins;
   std::string lastUser;
   bool lastCard = false;
   bool loggedIn = false;
 };
-TempDir* LoginDialogTest::skins = nullptr;
 
 TEST_F(LoginDialogTest, EveryModeThroughTheDemoPages) {
   for (const PromptCase& c : PromptCases()) {
     SCOPED_TRACE(c.name);
     h::Use();
     CLogin dlg;
-    dlg.prompt_mode = c.mode;
-    dlg.input_limit = c.limit;
-    dlg.message_text = c.message;
-    dlg.message_spec = c.kv;
-    dlg.kept_digits = c.kept;
+    SetUpPrompt(dlg, c);
     CLoginCore page;
     LoadLike(page, dlg);
     Queue(page, c.script);
     dlg.DoModal();
-    EXPECT_EQ(dlg.closed, c.closes);
-    if (c.result) {
-      EXPECT_EQ(dlg.result_code, *c.result);
-    }
-    if (c.typed) {
-      EXPECT_EQ(dlg.typed_text, *c.typed);
-    }
-    if (c.amount) {
-      EXPECT_EQ(dlg.amount_result, *c.amount);
-    }
-    if (c.guests) {
-      EXPECT_EQ(dlg.guest_count, *c.guests);
-    }
-    if (c.card) {
-      EXPECT_EQ(dlg.card_no, *c.card);
-    }
-    if (c.message_after) {
-      EXPECT_EQ(dlg.message_text, *c.message_after);
-    }
+    ExpectOutcome(dlg, c);
   }
 }
 

@@ -1,60 +1,16 @@
 #include "platform/device/SerialPort.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <stdlib.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "platform/system/StationConfig.h"
 #include "tests/support/Process.h"
+#include "tests/support/Pty.h"
 #include "tests/support/TempDir.h"
 
 namespace {
-
-// A pseudo-terminal: the port opens the slave side, the test plays the printer on the master.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) slave_ = ptsname(master_);
-  }
-  ~Pty() { CloseMaster(); }
-  void CloseMaster() {
-    if (master_ >= 0) close(master_);
-    master_ = -1;
-  }
-  int master() const { return master_; }
-  const std::string& slave() const { return slave_; }
-
-  // What the port sent, waiting up to 5 s for want bytes.
-  std::string Receive(std::size_t want) {
-    std::string got;
-    while (got.size() < want) {
-      struct pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, 5000) <= 0) break;
-      char buf[256];
-      ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<std::size_t>(n));
-    }
-    return got;
-  }
-  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-  // The slave's settings, as the master sees them.
-  struct termios Settings() const {
-    struct termios t{};
-    tcgetattr(master_, &t);
-    return t;
-  }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
 
 class SerialPortTest : public ::testing::Test {
  protected:
