@@ -57,6 +57,7 @@ void Walk(CDbf& d, const std::string& value) {
   }
   d.LocateFirst("NOPE", '=', value);
   (void)d.ReadCount();
+  (void)d.ReadHeader();
 }
 
 void Change(CDbf& d, const std::string& value) {

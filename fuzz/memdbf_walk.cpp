@@ -1,5 +1,6 @@
 // Attaches the image cursor to arbitrary bytes and walks it: navigation, every field
-// read, the searches, and the operations that change the image.
+// read, the searches, and the operations that change the image, also through a second
+// cursor on the same image.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,15 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 2 + script), size - 2 - script);
 
   CMemFile image(bytes);
-  CMemDbf d(backOffice);
-  d.Attach(&image, 0);
+  CMemDbf first(backOffice), other(backOffice);
+  first.Attach(&image, 0);
+  other.Attach(&image, 0);
   std::vector<std::string> names = Names(bytes);
   static const char kOps[] = "=#$<>";
 
-  for (d.GoTop(); !d.IsEof() && d.GetRecNo() <= 400; d.Skip(1)) ReadAll(d, names);
+  for (first.GoTop(); !first.IsEof() && first.GetRecNo() <= 400; first.Skip(1)) ReadAll(first, names);
 
   for (size_t i = 0; i < script; ++i) {
     uint8_t op = ops[i];
+    // With bit 1 of the first byte, every other step goes through a second cursor on the
+    // same image, so the first one works with a count that is out of date.
+    CMemDbf& d = (data[0] & 2) && (i % 2 == 1) ? other : first;
     const std::string& field = names[(op >> 4) % names.size()];
     std::string value = d.GetString(names[(op >> 2) % names.size()]);
     char cmp = kOps[(op >> 3) % 5];
@@ -88,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const CFileException&) {
       // an image that cannot grow raises to the caller by design
     }
-    ReadAll(d, names);
+    ReadAll(first, names);
+    ReadAll(other, names);  // a cursor left out of date reads only what the image holds
     d.Refresh();
     // The count never claims more whole records than the image holds.
     if (d.IsAttached() && d.GetRecordLength() > 0 && d.GetCount() > 0) {
@@ -97,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (need > image.GetLength()) std::abort();
     }
   }
-  d.Detach();
+  first.Detach();
+  other.Detach();
   return 0;
 }

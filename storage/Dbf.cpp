@@ -128,8 +128,21 @@ void CDbf::Close() {
   open_ = false;
 }
 
+// A header found damaged on a later re-read closes the cursor, as a failed open leaves
+// it: a layout that no longer holds must not place any write.
 int CDbf::ReadHeader() {
   if (!open_) return causeGeneric;
+  int cause = ReadLayout();
+  if (cause != 0) {
+    fields_.clear();
+    physCount_ = 0;
+    liveCount_ = 0;
+    Close();
+  }
+  return cause;
+}
+
+int CDbf::ReadLayout() {
   header_.fill(0);
   fields_.clear();
   fieldNo_ = 0;
@@ -322,7 +335,8 @@ int CDbf::Locate(const std::string& field, char op, const std::string& value) {
   if (!supported) return 1;  // nothing compared, the cursor stays: not found
 
   const std::string trimmed = fieldtext::Trim(value);
-  const std::string cut = trimmed.substr(0, std::min<size_t>(trimmed.size(), static_cast<size_t>(fieldLen_)));
+  // Cut where SetString cuts, so a long value finds the record written with it.
+  const std::string cut = trimmed.substr(0, fieldtext::GbkPrefix(trimmed, static_cast<size_t>(fieldLen_)));
   const std::string cmpText = fieldtext::Trim(cut);
   const int cmpInt = fieldtext::ParseInt(cut);
   char letter = 'F';
@@ -545,9 +559,16 @@ void CDbf::AppendRecords(const std::string& data, int n) {
 
 // ---- pack and zap -----------------------------------------------------------------------------------
 
+// Under the header lock, with the count read again: records another station appended
+// since this cursor last counted are packed too, never cut off, and no append lands
+// between the moves. A read or write that fails stops the pack without losing a record:
+// the slots already copied out are marked deleted and the count stays (result FALSE).
 bool CDbf::Pack() {
-  if (!open_ || physCount_ == 0) return false;
-  uint32_t physical = std::min(physCount_, RecordsHeld());
+  if (!open_) return false;
+  HeaderLockGuard lock(*this);
+  unsigned char head[32];
+  if (ReadAt(0, head, 32) != 32) return false;
+  const uint32_t physical = std::min(fieldtext::GetU32(&head[4]), RecordsHeld());
   uint32_t first = 0;
   for (uint32_t r = 1; r <= physical; ++r) {
     if (MarkOf(r) == '*') {
@@ -557,27 +578,57 @@ bool CDbf::Pack() {
   }
   if (first == 0) return false;
   uint32_t next = first;
+  uint32_t r = first + 1;
+  bool sound = true;
   std::string rec(recLen_, '\0');
-  for (uint32_t r = first + 1; r <= physical; ++r) {
-    if (ReadAt(RecordPos(r), rec.data(), recLen_) != recLen_) break;
+  for (; r <= physical; ++r) {
+    if (ReadAt(RecordPos(r), rec.data(), recLen_) != recLen_) {
+      sound = false;
+      break;
+    }
     if (rec[0] == '*') continue;
-    WriteAt(RecordPos(next), rec.data(), recLen_);
+    if (WriteAt(RecordPos(next), rec.data(), recLen_) != recLen_) {
+      sound = false;
+      break;
+    }
     ++next;
   }
-  uint32_t kept = next - 1;
-  file_.SetLength(RecordPos(kept + 1));
-  unsigned char c[4];
-  fieldtext::PutU32(c, kept);
-  WriteAt(4, c, 4);
+  const uint32_t kept = next - 1;
+  if (sound) {
+    unsigned char c[4];
+    fieldtext::PutU32(c, kept);
+    sound = WriteAt(4, c, 4) == 4;
+  }
+  if (!sound) {
+    // Slots next .. r-1 hold deleted records or copies of records moved down already.
+    const int cause = LastErrorCode();
+    const char mark = '*';
+    for (uint32_t s = next; s < r; ++s) WriteAt(RecordPos(s), &mark, 1);
+    if (cause) LastErrorCode() = cause;
+    lock.Release();
+    ReadCount();
+    GoTop();
+    return false;
+  }
+  try {
+    file_.SetLength(RecordPos(kept + 1));
+  } catch (const CFileException& e) {
+    // The count already ends the table; the slots after it are never read.
+    LastErrorCode() = e.m_lOsError;
+  }
+  lock.Release();
   physCount_ = kept;
   liveCount_ = static_cast<int>(kept);
-  if (kept == 0) emptied_ = true;
+  emptied_ = kept == 0;
   GoTop();
   return true;
 }
 
+// Under the header lock, so that an append of another station never recounts before the
+// zap and then writes its count over the emptied table.
 void CDbf::Zap() {
   if (!open_) return;
+  HeaderLockGuard lock(*this);
   const char eofMark = 0x1A;
   file_.Seek(hdrLen_, CFile::begin);
   file_.CFile::Write(&eofMark, 1);
@@ -585,6 +636,7 @@ void CDbf::Zap() {
   const unsigned char zero[4] = {0, 0, 0, 0};
   file_.Seek(4, CFile::begin);
   file_.CFile::Write(zero, 4);
+  lock.Release();
   liveCount_ = 0;
   physCount_ = 0;
   emptied_ = true;

@@ -6,14 +6,19 @@
 //
 // Where it deliberately differs from the old engine, each a mended fault:
 //  - The header lock is released on every path out of an append, exceptions included.
+//  - Pack and Zap hold the header lock too. Pack counts again under it, so records other
+//    stations appended are kept, and a failed read or write stops it without losing a
+//    record; Zap can no longer be overwritten by an append that counted before it.
 //  - Locate with an operator the field type does not support ('>' or '<' on a text
 //    field, '$' on a number field, any operator on another type) reports "not found"
 //    (1) and leaves the cursor where it was, instead of "finding" the current record.
-//  - A text write cut at the field length never leaves half of a double-byte character.
+//  - A text write cut at the field length never leaves half of a double-byte character,
+//    and Locate cuts a long value at the same place, so it finds what SetString wrote.
 //  - A damaged table (header shorter than 32 bytes, header length below 32 or past the
 //    end of the file, record length 0 or shorter than its fields, a field reaching past
 //    the record) fails to open with causeInvalidFile (6); a record count larger than the
-//    file holds is cut to the whole records the file holds.
+//    file holds is cut to the whole records the file holds. A header found damaged when
+//    ReadHeader reads it again closes the cursor.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -40,7 +45,8 @@ class CDbf {
   int Open(const std::string& path, bool exclusive = false);
   void Close();
   bool IsOpen() const { return open_; }
-  // Re-reads header, descriptors and counts: 0, or causeInvalidFile for a damaged header.
+  // Re-reads header, descriptors and counts: 0, or causeInvalidFile for a damaged header
+  // (the cursor is then closed).
   int ReadHeader();
   // Re-reads the count from the file; the live record count (0 when closed).
   int ReadCount();
@@ -121,6 +127,7 @@ class CDbf {
   };
   class HeaderLockGuard;
 
+  int ReadLayout();
   bool HasCurrent() const;
   uint64_t RecordPos(uint32_t rec) const;
   uint32_t RecordsHeld();

@@ -406,6 +406,7 @@ void CMemDbf::SetFields(const std::vector<std::string>& names, std::vector<std::
 
 void CMemDbf::AppendBlank() {
   if (!attached_ || !sound_ || image_ == nullptr) return;
+  Refresh();  // never cut off or overwrite records appended through another cursor
   uint32_t count = count_;
   image_->SetLength(RecordPos(count + 2));
   Fill(RecordPos(count + 1), static_cast<uint64_t>(recordLength_), ' ');
@@ -419,6 +420,7 @@ void CMemDbf::AppendBlank() {
 void CMemDbf::AppendRecords(const std::string& data, int n) {
   if (n < 1 || n > kMaxAppend) return;
   if (!attached_ || !sound_ || image_ == nullptr) return;
+  Refresh();
   uint32_t count = count_;
   uint64_t bytes = static_cast<uint64_t>(n) * recordLength_;
   // Grow first: an image that cannot hold the records raises before anything is written.
@@ -441,7 +443,9 @@ void CMemDbf::Delete() {
 }
 
 void CMemDbf::Remove() {
-  if (!HasRecord() || !sound_ || image_ == nullptr) return;
+  if (!attached_ || !sound_ || image_ == nullptr) return;
+  Refresh();  // the records another cursor appended stay behind the moved ones
+  if (!HasRecord()) return;
   // A count older than the image (shortened through another cursor) moves nothing.
   if (RecordPos(count_ + 1) > image_->GetLength()) return;
   uint64_t pos = RecordPos(current_);
@@ -462,7 +466,9 @@ void CMemDbf::Remove() {
 }
 
 bool CMemDbf::Pack() {
-  if (!attached_ || count_ == 0 || !sound_ || image_ == nullptr) return false;
+  if (!attached_ || !sound_ || image_ == nullptr) return false;
+  Refresh();
+  if (count_ == 0) return false;
   if (RecordPos(count_ + 1) > image_->GetLength()) return false;
   uint32_t first = 0;
   for (uint32_t r = 1; r <= count_ && first == 0; ++r) {
@@ -489,7 +495,9 @@ bool CMemDbf::Pack() {
 }
 
 void CMemDbf::Zap() {
-  if (!attached_ || count_ == 0 || !sound_ || image_ == nullptr) return;
+  if (!attached_ || !sound_ || image_ == nullptr) return;
+  Refresh();
+  if (count_ == 0) return;
   WriteAt(static_cast<uint64_t>(headerLength_), &kEndMarker, 1);
   image_->SetLength(static_cast<uint64_t>(headerLength_) + 1);
   WriteCount(0);

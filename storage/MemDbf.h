@@ -2,6 +2,15 @@
 // The cursor over a table image: the table layout read and written inside any CFile
 // (in practice a CMemFile filled from disk). It never locks, never passes over records
 // marked deleted, and keeps up to 100 block indexes for fast equality searches.
+//
+// Where it deliberately differs from the old engine, each a mended fault:
+//  - Appends, Remove, Pack and Zap recount from the image length first, so records
+//    appended through another cursor are never cut off or overwritten.
+//  - Locate with an operator the field type does not support reports "not found" (1)
+//    and leaves the cursor where it was.
+//  - A text write cut at the field length never leaves half of a double-byte character.
+//  - Through a block index only '=' passes over blocks by their range ('#' and '$' can
+//    match outside it); a header that cannot hold records is only read, never written.
 #include <atomic>
 #include <cstdint>
 #include <string>

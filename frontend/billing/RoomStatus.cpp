@@ -5,10 +5,29 @@
 #include "frontend/core/Proc.h"
 #include "storage/FieldText.h"
 
+namespace {
+
+// A station that holds readroom.KUV lets go of it in time, so those refusals are waited
+// out; a file or folder that is not there (or may not be opened at all) does not come
+// back by waiting, and the operator learns of it from the map's message line instead of
+// a screen that never answers again.
+constexpr int kMissingTries = 20;
+
+bool WaitedOut(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
+
+}  // namespace
+
 int CProc::SetRoomStatus(const std::string& room, int status) {
   CDbf table;
-  while (table.Open(run_path + "\\readroom.KUV") != 0)
+  for (int missing = 0;;) {
+    const int cause = table.Open(run_path + "\\readroom.KUV");
+    if (cause == 0) break;
+    if (!WaitedOut(cause) && ++missing >= kMissingTries) {
+      LastErrorCode() = cause;
+      return status;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   const std::string want = fieldtext::Trim(room);
   bool found = false;
   for (table.GoTop(); table.RecordCount() > 0 && !table.IsEof(); table.Skip(1))

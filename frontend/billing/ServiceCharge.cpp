@@ -38,13 +38,16 @@ void CProc::LoadServiceCharge() {
   windows.Attach(&images.roomserv);
   int changed = 0;
   for (windows.GoTop(); !windows.IsEof(); windows.Skip(1)) {
-    std::string date = windows.GetString("start_date", false);
+    const std::string stored = windows.GetString("start_date", false);
     const int wheel = windows.GetInt("wheel_day");
+    std::string date = stored;
     while (date < today) {
       // A blank or invalid date never reaches today: the window is left as it is.
       const std::string next = DateAdd(date, wheel);
       if (next.empty() || next <= date) break;
       date = next;
+    }
+    if (date != stored) {
       windows.SetString("start_date", date);
       ++changed;
     }
@@ -52,17 +55,18 @@ void CProc::LoadServiceCharge() {
   if (changed) {
     CDbf file;
     if (file.Open(work_path + "\\roomserv.KUV") == 0) {
-      try {
-        const std::string bytes = images.roomserv.Bytes();
-        const int count = windows.Refresh();
-        const size_t from = static_cast<size_t>(windows.GetHeaderLength());
-        const size_t length = static_cast<size_t>(count) * static_cast<size_t>(windows.GetRecordLength());
-        if (bytes.size() >= from + length) {
-          file.Zap();
-          if (count > 0) file.AppendRecords(bytes.substr(from, length), count);
+      // Only the dates changed: each record is written back in its own slot, so a
+      // failed write leaves that window as it was (the next load rolls it again) and
+      // never empties the file.
+      const std::string bytes = images.roomserv.Bytes();
+      const int count = windows.Refresh();
+      const size_t from = static_cast<size_t>(windows.GetHeaderLength());
+      const size_t width = static_cast<size_t>(windows.GetRecordLength());
+      if (static_cast<int>(file.RecordCount()) == count && bytes.size() >= from + count * width) {
+        for (int i = 1; i <= count; ++i) {
+          file.Go(i);
+          file.PutRecord(bytes.substr(from + (i - 1) * width, width));
         }
-      } catch (const CFileException&) {
-        // The file keeps what it had; the next load rolls the dates again.
       }
       file.Close();
     }

@@ -75,7 +75,13 @@ class CProc {
 
   // ---- Whole-file load and save, texts (ProcFiles.cpp) ----
   // image is a TableImage (replaced at once) or any other memory file.
+  // 0 loaded (or, with report off, not opened or cut short); with report on the open's
+  // cause (1-14) or 10 for a short read; 1 no memory. The image keeps its content on
+  // every failure; the last-error code is not touched.
   static int LoadFileImage(CFile* image, const std::string& path, int report);
+  // Replaces the file whole through a temporary file: 0 written, 1 no memory, else the
+  // cause (1-14; 11 while another holder has the file open). The last-error code is not
+  // touched.
   static int SaveFileImage(CFile* image, const std::string& path);
   // Reads an opened file whole into block and closes it. false when it is too large or
   // there is no memory (result 1), or its length or bytes could not be read (result 10
@@ -86,7 +92,8 @@ class CProc {
   std::string GetOrderStateText(int state);
 
   // ---- Backups (ProcBackup.cpp) ----
-  // Copies the catalogue's tables into folder + ".bak"; the number of failed copies.
+  // Copies the catalogue's tables into folder + ".bak", each through a temporary file;
+  // the number of failed copies.
   int BackupTables(const std::string& folderKeywords);
 
   // ---- Painting (ProcDraw.cpp) ----

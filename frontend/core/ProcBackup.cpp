@@ -3,14 +3,30 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
+#include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+
+namespace {
+
+// Through a temporary file renamed over the old copy: a copy that fails half way (the
+// shared drive dropping out) leaves the previous backup whole.
+bool CopyToBackup(const std::string& from, const std::string& to) {
+  std::string bytes;
+  return ReadWholeFile(from, &bytes) && WriteWholeFile(to, bytes);
+}
+
+}  // namespace
 
 int CProc::BackupTables(const std::string& folderKeywords) {
   const std::string keywords =
       folderKeywords.empty() ? " runpath workpath foodpath daypath " : folderKeywords;
+  // Only the count reports failures; the thread's last-error code stays as it was.
+  const int lastError = LastErrorCode();
 
   for (SharedText* folder : {&food_path, &run_path, &day_path, &work_path}) {
-    const std::string backup = folder->Get() + ".bak";
+    const std::string name = folder->Get();
+    if (name.empty()) continue;  // unset: never a ".bak" in the working folder
+    const std::string backup = name + ".bak";
     if (GetFileAttributes(backup) != static_cast<long>(attrDirectory)) CreateDirectory(backup);
   }
 
@@ -22,8 +38,9 @@ int CProc::BackupTables(const std::string& folderKeywords) {
     const std::string folder = area.folder->Get();
     for (const char* file : area.files) {
       if (!oldsys && std::string(file) == kOldsysOnlyFile) continue;
-      if (!CopyFile(folder + "\\" + file, folder + ".bak\\" + file, false)) ++failed;
+      if (folder.empty() || !CopyToBackup(folder + "\\" + file, folder + ".bak\\" + file)) ++failed;
     }
   }
+  LastErrorCode() = lastError;
   return failed;
 }

@@ -94,9 +94,15 @@ int CProc::SaveFileImage(CFile* image, const std::string& path) {
   }
   // Written to a temporary file beside the target and renamed into place while the
   // target is held exclusively: a failed write never leaves a truncated table.
-  if (WriteWholeFile(path, bytes)) return 0;
-  const int cause = CauseFromSysError(LastErrorCode());
-  return cause != causeNone ? cause : causeGeneric;
+  // The result carries the failure; the thread's last-error code stays as it was.
+  const int lastError = LastErrorCode();
+  int cause = causeNone;
+  if (!WriteWholeFile(path, bytes)) {
+    cause = CauseFromSysError(LastErrorCode());
+    if (cause == causeNone) cause = causeGeneric;
+  }
+  LastErrorCode() = lastError;
+  return cause;
 }
 
 std::string CProc::GetFileErrorText(int cause) {

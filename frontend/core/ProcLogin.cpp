@@ -68,10 +68,20 @@ bool PasswordsMatch(const std::string& typed, const std::string& stored) {
 
 bool IsBlank(const std::string& text) { return fieldtext::Trim(text).empty(); }
 
+// The engine cuts a searched text to the field's width, so a longer number would find the
+// record holding its first part; only the whole number counts.
+bool WholeMatch(CMemDbf& cursor, const std::string& field, const std::string& value) {
+  return fieldtext::EqualsNoCase(cursor.GetString(field), fieldtext::Trim(value));
+}
+
 // The log-in shared by both routines; staff selects staff.KUV as the identity table.
 int Login(bool staff, const std::string& user, const std::string& password, bool byCard) {
-  if (!staff && worker_changes.exchange(0) != 0)
-    CProc::LoadFileImage(&images.worker, work_path + "\\worker.KUV", 0);
+  if (!staff) {
+    // A re-read that fails (the back office still writing) leaves the changes pending.
+    const int changes = worker_changes.exchange(0);
+    if (changes != 0 && CProc::LoadFileImage(&images.worker, work_path + "\\worker.KUV", 1) != 0)
+      worker_changes.fetch_add(changes);
+  }
 
   CMemDbf identity;
   identity.Attach(staff ? &images.staff : &images.worker);
@@ -80,8 +90,13 @@ int Login(bool staff, const std::string& user, const std::string& password, bool
     // A blank card number would find the first record without a card.
     if (IsBlank(user)) return 1;
     identity.Locate("user_icno", '=', user);
+    if (!identity.IsEof() && !WholeMatch(identity, "user_icno", user)) return 1;
   } else {
-    if (identity.Locate("user_no", '=', shop_grp.Get() + user) != 0) return 1;
+    // A blank number would find a record without a number.
+    const std::string number = shop_grp.Get() + user;
+    if (IsBlank(number)) return 1;
+    if (identity.Locate("user_no", '=', number) != 0) return 1;
+    if (!WholeMatch(identity, "user_no", number)) return 1;
     if (!PasswordsMatch(password, identity.GetString("password", false))) return 1;
   }
   if (identity.IsEof()) return 1;

@@ -83,8 +83,11 @@ int ClaimLockFile(const std::string& path, const std::string& templatePath,
   CFileException error;
   if (!file->Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate |
                             CFile::shareExclusive, &error)) {
-    LastErrorCode() = error.m_lOsError;
-    return error.m_cause == causeSharingViolation ? 2 : 3;
+    // A room held by another station is an answer, not a file error: the caller shows
+    // the holder, and the map's message line keeps its clock.
+    if (error.m_cause == causeSharingViolation) return 2;
+    LastErrorCode() = error.m_cause != causeNone ? error.m_cause : causeGeneric;
+    return 3;
   }
   std::string bytes;
   if (!ReadWholeFile(templatePath, &bytes)) return 2;
@@ -93,7 +96,7 @@ int ClaimLockFile(const std::string& path, const std::string& templatePath,
     file->SeekToBegin();
     file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
   } catch (const CFileException& e) {
-    LastErrorCode() = e.m_lOsError;
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
     return 2;
   }
   *claimed = std::move(file);

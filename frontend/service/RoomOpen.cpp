@@ -18,6 +18,11 @@ namespace {
 // when a table is opened).
 const char* const kDataKinds[] = {"bill", "food", "feel", "pay", "work"};
 
+bool IsPlainFile(const std::string& path) {
+  const long attributes = GetFileAttributes(path);
+  return attributes != kNoFile && (attributes & attrDirectory) == 0;
+}
+
 int MakeFiles(const std::string& room, bool withHoldFile) {
   if (!PlainRoomName(room)) return 1;
   const std::string tmp = tmp_path.Get();
@@ -25,9 +30,12 @@ int MakeFiles(const std::string& room, bool withHoldFile) {
     if (!withHoldFile && std::string(kind) == "room") continue;
     if (!EnsureFolder(tmp + "\\" + kind)) return 1;
   }
-  // The hold file is not copied while the table-lock thread holds it open.
+  // The hold file is not copied while the table-lock thread holds it open. The thread
+  // may take an existing one between the test and the copy; no field of it is read, so
+  // an existing hold file that cannot be written then serves as it is.
   if (withHoldFile && hold_held.load() == 0 &&
-      !CopyFile(RoomTemplate("room"), RoomFile("room", room), false))
+      !CopyFile(RoomTemplate("room"), RoomFile("room", room), false) &&
+      !IsPlainFile(RoomFile("room", room)))
     return 2;
   for (const char* kind : kDataKinds)
     if (!CopyFile(RoomTemplate(kind), RoomFile(kind, room), false)) return 2;
@@ -39,6 +47,19 @@ void WriteOpener(CProc& proc, CDbf& bill) {
   bill.SetString("open_name", disp_name.Get());
   bill.SetString("open_date", proc.GetDateString());
   bill.SetString("open_time", proc.GetTimeString());
+}
+
+// Appends bill record 1 to an empty bill file and stands on it; false (the cause in the
+// last-error code) when the append fails.
+bool AppendFirstRecord(CDbf& bill) {
+  try {
+    bill.AppendBlank();
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_cause != 0 ? e.m_cause : causeGeneric;
+    return false;
+  }
+  bill.GoTop();
+  return true;
 }
 
 // Opens the five data files into slots 0-4; on a failure closes what it opened.
@@ -79,10 +100,9 @@ int CProc::OpenTable(const std::string& roomIn) {
     return 3;
   }
   bill.GoTop();
-  if (bill.LiveCount() == 0) {
-    bill.AppendBlank();
-    bill.GoTop();
-  }
+  // An append that cannot be made (disk full, a header that cannot be locked) fails the
+  // opening like a bill file that cannot be opened.
+  if (bill.LiveCount() == 0 && !AppendFirstRecord(bill)) return 3;
   bill.SetInt("charge", cover);
   bill.SetInt("chargerate", cover_rate);
   bill.SetString("bill_mode", "0");
@@ -110,8 +130,7 @@ int CProc::SetGuestsAndWaiter(const std::string& roomIn, int guests) {
   }
   bill.GoTop();
   if (bill.LiveCount() == 0) {
-    bill.AppendBlank();
-    bill.GoTop();
+    if (!AppendFirstRecord(bill)) return 1;
     WriteOpener(*this, bill);
   }
   bill.SetInt("poll", guests);

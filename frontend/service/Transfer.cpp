@@ -106,6 +106,23 @@ void Append(CDbf& table, const Records& r) {
   if (r.count > 0) table.AppendRecords(r.bytes, r.count);
 }
 
+// Takes back the records appended after the table held `before` records, so a transfer
+// that fails half way leaves no line twice on the target when it is tried again.
+void TakeBack(CDbf& table, uint32_t before) {
+  if (!table.IsOpen()) return;
+  try {
+    table.ReadCount();
+    bool any = false;
+    for (uint32_t r = before + 1; r <= table.RecordCount(); ++r) {
+      table.Go(static_cast<int>(r));
+      any = table.Delete() || any;
+    }
+    if (any) table.Pack();
+  } catch (const CFileException&) {
+    // Nothing more can be done with a table that refuses its writes.
+  }
+}
+
 }  // namespace
 
 int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceName) {
@@ -160,6 +177,8 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
   std::unique_ptr<CMemFile> foodCopy = images.cur_food.Copy();
   std::unique_ptr<CMemFile> feelCopy = images.cur_feel.Copy();
   std::unique_ptr<CMemFile> payCopy = images.cur_pay.Copy();
+  const uint32_t before[] = {bill.IsOpen() ? bill.RecordCount() : 0, food.RecordCount(), feel.RecordCount(),
+                             pay.RecordCount()};
   try {
     if (freeTarget) {
       CMemDbf record;
@@ -186,6 +205,8 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
   } catch (const CFileException& e) {
     LastErrorCode() = e.m_lOsError ? e.m_lOsError : causeGeneric;
     cur_style_no.Set(sourceStyle);
+    CDbf* tables[] = {&bill, &food, &feel, &pay};
+    for (int i = 0; i < 4; ++i) TakeBack(*tables[i], before[i]);
     return 6;
   }
   bill.Close();

@@ -238,7 +238,9 @@ void CKUVApp::RunMainWindow() {
   m_pMainWnd = &window;
   const std::string screenshot = StationConfig::Get().Value("screenshot");
   if (!screenshot.empty()) {
-    // Headless only: the first picture is saved, then the empty input script ends the window.
+    // Headless only: the picture after the first clock tick (so the clock line shows)
+    // is saved, then the empty input script ends the window.
+    ui::headless::Advance(1000);
     ui::headless::Call([screenshot] {
       if (!ui::headless::SaveScreen(screenshot))
         std::fprintf(stderr, "kuv: cannot save the screenshot to %s\n", screenshot.c_str());

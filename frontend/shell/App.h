@@ -7,8 +7,9 @@
 // shutdown unless exit.bat says otherwise).
 //
 // Station configuration keys read here (besides those of the layers below):
-//   screenshot   with "headless = 1": save the main window's first picture as this PNG
-//                file and end (the demo's check on a machine without a display).
+//   screenshot   with "headless = 1": save the main window's picture after its first
+//                clock tick as this PNG file and end (the demo's check on a machine
+//                without a display).
 #include <functional>
 #include <string>
 

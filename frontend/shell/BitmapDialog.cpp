@@ -62,6 +62,11 @@ BOOL CBitmapDialog::SetBitmap(UINT nBitmapId) {
 }
 
 BOOL CBitmapDialog::SetBitmap(CBitmap* pBitmap) {
+  if (pBitmap && pBitmap == m_pBitmap && m_bHasBitmap) {
+    // Already the background: freeing it first would delete what we are about to take.
+    MakeWindowRgn();
+    return TRUE;
+  }
   FreeBitmap();
   if (!pBitmap) return FALSE;
   m_pBitmap = pBitmap;  // the caller's: never deleted here
@@ -71,19 +76,26 @@ BOOL CBitmapDialog::SetBitmap(CBitmap* pBitmap) {
 }
 
 BOOL CBitmapDialog::CopyBitmap(CBitmap* pSource) {
-  FreeBitmap();
-  if (!pSource || !pSource->IsLoaded()) return FALSE;
+  if (!pSource || !pSource->IsLoaded()) {
+    FreeBitmap();
+    return FALSE;
+  }
+  // Copy before the old background goes: the source may be that background.
   CSize size = pSource->GetSize();
   CDC from, to;
   from.CreateCompatibleDC(nullptr);
   from.SelectObject(pSource);
   auto bitmap = std::make_unique<CBitmap>();
-  if (!bitmap->CreateCompatibleBitmap(&from, size.cx, size.cy)) return FALSE;
+  if (!bitmap->CreateCompatibleBitmap(&from, size.cx, size.cy)) {
+    FreeBitmap();
+    return FALSE;
+  }
   to.CreateCompatibleDC(&from);
   to.SelectObject(bitmap.get());
   to.BitBlt(0, 0, size.cx, size.cy, &from, 0, 0, SRCCOPY);
   to.DeleteDC();
   from.DeleteDC();
+  FreeBitmap();
   return AdoptBitmap(std::move(bitmap));
 }
 
@@ -100,8 +112,8 @@ void CBitmapDialog::FreeBitmap() {
   if (m_bOwnsBitmap && m_pBitmap) {
     m_pBitmap->DeleteObject();
     delete m_pBitmap;
-    m_pBitmap = nullptr;
   }
+  m_pBitmap = nullptr;
   m_bOwnsBitmap = FALSE;
   m_bHasBitmap = FALSE;
 }
@@ -123,7 +135,9 @@ void CBitmapDialog::MakeWindowRgn() {
   int offX = clientOrigin.x - window.left, offY = clientOrigin.y - window.top;
 
   CRgn region;
-  if (!m_bTransparent) {
+  // Without a background there is nothing to cut by: a transparent window would
+  // shrink to its frame and vanish, so it keeps its whole rectangle.
+  if (!m_bTransparent || !m_bHasBitmap || !m_pBitmap) {
     region.CreateRectRgn(0, 0, window.Width(), window.Height());
     SetWindowRgn(&region, TRUE);
     return;
@@ -133,25 +147,23 @@ void CBitmapDialog::MakeWindowRgn() {
   whole.CreateRectRgn(0, 0, window.Width(), window.Height());
   inner.CreateRectRgn(offX, offY, offX + client.Width(), offY + client.Height());
   region.CombineRgn(&whole, &inner, RGN_DIFF);
-  if (m_bHasBitmap && m_pBitmap) {
-    const Canvas& pixels = m_pBitmap->Pixels();
-    int width = std::min(pixels.Width(), client.Width());
-    int height = std::min(pixels.Height(), client.Height());
-    CRgn run;
-    for (int y = 0; y < height; ++y) {
-      int start = 0;
-      for (int x = 0; x < width; ++x) {
-        if (ColorFromPixel(pixels.At(x, y)) != m_colTrans) continue;
-        if (x > start) {
-          run.CreateRectRgn(offX + start, offY + y, offX + x, offY + y + 1);
-          region.CombineRgn(&region, &run, RGN_OR);
-        }
-        start = x + 1;
-      }
-      if (width > start) {
-        run.CreateRectRgn(offX + start, offY + y, offX + width, offY + y + 1);
+  const Canvas& pixels = m_pBitmap->Pixels();
+  int width = std::min(pixels.Width(), client.Width());
+  int height = std::min(pixels.Height(), client.Height());
+  CRgn run;
+  for (int y = 0; y < height; ++y) {
+    int start = 0;
+    for (int x = 0; x < width; ++x) {
+      if (ColorFromPixel(pixels.At(x, y)) != m_colTrans) continue;
+      if (x > start) {
+        run.CreateRectRgn(offX + start, offY + y, offX + x, offY + y + 1);
         region.CombineRgn(&region, &run, RGN_OR);
       }
+      start = x + 1;
+    }
+    if (width > start) {
+      run.CreateRectRgn(offX + start, offY + y, offX + width, offY + y + 1);
+      region.CombineRgn(&region, &run, RGN_OR);
     }
   }
   SetWindowRgn(&region, TRUE);

@@ -58,6 +58,20 @@ bool ProbeCallerIdModem(SerialPort& port) {
   return reply[got - 4] == 'O' && reply[got - 3] == 'K';
 }
 
+std::string FindCallerIdModem(const std::vector<std::string>& ports, SerialPort* modem) {
+  std::atomic<bool>& stop = BackgroundThreadsStop();
+  const std::vector<std::string> own = OwnPorts();
+  for (const std::string& name : ports) {
+    if (stop.load()) break;
+    if (IsOwnPort(own, name)) continue;
+    // SerialPort holds its device exclusively.
+    if (!modem->Open(name, 9600)) continue;
+    if (ProbeCallerIdModem(*modem)) return name;
+    modem->Close();
+  }
+  return "";
+}
+
 unsigned CallerIdThread(void*) {
   std::atomic<bool>& stop = BackgroundThreadsStop();
   const std::vector<std::string> ports = CallerIdProbePorts();
@@ -67,21 +81,8 @@ unsigned CallerIdThread(void*) {
   CMemFile members;
   if (CProc::LoadFileImage(&members, system_dir + "\\leaguer.KUV", 1) != 0) return 0;
 
-  const std::vector<std::string> own = OwnPorts();
   SerialPort modem;
-  bool found = false;
-  for (const std::string& name : ports) {
-    if (stop.load()) return 0;
-    if (IsOwnPort(own, name)) continue;
-    // SerialPort holds its device exclusively.
-    if (!modem.Open(name, 9600)) continue;
-    if (ProbeCallerIdModem(modem)) {
-      found = true;
-      break;
-    }
-    modem.Close();
-  }
-  if (!found) return 0;
+  if (FindCallerIdModem(ports, &modem).empty()) return 0;
 
   CMemDbf phones, leaguers;
   phones.Attach(&images.telphone);

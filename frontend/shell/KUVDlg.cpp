@@ -272,10 +272,17 @@ void CKUVDlg::RunMenuCommand() {
     if (!RunRound()) break;
 }
 
-// A screen names the next one before it closes; one closed from outside (the window
-// kit ending it) names none and would only be opened again, for ever.
+// The table map and the ordering screen name the next screen before they close; one
+// closed from outside (the window kit ending it) names none and would only be opened
+// again, for ever.
 bool CKUVDlg::LeftUnnamed(int level, int step) {
   return menu_level.load() == level && menu_step.load() == step;
+}
+
+bool CKUVDlg::TakeEndedByKit() {
+  const bool ended = ended_by_kit_;
+  ended_by_kit_ = false;
+  return ended;
 }
 
 bool CKUVDlg::RunRound() {
@@ -291,11 +298,9 @@ bool CKUVDlg::RunRound() {
       }
       break;
     case 2:
-      if (step != 1 || OpenBillView())
-        SetMenu(1, 1);
-      else if (LeftUnnamed(2, 1))
-        return false;
-      return true;
+      if (step != 1 || OpenBillView()) SetMenu(1, 1);
+      // The bill view refreshes by closing: left at level 2, step 1 it opens again.
+      return !TakeEndedByKit();
     case 3:
       if (step != 1 || OpenOrdering())
         SetMenu(2, 1);
@@ -310,6 +315,7 @@ bool CKUVDlg::RunRound() {
       if (step == 1) {
         menu_level = 2;
         OpenBillView();
+        if (TakeEndedByKit()) return false;
       }
       SetMenu(4, 1);
       return true;

@@ -84,6 +84,11 @@ class CKUVDlg : public CBitmapDialog {
   virtual void FloorList();         // 18
   virtual void ChoosePeriod();      // 19
   virtual int ChangeShop();         // 20: 0 done, else the change failed
+  // A screen's modal result: -1 means the window kit ended it (the headless script ran
+  // out), so the dispatcher stops instead of opening it again.
+  void NoteScreenResult(int result) {
+    if (result == -1) ended_by_kit_ = true;
+  }
   // The log-in prompt; whether an operator is logged in afterwards.
   virtual bool AskLogin();
   // The general prompt, and a plain message box.
@@ -95,6 +100,8 @@ class CKUVDlg : public CBitmapDialog {
   bool RunRound();
   // Whether the screen just run closed leaving the level and step it was opened with.
   static bool LeftUnnamed(int level, int step);
+  // Whether the kit ended a screen since the last call.
+  bool TakeEndedByKit();
   // The level that needs a right: whether it ran (else the operator lacks it).
   bool RunOperatorCommand(int level);
   std::string KeyCaption();
@@ -114,4 +121,5 @@ class CKUVDlg : public CBitmapDialog {
   CardCapture capture_;  // in the program-wide capture text
   bool capture_keys_since_tick_ = false;
   bool closed_ = false;
+  bool ended_by_kit_ = false;
 };

@@ -106,7 +106,9 @@ void CLogin::RedrawMessage() {
   if (mess_index == kNone || !IsWindow()) return;
   CClientDC dc(this);
   const SoftKey& m = keys[mess_index];
-  skins_.DrawKey(&dc, m, false);
+  // An area without a picture of its own is cleared from the panel, so the last
+  // message does not show through the new one.
+  if (!skins_.DrawKey(&dc, m, false)) skins_.Draw(&dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
   dc.SetTextColor(kWhite);
   dc.SetBkMode(TRANSPARENT);
   dc.SelectObject(&font24_);

@@ -45,7 +45,7 @@ void MakeInert(SoftKey& k, bool clearMemo, bool clearKeyCode) {
 }  // namespace
 
 void CLoginCore::LoadPage(CMemDbf& cursor) {
-  if (prompt_mode == 11) {
+  if (prompt_mode == 11 || prompt_mode == 22) {
     last_list_page = logintext::LastListPage(message_spec);
     if (last_list_page != 0) prompt_mode = 22;
   }
@@ -174,7 +174,7 @@ void CLoginCore::HandleKey(int key, bool fromKeyboard) {
   if (closed) return;
   idle_seconds = 0;
   message_text.clear();
-  if (fromKeyboard) key = MapKeyboardKey(key);
+  if (fromKeyboard) key = KeyboardKey(key);
   bool redraw;
   if (prompt_mode == 20) {
     redraw = KeyAreas(key);
@@ -201,6 +201,19 @@ void CLoginCore::HandleKey(int key, bool fromKeyboard) {
 }
 
 // ---- keyboard, bursts and the idle clock ----
+
+int CLoginCore::KeyboardKey(int vk) const {
+  int key = MapKeyboardKey(vk);
+  // The numbered choices send codes 1 to 10 that no key of the keyboard has: its digit
+  // n (0 for 10) picks the page's choice n.
+  if ((prompt_mode == 18 || prompt_mode == 26) && key >= '0' && key <= '9') {
+    int choice = key == '0' ? 10 : key - '0';
+    for (int i = 0; i < key_count; ++i)
+      if (keys[i].key == choice && keys[i].action >= 2 && keys[i].level == 0) return choice;
+    return 0;
+  }
+  return key;
+}
 
 void CLoginCore::KeyDown(unsigned vk) {
   if (closed) return;
@@ -255,8 +268,9 @@ void CLoginCore::CompleteBurst() {
       Close();
       break;
     case 14: {
+      // A payment method without a card length keeps the whole number.
       std::string digits = card;
-      if (static_cast<int>(digits.size()) > kept_digits && kept_digits >= 0)
+      if (kept_digits > 0 && static_cast<int>(digits.size()) > kept_digits)
         digits = digits.substr(digits.size() - kept_digits);
       typed_text = digits;
       message_text = digits;
@@ -317,8 +331,9 @@ void CLoginCore::ButtonUp(CPoint point) {
       return;
     }
   } else if (k.level != 0) {
-    if (prompt_mode == 4) guest_count = 0;
-    Close();
+    // Leaving by a key of another level is never a confirmation: the prompt closes as
+    // with Esc, so no mode hands back a half-typed entry as its answer.
+    HandleKey(kEsc, false);
     return;
   }
   if (k.action == 2) {

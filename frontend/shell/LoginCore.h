@@ -42,6 +42,8 @@ class CLoginCore {
   static constexpr int kNone = -1;  // no such area on the page
   // The most digits a whole number may have (so it always fits an int).
   static constexpr int kMaxNumberDigits = 9;
+  // The most digits a typed card number may have (a reader's window).
+  static constexpr int kMaxCardDigits = 30;
 
   CLoginCore();
   virtual ~CLoginCore();
@@ -57,7 +59,7 @@ class CLoginCore {
   std::string message_spec;
   std::string card_no;
   int expect_len = 0;              // mode 4: the expected length of the entry
-  int& kept_digits = expect_len;   // mode 14: trailing digits kept from a card swipe
+  int& kept_digits = expect_len;   // mode 14: trailing digits kept from a card swipe (0: all)
   int guest_count = 0;
   int amount_result = 0;           // mode 9, hundredths; -1 cancelled
 
@@ -112,6 +114,8 @@ class CLoginCore {
   virtual void DrawKeyLook(int index, bool pressedLook) { (void)index; (void)pressedLook; }
 
  private:
+  // A keyboard key as this mode takes it.
+  int KeyboardKey(int vk) const;
   void FillFromSpec();
   void NoteNamedAreas();
   void CompleteBurst();

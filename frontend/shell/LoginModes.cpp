@@ -223,7 +223,7 @@ bool CLoginCore::KeyCardSwipe(int key) {
 // Mode 14: a payment card number, typed or swiped.
 bool CLoginCore::KeyCardNumber(int key) {
   if (IsDigitKey(key)) {
-    typed_text += static_cast<char>(key);
+    if (static_cast<int>(typed_text.size()) < kMaxCardDigits) typed_text += static_cast<char>(key);
   } else if (key == kBack) {
     DropLast(typed_text);
   } else if (key == kDelete || key == kClear) {

@@ -37,7 +37,7 @@ BOOL CKUVDlg::OpenBillView() {
   if (oper.logged_in.load() == 0 && oper.cash_mode.load() != 0) return TRUE;
   CRvw view(this);
   if (!view.CreateResources()) return TRUE;
-  view.DoModal();
+  NoteScreenResult(view.DoModal());
   return FALSE;
 }
 

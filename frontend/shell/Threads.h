@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/core/SharedText.h"
 
@@ -68,6 +69,9 @@ void CompareRenewal();
 // on tmp_path\<station_no> (only when the station configuration allows it) and
 // refreshes the date and weekday texts. false when the clock was not set.
 bool SetClockFromServer();
+// The file server's time: path is made anew and its last-write stamp read (universal
+// time). false when the file cannot be made or read.
+bool FileServerTime(const std::string& path, std::int64_t* seconds, long* nanoseconds);
 // The watcher's two-minute step: the clock, then, while check.bat exists in the flag
 // folder, the flags that are re-read while running.
 void WatchClockAndFlags();
@@ -76,3 +80,6 @@ void WatchClockAndFlags();
 // when it ends in "OK" followed by two bytes.
 class SerialPort;
 bool ProbeCallerIdModem(SerialPort& port);
+// Probes the listed ports in order, never this station's bill and printer ports; the
+// first that answers stays open in *modem. Its name, or "" when none answered.
+std::string FindCallerIdModem(const std::vector<std::string>& ports, SerialPort* modem);

@@ -9,6 +9,7 @@
 #include "frontend/core/Session.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
 #include "platform/file/FileTime.h"
 #include "platform/system/Machine.h"
 #include "storage/FieldText.h"
@@ -98,20 +99,25 @@ void CompareRenewal() {
   }
 }
 
+bool FileServerTime(const std::string& path, std::int64_t* seconds, long* nanoseconds) {
+  // A new file each time: only a fresh creation is sure to carry the server's stamp of
+  // now on every kind of shared folder, never the stamp of an earlier run.
+  if (GetFileAttributes(path) != kNoFile && !DeleteFile(path)) return false;
+  CFile file;
+  if (!file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::shareDenyNone)) return false;
+  file.Close();
+  return GetFileWriteTime(path, seconds, nanoseconds);
+}
+
 bool SetClockFromServer() {
   CProc proc;
   bool set = false;
   // The station's clock is only ever touched when its configuration says so.
   if (ClockSettingEnabled()) {
-    const std::string path = tmp_path + "\\" + station_no.Get();
-    CFile file;
-    if (file.Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::shareDenyNone)) {
-      file.Close();
-      std::int64_t seconds = 0;
-      long nanoseconds = 0;
-      if (GetFileWriteTime(path, &seconds, &nanoseconds))
-        set = SetSystemClock(seconds, nanoseconds) == ClockResult::set;
-    }
+    std::int64_t seconds = 0;
+    long nanoseconds = 0;
+    if (FileServerTime(tmp_path + "\\" + station_no.Get(), &seconds, &nanoseconds))
+      set = SetSystemClock(seconds, nanoseconds) == ClockResult::set;
   }
   proc.GetWeekdayString();
   proc.GetDateString();

@@ -32,6 +32,8 @@ void KeyUp(UINT vk);
 void KeyNamed(const std::string& name);
 // Text typed through the input method (UTF-8, as the desktop delivers it).
 void Type(const std::string& utf8);
+// Text still being composed in the input method (UTF-8); empty when composing ends.
+void Compose(const std::string& utf8);
 // The window's close button.
 void CloseWindow();
 // Lets ms milliseconds pass; timers fire at their times on the way.

@@ -120,6 +120,13 @@ void Type(const std::string& utf8) {
   Queue(ev);
 }
 
+void Compose(const std::string& utf8) {
+  InputEvent ev;
+  ev.kind = InputEvent::Editing;
+  ev.text = utf8;
+  Queue(ev);
+}
+
 void CloseWindow() {
   InputEvent ev;
   ev.kind = InputEvent::Close;

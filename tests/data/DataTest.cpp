@@ -130,6 +130,9 @@ TEST_F(DemoData, WidthsTheProgramsDependOn) {
       {"zovur/run/renewal.KUV", "filename", 'C', 113, 254}, {"zovur/run/Pstatus.KUV", "work_file", 'C', 113, 254},
       {"zovur/food/units.KUV", "units", 'C', 4, 4},         {"program/netcard.KUV", "mac", 'C', 12, 12},
       {"zovur/run/readroom.KUV", "disp_flag", 'L', 1, 1},   {"zovur/run/readroom.KUV", "status", 'N', 1, 1},
+      {"zovur/work/worker.KUV", "user_no", 'C', 10, 10},    {"zovur/work/worker.KUV", "work_level", 'C', 1, 1},
+      {"zovur/work/worker.KUV", "undo_level", 'C', 1, 1},   {"zovur/work/worker.KUV", "gift_level", 'C', 1, 1},
+      {"zovur/work/worker.KUV", "agio_level", 'C', 1, 1},   {"zovur/work/worker.KUV", "book_food", 'N', 1, 1},
   };
   for (const Case& c : cases) {
     const Table& t = Installed(c.file);

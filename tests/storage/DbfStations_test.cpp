@@ -222,3 +222,70 @@ TEST_F(DbfTest, FourStationsAppendingFiveHundredRecordsEach) {
     for (int i = 0; i < kEach; ++i) EXPECT_EQ(seqs[i], i) << station;  // each station's order kept
   }
 }
+
+TEST_F(DbfTest, PackKeepsTheRecordsAnotherStationAppendedSinceItCounted) {
+  DbfImage img = Menu();
+  std::string path = Put("p.KUV", img.Add({"1"}).Add({"2"}, true).Add({"3"}));
+  CDbf packer, other;
+  ASSERT_EQ(packer.Open(path), 0);
+  ASSERT_EQ(other.Open(path), 0);
+  other.AppendRecords(img.Record({"4"}) + img.Record({"5"}, true) + img.Record({"6"}), 3);
+  EXPECT_TRUE(packer.Pack());
+  EXPECT_EQ(DbfImage::GetCount(Bytes("p.KUV")), 4u);
+  EXPECT_EQ(Bytes("p.KUV").size(), static_cast<size_t>(img.HeaderLength() + 4 * img.RecordLength()));
+  std::vector<std::string> kept;
+  for (packer.GoTop(); !packer.IsEof(); packer.Skip(1)) kept.push_back(packer.GetString("NO"));
+  EXPECT_EQ(kept, (std::vector<std::string>{"1", "3", "4", "6"}));
+  EXPECT_EQ(packer.LiveCount(), 4);
+}
+
+// Pack and Zap wait for another station's append to finish and then work on the table
+// it left, instead of cutting or overwriting what the append writes.
+TEST_F(DbfTest, PackAndZapWaitForAnotherStationsAppend) {
+  struct Case {
+    const char* name;
+    std::function<void(CDbf&)> run;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"pack", [](CDbf& d) { EXPECT_TRUE(d.Pack()); }, {"1", "9"}},
+      {"zap", [](CDbf& d) { d.Zap(); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DbfImage img = Menu();
+    std::string path = Put("t.KUV", img.Add({"1"}).Add({"2"}, true));
+    ProcessSignal inAppend, go, appended;
+    ChildProcess station([&] {
+      CDbf d;
+      if (d.Open(path) != 0) return 1;
+      CDbf::SetAppendHook([&] {
+        inAppend.Send();
+        go.Wait();
+      });
+      d.AppendRecords(img.Record({"9"}), 1);
+      appended.Send();
+      return d.RecordCount() == 3 ? 0 : 2;
+    });
+    ASSERT_TRUE(inAppend.Wait());
+    SleepRecorder sleeps([&](int call) {
+      if (call == 1) {
+        go.Send();
+        appended.Wait();
+      }
+    });
+    CDbf d;
+    ASSERT_EQ(d.Open(path), 0);
+    c.run(d);
+    EXPECT_EQ(station.Wait(), 0);
+    EXPECT_GE(sleeps.sleeps.size(), 1u);
+    const std::string file = Bytes("t.KUV");
+    EXPECT_EQ(DbfImage::GetCount(file), c.left.size());
+    std::vector<std::string> left;
+    CDbf check;
+    ASSERT_EQ(check.Open(path), 0);
+    for (check.GoTop(); check.RecordCount() > 0 && !check.IsEof(); check.Skip(1))
+      left.push_back(check.GetString("NO"));
+    EXPECT_EQ(left, c.left);
+  }
+}

@@ -652,6 +652,42 @@ TEST(MemDbfDamaged, UnsoundHeaderIsNeverWritten) {
   EXPECT_EQ(c.Bytes(), bytes);
 }
 
+// Mended: a cursor whose count is older than the image (another cursor appended since)
+// recounts before it changes the image, so the other cursor's record is neither cut off
+// nor overwritten.
+TEST(MemDbfChanges, ChangesThroughAStaleCursorKeepAnotherCursorsAppend) {
+  DbfImage t = Menu();
+  struct Case {
+    const char* name;
+    int records;
+    std::function<void(CMemDbf&)> change;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"AppendBlank", 3, [](CMemDbf& d) { d.AppendBlank(); d.SetString("CODE", "B001"); },
+       {"A001", "A002", "A003", "NEW1", "B001"}},
+      {"AppendRecords", 3, [&](CMemDbf& d) { d.AppendRecords(t.Record({"B001"}) + t.Record({"B002"}), 2); },
+       {"A001", "A002", "A003", "NEW1", "B001", "B002"}},
+      {"Remove", 3, [](CMemDbf& d) { d.Go(2); d.Remove(); }, {"A001", "A003", "NEW1"}},
+      {"Pack", 3, [](CMemDbf& d) { d.Go(2); d.Delete(); EXPECT_TRUE(d.Pack()); }, {"A001", "A003", "NEW1"}},
+      {"Zap of an image that looked empty", 0, [](CMemDbf& d) { d.Zap(); }, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Cursor c(MenuBytes(k.records));
+    CMemDbf other;
+    other.Attach(&c.image, 0);
+    other.AppendBlank();
+    other.SetString("CODE", "NEW1");
+    ASSERT_EQ(c.dbf.GetCount(), k.records);  // not refreshed yet
+    k.change(c.dbf);
+    CMemDbf check;
+    check.Attach(&c.image, 0);
+    EXPECT_EQ(Codes(check), k.left);
+    EXPECT_EQ(DbfImage::GetCount(c.Bytes()), k.left.size());
+    EXPECT_EQ(c.dbf.GetCount(), static_cast<int>(k.left.size()));
+  }
+}
+
 TEST(MemDbfDamaged, StaleCountNeverGrowsTheImage) {
   Cursor c(MenuBytes(5));
   CMemDbf other;

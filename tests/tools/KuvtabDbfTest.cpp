@@ -53,6 +53,46 @@ TEST(KuvtabWithDbf, DiskCursorReadsWhatKuvtabWrote) {
   dbf.Close();
 }
 
+// A table the engine has changed (appends without an end marker, a pack, GBK text cut
+// at the field width, a NUL written into a text field) dumps to the values the cursor
+// reads, and that CSV builds back into a table that dumps the same.
+TEST(KuvtabWithDbf, TablesTheEngineChangedDumpAndBuildBack) {
+  TempDir dir;
+  WriteTextFile(dir / "food.csv", U8(u8"food_no:C:4,food_namc:C:5,price:N:8:2,pause:L:1\n"
+                                     u8"0101,鱼,18.00,F\n"
+                                     u8"0102,肉,8.50,T\n"));
+  std::string error;
+  ASSERT_TRUE(kuvtab::BuildKuvFile(dir / "food.csv", dir / "food.KUV", &error)) << error;
+  {
+    CDbf dbf;
+    ASSERT_EQ(dbf.Open(dir / "food.KUV"), 0);
+    dbf.GoTop();
+    EXPECT_TRUE(dbf.Delete());
+    dbf.AppendBlank();
+    dbf.SetString("food_no", "0103");
+    dbf.SetString("food_namc", "\xC7\xE5\xD5\xF4\xD3\xE3");  // 清蒸鱼, cut to 清蒸 and a blank
+    dbf.SetInt("price", 12);
+    dbf.SetInt("pause", 1);
+    dbf.AppendRecords(std::string(" 0104") + std::string("ab\0cd", 5) + "    1.25" + "F", 1);
+    EXPECT_EQ(dbf.GetString("food_namc"), "ab");
+    EXPECT_TRUE(dbf.Pack());
+  }
+  std::string dumped;
+  ASSERT_TRUE(kuvtab::DumpKuvFile(dir / "food.KUV", &dumped, &error)) << error;
+  EXPECT_EQ(dumped, U8(u8"food_no:C:4,food_namc:C:5,price:N:8:2,pause:L:1\n"
+                       u8"0102,肉,8.50,T\n"
+                       u8"0103,清蒸,12,T\n"
+                       u8"0104,ab,1.25,F\n"));
+  WriteTextFile(dir / "again.csv", dumped);
+  ASSERT_TRUE(kuvtab::BuildKuvFile(dir / "again.csv", dir / "again.KUV", &error)) << error;
+  std::string again;
+  ASSERT_TRUE(kuvtab::DumpKuvFile(dir / "again.KUV", &again, &error)) << error;
+  EXPECT_EQ(again, U8(u8"food_no:C:4,food_namc:C:5,price:N:8:2,pause:L:1\n"
+                     u8"0102,肉,8.50,T\n"
+                     u8"0103,清蒸,12.00,T\n"
+                     u8"0104,ab,1.25,F\n"));
+}
+
 TEST(KuvtabWithDbf, EmptyTemplateOpens) {
   TempDir dir;
   WriteTextFile(dir / "t.csv", "bill_no:C:5,bill_sum:N:10\n");

@@ -1,5 +1,6 @@
 #include "tools/kuvtab/KuvTable.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -124,8 +125,9 @@ bool EncodeNumber(const Field& f, const std::string& text, std::string* bytes, s
 std::string DecodeValue(const Field& f, std::string_view raw) {
   switch (f.type) {
     case 'C': {
-      size_t e = raw.size();
-      while (e > 0 && (raw[e - 1] == ' ' || raw[e - 1] == '\0')) --e;
+      // A NUL ends the text, as the table cursors read it.
+      size_t e = std::min(raw.find('\0'), raw.size());
+      while (e > 0 && raw[e - 1] == ' ') --e;
       return GbkToUtf8(std::string(raw.substr(0, e)));
     }
     case 'L': {

@@ -7,6 +7,7 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
+#include "platform/file/FileSystem.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/DbfImage.h"
@@ -136,6 +137,31 @@ TEST_F(ServiceChargeTest, RoomStatusFreesOnlySettledRooms) {
     EXPECT_EQ(ReadroomField("A01", "bill_amt"), c.requested <= 1 ? "" : "1234");
   }
   EXPECT_EQ(proc.SetRoomStatus("ZZZ", 4), 4);
+}
+
+TEST_F(ServiceChargeTest, AMissingRoomTableDoesNotHangTheStatusWrite) {
+  ASSERT_TRUE(DeleteFile("Y:\\zovur\\run\\readroom.KUV"));
+  LastErrorCode() = 0;
+  EXPECT_EQ(proc.SetRoomStatus("A01", 1), 1);
+  EXPECT_EQ(LastErrorCode(), causeFileNotFound);
+}
+
+TEST_F(ServiceChargeTest, WindowsOfTheTypeApplyInTableOrderAndSurviveAFailedSave) {
+  g_now = At(2026, 5, 20, 12, 0, 0);
+  Install(1, {{"2", "2026.05.20", "11:00:00", "13:00:00", "1", "15", "0"},
+              {"2", "2026.05.20", "10:00:00", "14:00:00", "1", "35", "1"},
+              {"1", "2026.05.10", "11:00:00", "13:00:00", "1", "50", "1"}});
+  // The windows file is gone: the rolled date stays in this station's image only.
+  ASSERT_TRUE(DeleteFile("Y:\\zovur\\work\\roomserv.KUV"));
+  cur_style_no = "2";
+  proc.LoadServiceCharge();
+  EXPECT_EQ(proc.cover_rate, 15);
+  EXPECT_EQ(proc.cover_agio, 0);
+  CMemDbf image;
+  image.Attach(&images.roomserv);
+  image.Go(3);
+  EXPECT_EQ(image.GetString("start_date"), "2026.05.20");
+  EXPECT_FALSE(shop.Exists("Y:\\zovur\\work\\roomserv.KUV"));
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ TEST_F(BackupTest, FailedCopiesAreCountedAndTheRunGoesOn) {
   inst.Remove(day_path + "\\bill_log.KUV");
   inst.Remove(day_path + "\\room_tmp.KUV");
   CProc proc;
+  LastErrorCode() = 0;
   EXPECT_EQ(proc.BackupTables(" daypath"), 2);
   EXPECT_EQ(BackedUp(day_path), 9);
+  EXPECT_EQ(LastErrorCode(), 0);  // the count is the only report
 }
 
 TEST_F(BackupTest, AnExistingBackupIsOverwrittenFileByFile) {
@@ -85,6 +87,28 @@ TEST_F(BackupTest, AnExistingBackupIsOverwrittenFileByFile) {
   EXPECT_EQ(proc.BackupTables(" runpath"), 0);
   EXPECT_EQ(inst.Read(run_path + ".bak\\readroom.KUV"), CoreInstallation::TableBytes("readroom.KUV"));
   EXPECT_EQ(inst.Read(run_path + ".bak\\other.txt"), "kept");
+}
+
+TEST_F(BackupTest, ACopyThatFailsHalfWayKeepsThePreviousBackup) {
+  CProc proc;
+  ASSERT_EQ(proc.BackupTables(" daypath"), 0);
+  // a source that opens but whose reads fail, as a shared drive dropping out mid-copy
+  inst.Remove(day_path + "\\bill_log.KUV");
+  fs::create_symlink("/proc/self/mem", inst.Local(day_path + "\\bill_log.KUV"));
+  EXPECT_EQ(proc.BackupTables(" daypath"), 1);
+  EXPECT_EQ(inst.Read(day_path + ".bak\\bill_log.KUV"), CoreInstallation::TableBytes("bill_log.KUV"));
+  EXPECT_EQ(BackedUp(day_path), 11);  // no temporary file left behind
+}
+
+TEST_F(BackupTest, AnUnsetFolderMakesNoBackupFolderHere) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(inst.root());
+  run_path = "";
+  CProc proc;
+  EXPECT_EQ(proc.BackupTables(" runpath daypath"), 5);  // the run area's files count as failed
+  EXPECT_EQ(BackedUp(day_path), 11);
+  EXPECT_FALSE(fs::exists(fs::path(inst.root()) / ".bak"));
+  fs::current_path(previous);
 }
 
 TEST_F(BackupTest, ABackupRescuesEveryCatalogueTable) {

@@ -25,6 +25,18 @@ TEST_F(WholeFileTest, MissingFileReportsOnlyWhenAsked) {
   EXPECT_EQ(CProc::LoadFileImage(&image, "Y:\\nofolder\\x\\nofile.KUV", 1), causeBadPath);
 }
 
+TEST_F(WholeFileTest, LoadNeitherReadsNorChangesTheLastErrorCode) {
+  // start-up adds each result to the code itself
+  inst.WriteFile("Y:\\zovur\\t.KUV", "abc");
+  TableImage image;
+  LastErrorCode() = 7;
+  EXPECT_EQ(CProc::LoadFileImage(&image, "Y:\\zovur\\t.KUV", 1), 0);
+  EXPECT_EQ(image.Bytes(), "abc");
+  EXPECT_EQ(CProc::LoadFileImage(&image, "Y:\\zovur\\nofile.KUV", 1), causeFileNotFound);
+  EXPECT_EQ(LastErrorCode(), 7);
+  LastErrorCode() = 0;
+}
+
 TEST_F(WholeFileTest, LoadReplacesTheWholeContent) {
   for (CFile* image : {static_cast<CFile*>(new TableImage), static_cast<CFile*>(new CMemFile)}) {
     std::unique_ptr<CFile> owner(image);
@@ -77,7 +89,9 @@ TEST_F(WholeFileTest, SaveWhileAnotherHolderHasTheFileOpenIsRefused) {
   CFile other;
   ASSERT_TRUE(other.Open("Y:\\zovur\\held.KUV", CFile::modeRead | CFile::shareDenyNone));
   CMemFile mem(std::string("after"));
+  LastErrorCode() = 0;
   EXPECT_EQ(CProc::SaveFileImage(&mem, "Y:\\zovur\\held.KUV"), causeSharingViolation);
+  EXPECT_EQ(LastErrorCode(), 0);  // the result is the only report
   other.Close();
   EXPECT_EQ(inst.Read("Y:\\zovur\\held.KUV"), "before");
 }

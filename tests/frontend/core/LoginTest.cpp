@@ -107,6 +107,8 @@ std::vector<Worker> Workers() {
       {"0000100005", "9000000005", "55555", 2, "周服务", "Waiter Zhou", 0, 0, 4, {{"food_down", 1}}},
       {"0000100006", "9000000006", "ABCDEFGHIJKLMNOPQRST", 0, "长密码", "Long pw", 0, 0, 3, {}},
       {"0000200001", "9000200001", "22222", 0, "二店", "Shop two", 0, 0, 5, {}},
+      {"0000100010", "1234567890123456", "10101", 0, "满卡号", "Full card", 0, 0, 4, {}},
+      {"", "", "", 0, "", "", 0, 0, 0, {{"room_open", 1}}},  // a blank line left in the table
   };
 }
 
@@ -183,6 +185,11 @@ TEST_F(LoginTest, WorkerLoginByNumberPasswordAndCard) {
       {"empty card never matches a blank one", "00001", "", "", true, 1, ""},
       {"blank card never matches a blank one", "00001", "   ", "", true, 1, ""},
       {"card number typed on the keypad", "00001", "9000000002", "", false, 1, ""},
+      {"card filling its field", "00001", "1234567890123456", "", true, 0, "0000100010"},
+      {"longer card beginning with a stored one", "00001", "123456789012345678", "", true, 1, ""},
+      {"longer number beginning with a stored one", "00001", "000029", "12345", false, 1, ""},
+      {"blank group and number never find a blank line", "", "", "", false, 1, ""},
+      {"blank group, blank number", "", "  ", "", false, 1, ""},
       {"lost card", "00001", "9000000004", "", true, 1, ""},
       {"lost operator by number", "00001", "00004", "44444", false, 1, ""},
   };
@@ -347,6 +354,19 @@ TEST_F(LoginTest, WorkerLoginRereadsAChangedWorkerTable) {
   EXPECT_EQ(proc.WorkerLogin("00002", "99999", false), 0);
   EXPECT_EQ(worker_changes.load(), 0);
   EXPECT_EQ(proc.WorkerLogin("00002", "12345", false), 1);
+}
+
+TEST_F(LoginTest, AWorkerTableThatCannotBeReadStaysAnnounced) {
+  std::vector<Worker> changed = Workers();
+  changed[1].password = "99999";
+  worker_changes = 1;
+  // the back office has not put the new table in place yet
+  EXPECT_EQ(proc.WorkerLogin("00002", "12345", false), 0);
+  EXPECT_EQ(worker_changes.load(), 1);
+  inst.WriteFile(work_path + "\\worker.KUV", WorkerTable(changed));
+  EXPECT_EQ(proc.WorkerLogin("00002", "12345", false), 1);
+  EXPECT_EQ(worker_changes.load(), 0);
+  EXPECT_EQ(proc.WorkerLogin("00002", "99999", false), 0);
 }
 
 // ---- the demo staff ----

@@ -45,6 +45,20 @@ TEST_F(PathsTest, SetPathsTrimsEveryFolderButKeepsTheShopNumber) {
   EXPECT_EQ(bat_path.Get(), "y:\\zovur\\bat");
 }
 
+TEST_F(PathsTest, SetPathsOnATableWithoutRecordsEmptiesTheFolders) {
+  std::vector<DbfField> fields = {{"SHOP_NO", 'C', 8}, {"RUN_PATH", 'C', 40}, {"BAT_PATH", 'C', 40}};
+  for (const std::string& bytes : {DbfImage(fields).Bytes(), std::string()}) {
+    images.workshop.Replace(bytes);
+    shop_no = "00001";
+    run_path = "y:\\old\\run";
+    CProc proc;
+    proc.SetPaths();
+    EXPECT_EQ(shop_no.Get(), "");
+    EXPECT_EQ(run_path.Get(), "");
+    EXPECT_EQ(food_path.Get(), "");
+  }
+}
+
 TEST_F(PathsTest, FileExistsOnlyForAPlainWritableFile) {
   inst.WriteFile("Y:\\f\\plain.bat", "");
   inst.WriteFile("Y:\\f\\ro.bat", "");

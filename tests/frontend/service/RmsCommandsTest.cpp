@@ -75,6 +75,28 @@ TEST_F(RmsCommandsTest, AWaiterWithoutRoomOpenGetsNothingAndTheRoomIsReleased) {
   EXPECT_EQ(menu_level.load(), 1);
 }
 
+TEST_F(RmsCommandsTest, AnOpeningThatFailsLeavesTheRoomFreeAndReleased) {
+  LogInWaiter();
+  // A damaged bill template copies fine but gives no bill file to write record 1 into.
+  ASSERT_TRUE(WriteWholeFile("Y:\\zovur\\day\\bill_tmp.KUV", "not a table"));
+  CRms map;
+  std::vector<std::string> prompts;
+  ClickTile("A05");
+  NotePrompt(&prompts);
+  TypeKeys("4");
+  h::Key(VK_RETURN);
+  NotePrompt(&prompts);
+  EXPECT_EQ(RunMap(map), -1);  // the map goes on
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_NE(prompts[0].find("输入客人数."), std::string::npos) << GbkToUtf8(prompts[0]);
+  EXPECT_EQ(prompts[1], "");
+  EXPECT_EQ(ReadroomField("A05", "status"), "1");
+  EXPECT_NE(ReadroomField("A05", "poll"), "4");
+  EXPECT_EQ(hold_request.load(), 0);
+  EXPECT_NE(room_lock_handle.load() > 0, true);
+  EXPECT_EQ(menu_level.load(), 1);
+}
+
 TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
   struct Case {
     const char* name;

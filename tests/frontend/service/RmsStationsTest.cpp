@@ -82,8 +82,18 @@ TEST_F(RmsStationsTest, ARoomHeldByAnotherStationShowsItsHolder) {
   ClickTile("A08");
   NotePrompt(&prompts);
   h::Key(VK_RETURN);
+  // A held room is no file error: the message line goes on showing the time.
+  int error = -1;
+  std::string line;
+  h::Advance(1000);
+  h::Call([&] {
+    error = LastErrorCode();
+    line = map.message_line();
+  });
   RunMap(map);
   release.Send();
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(line.size(), 8u) << GbkToUtf8(line);
   EXPECT_EQ(other.Wait(), 0);
   ASSERT_EQ(prompts.size(), 1u);
   EXPECT_NE(prompts[0].find("二楼点菜机"), std::string::npos) << GbkToUtf8(prompts[0]);

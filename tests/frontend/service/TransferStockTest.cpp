@@ -176,6 +176,35 @@ TEST_F(TransferTest, RefusedTargetsLeaveTheSourceClaimed) {
   EXPECT_EQ(RunInChild([] { return OtherStation().LockRoom("A04"); }), 2);
 }
 
+TEST_F(TransferTest, AnAppendThatFailsHalfWayTakesBackWhatItMoved) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithLines("A07", {{"0001   1", 400}}, {}));
+  ASSERT_NO_FATAL_FAILURE(OpenWithLines("A08", {{"0001   1", 900}, {"0001   2", 600}}, {300}));
+  const std::vector<std::string> foodBefore = Column(Kind("food", "A07"), "no");
+  const std::vector<std::string> feelBefore = Column(Kind("feel", "A07"), "no");
+
+  // The order and taste lines are appended; the payment append fails.
+  int appends = 0;
+  CDbf::SetAppendHook([&appends] {
+    if (++appends == 3) throw CFileException(causeDiskFull, sysDiskFull, "hook");
+  });
+  const int failed = MoveTableTo(proc, "A07", nullptr);
+  CDbf::SetAppendHook({});
+  EXPECT_EQ(failed, 6);
+  EXPECT_EQ(Column(Kind("food", "A07"), "no"), foodBefore);
+  EXPECT_EQ(Column(Kind("feel", "A07"), "no"), feelBefore);
+  EXPECT_TRUE(Column(Kind("pay", "A07"), "pay_sum").empty());
+  EXPECT_EQ(ReadroomField("A08", "status"), "3");
+  EXPECT_EQ(cur_room_no.Get(), "A08");
+
+  // Tried again, every line arrives once.
+  ASSERT_EQ(MoveTableTo(proc, "A07", nullptr), 0);
+  EXPECT_EQ(Sum(Column(Kind("food", "A07"), "money")), 400 + 900 + 600);
+  EXPECT_EQ(Column(Kind("food", "A07"), "no"),
+            (std::vector<std::string>{"0001   1", "0001   2", "0001   3"}));
+  EXPECT_EQ(Column(Kind("feel", "A07"), "no").size(), 3u);
+  EXPECT_EQ(Sum(Column(Kind("pay", "A07"), "pay_sum")), 300);
+}
+
 class FoodStockTest : public ::testing::Test {
  protected:
   static int Left(const std::string& dish) {

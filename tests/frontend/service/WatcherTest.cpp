@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
@@ -11,11 +12,16 @@
 #include "frontend/core/Proc.h"
 #include "frontend/shell/Threads.h"
 #include "platform/device/SerialPort.h"
+#include "platform/file/FileTime.h"
 #include "platform/system/StationConfig.h"
 #include "storage/Dbf.h"
 #include "tests/support/TempDir.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/Process.h"
+#include "tests/support/Pty.h"
+
+#include <poll.h>
+#include <utime.h>
 
 namespace {
 
@@ -113,6 +119,31 @@ TEST_F(WatcherTest, ClockIsLeftAloneUnlessConfigured) {
   EXPECT_FALSE(date_text.IsEmpty());
 }
 
+TEST_F(WatcherTest, ServerTimeComesFromAFreshFileNotAnOldOne) {
+  const std::string path = "Y:\\zovur\\tmp\\0001";
+  const std::string reference = "Y:\\zovur\\tmp\\reference";
+  struct Case {
+    const char* name;
+    bool leftOver;  // an earlier run's file, stamped long ago, is still there
+  } cases[] = {{"no file yet", false}, {"old file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(shop.Local(path));
+    if (c.leftOver) {
+      WriteTextFile(shop.Local(path), "x");
+      const struct utimbuf y2001 = {978307200, 978307200};
+      ASSERT_EQ(utime(shop.Local(path).c_str(), &y2001), 0);
+    }
+    WriteTextFile(shop.Local(reference), "");
+    std::int64_t now = 0, stamp = 0;
+    long nowNs = 0, stampNs = 0;
+    ASSERT_TRUE(GetFileWriteTime(reference, &now, &nowNs));
+    ASSERT_TRUE(FileServerTime(path, &stamp, &stampNs));
+    EXPECT_GE(stamp, now);
+    EXPECT_EQ(std::filesystem::file_size(shop.Local(path)), 0u);
+  }
+}
+
 TEST_F(WatcherTest, CallerIdProbeIsOffUnlessConfigured) {
   // No callerid key: the thread ends at once without touching any port.
   EXPECT_EQ(CallerIdThread(nullptr), 0u);
@@ -120,6 +151,64 @@ TEST_F(WatcherTest, CallerIdProbeIsOffUnlessConfigured) {
   // Listed ports without devices: nothing answers.
   StationConfig::Get().Set("callerid.ports", "COM7 COM8");
   EXPECT_EQ(CallerIdThread(nullptr), 0u);
+}
+
+// What the port under test sent to a pseudo-terminal so far (nothing waits).
+std::string Sent(Pty& pty) {
+  std::string got;
+  struct pollfd p = {pty.master(), POLLIN, 0};
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+    char buf[256];
+    const ssize_t n = read(pty.master(), buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<std::size_t>(n));
+  }
+  return got;
+}
+
+TEST_F(WatcherTest, CallerIdProbeSparesOwnPortsAndKeepsTheFirstModem) {
+  struct Port {
+    const char* name;
+    const char* answer;  // nullptr: must never be probed
+  } ports[] = {
+      {"COM21", nullptr},                    // the bill port
+      {"COM3", nullptr},                     // a printer port of this station
+      {"COM23", "ERROR\r\n"},                // no caller-ID modem
+      {"COM24", "at#cid=1\r\r\nOK\r\n"},      // echo, then OK
+      {"COM25", nullptr},                    // after the modem
+  };
+  constexpr int kPorts = 5;
+  CProc::LoadFileImage(&images.printsvr, work_path + "\\printsvr.KUV", 1);
+  billport = "COM21";
+  Pty pty[kPorts];
+  std::vector<std::string> list;
+  for (int i = 0; i < kPorts; ++i) {
+    ASSERT_FALSE(pty[i].slave().empty());
+    StationConfig::Get().Set(std::string("port.") + ports[i].name, pty[i].slave());
+    list.push_back(ports[i].name);
+  }
+  // The two devices answer what they hear, in probe order.
+  std::string heard[kPorts];
+  std::thread devices([&] {
+    for (int i = 0; i < kPorts; ++i) {
+      if (!ports[i].answer) continue;
+      heard[i] = pty[i].Receive(9);
+      pty[i].Send(ports[i].answer);
+    }
+  });
+  SerialPort held;
+  const std::string found = FindCallerIdModem(list, &held);
+  devices.join();
+  EXPECT_EQ(found, "COM24");
+  EXPECT_TRUE(held.valid());
+  for (int i = 0; i < kPorts; ++i) {
+    SCOPED_TRACE(ports[i].name);
+    if (ports[i].answer)
+      EXPECT_EQ(heard[i], "at#cid=1\r");
+    else
+      EXPECT_EQ(Sent(pty[i]), "") << "never probed";
+  }
+  billport = "";
 }
 
 TEST_F(WatcherTest, TwoMinuteStepRereadsOnlyTheRereadFlagsWhileCheckBatExists) {

@@ -110,6 +110,43 @@ TEST(AppStartup, AStationWithoutParamRecordGetsTheDefaultRecord) {
   }
 }
 
+// Only the first shop.KUV record of the station's shop number counts, and only when its
+// number and group are exactly the station's; otherwise the shop's values keep their
+// defaults and the work folder is the default one.
+TEST(AppStartup, OnlyAnExactFirstShopRecordIsTaken) {
+  const std::string header = U8(
+      u8"shop_no:C:5,shop_grp:C:5,shop_namc:C:20,shop_name:C:20,shop_jc:C:10,work_path:C:100,sys_path:C:100,"
+      u8"round_amt:N:10,round_add:N:6\n");
+  struct Case {
+    const char* name;
+    const char* paramShopNo;
+    const char8_t* shops;
+    const char* shopJc, *workPath, *round;
+  } cases[] = {
+      {"another shop first, then the station's", "00001",
+       u8"00002,00001,甲,A,甲,Y:\\zovur\\elsewhere,,1,1\n00001,00001,乙,B,乙店,Y:\\zovur\\work,,10,5\n",
+       "乙店      ", "Y:\\zovur\\work", "10,5"},
+      {"first record of the number in another group", "00001",
+       u8"00001,00002,甲,A,甲,Y:\\zovur\\elsewhere,,1,1\n00001,00001,乙,B,乙店,Y:\\zovur\\work,,10,5\n",
+       "", "y:\\zovur\\work", "100,50"},
+      {"number found but spelled otherwise", "a0001",
+       u8"A0001,00001,甲,A,甲,Y:\\zovur\\elsewhere,,1,1\n", "", "y:\\zovur\\work", "100,50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoCopy demo;
+    demo.WriteTable("zovur/shop/param.KUV", std::string(kParamHeader) + "0001,00001," + c.paramShopNo + ",0,0,0,COM1,19200,\n");
+    demo.WriteTable("zovur/shop/shop.KUV", header + U8(c.shops));
+    StartupRun run;
+    run.main_window = [](StartupReport&) {};
+    StartupReport r = RunStartup(demo, run);
+    EXPECT_EQ(r["outcome"], Outcome(CKUVApp::finished));
+    EXPECT_EQ(r["shop_jc"], c.shopJc);
+    EXPECT_EQ(r["work_path"], c.workPath);
+    EXPECT_EQ(r["round"], c.round);
+  }
+}
+
 TEST(AppStartup, LanguageChoosesTheTextColumn) {
   struct Case {
     int langNo;

@@ -191,6 +191,64 @@ TEST_F(BitmapDialogTest, BackgroundsFromResourcesAndFilesAreOwnedAndFreed) {
   ui::SetResourceFolder("");
 }
 
+TEST_F(BitmapDialogTest, ItsOwnBackgroundCanBeSetOrCopiedAgain) {
+  TempDir dir;
+  WriteTextFile(dir / "kuv/.keep", "");
+  Canvas(12, 6, 0x204060).SavePng(dir / "kuv/153.png");
+  ui::SetResourceFolder(dir.path());
+  ui::SetResourceSpace("kuv");
+  struct Case { const char* what; std::function<BOOL(Skinned&)> again; };
+  std::vector<Case> cases = {
+      {"set", [](Skinned& d) { return d.SetBitmap(d.GetBitmap()); }},
+      {"copy", [](Skinned& d) { return d.CopyBitmap(d.GetBitmap()); }},
+  };
+  for (auto& c : cases) {
+    Skinned d;
+    ASSERT_TRUE(d.SetBitmap(153u));
+    EXPECT_TRUE(c.again(d)) << c.what;
+    ASSERT_TRUE(d.HasBitmap()) << c.what;
+    EXPECT_TRUE(d.m_bOwnsBitmap) << c.what << ": still freed with the dialog";
+    EXPECT_EQ(d.GetBitmap()->GetSize(), CSize(12, 6)) << c.what;
+    EXPECT_EQ(d.GetBitmap()->Pixels().At(11, 5), 0x204060u) << c.what;
+  }
+  // A caller's bitmap set twice stays the caller's.
+  CBitmap mine;
+  MakeShapeBitmap(&mine);
+  Skinned d;
+  d.SetBitmap(&mine);
+  EXPECT_TRUE(d.SetBitmap(&mine));
+  EXPECT_FALSE(d.m_bOwnsBitmap);
+  d.FreeBitmap();
+  EXPECT_EQ(d.GetBitmap(), nullptr) << "nothing dangles after the background is dropped";
+  EXPECT_TRUE(mine.IsLoaded());
+  ui::SetResourceFolder("");
+}
+
+TEST_F(BitmapDialogTest, ATransparentWindowWithoutBackgroundKeepsItsWholeRectangle) {
+  class Screen : public Skinned {
+   public:
+    Screen() : Skinned(110) {}
+    int clicks = 0;
+    void OnLButtonDown(UINT flags, CPoint point) override {
+      Skinned::OnLButtonDown(flags, point);
+      ++clicks;
+    }
+  } d;
+  d.atInit = [](Skinned* s) {
+    s->SetTransparent(TRUE);
+    s->SetTransColor(kKey);
+  };
+  h::Call([&] {
+    CRgn r;
+    ASSERT_NE(d.GetWindowRgn(&r), ERROR_REGION);
+    EXPECT_EQ(r.Bounds(), CRect(0, 0, 408, 328));
+    EXPECT_EQ(h::Pixel(400, 300), kFace) << "the window is still shown";
+  });
+  h::Click(400, 300);
+  d.DoModal();
+  EXPECT_EQ(d.clicks, 1) << "and still takes clicks";
+}
+
 TEST_F(BitmapDialogTest, DragMovesTheWindowWithTheMouse) {
   class Movable : public Skinned {
    public:

@@ -39,6 +39,10 @@ class RecordingMenu : public CKUVDlg {
   // Screens that close without naming the next one (as when the kit ends them).
   bool screens_keep_level = false;
   bool real_bill_view = false, real_ordering = false, real_cashier = false, real_office = false;
+  // Times the bill view closes to refresh (leaving level 2, step 1) before it closes.
+  int bill_refreshes = 0;
+  // The bill view is ended by the window kit, as when the headless script runs out.
+  bool bill_kit_ended = false;
 
   std::string Log() const {
     std::string out;
@@ -50,6 +54,14 @@ class RecordingMenu : public CKUVDlg {
   BOOL OpenTableMap() override { return Note("map", FALSE); }
   BOOL OpenBillView() override {
     if (real_bill_view) return Note("bill", CKUVDlg::OpenBillView(), false);
+    if (bill_kit_ended) {
+      NoteScreenResult(-1);
+      return Note("bill", FALSE, false);
+    }
+    if (!bill_refused && bill_refreshes > 0) {
+      --bill_refreshes;
+      return Note("bill", FALSE, false);
+    }
     return Note("bill", bill_refused);
   }
   BOOL OpenOrdering() override {

@@ -17,6 +17,8 @@ struct DispatchCase {
   int shop_result = 0;
   bool screens_keep_level = false;
   BOOL order_refused = TRUE;
+  int bill_refreshes = 0;
+  bool bill_kit_ended = false;
 };
 
 // Every screen of the recording menu closes to level 0, so a table-map row ends there.
@@ -63,7 +65,10 @@ const DispatchCase kCases[] = {
     {"bookings without room_book", 23, 1, "none", "!room_book", 23, 1},
     {"a level above the table walks down", 24, 2, "room_book", "booking@23,1", 0, 1},
     {"a map closed without naming a screen ends", 1, 0, "-", "map@1,1", 1, 1, TRUE, "", 0, true},
-    {"a bill view closed without naming a screen ends", 2, 1, "none", "bill@2,1", 2, 1, FALSE, "", 0, true},
+    {"a bill view closing to refresh opens again", 2, 1, "none", "bill@2,1 bill@2,1 bill@2,1", 0, 0, FALSE, "", 0,
+     false, TRUE, 2},
+    {"a bill view ended by the kit ends", 2, 1, "none", "bill@2,1", 2, 1, FALSE, "", 0, false, TRUE, 0, true},
+    {"ended by the kit before the cashier", 5, 1, "-", "bill@2,1", 2, 1, FALSE, "", 0, false, TRUE, 0, true},
     {"ordering closed without naming a screen ends", 3, 1, "none", "order@3,1", 3, 1, TRUE, "", 0, true, FALSE},
     {"log-in refused ends the command", 11, 1, "-", "login", 11, 1},
     {"logged in at the prompt", 11, 1, "-", "login shift", 11, 1, TRUE, "ganger"},
@@ -94,6 +99,8 @@ TEST_F(MainMenuDispatchTest, LevelsStepsAndRights) {
     menu.shop_result = c.shop_result;
     menu.screens_keep_level = c.screens_keep_level;
     menu.order_refused = c.order_refused;
+    menu.bill_refreshes = c.bill_refreshes;
+    menu.bill_kit_ended = c.bill_kit_ended;
     menu_level = c.level;
     menu_step = c.step;
     menu.RunMenuCommand();

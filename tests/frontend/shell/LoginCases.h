@@ -111,12 +111,15 @@ inline std::vector<PromptCase> PromptCases() {
   add({.name = "pages_wrap", .mode = 11, .limit = 0, .message = "", .kv = kList15.c_str(), .script = "c#34 c#34 c:1", .closes = true, .result = 1});
   add({.name = "pages_back_wraps", .mode = 11, .limit = 0, .message = "", .kv = kList15.c_str(), .script = "c#33 k:5", .closes = true, .result = static_cast<int>(kList15.find("|15|") + 1)});
   add({.name = "pages_zero_names_nothing", .mode = 11, .limit = 0, .message = "", .kv = kList15.c_str(), .script = "c#34 k:0 k:6", .closes = false, .result = 0});
+  add({.name = "pages_asked_directly", .mode = 22, .limit = 0, .message = "", .kv = kList15.c_str(), .script = "c#34 c:2", .closes = true, .result = static_cast<int>(kList15.find("|12|") + 1)});
   add({.name = "pages_esc", .mode = 11, .limit = 0, .message = "", .kv = kList15.c_str(), .script = "c#34 c#27", .closes = true, .result = -1});
   add({.name = "card_swipe_enter", .mode = 12, .limit = 0, .message = "请刷会员卡!", .kv = "请刷会员卡!", .script = "c#13", .closes = true, .result = 0, .message_after = ""});
   add({.name = "card_swipe_burst", .mode = 12, .limit = 0, .message = "请刷会员卡!", .kv = "请刷会员卡!", .script = "k#186 k:8800123 k#16 k#191 enter", .closes = true, .result = 0, .message_after = "8800123"});
   add({.name = "member_enter", .mode = 13, .limit = 0, .message = "", .kv = "|MENO|会员号|M001|MEMT|类别|金卡|", .script = "c#13", .closes = true, .result = 1});
   add({.name = "card_number_typed", .mode = 14, .limit = 0, .message = "刷卡", .kv = "", .script = "c:6 c:2 c:2 c#8 c:5 c#13", .closes = true, .typed = "625", .card = "625"});
   add({.name = "card_number_swiped", .mode = 14, .limit = 0, .message = "刷卡", .kv = "", .script = "k#186 k:6222000011112222 k#16 k#191 enter c#13", .closes = true, .typed = "2222", .card = "2222", .kept = 4});
+  add({.name = "card_number_swiped_without_length", .mode = 14, .limit = 0, .message = "刷卡", .kv = "", .script = "k#186 k:6222000011112222 k#16 k#191 enter c#13", .closes = true, .card = "6222000011112222", .kept = 0});
+  add({.name = "card_number_typed_capped", .mode = 14, .limit = 0, .message = "", .kv = "", .script = "k:1234567890 k:1234567890 k:1234567890 k:99 c#13", .closes = true, .card = "123456789012345678901234567890"});
   add({.name = "card_number_esc", .mode = 14, .limit = 0, .message = "", .kv = "", .script = "c:6 c#27", .closes = true, .card = ""});
   add({.name = "printer_retry", .mode = 15, .limit = 1, .message = "印机错误!", .kv = "|PCOM|端口:COM1|", .script = "c#13", .closes = true, .result = 1});
   add({.name = "printer_give_up", .mode = 15, .limit = 1, .message = "印机错误!", .kv = "|PCOM|端口:COM1|", .script = "c#27", .closes = true, .result = 0});
@@ -127,9 +130,12 @@ inline std::vector<PromptCase> PromptCases() {
   add({.name = "pause_confirm", .mode = 17, .limit = 0, .message = "", .kv = "|FDNO|:1001|FDNM|:宫保鸡丁|STOP|暂停供应|FDST|:食品在热售!|", .script = "c#13", .closes = true, .result = 1});
   add({.name = "kitchen_call_rush", .mode = 18, .limit = 0, .message = "", .kv = "", .script = "c#5", .closes = true, .result = 5});
   add({.name = "kitchen_call_backspace", .mode = 18, .limit = 0, .message = "", .kv = "", .script = "k#8", .closes = true, .result = 8});
+  add({.name = "kitchen_call_keyboard_digit", .mode = 18, .limit = 0, .message = "", .kv = "", .script = "k:3", .closes = true, .result = 3});
+  add({.name = "kitchen_call_digit_off_page", .mode = 18, .limit = 0, .message = "", .kv = "", .script = "k:7 k:0", .closes = false, .result = 0});
   add({.name = "kitchen_call_esc", .mode = 18, .limit = 0, .message = "", .kv = "", .script = "c#27", .closes = true, .result = 0});
   add({.name = "code_padded", .mode = 19, .limit = 4, .message = "房台编号", .kv = "", .script = "k:A c:1 c#13", .closes = true, .result = 0, .typed = "A1  "});
   add({.name = "code_limit", .mode = 19, .limit = 4, .message = "房间编号", .kv = "", .script = "k:B12345 c#13", .closes = true, .result = 0, .typed = "B123"});
+  add({.name = "code_by_letter_keys", .mode = 19, .limit = 4, .message = "房间编号", .kv = "", .script = "c:A c:0 c:1 c#13", .closes = true, .result = 0, .typed = "A01 "});
   add({.name = "code_esc", .mode = 19, .limit = 4, .message = "房台编号", .kv = "", .script = "c:1 c#27", .closes = true, .result = 1});
   add({.name = "preview_point", .mode = 21, .limit = 0, .message = "", .kv = "|CASH|现金:100.00|CASH|信用卡:20.00|", .script = "k#114", .closes = true, .result = 1});
   add({.name = "preview_esc", .mode = 21, .limit = 0, .message = "", .kv = "|CASH|现金:100.00|", .script = "c#27", .closes = true, .result = 0});
@@ -137,6 +143,8 @@ inline std::vector<PromptCase> PromptCases() {
   add({.name = "confirm_no", .mode = 24, .limit = 0, .message = "", .kv = "|ISOK|是|ISNO|否|MSGI|清机提示|MES1| |MES2|是否现在清机? |", .script = "c#27", .closes = true, .result = 0});
   add({.name = "reprint_yes", .mode = 25, .limit = 0, .message = "", .kv = "|BAMT|帐单金额:123.40|", .script = "enter", .closes = true, .result = 1});
   add({.name = "kitchen_memo_omit_all", .mode = 26, .limit = 0, .message = "", .kv = "", .script = "c#8", .closes = true, .result = 8});
+  add({.name = "kitchen_memo_keyboard_zero", .mode = 26, .limit = 0, .message = "", .kv = "", .script = "k:0", .closes = true, .result = 10});
+  add({.name = "kitchen_memo_keypad_digit", .mode = 26, .limit = 0, .message = "", .kv = "", .script = "k#104", .closes = true, .result = 8});
   add({.name = "kitchen_memo_enter", .mode = 26, .limit = 0, .message = "", .kv = "", .script = "enter", .closes = true, .result = 0});
   add({.name = "message_enter", .mode = 91, .limit = 0, .message = "打开文件失败!", .kv = "", .script = "c#13", .closes = true, .result = 1});
   add({.name = "message_esc_keyboard", .mode = 91, .limit = 0, .message = "打开文件失败!", .kv = "", .script = "esc", .closes = true, .result = 0});

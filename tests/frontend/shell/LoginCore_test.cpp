@@ -376,6 +376,64 @@ TEST_F(PromptTest, LeavingAPickListIsNeverAChoice) {
   EXPECT_EQ(g.guest_count, 0);
 }
 
+TEST_F(PromptTest, LeavingByALevelKeyIsACancelInEveryMode) {
+  // Each page: a digit key, '*' and a key that leads to another level.
+  const int modes[] = {3, 4, 5, 9, 10, 12, 14, 16, 19, 21, 24};
+  DbfImage t = LayoutTable();
+  for (int mode : modes) {
+    t.Add(Rec("NUM1", "1", 0, 0, 49, 39, '1', mode, 1, 0, 2));
+    t.Add(Rec("STAR", "*", 50, 0, 99, 39, '*', mode, 1, 0, 2));
+    t.Add(Rec("MENU", "主菜单", 100, 0, 199, 39, 0, mode, 3, 1, 2));
+  }
+  CMemFile image(t.Bytes());
+  struct Case {
+    int mode, limit;
+    const char* message;
+    int result, amount, guests;
+    const char* card;
+    const char* messageAfter;
+  } cases[] = {
+      // mode limit message      result amount guests card  message after
+      {3, 0, "", 0, 0, 0, "", ""},
+      {4, 0, "", 0, 0, 0, "", ""},
+      {5, 12345, "", 0, 0, 0, "", ""},
+      {9, 0, "", 0, -1, 0, "", ""},
+      {10, 20, "", 0, 0, 0, "", ""},
+      {12, 0, "请刷会员卡!", 0, 0, 0, "", ""},  // no USER area: the text stays until a key
+      {14, 0, "", 0, 0, 0, "", ""},
+      {16, 5, "", 1, 0, 0, "", ""},              // 1: not confirmed
+      {19, 4, "", 1, 0, 0, "", ""},
+      {21, 0, "", 0, 0, 0, "", ""},
+      {24, 0, "", 0, 0, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Prompt p;
+    p.prompt_mode = c.mode;
+    p.input_limit = c.limit;
+    p.message_text = c.message;
+    Open(p, image);
+    // Something typed first ('*' twice lets mode 4 take two digits); the card swipe
+    // page is left untouched, so its caller's text is still there.
+    if (c.mode != 12) {
+      for (CPoint at : {CPoint(60, 20), CPoint(60, 20), CPoint(20, 20), CPoint(20, 20)}) {
+        p.ButtonDown(at, false);
+        p.ButtonUp(at);
+      }
+    }
+    ASSERT_FALSE(p.closed) << "typed: " << p.typed_text;
+    p.ButtonDown(CPoint(150, 20), false);
+    p.ButtonUp(CPoint(150, 20));
+    EXPECT_TRUE(p.closed);
+    EXPECT_EQ(p.result_code, c.result);
+    EXPECT_EQ(p.amount_result, c.amount);
+    EXPECT_EQ(p.guest_count, c.guests);
+    EXPECT_EQ(p.card_no, c.card);
+    EXPECT_EQ(p.message_text, c.messageAfter);
+    EXPECT_TRUE(calls.empty());
+  }
+}
+
 TEST_F(PromptTest, ReleaseOutsideThePressedKeyDoesNothing) {
   Prompt p;
   p.prompt_mode = 91;

@@ -2,9 +2,11 @@
 // the demo pages, card bursts on the virtual clock, and a picture of each page.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
@@ -242,6 +244,42 @@ TEST_F(LoginDialogTest, SkinSlotsOutsideTheArrayDrawNothing) {
   EXPECT_EQ(key, panel);
   EXPECT_TRUE(dlg.closed);
   EXPECT_EQ(dlg.result_code, 1);
+}
+
+TEST_F(LoginDialogTest, MessageAreaWithoutAPictureIsClearedFromThePanel) {
+  std::string csv = "soft_no:C:4,soft_namc:C:20,soft_name:C:20,soft_x0:N:4,soft_y0:N:4,soft_x1:N:4,soft_y1:N:4,"
+                    "soft_key:N:3,soft_level:N:3,soft_show:N:3,soft_hide:N:3,soft_memo:C:40,sys_func:N:3,sys_proc:N:3\n"
+                    "BACK,,,0,0,407,327,0,10,0,0,,0,1\n"
+                    "MESS,,,14,48,393,104,0,10,-1,-1,,0,1\n"
+                    "ENTR,OK,OK,216,288,390,326,13,10,8,4,,0,2\n";
+  kuvtab::Table table;
+  std::string error, bytes;
+  ASSERT_TRUE(kuvtab::TableFromCsv(csv, &table, &error)) << error;
+  ASSERT_TRUE(kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) << error;
+  images.showmsg.Replace(bytes);
+  CLogin dlg;
+  dlg.prompt_mode = 10;
+  dlg.input_limit = 99;
+  auto area = [] {
+    const auto& screen = h::Screen();
+    std::vector<std::uint32_t> pixels;
+    for (int y = 48; y <= 104; ++y)
+      for (int x = 14; x <= 393; ++x)
+        pixels.push_back(screen.At(kLeft + x, kTop + y));
+    return pixels;
+  };
+  std::vector<std::uint32_t> before, typed, cleared;
+  h::Call([&] { before = area(); });
+  h::Key('8');
+  h::Call([&] { typed = area(); });
+  h::Key(VK_BACK);  // empties the entry, and with it the message
+  h::Call([&] { cleared = area(); });
+  h::Key(VK_ESCAPE);
+  dlg.DoModal();
+  if (ui::FontAvailable()) {
+    EXPECT_NE(typed, before);
+  }
+  EXPECT_EQ(cleared, before) << "the old entry shows through";
 }
 
 // One picture of every page, filled as its callers fill it, in the build folder.

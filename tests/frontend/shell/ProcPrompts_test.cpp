@@ -53,12 +53,13 @@ std::string CsvTable(const std::string& csv) {
 }
 std::string DemoTable(const std::string& file) { return CsvTable(ReadTextFile(SourceDir() + "/data/" + file)); }
 
-// The demo pages with the pick lists' cancel key turned into a key with a level and
-// no key code, as a shop may lay out its own pages.
-std::string ShowmsgWithLevelCancel() {
+// The demo pages with the pick lists' cancel key (or the given pages' cancel keys)
+// turned into a key with a level and no key code, as a shop may lay out its own pages.
+std::string ShowmsgWithLevelCancel(std::vector<const char*> keys = {"Cancel,116,284,290,322,27,11,3,4,,0,2",
+                                                                     "Cancel,216,284,390,322,27,22,3,4,,0,2"}) {
   std::string csv = ReadTextFile(SourceDir() + "/data/work/showmsg.csv");
   // The csv is UTF-8 and literals here are GBK: match the keys by their ASCII part.
-  for (const char* from : {"Cancel,116,284,290,322,27,11,3,4,,0,2", "Cancel,216,284,390,322,27,22,3,4,,0,2"}) {
+  for (const char* from : keys) {
     std::string line = from;
     size_t at = csv.find(line);
     if (at == std::string::npos) {
@@ -217,6 +218,35 @@ TEST_F(ProcPromptsTest, NumberAboveTheMaximumShowsItAndEmptiesTheEntry) {
   EXPECT_EQ(proc.InputNumber(3), 2);
   EXPECT_EQ(afterFive.message, "最大值为3!");
   EXPECT_EQ(afterFive.typed, "");
+  EXPECT_FALSE(ranOut);
+}
+
+TEST_F(ProcPromptsTest, LeavingAnEntryByALevelKeyIsNoAnswer) {
+  // The typed entry is never handed back as if confirmed.
+  images.showmsg.Replace(ShowmsgWithLevelCancel({"Cancel,17,288,191,326,27,9,3,4,,0,2",
+                                                 "Cancel,17,288,191,326,27,10,3,4,,0,2",
+                                                 "Cancel,17,288,191,326,27,19,3,4,,0,2"}));
+  auto cancel = [] { ClickKey(17, 288, 191, 326); };
+  Queue([&] { Keys("A1"); cancel(); });
+  EXPECT_EQ(proc.InputRoomNo(), "");
+  EXPECT_FALSE(ranOut);
+  Queue([&] { Keys("2"); cancel(); });
+  EXPECT_EQ(proc.InputNumber(3), 0);
+  EXPECT_FALSE(ranOut);
+  Queue([&] { Keys("12.5"); cancel(); });
+  EXPECT_EQ(proc.InputAmount("输入价格:"), -1);
+  EXPECT_FALSE(ranOut);
+}
+
+TEST_F(ProcPromptsTest, RoomCodesByThePageKeysAlone) {
+  // A01: the letter and the digits all from the page.
+  Queue([] {
+    ClickKey(17, 244, 96, 282);    // A
+    ClickKey(115, 244, 194, 282);  // 0
+    ClickKey(17, 200, 96, 238);    // 1
+    ClickEnter();
+  });
+  EXPECT_EQ(proc.InputRoomNo(), "A01 ");
   EXPECT_FALSE(ranOut);
 }
 

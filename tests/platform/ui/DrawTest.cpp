@@ -193,7 +193,7 @@ TEST(DrawTest, CalcRectMeasuresWithoutDrawing) {
 TEST(DrawTest, ChineseGlyphsAtEveryFontSizeTheScreensUse) {
   ASSERT_TRUE(ui::FontAvailable());
   struct Size { int h, w; };
-  for (Size s : std::vector<Size>{{16, 8}, {24, 12}, {32, 16}, {12, 6}, {20, 10}}) {
+  for (Size s : std::vector<Size>{{16, 8}, {24, 12}, {32, 16}, {12, 6}, {20, 10}, {24, 8}, {20, 8}}) {
     CFont font;
     font.Create(s.h, s.w);
     Board b(4 * s.w + 20, s.h + 20);

@@ -108,6 +108,33 @@ TEST(EditTest, TypedChineseComesBackAsGbk) {
   }
 }
 
+TEST(EditTest, TextBeingComposedIsShownButNotTypedUntilCommitted) {
+  h::Use();
+  Form f;
+  // Pixels of the composition's colour inside the name field.
+  auto composedInk = [] {
+    const Canvas& screen = h::Screen();
+    int n = 0;
+    for (int y = 136 + 10; y < 136 + 34; ++y)
+      for (int x = 196 + 10; x < 196 + 200; ++x) n += ColorFromPixel(screen.At(x, y)) == RGB(0, 0, 128);
+    return n;
+  };
+  std::string seen;
+  h::Compose(Utf8(u8"叫起"));
+  h::Call([&] {
+    EXPECT_GT(composedInk(), 0) << "the composition is shown at the caret";
+    seen = f.name.GetWindowText();
+  });
+  h::Compose(Utf8(u8"한"));  // no GBK form: the shown composition stays as it was
+  h::Call([&] { EXPECT_GT(composedInk(), 0); });
+  h::Type(Utf8(u8"叫起"));
+  h::Call([&] { EXPECT_EQ(composedInk(), 0) << "committed text is ordinary text"; });
+  h::Key(VK_RETURN);
+  EXPECT_EQ(f.DoModal(), IDOK);
+  EXPECT_EQ(Show(seen), Show("张")) << "nothing typed while composing";
+  EXPECT_EQ(Show(f.nameText), Show("张叫起"));
+}
+
 TEST(EditTest, EditingKeysWorkOnWholeCharacters) {
   h::Use();
   Form f;
