@@ -25,6 +25,15 @@ namespace {
 constexpr int kLeft = (800 - CLogin::kWidth) / 2;
 constexpr int kTop = (600 - CLogin::kHeight) / 2;
 
+// Puts a prompt page made from CSV in place of the demo pages.
+void UsePage(const std::string& csv) {
+  kuvtab::Table table;
+  std::string error, bytes;
+  ASSERT_TRUE(kuvtab::TableFromCsv(csv, &table, &error)) << error;
+  ASSERT_TRUE(kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) << error;
+  images.showmsg.Replace(bytes);
+}
+
 class LoginDialogTest : public SkinnedScreenTest {
  protected:
   void SetUp() override {
@@ -226,11 +235,7 @@ TEST_F(LoginDialogTest, SkinSlotsOutsideTheArrayDrawNothing) {
                     "BACK,,,0,0,407,327,0,91,0,0,,0,1\n"
                     "ENTR,OK,OK,10,10,99,49,13,91,10,-5,,0,2\n"
                     "ESC ,Esc,Esc,110,10,199,49,27,91,999,12,,0,2\n";
-  kuvtab::Table table;
-  std::string error, bytes;
-  ASSERT_TRUE(kuvtab::TableFromCsv(csv, &table, &error)) << error;
-  ASSERT_TRUE(kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) << error;
-  images.showmsg.Replace(bytes);
+  ASSERT_NO_FATAL_FAILURE(UsePage(csv));
   CLogin dlg;
   dlg.prompt_mode = 91;
   COLORREF panel = 0, key = 0;
@@ -252,11 +257,7 @@ TEST_F(LoginDialogTest, MessageAreaWithoutAPictureIsClearedFromThePanel) {
                     "BACK,,,0,0,407,327,0,10,0,0,,0,1\n"
                     "MESS,,,14,48,393,104,0,10,-1,-1,,0,1\n"
                     "ENTR,OK,OK,216,288,390,326,13,10,8,4,,0,2\n";
-  kuvtab::Table table;
-  std::string error, bytes;
-  ASSERT_TRUE(kuvtab::TableFromCsv(csv, &table, &error)) << error;
-  ASSERT_TRUE(kuvtab::EncodeKuv(table, kuvtab::Date{2024, 1, 1}, &bytes, &error)) << error;
-  images.showmsg.Replace(bytes);
+  ASSERT_NO_FATAL_FAILURE(UsePage(csv));
   CLogin dlg;
   dlg.prompt_mode = 10;
   dlg.input_limit = 99;
