@@ -75,6 +75,7 @@ bool IsScreenLevel(int level) {
 CKUVDlg::CKUVDlg(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr), capture_(capture_text) {
   // A pop-up without frame at the screen origin, the whole screen.
   RegisterDialogTemplate(IDD, kScreenWidth, kScreenHeight, false);
+  icon_.LoadBitmap(128);
 }
 
 CKUVDlg::~CKUVDlg() { menu_.Detach(); }
@@ -91,6 +92,8 @@ std::string CKUVDlg::MissingRightText(const char* right) {
 
 BOOL CKUVDlg::OnInitDialog() {
   CBitmapDialog::OnInitDialog();
+  SetIcon(&icon_, TRUE);
+  SetIcon(&icon_, FALSE);
   CreateSongFont(font16_, 16, 8);
   CreateSongFont(font24_, 24, 12);
   CreateSongFont(font32_, 32, 16);

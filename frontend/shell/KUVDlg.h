@@ -113,6 +113,7 @@ class CKUVDlg : public CBitmapDialog {
   CMemDbf menu_;
   CFont font16_, font24_, font32_;
   CBitmap bitmaps_[5];
+  CBitmap icon_;  // the program's icon, 128
   std::vector<MenuKey> keys_;
   int pressed_ = 0;
   bool timer_ready_ = false;

@@ -47,5 +47,7 @@ size_t Pending();
 const Canvas& Screen();
 COLORREF Pixel(int x, int y);
 bool SaveScreen(const std::string& path);
+// The window icon last set (empty when none).
+const Canvas& Icon();
 
 }  // namespace ui::headless

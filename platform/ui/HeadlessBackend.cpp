@@ -164,5 +164,7 @@ COLORREF Pixel(int x, int y) { return ColorFromPixel(Screen().At(x, y)); }
 
 bool SaveScreen(const std::string& path) { return Screen().SavePng(path); }
 
+const Canvas& Icon() { return Kit::Get().Icon(); }
+
 }  // namespace headless
 }  // namespace ui

@@ -372,4 +372,9 @@ void Kit::DispatchKey(CDialog* top, const InputEvent& ev) {
   top->OnKeyDown(vk, 1, flags);
 }
 
+void Kit::SetIcon(const Canvas& picture) {
+  icon_ = picture;
+  backend().SetIcon(icon_);
+}
+
 }  // namespace ui

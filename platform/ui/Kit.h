@@ -34,6 +34,7 @@ class Backend {
   virtual void Present(const Canvas& screen) = 0;
   virtual void TextInput(bool on, const CRect& caret) { (void)on; (void)caret; }
   virtual void SetTitle(const std::string& utf8) { (void)utf8; }
+  virtual void SetIcon(const Canvas& picture) { (void)picture; }
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
@@ -67,6 +68,9 @@ class Kit {
   void Flush();
   void Compose(Canvas* out) const;
   const Canvas& Screen();
+  // The program's window icon (one window per process).
+  void SetIcon(const Canvas& picture);
+  const Canvas& Icon() const { return icon_; }
 
   CWnd* Focus() const;
   void SetFocus(CWnd* wnd);
@@ -92,6 +96,7 @@ class Kit {
   std::vector<Timer> timers_;
   std::uint64_t timerSeq_ = 0;
   Canvas screen_;
+  Canvas icon_;
   bool dirty_ = true;
   int painting_ = 0;
   CWnd* mouseOwner_ = nullptr;

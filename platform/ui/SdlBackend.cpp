@@ -89,6 +89,17 @@ class SdlBackend : public Backend {
 
   void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(window_, utf8.c_str()); }
 
+  void SetIcon(const Canvas& picture) override {
+    if (picture.Empty()) return;
+    // SDL copies the pixels, so the surface may borrow the canvas for the call.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(picture.Pixels().data()), picture.Width(), picture.Height(), 32,
+        picture.Width() * 4, SDL_PIXELFORMAT_RGB888);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+
   bool Capture(Canvas* out) {
     if (last_.Empty()) return false;
     SDL_Surface* ws = SDL_GetWindowSurface(window_);

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Text.h"
 
@@ -183,6 +184,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
 }
 
 BOOL CWnd::KillTimer(UINT_PTR id) { return ui::Kit::Get().KillTimer(this, id) ? TRUE : FALSE; }
+
+void CWnd::SetIcon(const CBitmap* icon, BOOL big) {
+  if (icon && big) ui::Kit::Get().SetIcon(icon->Pixels());
+}
 
 void CWnd::SetWindowText(const std::string& text) {
   text_ = text;

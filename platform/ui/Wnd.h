@@ -58,6 +58,8 @@ class CWnd {
 
   // ---- text, children, focus ----
   void SetWindowText(const std::string& text);
+  // The window's large and small icon; the program's window shows one picture for both.
+  void SetIcon(const CBitmap* icon, BOOL big);
   void GetWindowText(std::string& text) const { text = text_; }
   std::string GetWindowText() const { return text_; }
   int GetWindowTextLength() const { return static_cast<int>(text_.size()); }

@@ -64,6 +64,9 @@ TEST_F(MainMenuScreenTest, PaintsTheDemoMenu) {
     for (int y = k.y0; y <= k.y1 && !white; ++y)
       for (int x = k.x0; x <= k.x1 && !white; ++x) white = h::Pixel(x, y) == RGB(255, 255, 255);
     EXPECT_TRUE(white);
+    // The window carries the program's icon.
+    EXPECT_EQ(h::Icon().Width(), 32);
+    EXPECT_EQ(h::Icon().Height(), 32);
     h::SaveScreen(BinaryDir() + "/main_menu_demo.png");
   });
   menu.DoModal();
