@@ -157,11 +157,13 @@ void CKUVApp::ReadStationConfig() {
       shop.GetString("shop_no", false) == shop_no.Get() && shop.GetString("shop_grp", false) == shop_grp.Get()) {
     shop_jc = shop.GetString("shop_jc", false);
     work_path = shop.GetString("work_path", true);
+    sys_path = shop.GetString("sys_path", true);
     round_amt = shop.GetInt("round_amt");
     round_add = shop.GetInt("round_add");
   }
   shop.Detach();
   if (work_path.IsEmpty()) work_path = "y:\\zovur\\work";
+  if (sys_path.IsEmpty()) sys_path = "y:\\zovur\\shop";
 }
 
 void CKUVApp::LoadLocalStrings() {

@@ -89,6 +89,7 @@ int StartupInThisProcess(const DemoCopy& demo, const StartupRun& run, const std:
     r["shop_no"] = shop_no.Get();
     r["shop_jc"] = shop_jc.Get();
     r["work_path"] = work_path.Get();
+    r["sys_path"] = sys_path.Get();
     r["food_path"] = food_path.Get();
     r["book_dir"] = book_dir.Get();
     r["program_dir"] = program_dir.Get();

@@ -28,6 +28,7 @@ TEST(AppStartup, FullStartOnTheDemoShop) {
   EXPECT_EQ(r["shop_no"], "00001");
   EXPECT_EQ(r["shop_jc"], "福满楼    ");  // untrimmed
   EXPECT_EQ(r["work_path"], "Y:\\zovur\\work");
+  EXPECT_EQ(r["sys_path"], "Y:\\zovur\\shop");
   EXPECT_EQ(r["food_path"], "Y:\\zovur\\food");
   EXPECT_EQ(r["book_dir"], "Y:\\zovur\\book");
   EXPECT_EQ(r["program_dir"], demo.Local("program/"));
@@ -104,6 +105,7 @@ TEST(AppStartup, AStationWithoutParamRecordGetsTheDefaultRecord) {
       EXPECT_EQ(r["area_list"], std::string(40, ' '));
       // A blank shop number finds no shop: the default work folder.
       EXPECT_EQ(r["work_path"], "y:\\zovur\\work");
+      EXPECT_EQ(r["sys_path"], "y:\\zovur\\shop");
       // The file itself is never written: the next start makes the same record again.
       EXPECT_EQ(ReadTextFile(demo.Local("zovur/shop/param.KUV")), before);
     }
