@@ -2,11 +2,52 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "tests/storage/DbfTestTables.h"
 #include "tests/support/Process.h"
 
 using namespace dbftest;
+
+namespace {
+
+// Another station half way through appending one record: it holds the header lock, with
+// nothing written yet, until this station's first refused lock attempt lets it finish.
+class PausedAppend {
+ public:
+  PausedAppend(const std::string& path, const std::string& record, uint32_t countAfter)
+      : station_([this, path, record, countAfter] {
+          CDbf d;
+          if (d.Open(path) != 0) return 1;
+          CDbf::SetAppendHook([this] {
+            inAppend_.Send();
+            go_.Wait();
+          });
+          d.AppendRecords(record, 1);
+          appended_.Send();
+          return d.RecordCount() == countAfter ? 0 : 2;
+        }) {}
+
+  bool Holding() { return inAppend_.Wait(); }
+  // From now on this station's first refusal releases the other one; the sleeps taken.
+  const std::vector<unsigned>& ReleaseAtFirstRefusal() {
+    sleeps_.emplace([this](int call) {
+      if (call == 1) {
+        go_.Send();
+        appended_.Wait();
+      }
+    });
+    return sleeps_->sleeps;
+  }
+  int Wait() { return station_.Wait(); }
+
+ private:
+  ProcessSignal inAppend_, go_, appended_;
+  ChildProcess station_;
+  std::optional<SleepRecorder> sleeps_;
+};
+
+}  // namespace
 
 TEST_F(DbfTest, WriteWhileAnotherStationHoldsTheHeaderLockGivesUpAfterElevenAttempts) {
   DbfImage img = Menu();
@@ -43,26 +84,10 @@ TEST_F(DbfTest, WriteWhileAnotherStationHoldsTheHeaderLockGivesUpAfterElevenAtte
 TEST_F(DbfTest, AnAppendHoldingTheHeaderLockMakesAnotherStationsWriteWait) {
   DbfImage img = Menu();
   std::string path = Put("t.KUV", img.Add({"1", "tea"}));
-  ProcessSignal inAppend, go, appended;
-  ChildProcess station([&] {
-    CDbf d;
-    if (d.Open(path) != 0) return 1;
-    CDbf::SetAppendHook([&] {
-      inAppend.Send();  // the header lock is held, nothing written yet
-      go.Wait();
-    });
-    d.AppendRecords(img.Record({"2", "rice"}), 1);
-    appended.Send();
-    return d.RecordCount() == 2 ? 0 : 2;
-  });
-  ASSERT_TRUE(inAppend.Wait());
+  PausedAppend station(path, img.Record({"2", "rice"}), 2);
+  ASSERT_TRUE(station.Holding());
   // The first refusal lets the appending station finish; the retry then succeeds.
-  SleepRecorder sleeps([&](int call) {
-    if (call == 1) {
-      go.Send();
-      appended.Wait();
-    }
-  });
+  station.ReleaseAtFirstRefusal();
   CDbf d;
   ASSERT_EQ(d.Open(path), 0);
   d.GoTop();
@@ -255,30 +280,14 @@ TEST_F(DbfTest, PackAndZapWaitForAnotherStationsAppend) {
     SCOPED_TRACE(c.name);
     DbfImage img = Menu();
     std::string path = Put("t.KUV", img.Add({"1"}).Add({"2"}, true));
-    ProcessSignal inAppend, go, appended;
-    ChildProcess station([&] {
-      CDbf d;
-      if (d.Open(path) != 0) return 1;
-      CDbf::SetAppendHook([&] {
-        inAppend.Send();
-        go.Wait();
-      });
-      d.AppendRecords(img.Record({"9"}), 1);
-      appended.Send();
-      return d.RecordCount() == 3 ? 0 : 2;
-    });
-    ASSERT_TRUE(inAppend.Wait());
-    SleepRecorder sleeps([&](int call) {
-      if (call == 1) {
-        go.Send();
-        appended.Wait();
-      }
-    });
+    PausedAppend station(path, img.Record({"9"}), 3);
+    ASSERT_TRUE(station.Holding());
+    const std::vector<unsigned>& sleeps = station.ReleaseAtFirstRefusal();
     CDbf d;
     ASSERT_EQ(d.Open(path), 0);
     c.run(d);
     EXPECT_EQ(station.Wait(), 0);
-    EXPECT_GE(sleeps.sleeps.size(), 1u);
+    EXPECT_GE(sleeps.size(), 1u);
     const std::string file = Bytes("t.KUV");
     EXPECT_EQ(DbfImage::GetCount(file), c.left.size());
     std::vector<std::string> left;

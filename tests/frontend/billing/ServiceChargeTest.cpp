@@ -11,23 +11,13 @@
 #include "storage/Dbf.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/LocalTime.h"
 
 namespace {
 
 std::time_t g_now = 0;
 std::time_t FixedNow() { return g_now; }
 
-std::time_t At(int y, int mo, int d, int h, int mi, int s) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return std::mktime(&tm);
-}
 
 const std::vector<DbfField> kStyles = {{"STYLE_NO", 'C', 1}, {"STYLE_NAMC", 'C', 10}, {"STYLE_NAME", 'C', 10},
                                        {"COVER", 'N', 1},    {"COVER_RATE", 'N', 3},  {"COVER_AGIO", 'N', 1},
@@ -68,25 +58,25 @@ TEST_F(ServiceChargeTest, WindowsByDateTimeAndPeriod) {
     const char* dateAfter;            // the window's date afterwards, image and file
   };
   const Case cases[] = {
-      {"rolled two days and applies", At(2026, 12, 3, 19, 0, 0), "2", 1,
+      {"rolled two days and applies", LocalMoment(2026, 12, 3, 19, 0, 0), "2", 1,
        {"2", "2026.12.01", "18:00:00", "20:00:00", "1", "25", "0"}, 25, 0, "2026.12.03"},
-      {"end is exclusive", At(2026, 12, 3, 20, 0, 0), "2", 1,
+      {"end is exclusive", LocalMoment(2026, 12, 3, 20, 0, 0), "2", 1,
        {"2", "2026.12.01", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, "2026.12.03"},
-      {"start is exclusive", At(2026, 12, 3, 18, 0, 0), "2", 1,
+      {"start is exclusive", LocalMoment(2026, 12, 3, 18, 0, 0), "2", 1,
        {"2", "2026.12.03", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, "2026.12.03"},
-      {"weekly window ten days ago", At(2026, 3, 11, 12, 0, 0), "2", 1,
+      {"weekly window ten days ago", LocalMoment(2026, 3, 11, 12, 0, 0), "2", 1,
        {"2", "2026.03.01", "00:00:00", "23:59:59", "7", "30", "0"}, 10, 1, "2026.03.15"},
-      {"monthly window", At(2026, 3, 11, 12, 0, 0), "2", 1,
+      {"monthly window", LocalMoment(2026, 3, 11, 12, 0, 0), "2", 1,
        {"2", "2026.01.20", "00:00:00", "23:59:59", "-1", "30", "0"}, 10, 1, "2026.04.01"},
-      {"yearly window", At(2026, 3, 11, 12, 0, 0), "2", 1,
+      {"yearly window", LocalMoment(2026, 3, 11, 12, 0, 0), "2", 1,
        {"2", "2025.03.11", "11:00:00", "13:00:00", "0", "40", "1"}, 40, 1, "2026.03.11"},
-      {"another type is rolled, never applied", At(2026, 12, 3, 19, 0, 0), "2", 1,
+      {"another type is rolled, never applied", LocalMoment(2026, 12, 3, 19, 0, 0), "2", 1,
        {"1", "2026.12.01", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, "2026.12.03"},
-      {"extend 0 reads no window", At(2026, 12, 3, 19, 0, 0), "2", 0,
+      {"extend 0 reads no window", LocalMoment(2026, 12, 3, 19, 0, 0), "2", 0,
        {"2", "2026.12.01", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, "2026.12.01"},
-      {"blank date is skipped", At(2026, 12, 3, 19, 0, 0), "2", 1,
+      {"blank date is skipped", LocalMoment(2026, 12, 3, 19, 0, 0), "2", 1,
        {"2", "", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, ""},
-      {"invalid date is skipped", At(2026, 12, 3, 19, 0, 0), "2", 1,
+      {"invalid date is skipped", LocalMoment(2026, 12, 3, 19, 0, 0), "2", 1,
        {"2", "2026.13.45", "18:00:00", "20:00:00", "1", "25", "0"}, 10, 1, "2026.13.45"},
   };
   for (const Case& c : cases) {
@@ -107,7 +97,7 @@ TEST_F(ServiceChargeTest, WindowsByDateTimeAndPeriod) {
 }
 
 TEST_F(ServiceChargeTest, UnknownTypeHasNoCharge) {
-  g_now = At(2026, 1, 1, 12, 0, 0);
+  g_now = LocalMoment(2026, 1, 1, 12, 0, 0);
   Install(1, {});
   cur_style_no = "7";
   proc.cover = proc.cover_rate = proc.cover_agio = 9;
@@ -147,7 +137,7 @@ TEST_F(ServiceChargeTest, AMissingRoomTableDoesNotHangTheStatusWrite) {
 }
 
 TEST_F(ServiceChargeTest, WindowsOfTheTypeApplyInTableOrderAndSurviveAFailedSave) {
-  g_now = At(2026, 5, 20, 12, 0, 0);
+  g_now = LocalMoment(2026, 5, 20, 12, 0, 0);
   Install(1, {{"2", "2026.05.20", "11:00:00", "13:00:00", "1", "15", "0"},
               {"2", "2026.05.20", "10:00:00", "14:00:00", "1", "35", "1"},
               {"1", "2026.05.10", "11:00:00", "13:00:00", "1", "50", "1"}});

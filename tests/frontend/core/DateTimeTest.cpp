@@ -6,6 +6,7 @@
 #include "frontend/core/Clock.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
+#include "tests/support/LocalTime.h"
 
 namespace {
 
@@ -51,18 +52,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A fixed moment in local time for the clock.
 std::time_t g_fixed = 0;
 std::time_t FixedClock() { return g_fixed; }
-
-std::time_t LocalMoment(int y, int mo, int d, int h, int mi, int s) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
 
 class ClockTest : public ::testing::Test {
  protected:
