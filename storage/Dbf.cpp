@@ -416,6 +416,23 @@ int CDbf::GetInt(const std::string& field) {
   return 0;
 }
 
+int64_t CDbf::GetMoney(const std::string& field) {
+  if (!open_ || emptied_ || FindField(field) != 0 || !HasCurrent()) return 0;
+  if (fieldType_ != 'C' && fieldType_ != 'N') return 0;
+  std::string bytes(static_cast<size_t>(fieldLen_), '\0');
+  unsigned got = fieldLen_ > 0 ? ReadAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(fieldLen_)) : 0;
+  bytes.resize(got);
+  return fieldtext::ParseInt64(fieldtext::UpToNul(bytes));
+}
+
+bool CDbf::SetMoney(const std::string& field, int64_t value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
+  if (fieldType_ != 'C' && fieldType_ != 'N') return false;
+  std::string bytes;
+  if (!fieldtext::FormatInt64(value, static_cast<size_t>(fieldLen_), &bytes)) return false;
+  return WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
+}
+
 std::string CDbf::GetRecords(int n) {
   if (!HasCurrent() || n < 1) return {};
   uint64_t slots = std::min<uint64_t>(static_cast<uint64_t>(n), static_cast<uint64_t>(physCount_) - current_ + 1);

@@ -68,6 +68,10 @@ class CDbf {
   // ---- field access and changes ---------------------------------------------
   std::string GetString(const std::string& field, bool trim = true);
   int GetInt(const std::string& field);
+  // Money: a numeric or text field holding hundredths, read and written as 64 bits.
+  // SetMoney refuses a value too wide for the field (false, nothing written).
+  int64_t GetMoney(const std::string& field);
+  bool SetMoney(const std::string& field, int64_t value);
   std::string GetRecords(int n);
   void SetString(const std::string& field, const std::string& value);
   void SetInt(const std::string& field, int value);

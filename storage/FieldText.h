@@ -106,6 +106,31 @@ inline std::string FormatInt(int value, size_t width) {
   return s;
 }
 
+// A 64-bit integer parse of field bytes (money in hundredths): leading blanks skipped,
+// optional sign, digits up to the first other byte; clamped instead of overflowing.
+inline int64_t ParseInt64(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && IsWhite(static_cast<unsigned char>(s[i]))) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  uint64_t v = 0;
+  const uint64_t limit = static_cast<uint64_t>(INT64_MAX);
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + static_cast<uint64_t>(s[i] - '0');
+    if (v > limit) v = limit;
+  }
+  return neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+}
+
+// "%<width>lld" for a money field; false when the number does not fit (never cut).
+inline bool FormatInt64(int64_t value, size_t width, std::string* out) {
+  std::string s = std::to_string(value);
+  if (s.size() > width) return false;
+  s.insert(0, width - s.size(), ' ');
+  *out = s;
+  return true;
+}
+
 inline uint32_t GetU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;

@@ -315,6 +315,22 @@ int CMemDbf::GetInt(const std::string& field) {
   }
 }
 
+int64_t CMemDbf::GetMoney(const std::string& field) {
+  if (FindField(field) != 0 || emptied_ || !HasRecord()) return 0;
+  if (fieldType_ != 'C' && fieldType_ != 'N') return 0;
+  std::string bytes(static_cast<size_t>(fieldLength_), ' ');
+  BlankAfter(bytes, bytes.size(), ReadAt(FieldPos(), bytes.data(), bytes.size()));
+  return ParseInt64(UpToNulView(bytes));
+}
+
+bool CMemDbf::SetMoney(const std::string& field, int64_t value) {
+  if (FindField(field) != 0 || !HasRecord() || fieldLength_ < 1) return false;
+  if (fieldType_ != 'C' && fieldType_ != 'N') return false;
+  std::string bytes;
+  if (!FormatInt64(value, static_cast<size_t>(fieldLength_), &bytes)) return false;
+  return WriteField(bytes);
+}
+
 bool CMemDbf::GetBool(const std::string& field) {
   if (FindField(field) != 0 || emptied_ || !HasRecord() || fieldType_ != 'L' || fieldLength_ < 1)
     return false;

@@ -56,6 +56,10 @@ class CMemDbf {
 
   std::string GetString(const std::string& field, bool trim = true);
   int GetInt(const std::string& field);
+  // Money: a numeric or text field holding hundredths, read and written as 64 bits.
+  // SetMoney refuses a value too wide for the field (false, nothing written).
+  int64_t GetMoney(const std::string& field);
+  bool SetMoney(const std::string& field, int64_t value);
   bool GetBool(const std::string& field);
   // Copies the field's bytes (buffer of at least the field length; no NUL added).
   void GetRaw(const std::string& field, char* buffer);

@@ -1,6 +1,7 @@
 // Prompts filled from the tables: who holds a room, a member's card, the station's areas.
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
+#include "frontend/core/Money.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
@@ -33,13 +34,6 @@ long long Hundredths(CMemDbf& cursor, const char* field) {
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && v < 100000000000000LL; ++i)
     v = v * 10 + (text[i] - '0');
   return negative ? -v : v;
-}
-
-// Hundredths with two decimals: the sign in front, a leading zero below one unit.
-std::string Money(long long v) {
-  const long long a = v < 0 ? -v : v;
-  std::string digits = std::to_string(a / 100) + "." + (a % 100 < 10 ? "0" : "") + std::to_string(a % 100);
-  return v < 0 ? "-" + digits : digits;
 }
 
 std::string MemberState(int typeFlag, int ownFlag) {
@@ -137,7 +131,7 @@ std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo)
                    {"over_tax", "|MOUT|", "透支限额:"}};
     for (const auto& a : amounts) {
       const long long value = Hundredths(member, a.field);
-      text += value != 0 ? std::string(a.key) + a.label + Money(value) + "| " : std::string(a.key) + " | ";
+      text += value != 0 ? std::string(a.key) + a.label + money::Text(value) + "| " : std::string(a.key) + " | ";
     }
     text += "|MCUR| | ";
   }

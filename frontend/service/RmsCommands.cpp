@@ -5,6 +5,7 @@
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
+#include "frontend/core/Money.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
@@ -426,11 +427,10 @@ void CRms::OpenOrViewRoom() {
       }
     } else {
       proc.UnlockRoom();
-      char amount[32];
-      std::snprintf(amount, sizeof amount, "%10.2f", (found ? record.GetInt("bill_amt") : 0) / 100.0);
+      const std::string amount = money::Text(found ? record.GetMoney("bill_amt") : 0);
       proc.ShowMessage("房间编号:" + room + "\n房间名称:" + cur_room_disp.Get() + "\n结帐单号:" + field("bill_no") +
                        "!\n\n" + "结帐员工:" + field("bill_name") + "\n" + "结帐时间:" + field("bill_time") + "\n" +
-                       "帐单金额:" + fieldtext::Trim(amount) + "\n");
+                       "帐单金额:" + amount + "\n");
     }
   }
   proc.UnlockRoom();

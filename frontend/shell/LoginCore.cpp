@@ -1,5 +1,7 @@
 #include "frontend/shell/LoginCore.h"
 
+#include "frontend/core/CodeList.h"
+
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
@@ -363,13 +365,7 @@ void EachToken(const std::string& list, F f) {
 
 }  // namespace
 
-bool AreaListHas(const std::string& list, const std::string& code) {
-  std::string c = fieldtext::Trim(code);
-  if (c.empty()) return false;
-  bool found = false;
-  EachToken(list, [&](Token t) { found = found || list.compare(t.pos, t.len, c) == 0; });
-  return found;
-}
+bool AreaListHas(const std::string& list, const std::string& code) { return codelist::Has(list, code); }
 
 std::string AreaListToggle(const std::string& list, const std::string& code) {
   std::string c = fieldtext::Trim(code);

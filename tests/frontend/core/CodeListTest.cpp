@@ -1,0 +1,24 @@
+// Whole-entry membership of code lists (floors, printer rules, category ranges).
+#include <gtest/gtest.h>
+
+#include "frontend/core/CodeList.h"
+
+TEST(CodeList, WholeEntriesOnly) {
+  struct Case {
+    const char* list;
+    const char* code;
+    bool in;
+  } cases[] = {
+      {"01|02", "01", true},     // first entry counts
+      {"01|02", "02", true},
+      {"0110", "11", false},     // part of an entry never counts
+      {"0110", "01", false},
+      {" 01 02 ", "02", true},   // blank-separated lists
+      {" 012 ", "01", false},
+      {"01| 02 |03", " 03 ", true},  // the code is trimmed
+      {"01|02", "", false},
+      {"", "01", false},
+      {"||", "01", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(codelist::Has(c.list, c.code), c.in) << c.list << " / " << c.code;
+}
