@@ -186,6 +186,21 @@ class CProc {
   // ---- Kitchen tickets (frontend/printing) ----
   void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
 
+  // ---- Print lines, job files, bill printer, send states (frontend/printing) ----
+
+
+  // ---- Ordering (frontend/service) ----
+
+
+  // ---- Bookings (frontend/service) ----
+
+
+  // ---- Bill computation and bill numbers (frontend/billing) ----
+
+
+  // ---- Member cards (frontend/cashier) ----
+
+
   // ---- Bills after settlement (frontend/billing/BillingEntry.cpp) ----
   // Each shows and refuses by itself; an empty bill number makes it ask for one.
   // Makes a settled bill's room current again; menu level 2, step 1 when it succeeds.
