@@ -78,7 +78,10 @@ std::string StationConfText(const std::string& outDir) {
   return "# Demo station: drive Y: is this installation, the station is number 1.\n"
          "drive.Y = " + outDir + "\n"
          "station = 1\n"
-         "resources = " + outDir + "/res\n";
+         "resources = " + outDir + "/res\n"
+         "# The card reader is simulated: the cards on it are in cardreader.txt.\n"
+         "cardreader = simulated\n"
+         "cardreader.file = " + outDir + "/cardreader.txt\n";
 }
 
 bool PlaceSkinsAndGlyphs(const std::string& outDir, std::string* error) {
@@ -135,6 +138,13 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
   // Present, the front end leaves the machine running when it exits.
   if (!WriteText(out / "program/exit.bat", "", error)) return false;
   if (!PlaceSkinsAndGlyphs(out.string(), error)) return false;
+  // The station's simulated card reader, beside its configuration.
+  const fs::path reader = data / "station/cardreader.txt";
+  if (fs::exists(reader)) {
+    std::string text;
+    if (!kuvtab::ReadFileBytes(reader.string(), &text, error) || !WriteText(out / "cardreader.txt", text, error))
+      return false;
+  }
   return WriteText(out / "station.conf", StationConfText(out.string()), error);
 }
 
