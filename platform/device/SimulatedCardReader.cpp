@@ -33,13 +33,6 @@ bool ParseInt(const std::string& text, int low, int high, int* value) {
   return true;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseHex(const std::string& text, std::string* bytes) {
   if (text.size() % 2 != 0) return false;
   bytes->clear();
