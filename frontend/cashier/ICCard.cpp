@@ -45,7 +45,7 @@ bool Skipped(int block) { return (block >= 3 && block <= 7) || block % 4 == 3; }
 
 // One edit box: where it stands, where its text lies on the card and which fields of
 // the member table it goes to.
-struct FieldSpec {
+struct CardField {
   UINT id;
   const char* label;
   int row;     // 0 to 8
@@ -58,7 +58,7 @@ struct FieldSpec {
 
 constexpr int kFields = 16;
 constexpr int kCardNoField = 0;
-const FieldSpec kSpecs[kFields] = {
+const CardField kCardFields[kFields] = {
     {CICCard::IDC_CARD_NO, "卡号", 0, 0, &CICCard::card_no, 1, 0, 0, 16, "lea_no"},
     {CICCard::IDC_NAME, "姓名", 0, 1, &CICCard::name, 2, 0, 0, 12, "lea_namc lea_name"},
     {CICCard::IDC_GENDER, "性别", 1, 0, &CICCard::gender, 2, 0, 12, 4, "lea_male"},
@@ -133,7 +133,7 @@ CICCard::~CICCard() = default;
 
 BOOL CICCard::OnInitDialog() {
   for (int i = 0; i < kFields; ++i) {
-    const FieldSpec& f = kSpecs[i];
+    const CardField& f = kCardFields[i];
     const int top = kRowY[f.row];
     const int side = f.column == 1 ? 1 : 0;
     // Labels sit a little lower than their edits, so their text lines up with the edit's.
@@ -151,7 +151,7 @@ BOOL CICCard::OnInitDialog() {
 }
 
 void CICCard::DoDataExchange(CDataExchange* dx) {
-  for (const FieldSpec& f : kSpecs) DDX_Text(dx, static_cast<int>(f.id), this->*f.text);
+  for (const CardField& f : kCardFields) DDX_Text(dx, static_cast<int>(f.id), this->*f.text);
 }
 
 void CICCard::OnPaint() {
@@ -255,7 +255,7 @@ bool CICCard::ReadBlocks(CardTexts* texts, std::uint32_t* serialOut) {
 
   CardTexts t;
   for (int i = 0; i < kFields; ++i) {
-    const FieldSpec& f = kSpecs[i];
+    const CardField& f = kCardFields[i];
     if (f.block == 0) continue;
     t[i] = SlotText(buffer, f.block, f.offset, f.length);
     if (f.block2) t[i] += SlotText(buffer, f.block2, 0, 16);
@@ -281,7 +281,7 @@ void CICCard::OnReadCard() {
 
 void CICCard::ShowCardTexts(const CardTexts& texts) {
   for (int i = 0; i < kFields; ++i)
-    if (kSpecs[i].block != 0) this->*kSpecs[i].text = texts[i];
+    if (kCardFields[i].block != 0) this->*kCardFields[i].text = texts[i];
   UpdateData(FALSE);
 }
 
@@ -351,8 +351,8 @@ int CICCard::WriteMember(CDbf& table, const std::string& icno) {
       values.emplace_back("lea_icno", icno);
     }
     for (int i = 0; i < kFields; ++i) {
-      if (!kSpecs[i].fields) continue;
-      std::string names = kSpecs[i].fields;
+      if (!kCardFields[i].fields) continue;
+      std::string names = kCardFields[i].fields;
       for (size_t at = 0; at < names.size();) {
         size_t blank = names.find(' ', at);
         if (blank == std::string::npos) blank = names.size();
