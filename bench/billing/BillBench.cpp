@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -105,17 +106,6 @@ void PlainPass(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLines);
 }
-
-// Keeps every run's time so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
