@@ -330,5 +330,6 @@ void CRvw::DrawMessageArea() {
   else if (proc.unsent_count != 0) fourth_[msgx_slot_] = "存在未送单食品!";
   dc.SetTextColor(kWhite);
   dc.SelectObject(&fonts_[kTitleFont]);
-  dc.DrawText(message_ + " " + proc.GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  clock_line_ = message_ + " " + proc.GetTimeString();
+  dc.DrawText(clock_line_, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }

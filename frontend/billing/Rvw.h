@@ -104,6 +104,8 @@ class CRvw : public CBitmapDialog {
   int64_t paid_total() const { return pay_sum_; }
   int idle_seconds() const { return idle_seconds_; }
   const std::string& message_text() const { return message_; }
+  // The clock line the second timer last drew in the MSGX area.
+  const std::string& clock_line() const { return clock_line_; }
   int account_start() const { return account_start_; }
   // The account view is entered from the settle command: shown and entry flags.
   void set_account_flags(int shown, int entry) {
@@ -158,6 +160,7 @@ class CRvw : public CBitmapDialog {
   int swipe_ticks_ = 0;
   std::string typed_;
   std::string message_;
+  std::string clock_line_;
   int selected_ = 1;
   int selected_drawn_ = 1;
   int account_start_ = 1;
