@@ -4,7 +4,6 @@
 
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
 #include "frontend/shell/Threads.h"
@@ -112,6 +111,7 @@ BOOL CRvw::LoadBill() {
   areas_[kTitleSlot].caption = viewtitle.Get();
   proc.unsent_count = 0;
 
+  proc.ComputeBill(false);
   bill_.GoTop();
   bill_sum_ = bill_.GetMoney("bill_sum");
   pay_sum_ = bill_.GetMoney("pay_sum");
@@ -140,11 +140,9 @@ void CRvw::WriteBillAmount() {
   readroom.Close();
 }
 
-// An amount of the bill in the field's own width: blanks before the digits, as stored.
+// An amount of the bill, empty when it is 0.
 static std::string BillAmountText(CMemDbf& bill, const std::string& field) {
-  const int64_t value = bill.GetMoney(field);
-  if (value == 0) return "";
-  return money::Text(value, static_cast<int>(bill.GetString(field, false).size()));
+  return bill.GetMoney(field) == 0 ? "" : CRvw::StoredAmount(bill, field, 2);
 }
 
 void CRvw::FillDisplayArea(int slot, bool firstPage) {

@@ -114,6 +114,10 @@ class CRvw : public CBitmapDialog {
   }
   int account_shown() const { return account_shown_; }
 
+  // An amount kept in a field, with its decimals, in the field's width plus the point:
+  // the leading blanks of the stored digits stay, and below one unit it reads 0.05.
+  static std::string StoredAmount(CMemDbf& table, const std::string& field, int decimals);
+
   CProc proc;
 
  private:

@@ -14,17 +14,15 @@ namespace {
 
 bool OnRecord(const CMemDbf& t) { return t.GetCount() > 0 && !t.IsEof(); }
 
-// An amount kept in a field, shown with its decimals in the field's width plus the
-// point, so a sum keeps the leading blanks of its stored digits.
-std::string StoredAmount(CMemDbf& t, const std::string& field, int decimals) {
-  const int width = static_cast<int>(t.GetString(field, false).size()) + 1;
-  return money::Fixed(t.GetMoney(field), decimals, width);
-}
-
 // The account view's column header: 60 bytes.
 const char* const kAccountHeader = "食品名称            点菜数量   取消   赠送   实际数量   金额";
 
 }  // namespace
+
+std::string CRvw::StoredAmount(CMemDbf& table, const std::string& field, int decimals) {
+  const int width = static_cast<int>(table.GetString(field, false).size()) + 1;
+  return money::Fixed(table.GetMoney(field), decimals, width);
+}
 
 bool CRvw::IsOrderRow(int slot) const { return areas_[slot].code == "FOOD"; }
 
