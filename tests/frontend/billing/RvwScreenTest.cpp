@@ -50,6 +50,7 @@ TEST_F(RvwScreenTest, EveryPageIsDrawnAndSaved) {
       {"unsent", CRvw::kUnsentPage, [] { RvwTest::Line({{"sent", 0}}); }},
       {"settled", CRvw::kSettledPage, [] { RvwTest::Line({{"bill_no", "00042"}}); }},
       {"payment", CRvw::kPaymentPage, [] { oper.cash_mode = 1; }},
+      {"no lines yet", CRvw::kEmptyPage, [] { images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv")); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
