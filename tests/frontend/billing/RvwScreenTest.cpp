@@ -102,12 +102,25 @@ TEST_F(RvwScreenTest, PageChoice) {
     EXPECT_EQ(view.LoadBill(), c.page != 0);
     if (c.page != 0) {
       EXPECT_EQ(view.page(), c.page);
+      // Payment mode takes the common group of its own, the one with the CASH area.
+      EXPECT_EQ(view.DisplaySlot("CASH") > 0, c.page == CRvw::kPaymentPage);
+      EXPECT_EQ(view.area(CRvw::kTitleSlot).page, c.page);
     }
   }
 
+  // No bill record at all: an empty bill, drawn as such.
+  oper.cash_mode = 0;
+  LogInOperator("0000100001", "张三");
+  images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+  images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+  CRvw bare;
+  ASSERT_TRUE(bare.LoadBill());
+  EXPECT_EQ(bare.page(), CRvw::kEmptyPage);
+  EXPECT_EQ(bare.bill_total(), 0);
+  EXPECT_EQ(MemoOf(bare, "POLL"), "0人");
+
   // The account view's entry wins even in payment mode, and is taken by the load.
   oper.cash_mode = 1;
-  LogInOperator("0000100001", "张三");
   CRvw view;
   view.set_account_flags(1, 1);
   ASSERT_TRUE(view.LoadBill());
@@ -354,7 +367,7 @@ TEST_F(RvwScreenTest, BillAmountReachesTheRoomMap) {
   EXPECT_TRUE(held.LoadBill());
   EXPECT_NE(held.bill_total(), view.bill_total());
   done.Send();
-  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(other.Wait(20000), 0);
   EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(view.bill_total()));
 }
 
