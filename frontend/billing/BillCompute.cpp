@@ -2,8 +2,9 @@
 // whole-bill discount and the shop's rounding. Every amount is a 64-bit count of
 // hundredths; sums and products run in 128 bits and must fit 64 bits and their field.
 #include <initializer_list>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 
 #include "frontend/core/CodeList.h"
@@ -35,14 +36,66 @@ struct DiscountType {
   int64_t rate = 0;
   bool perCategory = false;
   // First foodagio.KUV rate of each category (kind_no as stored), for perCategory.
-  std::unordered_map<std::string, int64_t> categoryRates;
+  std::map<std::string, int64_t, std::less<>> categoryRates;
 
-  int64_t RateOf(const std::string& kindNo) const {
+  int64_t RateOf(std::string_view kindNo) const {
     if (!perCategory) return rate;
     auto it = categoryRates.find(kindNo);
     return it == categoryRates.end() ? rate : it->second;
   }
 };
+
+// Where a field lies in the records of a cursor's table. The computation reads each
+// order line once and takes its fields by the cursor's own rules; a field the table
+// lacks reads as blank.
+struct Slot {
+  bool present = false;
+  char type = 0;
+  size_t offset = 0, length = 0;
+};
+
+Slot Locate(CMemDbf& table, const char* field) {
+  Slot slot;
+  if (table.FindField(field) != 0) return slot;
+  slot.present = true;
+  slot.type = table.FieldType();
+  slot.offset = static_cast<size_t>(table.FieldOffset());
+  slot.length = static_cast<size_t>(table.FieldLength());
+  return slot;
+}
+
+// The field's bytes up to a NUL, untrimmed.
+std::string_view TextOf(std::string_view record, const Slot& slot) {
+  if (!slot.present || slot.offset + slot.length > record.size()) return {};
+  std::string_view text = record.substr(slot.offset, slot.length);
+  return text.substr(0, text.find('\0'));
+}
+
+// A number as GetMoney reads it: 0 for a field that is neither text nor number.
+int64_t NumberOf(std::string_view record, const Slot& slot) {
+  if (slot.type != 'C' && slot.type != 'N') return 0;
+  return fieldtext::ParseInt64(TextOf(record, slot));
+}
+
+// Whether value can be written to the field whole: SetMoney refuses, never cuts.
+bool Fits(const Slot& slot, Wide value) {
+  std::string text;
+  return (slot.type == 'C' || slot.type == 'N') && FitsInt64(value) &&
+         fieldtext::FormatInt64(static_cast<int64_t>(value), slot.length, &text);
+}
+
+// A money value bound for a field.
+struct Target {
+  const char* field;
+  Slot slot;
+  Wide value;
+};
+
+bool IsBlank(std::string_view text) {
+  for (char c : text)
+    if (!fieldtext::IsWhite(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 DiscountType FindDiscountType(const std::string& code) {
   DiscountType type;
@@ -108,63 +161,69 @@ int CProc::ComputeBill(bool display) {
   // No bill record: nothing to compute, nothing to settle.
   if (bill.GetCount() == 0) return 0;
 
-  std::string refused;  // fields whose value did not fit
-  // True when every value fits its field (a field the table lacks is left out);
-  // otherwise the fields are noted and nothing is written.
-  auto fits = [&](CMemDbf& cursor, std::initializer_list<std::pair<const char*, Wide>> values) {
-    bool all = true;
-    for (const auto& [field, value] : values) {
-      if (cursor.FindField(field) != 0) continue;
-      std::string text;
-      if (FitsInt64(value) && fieldtext::FormatInt64(static_cast<int64_t>(value),
-                                                     static_cast<size_t>(cursor.FieldLength()), &text))
-        continue;
-      all = false;
-      if (refused.find(field) == std::string::npos) refused += std::string(refused.empty() ? "" : " ") + field;
-    }
-    return all;
+  std::string refused;  // fields whose value was not written
+  auto note = [&](const char* field) {
+    if (refused.find(field) == std::string::npos) refused += std::string(refused.empty() ? "" : " ") + field;
+    return false;
   };
-  auto put = [&](CMemDbf& cursor, std::initializer_list<std::pair<const char*, Wide>> values) {
-    if (!fits(cursor, values)) return false;
-    for (const auto& [field, value] : values)
-      if (cursor.FindField(field) == 0) cursor.SetMoney(field, static_cast<int64_t>(value));
-    return true;
+  // Writes the values when each fits its field (a field the table lacks is left out);
+  // otherwise notes the fields and writes nothing.
+  auto put = [&](CMemDbf& cursor, std::initializer_list<Target> targets) {
+    bool all = true;
+    for (const Target& t : targets)
+      if (t.slot.present && !Fits(t.slot, t.value)) all = note(t.field);
+    for (const Target& t : targets)
+      if (all && t.slot.present && !cursor.SetMoney(t.field, static_cast<int64_t>(t.value))) all = note(t.field);
+    return all;
   };
 
   const bool single = feature.single.load() != 0;
   const DiscountType type = FindDiscountType(bill.GetString("agio_no", false));
   const int64_t level = bill.GetMoney("agio_level");
 
+  const Slot money = Locate(food, "money"), billMoney = Locate(food, "bill_money"), mode = Locate(food, "food_mode"),
+             group = Locate(food, "food_grp"), lineLevel = Locate(food, "agio_no"), kind = Locate(food, "kind_no"),
+             charge = Locate(food, "charge"), rate = Locate(food, "agio_rate"), amount = Locate(food, "agio_ramt"),
+             special = Locate(food, "agio_sfood"), annul = Locate(food, "annul"), tend = Locate(food, "tend");
+  std::string record(static_cast<size_t>(food.GetRecordLength()), ' ');
+
   // F food, D discountable base, K charged base, L line discounts, S special money,
   // P special discounts.
   Wide F = 0, D = 0, K = 0, L = 0, S = 0, P = 0;
   for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    const int64_t special = single ? food.GetMoney("agio_sfood") : 0;
-    if (special != 0) {
-      S += food.GetMoney("money");
-      if (food.GetMoney("annul") <= 0 && food.GetMoney("tend") <= 0 && food.GetMoney("agio_rate") != 0) P += special;
+    food.ReadRecord(record.data());
+    const std::string_view line = record;
+    const int64_t sfood = single ? NumberOf(line, special) : 0;
+    if (sfood != 0) {
+      S += NumberOf(line, money);
+      if (NumberOf(line, annul) <= 0 && NumberOf(line, tend) <= 0 && NumberOf(line, rate) != 0) P += sfood;
     }
-    const int mode = food.GetInt("food_mode");
-    if (mode == 2 || mode == 3) {
+    const int64_t foodMode = NumberOf(line, mode);
+    if (foodMode == 2 || foodMode == 3) {
       // A set meal or banquet counts once, by its bill money; its members not at all.
-      F += food.GetMoney("bill_money");
+      F += NumberOf(line, billMoney);
       continue;
     }
     // Members of a set meal, and lines counted above by their single-item discount,
     // take no further part.
-    if (!food.GetString("food_grp").empty() || special != 0) continue;
-    const int64_t m = food.GetMoney("money");
+    if (!IsBlank(TextOf(line, group)) || sfood != 0) continue;
+    const int64_t m = NumberOf(line, money);
     F += m;
-    if (food.GetMoney("agio_no") <= level) {
+    if (NumberOf(line, lineLevel) <= level) {
       if (type.range.empty()) {
         D += m;
-        const int64_t r = type.RateOf(food.GetString("kind_no", false));
-        if (put(food, {{"agio_rate", r}, {"agio_ramt", Wide(m) * r / 100}})) L += food.GetMoney("agio_ramt");
-      } else if (codelist::Has(type.range, food.GetString("kind_no", false))) {
+        const int64_t r = type.RateOf(TextOf(line, kind));
+        const Wide ramt = Wide(m) * r / 100;
+        // A line that already holds its discount is not written again.
+        if (rate.present && amount.present && NumberOf(line, rate) == r && NumberOf(line, amount) == ramt)
+          L += ramt;
+        else if (put(food, {{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
+          L += food.GetMoney("agio_ramt");
+      } else if (codelist::Has(type.range, TextOf(line, kind))) {
         D += m;
       }
     }
-    if (food.GetInt("charge") != 0) K += m;
+    if (NumberOf(line, charge) != 0) K += m;
   }
 
   // Service charge on the bill's own rate; it always joins the discountable base.
@@ -187,17 +246,11 @@ int CProc::ComputeBill(bool display) {
   const Wide tail = G - (gross - T);
 
   // The bill is written whole or not at all.
-  if (refused.empty() && put(bill, {{"book_amt", F + S},
-                                    {"chargebook", K},
-                                    {"agio_book", D},
-                                    {"charge_amt", Z},
-                                    {"agio_ramt", L},
-                                    {"agio_bamt", B},
-                                    {"agio_amt", T},
-                                    {"chargerate", chargeRate},
-                                    {"bill_sum", G},
-                                    {"tail", tail},
-                                    {"tips", 0}})) {
+  auto to = [&](const char* field, Wide value) { return Target{field, Locate(bill, field), value}; };
+  if (refused.empty() && put(bill, {to("book_amt", F + S), to("chargebook", K), to("agio_book", D),
+                                    to("charge_amt", Z), to("agio_ramt", L), to("agio_bamt", B), to("agio_amt", T),
+                                    to("chargerate", chargeRate), to("bill_sum", G), to("tail", tail),
+                                    to("tips", 0)})) {
     bill.SetString("checker", user_no.Get());
     bill.SetString("bill_mode", "0");
     bill.SetString("bill_date", GetDateString());
