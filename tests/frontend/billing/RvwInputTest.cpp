@@ -85,6 +85,38 @@ TEST_F(RvwInputTest, LeavingGivesBackTheQuotaOfUnsentLines) {
   }
 }
 
+// A key is drawn pressed while held and normal once let go; with faster.bat the
+// next-page key pages on the press itself.
+TEST_F(RvwInputTest, PressedLookAndFasterPaging) {
+  Lines(11);
+  for (int faster : {0, 1}) {
+    SCOPED_TRACE(faster);
+    feature.faster = faster;
+    CRvw view;
+    COLORREF held = 0, released = 0;
+    std::string rowWhileHeld;
+    h::Call([&] {
+      const SoftKey* key = nullptr;
+      for (int slot = 0; slot < CRvw::kPageSlots; ++slot)
+        if (view.area(slot).code == "POLL") key = &view.area(slot);
+      ASSERT_NE(key, nullptr);
+      const CPoint k = Centre(*key);
+      const CPoint next = Centre(view.area(CRvw::kNextPageSlot));
+      h::MouseDown(k.x, k.y);
+      h::Call([&, key] { held = h::Pixel(key->left + 1, key->top + 1); });
+      h::MouseUp(k.x, k.y);
+      h::Call([&, key] { released = h::Pixel(key->left + 1, key->top + 1); });
+      h::MouseDown(next.x, next.y);
+      h::Call([&] { rowWhileHeld = Shown(view)[0]; });
+      h::MouseUp(next.x, next.y);
+    });
+    Run(view);
+    EXPECT_EQ(held, faster ? rmstest::SkinPixel(137, 1, 1) : rmstest::SkinPixel(141, 1, 1));
+    EXPECT_EQ(released, rmstest::SkinPixel(137, 1, 1));
+    EXPECT_EQ(rowWhileHeld, faster ? "11" : "1");
+  }
+}
+
 TEST_F(RvwInputTest, StaffCardLogsInAndReopens) {
   Lines(1);
   oper.logged_in = 0;

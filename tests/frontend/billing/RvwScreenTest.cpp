@@ -2,6 +2,7 @@
 #include "frontend/core/Clock.h"
 #include "platform/file/File.h"
 #include "tests/frontend/billing/RvwFixture.h"
+#include "tests/frontend/service/RmsFixture.h"
 #include "tests/support/DbfImage.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
@@ -230,12 +231,6 @@ TEST_F(RvwScreenTest, UnsentLinesInTheStateAndTheWarning) {
   }
 }
 
-COLORREF SkinColour(UINT id, int x, int y) {
-  CBitmap bitmap;
-  EXPECT_TRUE(bitmap.LoadBitmap(id)) << id;
-  return ColorFromPixel(bitmap.Pixels().At(x, y));
-}
-
 // The selected line wears the frame; so does any area whose record number matches.
 TEST_F(RvwScreenTest, SelectionFrameAndTitleOnEveryPage) {
   Lines(3);
@@ -259,13 +254,13 @@ TEST_F(RvwScreenTest, SelectionFrameAndTitleOnEveryPage) {
     titleAfter = h::Pixel(title.left + 4, title.top + 8);
   });
   Run(view);
-  const COLORREF frame = SkinColour(202, 0, 0);
+  const COLORREF frame = rmstest::SkinPixel(202, 0, 0);
   EXPECT_EQ(first, frame);
-  EXPECT_EQ(second, SkinColour(198, 0, 0));
+  EXPECT_EQ(second, rmstest::SkinPixel(198, 0, 0));
   EXPECT_NE(table, frame);
   EXPECT_EQ(tableAfter, frame);
   // The title's text is drawn on both pages (its first character's strokes).
-  const COLORREF background = SkinColour(154, 14, 50);
+  const COLORREF background = rmstest::SkinPixel(154, 14, 50);
   EXPECT_TRUE(titleBefore != background || titleAfter != background);
 }
 
