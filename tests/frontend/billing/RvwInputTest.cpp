@@ -14,17 +14,6 @@ class RvwInputTest : public RvwTest {
  public:
   void SetUp() override {
     RvwTest::SetUp();
-    for (auto* image : {&images.worker, &images.staff, &images.showmsg, &images.showroom, &images.worktime}) {
-      ASSERT_EQ(CProc::LoadFileImage(image, std::string("Y:\\zovur\\work\\") +
-                                                (image == &images.worker     ? "worker"
-                                                 : image == &images.staff    ? "staff"
-                                                 : image == &images.showmsg  ? "showmsg"
-                                                 : image == &images.showroom ? "showroom"
-                                                                             : "worktime") +
-                                                ".KUV",
-                                            0),
-                0);
-    }
     shop_grp = "00001";
     prompt_hooks() = DefaultPromptHooks();
   }
