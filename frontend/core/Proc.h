@@ -187,7 +187,8 @@ class CProc {
   void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
 
   // ---- Print lines, job files, bill printer, send states (frontend/printing) ----
-
+  // Prints the bill print buffer's records on the bill printer, then empties it.
+  void PrintBillBuffer();
 
   // ---- Ordering (frontend/service) ----
 

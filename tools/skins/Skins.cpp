@@ -53,11 +53,11 @@ std::vector<SkinSpec> BuildTable() {
       {"kuv", 154, 800, 600, kDarkBlue, K::Background},   // table map
       {"kuv", 196, 800, 600, kDarkBlue, K::Background},   // ordering screen
       {"kuv", 198, 700, 60, kBar, K::Key},
-      // Booking list rows (slots 11-14, 14 the selected row).
-      {"kuv", 199, 700, 30, kRowLight, K::Key},
-      {"kuv", 200, 700, 30, kRowPale, K::Key},
-      {"kuv", 201, 700, 30, kBlueGrey, K::Key},
-      {"kuv", 202, 700, 30, kYellow, K::Key},
+      // List rows (bookings slots 11-14, 14 the selected row), shown 30 pixels high there.
+      {"kuv", 199, 700, 60, kRowLight, K::Row},
+      {"kuv", 200, 700, 60, kRowPale, K::Row},
+      {"kuv", 201, 700, 60, kBlueGrey, K::Row},
+      {"kuv", 202, 700, 60, kYellow, K::Row},
       {"kuv", 211, 227, 198, kBackBlue, K::Background},   // empty table tile
       {"kuv", 212, 90, 49, kBlueGrey, K::Key},
       {"kuv", 213, 90, 49, kYellow, K::Key},
@@ -120,6 +120,12 @@ void DrawSkin(const SkinSpec& skin, Canvas* out) {
   if (skin.kind == SkinKind::Background) {
     // A gentle fall from slightly lighter at the top to the colour at the bottom.
     FillShaded(skin, 8, 0, 25, out);
+    return;
+  }
+  if (skin.kind == SkinKind::Row) {
+    // Flat, so any top part of it looks the same; the top and side edges frame the
+    // part shown, the next row's top edge closes it below.
+    FillShaded(skin, 0, 0, -30, out);
     return;
   }
   bool pressed = skin.kind == SkinKind::Pressed;
