@@ -6,6 +6,7 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/service/Book.h"
+#include "platform/file/FileSystem.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 
@@ -31,6 +32,9 @@ int FieldWidth(CMemDbf& cursor, const char* field) {
 // Writes the input's texts into the record of the day file: 0, or the cause of the
 // first refusal (the fields before it stay written).
 int WriteBooking(const std::string& path, int record, const CBookInput& input) {
+  // A read-only day file refuses the write whoever the station runs as.
+  const long attributes = GetFileAttributes(path);
+  if (attributes != kNoFile && (attributes & attrReadOnly) != 0) return causeAccessDenied;
   CDbf day;
   const int opened = day.Open(path);
   if (opened != 0) return opened;

@@ -4,6 +4,7 @@
 // read the screen, the booking input on top and the day files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ inline std::vector<BookRow> NumberedRooms(int n) {
 }
 
 inline void WriteTable(const std::string& windowsPath, const std::string& csv) {
+  std::filesystem::create_directories(std::filesystem::path(MapPath(windowsPath)).parent_path());
   ASSERT_TRUE(WriteWholeFile(windowsPath, TableBytes(csv))) << windowsPath;
 }
 
