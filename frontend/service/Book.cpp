@@ -54,7 +54,6 @@ CBook::CBook(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr),
 CBook::~CBook() {
   layout_.Detach();
   booking_.Detach();
-  print_.Detach();
 }
 
 BOOL CBook::LoadResources() {

@@ -119,7 +119,7 @@ class CBook : public CBitmapDialog {
   std::string day_file_;
   CFont font16_, font20_, font24_, font32_;
   SkinSet skins_{kSkinSlots};
-  CMemDbf layout_, booking_, print_;
+  CMemDbf layout_, booking_;
   SoftKey keys_[kKeys];
   int page_ = kPage;
   int pressed_ = 0;  // the pressed key + 1

@@ -5,6 +5,7 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
+#include "frontend/printing/PrintLine.h"
 #include "frontend/service/Book.h"
 #include "platform/file/FileSystem.h"
 #include "storage/Dbf.h"
@@ -93,27 +94,24 @@ void CBook::EditBooking() {
 void CBook::PrintBookingList() {
   // The list follows the file as it is now, other stations' bookings included.
   if (OpenBookingDay() != 0) return;
-  print_.Attach(&images.bill_buffer);
-  print_.Zap();
-  const size_t width = static_cast<size_t>(print_.GetRecordLength());
-  auto line = [&](const std::string& text) { print_.AppendRecords(fieldtext::FitText(text, width), 1); };
-  line(" 51 1预订清单");
-  line(std::string("  0 1") + kDash41);
-  line("  1 1  台号    姓  名  人数  电  话");
-  line(std::string("  0 1") + kDash41);
+  printline::Document list(printline::BillPrintBuffer());
+  list.Start();
+  list.Add(" 51 1", "预订清单");
+  list.Add("  0 1", kDash41);
+  list.Add("  1 1", "  台号    姓  名  人数  电  话");
+  list.Add("  0 1", kDash41);
   const char* name = lang_flag.load() != 0 ? "room_name" : "room_namc";
   const int count = RecordCount();
   for (int record = 1; record <= count; ++record) {
     booking_.Go(record);
     if (booking_.GetString("book_com", true).empty()) continue;
-    line("  1 1" + booking_.GetString(name, false) + booking_.GetString("book_com", false) +
-         booking_.GetString("book_poll", false) + " 人 " + booking_.GetString("book_tel", false) + " " +
-         booking_.GetString("book_man", false));
-    line("  1 1  " + booking_.GetString("book_time", false) + " " + booking_.GetString("remark", false));
-    line(std::string("  0 1") + kDash41);
+    list.Add("  1 1", booking_.GetString(name, false) + booking_.GetString("book_com", false) +
+                          booking_.GetString("book_poll", false) + " 人 " + booking_.GetString("book_tel", false) +
+                          " " + booking_.GetString("book_man", false));
+    list.Add("  1 1", "  " + booking_.GetString("book_time", false) + " " + booking_.GetString("remark", false));
+    list.Add("  0 1", kDash41);
   }
-  line(" -1-115");
-  print_.Detach();
+  list.Add(" -1-1", "15");
   proc.PrintBillBuffer();
 }
 
