@@ -85,6 +85,11 @@ inline void FixClock(int y, int m, int d) {
   SetClockSource(&FixedNow);
 }
 
+// Selects record n of the list with the row keys (from record 1).
+inline void SelectRecord(int n) {
+  for (int i = 1; i < n; ++i) h::Key(VK_F6);
+}
+
 class BookTest : public rmstest::RmsTest {
  protected:
   void SetUp() override {
@@ -119,10 +124,6 @@ class BookTest : public rmstest::RmsTest {
     CBookInput* input = Input();
     if (!input || !input->GetDlgItem(static_cast<int>(id))) return "<no input>";
     return input->GetDlgItem(static_cast<int>(id))->GetWindowText();
-  }
-  // Selects record n of the list with the row keys (from record 1).
-  static void SelectRecord(int n) {
-    for (int i = 1; i < n; ++i) h::Key(VK_F6);
   }
   static void NoteTop(std::vector<std::string>* seen) {
     h::Call([seen] {
