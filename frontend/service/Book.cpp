@@ -10,7 +10,6 @@
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
 #include "frontend/service/ScreenEntry.h"
-#include "frontend/shell/Login.h"
 #include "storage/FieldText.h"
 
 namespace {
@@ -437,11 +436,6 @@ void CBook::PickDate() {
     std::snprintf(item, sizeof item, " |%4d.%02d.%02d|", d.year, d.month, d.day);
     spec += item;
   }
-  CLogin dlg(this);
-  dlg.prompt_mode = kPickListMode;
-  dlg.message_spec = spec;
-  dlg.message_text = "选择日期";
-  dlg.DoModal();
-  const int result = dlg.result_code;
+  const int result = proc.ShowInfo(kPickListMode, spec, "选择日期");
   date_ = bookday::AddDays(today, result > 0 ? result / kDateItem : 0);
 }

@@ -259,6 +259,22 @@ TEST_F(BookTest, ALoneShiftIsAKeyOfItsOwnAndACardIsIgnored) {
   }
 }
 
+TEST_F(BookTest, ARowCutToSeventyBytesKeepsWholeCharacters) {
+  // Wider fields than the demo's: the remark's sixth character would straddle byte 70.
+  WriteTable(Template(),
+             "room_no:C:5,room_namc:C:8,room_name:C:20,book_com:C:10,book_poll:C:2,book_time:C:6,book_tel:C:11,"
+             "book_man:C:6,money:C:8,remark:C:20\n"
+             "R1,,,,,,,,," + GbkToUtf8("一二三四五六七八九十") + "\n");
+  CBook book;
+  std::string row;
+  h::Call([&] { row = book.key(book.RowOf(1)).caption; });
+  h::Key('0');
+  RunBook(book);
+  EXPECT_EQ(row.size(), 70u);
+  // 59 bytes of fields, then five whole characters and a blank where the sixth was cut.
+  EXPECT_EQ(row.substr(59), "一二三四五 ");
+}
+
 TEST_F(BookTest, SkinSlotsOutsideTheSkinDrawTheBackground) {
   std::string csv = ShowbookCsv(2);
   csv += "ODD1,Odd,Odd,600,480,679,518,0,201,15,-1,,23,2\n"
