@@ -230,6 +230,22 @@ TEST_F(BookTest, ALayoutWithoutListRowsShowsNoListAndPagesNowhere) {
   EXPECT_TRUE(shop.Exists(Day({2030, 12, 20}, 1)));
 }
 
+TEST_F(BookTest, ALayoutWithoutDateAndTimeKeysStillOpensDays) {
+  // Only the list of page 202.
+  const std::string csv = ShowbookCsv(3);
+  WriteTable("Y:\\zovur\\work\\showbook.KUV", csv.substr(0, csv.find('\n') + 1) + csv.substr(csv.find("HEAD")));
+  CBook book;
+  std::vector<std::string> captions;
+  h::Key('2');
+  h::Call([&] {
+    for (int i = 0; i < CBook::kListFirst; ++i) captions.push_back(book.key(i).caption);
+  });
+  h::Key('0');
+  EXPECT_EQ(RunBook(book), IDOK);
+  EXPECT_EQ(captions, std::vector<std::string>(CBook::kListFirst));
+  EXPECT_TRUE(shop.Exists(Day({2030, 12, 20}, 1)));
+}
+
 TEST_F(BookTest, ALoneShiftIsAKeyOfItsOwnAndACardIsIgnored) {
   UseLayout(10);
   WriteTable(Template(), BookroomCsv(NumberedRooms(23)));
