@@ -429,13 +429,13 @@ void CBook::Move(UINT key) {
 
 void CBook::PickDate() {
   const BookDate today = bookday::Today();
-  std::string spec = "|";
+  std::string dates = "|";
   for (int i = 0; i < kDays; ++i) {
     const BookDate d = bookday::AddDays(today, i);
     char item[32];
     std::snprintf(item, sizeof item, " |%4d.%02d.%02d|", d.year, d.month, d.day);
-    spec += item;
+    dates += item;
   }
-  const int result = proc.ShowInfo(kPickListMode, spec, "选择日期");
+  const int result = proc.ShowInfo(kPickListMode, dates, "选择日期");
   date_ = bookday::AddDays(today, result > 0 ? result / kDateItem : 0);
 }

@@ -129,7 +129,7 @@ constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP;
 
 // An edit of the input: id, rectangle in dialog units (a unit is 2 pixels), style, and
 // the label painted beside it.
-struct EditSpec {
+struct EditLayout {
   UINT id;
   int x, y, width, height;
   DWORD style;
@@ -138,7 +138,7 @@ struct EditSpec {
   std::string CBookInput::*text;
   int CBookInput::*limit;
 };
-const EditSpec kEdits[8] = {
+const EditLayout kEdits[8] = {
     {CBookInput::kRoom, 140, 15, 57, 14, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY, "房号:", 220, 30,
      &CBookInput::room_namc, nullptr},
     {CBookInput::kName, 32, 35, 67, 16, kEditStyle, "姓名:", 5, 70, &CBookInput::book_com, &CBookInput::width_name},
@@ -170,7 +170,7 @@ BOOL CBookInput::OnInitDialog() {
   font16_.Create(16, 8);
   for (int slot = 0; slot < kSkinSlots; ++slot) skins_.Load(slot, kInputSkins[slot]);
   for (int i = 0; i < 8; ++i) {
-    const EditSpec& e = kEdits[i];
+    const EditLayout& e = kEdits[i];
     const CRect r(e.x * kUnit, e.y * kUnit, (e.x + e.width) * kUnit, (e.y + e.height) * kUnit);
     edits_[i].Create(e.style, r, this, e.id);
     edits_[i].SetFont(&font16_);
@@ -198,7 +198,7 @@ void CBookInput::OnPaint() {
     CRect r = area;
     dc.DrawText(caption, &r, DT_CENTER | DT_TOP | DT_SINGLELINE);
   }
-  for (const EditSpec& e : kEdits) dc.TextOut(e.labelX, e.labelY, e.label);
+  for (const EditLayout& e : kEdits) dc.TextOut(e.labelX, e.labelY, e.label);
 }
 
 void CBookInput::Area(CPoint point) {
