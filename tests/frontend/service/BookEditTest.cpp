@@ -286,6 +286,21 @@ TEST_F(BookEditTest, AnUnreadableTemplateShowsItsTextNotThePreviousDay) {
   EXPECT_NE(seen[0].find("文件没有找到!"), std::string::npos) << GbkToUtf8(seen[0]);
   EXPECT_EQ(after, std::vector<int>(10, 0));
   EXPECT_FALSE(shop.Exists(Day(kToday, 1)));
+
+  // Opening the screen on such a day says so over the screen, which then stays usable.
+  ASSERT_TRUE(DeleteFile(Dinner()));
+  CBook opening;
+  seen.clear();
+  NoteTop(&seen);
+  h::Key(VK_RETURN);
+  h::Key('2');
+  NoteTop(&seen);
+  h::Key(VK_RETURN);
+  h::Key('0');
+  EXPECT_EQ(RunBook(opening), IDOK);
+  ASSERT_EQ(seen.size(), 2u);
+  for (const std::string& s : seen) EXPECT_NE(s.find("文件没有找到!"), std::string::npos) << GbkToUtf8(s);
+  EXPECT_EQ(menu_level.load(), 0);
 }
 
 // ---- the printed list ----
