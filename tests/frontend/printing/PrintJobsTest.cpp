@@ -142,18 +142,16 @@ TEST_F(PrintJobsTest, SaveWritesWholeJobsAndGivesUpWithAMessage) {
     EXPECT_TRUE(e.path().filename() == "count.no" || e.path().extension() == ".KUV") << e.path();
   EXPECT_TRUE(messages.empty());
 
-  // A folder nobody may write: five attempts 100 ms apart, then the message.
-  fs::create_directories(Local("print/09"));
-  WriteTextFile(Local("print/09/count.no"), std::string("00000\0", 6));
-  ASSERT_EQ(::chmod(Local("print/09").c_str(), 0555), 0);
-  if (::access(Local("print/09/x").c_str(), F_OK) != 0 && ::geteuid() != 0) {
-    const int64_t before = clock.Elapsed();
-    EXPECT_NE(proc.SavePrintJob(&images.ticket_buffer, "09", "A01  1份 宫保鸡丁"), 0);
-    EXPECT_LE(clock.Elapsed() - before, 1000);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "打印任务不能保存!\n09\nA01  1份 宫保鸡丁\n" + CProc::GetFileErrorText(causeAccessDenied));
-  }
-  ::chmod(Local("print/09").c_str(), 0755);
+  // A print folder that cannot hold files (a plain file stands where it should be):
+  // five attempts 100 ms apart, then the message, and the caller goes on.
+  WriteTextFile(Local("print/09"), "not a folder");
+  const int64_t before = clock.Elapsed();
+  const int cause = proc.SavePrintJob(&images.ticket_buffer, "09", "A01  1份 宫保鸡丁");
+  EXPECT_NE(cause, 0);
+  EXPECT_LE(clock.Elapsed() - before, 1000);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "打印任务不能保存!\n09\nA01  1份 宫保鸡丁\n" + CProc::GetFileErrorText(cause));
+  EXPECT_FALSE(CProc::GetFileErrorText(cause).empty());
 }
 
 }  // namespace
