@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <functional>
 
+#include "frontend/shell/Ports.h"
+#include "platform/system/StationConfig.h"
 #include "storage/QFile.h"
 #include "tests/frontend/service/BookFixture.h"
 #include "tests/support/Process.h"
+#include "tests/support/Pty.h"
 
 namespace booktest {
 namespace {
@@ -363,6 +366,43 @@ TEST_F(BookEditTest, ThePrintedListHoldsTheBookedRoomsInTheStationsLanguage) {
       while (!e.empty() && e.back() == ' ') e.pop_back();
     EXPECT_EQ(got, expected);
   }
+}
+
+TEST_F(BookEditTest, ThePrintedListReachesTheBillPrinter) {
+  Pty printer;
+  ASSERT_FALSE(printer.slave().empty());
+  TempDir ports;
+  const std::string link = ports / "COM1";
+  std::filesystem::create_symlink(printer.slave(), link);
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + link + "\n");
+  billport = "COM1";
+  port_handles[kBillPortSlot].Close();
+  ASSERT_EQ(CProc::LoadFileImage(&images.bill_buffer, "Y:\\zovur\\work\\printinf.KUV", 1), 0);
+  WriteTable(Dinner(), BookroomCsv({{"R1", "房1", "Room 1", "王五", "4", "18:30", "13800138000", "张三", "", "靠窗"},
+                                    {"R2", "房2", "Room 2", "", "", "", "", "", "", ""}}));
+  CBook book;
+  int left = -1;
+  h::Key('7');
+  h::Call([&] {
+    CMemDbf buffer;
+    buffer.Attach(&images.bill_buffer);
+    left = buffer.Refresh();
+  });
+  h::Key('0');
+  EXPECT_EQ(RunBook(book), IDOK);
+  port_handles[kBillPortSlot].Close();
+  billport = "";
+
+  // Each line in its character size (GS ! n), its trailing blanks dropped; the end
+  // feeds 15 lines and cuts.
+  auto line = [](char size, const std::string& text) { return std::string("\x1d\x21", 2) + size + text + "\r\n"; };
+  const std::string dashes(41, '-');
+  const std::string want = line('\x33', "预订清单") + line('\0', dashes) + line('\1', "  台号    姓  名  人数  电  话") +
+                           line('\0', dashes) + line('\1', Pad("房1", 8) + Pad("王五", 10) + "4  人 13800138000 张三") +
+                           line('\1', "  18:30  靠窗") + line('\0', dashes) +
+                           std::string("\x1b\x33\x10\x1b\x64\x0f\r\n\x1b\x69", 10);
+  EXPECT_EQ(printer.Receive(want.size()), want);
+  EXPECT_EQ(left, 0);  // the buffer is emptied once printed
 }
 
 }  // namespace
