@@ -187,7 +187,15 @@ class CProc {
   void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
 
   // ---- Print lines, job files, bill printer, send states (frontend/printing) ----
-
+  // The room's files open (OpenRoomTablesIfLocked): unsent lines of the current-room
+  // images appended to them, state 1.
+  void UploadNewLines();
+  // Kitchen tickets of the lines in state 1; state 2.
+  void PrintKitchenOrders();
+  // Summary tickets (with printsum) of the lines in state 2; state 3 in every case.
+  void PrintKitchenSummary();
+  // Each line's state copied from the images into the room's open files.
+  void SyncSentStates();
 
   // ---- Ordering (frontend/service) ----
 
