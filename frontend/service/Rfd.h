@@ -123,6 +123,7 @@ class CRfd : public CBitmapDialog {
  protected:
   // Prompts, so tests may answer them.
   virtual int AskMemo();
+  virtual std::string AskDiscountType();
 
  private:
   // ---- frame (Rfd.cpp) ----

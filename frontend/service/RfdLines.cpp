@@ -423,6 +423,7 @@ void CRfd::ShowDishCount(const std::string& foodNo, int delta) {
 }
 
 void CRfd::RemoveTasteLines(const std::string& lineKey) {
+  feels_.Refresh();
   bool any = false;
   for (feels_.GoTop(); rooms::OnRecord(feels_); feels_.Skip(1)) {
     if (feels_.GetString("no", false) != lineKey) continue;
@@ -470,6 +471,7 @@ void CRfd::CountTotals(int64_t* money, int* quantity, int* lines) {
   *money = 0;
   *quantity = 0;
   *lines = 0;
+  lines_.Refresh();
   const int at = lines_.GetRecNo();
   for (lines_.GoTop(); rooms::OnRecord(lines_); lines_.Skip(1)) {
     const int mode = lines_.GetInt("food_mode");
@@ -492,8 +494,10 @@ int CRfd::AskMarketPrice(const std::string& prompt) {
   return static_cast<int>(price);
 }
 
+std::string CRfd::AskDiscountType() { return proc.SelectDiscountType(oper.agio_level.load()); }
+
 void CRfd::RecalcWithDiscount() {
-  const std::string answer = proc.SelectDiscountType(oper.agio_level.load());
+  const std::string answer = AskDiscountType();
   if (answer.empty()) return;
   std::string rest = answer;
   std::string fields[4];

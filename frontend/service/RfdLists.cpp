@@ -45,6 +45,7 @@ void CRfd::LoadOrderPanel() {
 
 std::string CRfd::TasteText(const std::string& lineKey) {
   std::string text = fieldtext::Trim(lines_.GetString("book_name", false));
+  feels_.Refresh();
   const int at = feels_.GetRecNo();
   for (feels_.GoTop(); rooms::OnRecord(feels_); feels_.Skip(1)) {
     if (feels_.GetString("no", false) != lineKey) continue;

@@ -44,9 +44,11 @@ inline bool Shows(const std::string& text, const std::string& part) { return tex
 class TestRfd : public CRfd {
  public:
   int memo_answer = 0;
+  std::string discount_answer;
 
  protected:
   int AskMemo() override { return memo_answer; }
+  std::string AskDiscountType() override { return discount_answer; }
 };
 
 class RfdTest : public ::testing::Test {
