@@ -80,11 +80,10 @@ int main() {
   int dishes = 0, rows = 0, bottom = 0;
   ui::headless::Call([&] {
     for (const char* dish : {"0101", "0102", "0103", "0104", "0201", "0202", "0203", "0204", "0205", "0206",
-                             "0401", "0402"})
+                             "0401", "0201"})
       screen.OrderByNumber(dish);
     screen.BuildOrderList();
     screen.ShowGroupPage("9999");
-    screen.ShowTasteList("0201");
     for (int i = CRfd::kFirstGrid; i <= CRfd::kLastGrid; ++i) dishes += screen.key(i).caption.empty() ? 0 : 1;
     for (int i = CRfd::kFirstBottom; i < CRfd::kKeys; ++i) bottom += screen.key(i).caption.empty() ? 0 : 1;
     for (int i = 0; i < CRfd::kPanel; ++i) rows += screen.panel(i).code == "BOOK" && !screen.panel(i).caption.empty();

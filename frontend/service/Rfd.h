@@ -171,7 +171,6 @@ class CRfd : public CBitmapDialog {
 
   // ---- tastes (RfdTastes.cpp) ----
   void RefreshPanelRow();
-  void RefreshDishKey(int amountBefore);
   std::string TasteText(const std::string& lineKey);
   void SetAdjust(int64_t currentMoney, int64_t newMoney);
   int RebuildRate(const std::string& lineKey, bool feelRate);

@@ -424,16 +424,15 @@ void CRfd::ShowDishCount(const std::string& foodNo, int delta) {
 
 void CRfd::RemoveTasteLines(const std::string& lineKey) {
   feels_.Refresh();
-  bool any = false;
   for (feels_.GoTop(); rooms::OnRecord(feels_); feels_.Skip(1)) {
     if (feels_.GetString("no", false) != lineKey) continue;
     feels_.SetString("no", "********");
     feels_.SetString("food_no", "****");
     feels_.SetString("feel_no", "****");
     feels_.Delete();
-    any = true;
   }
-  if (any) feels_.Pack();
+  // Tastes taken off earlier go with this pack too.
+  feels_.Pack();
   feels_.ReadHeader();
 }
 

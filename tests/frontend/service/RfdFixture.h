@@ -45,14 +45,18 @@ class TestRfd : public CRfd {
  public:
   int memo_answer = 0;
   std::string discount_answer;
+  int discount_asks = 0;
 
  protected:
   int AskMemo() override { return memo_answer; }
-  std::string AskDiscountType() override { return discount_answer; }
+  std::string AskDiscountType() override {
+    ++discount_asks;
+    return discount_answer;
+  }
 };
 
 class RfdTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ui::SetResourceFolder(shop.root() + "/res");
     ui::SetResourceSpace("kuv");

@@ -145,7 +145,7 @@ TEST_F(RfdFrameTest, SettleDiscountAndPauseNeedTheirRights) {
   };
   const Case cases[] = {
       {"SCHK", &oper.check_bill, "送单"},
-      {"AGIO", &oper.agio_level, "选择折扣类型"},
+      {"AGIO", &oper.agio_level, ""},  // the chooser is asked
       {"STOP", &oper.pause_food, "暂停菜品"},
   };
   for (const Case& c : cases) {
@@ -157,7 +157,8 @@ TEST_F(RfdFrameTest, SettleDiscountAndPauseNeedTheirRights) {
       Click(KeyCentre(c.code));
       At([&] { seen = TopPrompt(); });
       Run(screen);
-      if (held) EXPECT_TRUE(Shows(seen, c.prompt)) << GbkToUtf8(seen);
+      if (!*c.prompt) EXPECT_EQ(screen.discount_asks, held);
+      else if (held) EXPECT_TRUE(Shows(seen, c.prompt)) << GbkToUtf8(seen);
       else EXPECT_EQ(seen, "");
     }
   }
