@@ -21,6 +21,23 @@ struct RfdKey : SoftKey {
   std::string text4{};
   std::string text5{};
   void Clear() { *this = RfdKey(); }
+  // A key that shows nothing (it keeps its place, action and picture).
+  void Empty() {
+    caption.clear();
+    memo.clear();
+    text3.clear();
+    text4.clear();
+  }
+  // A key of a list, or its paging key: what it shows, carries and does.
+  void Fill(const std::string& cap, const std::string& m, const std::string& t3, int act, int picture, int at) {
+    caption = cap;
+    memo = m;
+    text3 = t3;
+    text4.clear();
+    action = act;
+    show = picture;
+    key = at;
+  }
 };
 
 class CRfd : public CBitmapDialog {
@@ -176,6 +193,10 @@ class CRfd : public CBitmapDialog {
   int RebuildRate(const std::string& lineKey, bool feelRate);
   bool FindTasteLine(const std::string& lineKey, const std::string& feelNo, bool trimmedFeelNo);
   void TakeOffTaste();
+  // Takes the taste line the cursor stands on off and rebuilds the line's rates.
+  void TakeOffWithRates(const std::string& lineKey, int mode, int line);
+  // Appends a taste line of the current line from a catalogue record (no prices).
+  void AppendTasteLine(CMemDbf& source, const std::string& code);
   bool ApplyTaste(CMemDbf& source, const std::string& code, bool requirement);
 
   // ---- lists (RfdLists.cpp) ----

@@ -90,10 +90,7 @@ void CRfd::BuildOrderList() {
     if (feature.nofdisp.load() != 0)
       while (rooms::OnRecord(lines_) && lines_.GetInt("sent") == 3) lines_.Skip(1);
     if (!rooms::OnRecord(lines_)) {
-      row.caption.clear();
-      row.memo.clear();
-      row.text3.clear();
-      row.text4.clear();
+      row.Empty();
       row.text5.clear();
       row.key = 0;
     } else {
@@ -189,23 +186,14 @@ void CRfd::ShowGroupPage(const std::string& wanted) {
   if (group_page_ != 0) {
     RfdKey& back = keys_[slot++];
     back.code = "FOOD";
-    back.caption = pageup.Get();
-    back.memo.clear();
-    back.text3 = group;
-    back.text4.clear();
-    back.action = 4;
-    back.show = grid_base_ + 1;
-    back.key = foodgrp_.GetRecNo();
+    back.Fill(pageup.Get(), "", group, 4, grid_base_ + 1, foodgrp_.GetRecNo());
   }
   for (; slot <= last; ++slot) {
     RfdKey& k = keys_[slot];
     k.code = "FOOD";
     while (member() && !ReachDishOfMember()) foodgrp_.LocateNext("grp_no", '=', group);
     if (!member()) {
-      k.caption.clear();
-      k.memo.clear();
-      k.text3.clear();
-      k.text4.clear();
+      k.Empty();
       continue;
     }
     if (slot == last) {
@@ -215,13 +203,7 @@ void CRfd::ShowGroupPage(const std::string& wanted) {
       const bool more = member();
       foodgrp_.Go(here);
       if (more) {
-        k.caption = pagedown.Get();
-        k.memo.clear();
-        k.text3 = group;
-        k.text4.clear();
-        k.action = 5;
-        k.show = grid_base_ + 1;
-        k.key = here;
+        k.Fill(pagedown.Get(), "", group, 5, grid_base_ + 1, here);
         break;
       }
     }
@@ -242,23 +224,14 @@ void CRfd::ShowMnemonicMatches(const std::string& wanted) {
   if (group_page_ != 0) {
     RfdKey& back = keys_[slot++];
     back.code = "FOOD";
-    back.caption = pageup.Get();
-    back.memo.clear();
-    back.text3 = letters;
-    back.text4.clear();
-    back.action = 36;
-    back.show = grid_base_ + 1;
-    back.key = food_.GetRecNo();
+    back.Fill(pageup.Get(), "", letters, 36, grid_base_ + 1, food_.GetRecNo());
   }
   bool found = food_.GetCount() > 0 && !letters.empty() && food_.Locate("zjf_food", '$', letters) == 0;
   for (; slot <= last; ++slot) {
     RfdKey& k = keys_[slot];
     k.code = "FOOD";
     if (!found) {
-      k.caption.clear();
-      k.memo.clear();
-      k.text3.clear();
-      k.text4.clear();
+      k.Empty();
       continue;
     }
     const int here = food_.GetRecNo();
@@ -266,13 +239,7 @@ void CRfd::ShowMnemonicMatches(const std::string& wanted) {
       const bool more = food_.LocateNext("zjf_food", '$', letters) == 0;
       food_.Go(here);
       if (more) {
-        k.caption = pagedown.Get();
-        k.memo.clear();
-        k.text3 = letters;
-        k.text4.clear();
-        k.action = 37;
-        k.show = grid_base_ + 1;
-        k.key = here;
+        k.Fill(pagedown.Get(), "", letters, 37, grid_base_ + 1, here);
         break;
       }
     }
@@ -297,13 +264,7 @@ void CRfd::ShowWaiterList() {
     if (waiters_.GetRecNo() < 1) waiters_.GoTop();
     RfdKey& back = keys_[slot++];
     back.code = "jcy";
-    back.caption = pageup.Get();
-    back.memo.clear();
-    back.text3.clear();
-    back.text4.clear();
-    back.action = 34;
-    back.show = grid_base_ + 1;
-    back.key = waiters_.GetRecNo();
+    back.Fill(pageup.Get(), "", "", 34, grid_base_ + 1, waiters_.GetRecNo());
     found = waiters_.GetCount() > 0 && waiters_.Locate("book_food", '=', "1") == 0;
   }
   for (; slot <= last; ++slot) {

@@ -62,6 +62,38 @@ int CRfd::RebuildRate(const std::string& lineKey, bool feelRate) {
   return static_cast<int>(rate);
 }
 
+void CRfd::TakeOffWithRates(const std::string& lineKey, int mode, int line) {
+  TakeOffTaste();
+  if (mode == 3 || mode == 5) {
+    const int rate = RebuildRate(lineKey, false);
+    lines_.Go(line);
+    lines_.SetInt("rate", rate);
+  }
+  if (mode == 4 || mode == 5) {
+    const int rate = RebuildRate(lineKey, true);
+    lines_.Go(line);
+    lines_.SetInt("feel_rate", rate);
+  }
+  lines_.Go(line);
+}
+
+void CRfd::AppendTasteLine(CMemDbf& source, const std::string& code) {
+  const std::string lineKey = lines_.GetString("no", false);
+  const std::string foodNo = lines_.GetString("food_no", false);
+  feels_.AppendBlank();
+  feels_.GoBottom();
+  for (const char* f : {"print_no", "style_no", "units"}) feels_.SetString(f, source.GetString(f, false));
+  feels_.SetInt("feel_mode", source.GetInt("feel_mode"));
+  feels_.SetInt("method", source.GetInt("method"));
+  feels_.SetInt("print", source.GetInt("print"));
+  feels_.SetString("room_no", cur_room_no.Get());
+  feels_.SetString("feel_name", source.GetString(feel_field_));
+  feels_.SetString("feel_no", code);
+  feels_.SetString("no", lineKey);
+  feels_.SetString("food_no", foodNo);
+  feels_.SetInt("sent", 0);
+}
+
 void CRfd::SetAdjust(int64_t currentMoney, int64_t newMoney) {
   // Only a line of the open set or banquet moves that group's unsent header, so the
   // group's total stays as it was.
@@ -88,23 +120,11 @@ bool CRfd::ApplyTaste(CMemDbf& source, const std::string& code, bool requirement
   const int line = current_line_;
 
   if (!FindTasteLine(lineKey, code, requirement)) {
-    const std::string foodNo = lines_.GetString("food_no", false);
-    feels_.AppendBlank();
-    feels_.GoBottom();
-    for (const char* f : {"print_no", "style_no", "units"}) feels_.SetString(f, source.GetString(f, false));
-    feels_.SetInt("feel_mode", mode);
-    feels_.SetInt("method", source.GetInt("method"));
-    feels_.SetInt("print", source.GetInt("print"));
+    AppendTasteLine(source, code);
     feels_.SetMoney("feel_price", fprice);
     feels_.SetInt("amount", fdeal);
     if (!requirement) feels_.SetInt("deal", fdeal);
     feels_.SetMoney("price", fprice);
-    feels_.SetString("room_no", cur_room_no.Get());
-    feels_.SetString("feel_name", source.GetString(feel_field_));
-    feels_.SetString("feel_no", code);
-    feels_.SetString("no", lineKey);
-    feels_.SetString("food_no", foodNo);
-    feels_.SetInt("sent", 0);
     lines_.Go(line);
     if (mode == 3 || mode == 5) lines_.SetInt("rate", static_cast<int>(oldRate * fprice / 100));
     if (mode == 4 || mode == 5) lines_.SetInt("feel_rate", static_cast<int>(oldFeelRate * fprice / 100));
@@ -114,18 +134,7 @@ bool CRfd::ApplyTaste(CMemDbf& source, const std::string& code, bool requirement
     lines_.Go(line);
     lines_.SetMoney("feel_money", oldFeelMoney + fprice);
   } else {
-    TakeOffTaste();
-    if (mode == 3 || mode == 5) {
-      const int rate = RebuildRate(lineKey, false);
-      lines_.Go(line);
-      lines_.SetInt("rate", rate);
-    }
-    if (mode == 4 || mode == 5) {
-      const int rate = RebuildRate(lineKey, true);
-      lines_.Go(line);
-      lines_.SetInt("feel_rate", rate);
-    }
-    lines_.Go(line);
+    TakeOffWithRates(lineKey, mode, line);
     if (mode < 3 || mode > 5) lines_.SetMoney("feel_money", oldFeelMoney - fprice);
   }
   lines_.Go(line);
@@ -207,13 +216,7 @@ void CRfd::ShowTasteList(const std::string& dishIn) {
   if (taste_page_ != 0) {
     RfdKey& back = keys_[slot++];
     back.code = "FEEL";
-    back.caption = pageup.Get();
-    back.memo.clear();
-    back.text3 = dish;
-    back.text4.clear();
-    back.show = 1;
-    back.action = 7;
-    back.key = foodfeel_.GetRecNo();
+    back.Fill(pageup.Get(), "", dish, 7, 1, foodfeel_.GetRecNo());
   }
   for (; slot <= kLastList; ++slot) {
     RfdKey& k = keys_[slot];
@@ -231,13 +234,7 @@ void CRfd::ShowTasteList(const std::string& dishIn) {
       const bool more = next(false);
       foodfeel_.Go(here);
       if (more) {
-        k.caption = pagedown.Get();
-        k.memo.clear();
-        k.text3 = dish;
-        k.text4.clear();
-        k.action = 8;
-        k.show = 1;
-        k.key = here;
+        k.Fill(pagedown.Get(), "", dish, 8, 1, here);
         break;
       }
     }
@@ -266,13 +263,7 @@ void CRfd::ShowNeedList() {
   if (need_page_ != 0) {
     RfdKey& back = keys_[slot++];
     back.code = "NEED";
-    back.caption = pageup.Get();
-    back.memo.clear();
-    back.text3.clear();
-    back.text4.clear();
-    back.show = 3;
-    back.action = 15;
-    back.key = need_.GetRecNo();
+    back.Fill(pageup.Get(), "", "", 15, 3, need_.GetRecNo());
   }
   for (; slot <= kLastList; ++slot) {
     RfdKey& k = keys_[slot];
@@ -329,13 +320,7 @@ void CRfd::ShowNeedTasteList(const std::string& needIn) {
   if (need_taste_page_ != 0) {
     RfdKey& back = keys_[slot++];
     back.code = "NDFL";
-    back.caption = pageup.Get();
-    back.memo = need;
-    back.text3.clear();
-    back.text4.clear();
-    back.action = 17;
-    back.show = listArea ? 3 : base + 3;
-    back.key = needfeel_.GetRecNo();
+    back.Fill(pageup.Get(), need, "", 17, listArea ? 3 : base + 3, needfeel_.GetRecNo());
   }
   for (; slot <= last; ++slot) {
     RfdKey& k = keys_[slot];
@@ -361,22 +346,12 @@ void CRfd::ShowNeedTasteList(const std::string& needIn) {
       const bool more = next(false);
       needfeel_.Go(here);
       if (more) {
-        k.caption = pagedown.Get();
-        k.memo = need;
-        k.text3.clear();
-        k.action = 18;
-        k.show = listArea ? 3 : base + 3;
-        k.key = here;
+        k.Fill(pagedown.Get(), need, "", 18, listArea ? 3 : base + 3, here);
         break;
       }
     }
     const std::string feelNo = needfeel_.GetString("feel_no", !listArea);
-    k.caption = needfeel_.GetString(feel_field_);
-    k.memo = need + feelNo;
-    k.text3 = PriceText(needfeel_);
-    k.action = 6;
-    k.key = here;
-    k.show = base + 1;
+    k.Fill(needfeel_.GetString(feel_field_), need + feelNo, PriceText(needfeel_), 6, base + 1, here);
     if (!listArea && !lineKey.empty() && FindTasteLine(lineKey, k.memo, true)) {
       k.show = base + 3;
       k.text4 = feels_.GetString("amount");
@@ -408,22 +383,10 @@ void CRfd::AddNeedTaste(const std::string& code) {
     if (method > 5) {
       lines_.SetMoney("feel_money", oldFeelMoney - fprice);
     } else if (!FindTasteLine(lineKey, code, false)) {
-      const std::string foodNo = lines_.GetString("food_no", false);
-      feels_.AppendBlank();
-      feels_.GoBottom();
-      for (const char* f : {"print_no", "style_no", "units"}) feels_.SetString(f, needfeel_.GetString(f, false));
-      feels_.SetInt("feel_mode", mode);
-      feels_.SetInt("method", method);
-      feels_.SetInt("print", needfeel_.GetInt("print"));
+      AppendTasteLine(needfeel_, code);
       feels_.SetMoney("feel_price", fprice);
       feels_.SetInt("amount", fdeal);
       feels_.SetMoney("price", fprice * fdeal);
-      feels_.SetString("room_no", cur_room_no.Get());
-      feels_.SetString("feel_name", needfeel_.GetString(feel_field_));
-      feels_.SetString("feel_no", code);
-      feels_.SetString("no", lineKey);
-      feels_.SetString("food_no", foodNo);
-      feels_.SetInt("sent", 0);
       lines_.Go(line);
       if (mode <= 2) lines_.SetMoney("feel_money", oldFeelMoney + fprice * fdeal);
       if (mode == 3 || mode == 5) lines_.SetInt("rate", static_cast<int>(oldRate * fprice / 100));
@@ -435,18 +398,7 @@ void CRfd::AddNeedTaste(const std::string& code) {
       lines_.Go(line);
       lines_.SetMoney("feel_money", oldFeelMoney + fprice * fdeal);
     } else {
-      TakeOffTaste();
-      if (mode == 3 || mode == 5) {
-        const int rate = RebuildRate(lineKey, false);
-        lines_.Go(line);
-        lines_.SetInt("rate", rate);
-      }
-      if (mode == 4 || mode == 5) {
-        const int rate = RebuildRate(lineKey, true);
-        lines_.Go(line);
-        lines_.SetInt("feel_rate", rate);
-      }
-      lines_.Go(line);
+      TakeOffWithRates(lineKey, mode, line);
       if (mode <= 1) lines_.SetMoney("feel_money", oldFeelMoney - fprice * fdeal);
     }
     lines_.Go(line);
@@ -462,19 +414,8 @@ void CRfd::AddNeedTaste(const std::string& code) {
   } else if (method == 7) {
     // A marker of the current line only: choosing it again takes it off.
     if (!FindTasteLine(lineKey, code, true)) {
-      const std::string foodNo = lines_.GetString("food_no", false);
-      feels_.AppendBlank();
-      feels_.GoBottom();
-      for (const char* f : {"print_no", "style_no"}) feels_.SetString(f, needfeel_.GetString(f, false));
-      feels_.SetInt("feel_mode", needfeel_.GetInt("feel_mode"));
-      feels_.SetInt("method", method);
-      feels_.SetInt("print", needfeel_.GetInt("print"));
-      feels_.SetString("room_no", cur_room_no.Get());
-      feels_.SetString("feel_name", needfeel_.GetString(feel_field_));
-      feels_.SetString("feel_no", code);
-      feels_.SetString("no", lineKey);
-      feels_.SetString("food_no", foodNo);
-      feels_.SetInt("sent", 0);
+      AppendTasteLine(needfeel_, code);
+      feels_.SetString("units", "");  // a marker has no unit
     } else if (feels_.GetInt("sent") == 0) {
       TakeOffTaste();
       feels_.SetString("feel_mode", "");

@@ -443,9 +443,11 @@ TEST_F(RfdTastesTest, ADishPageSkipsMissingDishesAndPutsItsShortcutRight) {
   });
   Run(screen);
   EXPECT_EQ(shown, (std::vector<std::string>{"0101", "0103", "0104", "0105", ""}));
-  for (members.GoTop(); rooms::OnRecord(members); members.Skip(1))
-    if (members.GetString("grp_no") == "9101" && members.GetString("food_no") == "0103")
+  for (members.GoTop(); rooms::OnRecord(members); members.Skip(1)) {
+    if (members.GetString("grp_no") == "9101" && members.GetString("food_no") == "0103") {
       EXPECT_EQ(members.GetInt("no"), 3);
+    }
+  }
 }
 
 }  // namespace
