@@ -249,6 +249,22 @@ TEST_F(RfdLinesTest, PricesByCurrent) {
   }
 }
 
+TEST_F(RfdLinesTest, AQuantityTooWideForTheLineIsRefused) {
+  SetFood("0207", "price", 99999999);  // 北京烤鸭 at the widest menu price, quota 20
+  const int before = FoodNum("0207");
+  TestRfd screen;
+  std::string message;
+  Digits("0207");
+  Digits("200");
+  h::Key(VK_RETURN);  // 200 portions: more money than the line's field holds
+  At([&] { message = TopPrompt(); });
+  Run(screen);
+  EXPECT_TRUE(Shows(message, "超出范围")) << GbkToUtf8(message);
+  EXPECT_EQ(Lines("amount"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Lines("money"), std::vector<std::string>{"99999999"});
+  EXPECT_EQ(FoodNum("0207"), before - 1);
+}
+
 TEST_F(RfdLinesTest, QuotaIsTakenOnlyOnceThePriceIsGiven) {
   SetFood("0303", "current", 1);
   const int before = FoodNum("0303");

@@ -36,6 +36,21 @@ void ClickCode(CRfd& screen, const std::string& code, bool grid = false) {
   });
 }
 
+// Makes the order line of that record current through its panel row.
+void ClickRow(CRfd& screen, int record) {
+  h::Call([&screen, record] {
+    for (int i = 0; i < CRfd::kPanel; ++i)
+      if (screen.panel(i).code == "BOOK" && screen.panel(i).key == record) {
+        const RfdKey& row = screen.panel(i);
+        const CPoint p((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+        screen.OnLButtonDown(0, p);
+        screen.OnLButtonUp(0, p);
+        return;
+      }
+    ADD_FAILURE() << "no row of line " << record;
+  });
+}
+
 std::vector<std::string> Feels(const std::string& field) {
   CMemDbf feels;
   feels.Attach(&images.cur_feel);
@@ -161,6 +176,29 @@ TEST_F(RfdTastesTest, RatesAreRebuiltFromTheRemainingTastes) {
     EXPECT_EQ(both, "10");
     EXPECT_EQ(Line(1, "rate"), "33");
   }
+}
+
+TEST_F(RfdTastesTest, OnlyALineOfTheOpenSetMovesItsHeader) {
+  TestRfd screen;
+  Digits("0201");  // before the set: not one of it
+  Digits("0802");  // header 68.00, members 0203, 0502, 0704
+  ClickRow(screen, 1);
+  ClickCode(screen, "04");  // 加大份 10.00 on the plain line
+  ClickRow(screen, 3);
+  ClickCode(screen, "02");  // 加饭 3.00 on the member 麻婆豆腐
+  int64_t total = 0, recount = -1;
+  int q = 0, n = 0;
+  At([&] {
+    total = screen.money_total();
+    screen.CountTotals(&recount, &q, &n);
+  });
+  Run(screen);
+  EXPECT_EQ(Line(1, "money"), "5200");
+  EXPECT_EQ(Line(3, "money"), "300");
+  EXPECT_EQ(Line(2, "money"), "6500");  // the set's total stays 68.00
+  EXPECT_EQ(Line(2, "bill_money"), "6800");
+  EXPECT_EQ(total, 5200 + 6800);
+  EXPECT_EQ(total, recount);
 }
 
 TEST_F(RfdTastesTest, FixedPriceTasteAndASentLine) {
