@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "frontend/core/StationIdentity.h"
 #include "frontend/shell/KUVDlg.h"
@@ -42,10 +41,6 @@ TEST(AppScriptTest, EachWorkLevelReachesItsOrderingPageThroughTheMainMenu) {
       h::Click(110, 183);  // the table map
       h::Advance(500);
       h::Click(250, 75);   // table A03: claimed, the log-in prompt opens
-      h::Call([] {
-        // The table-lock thread takes the room's hold in real time meanwhile.
-        for (int i = 0; i < 10000 && hold_held.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      });
       for (const char* p = c.keys; *p; ++p) h::Key(static_cast<unsigned char>(*p));
       h::Key('4');  // guests
       h::Key(VK_RETURN);
