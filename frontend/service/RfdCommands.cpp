@@ -187,7 +187,12 @@ void CRfd::RunKey(const RfdKey& k) {
       break;
     case 18:
       ++need_taste_page_;
-      back(needfeel_, k.key);
+      if (k.key < 1) {
+        need_taste_page_ = 0;
+        needfeel_.GoTop();
+      } else {
+        back(needfeel_, k.key);
+      }
       ShowNeedTasteList(k.memo);
       DrawNeedKeys();
       break;

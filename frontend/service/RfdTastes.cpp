@@ -337,7 +337,7 @@ void CRfd::ShowNeedTasteList(const std::string& needIn) {
         k.memo = need;
         k.action = 18;
         k.show = 3;
-        k.key = needfeel_.GetCount() + 1;
+        k.key = 0;  // no taste left: the first page again
       }
       continue;
     }

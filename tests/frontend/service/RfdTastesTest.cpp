@@ -201,6 +201,24 @@ TEST_F(RfdTastesTest, OnlyALineOfTheOpenSetMovesItsHeader) {
   EXPECT_EQ(total, recount);
 }
 
+TEST_F(RfdTastesTest, ClearTastesPricesTheLineAfresh) {
+  TestRfd screen;
+  Digits("02010201");
+  ClickCode(screen, "04");
+  ClickCode(screen, "06");
+  ClickCode(screen, "07");
+  Click(KeyCentre("CLRF"));
+  int64_t total = 0;
+  At([&] { total = screen.money_total(); });
+  Run(screen);
+  EXPECT_EQ(Line(1, "feel_money"), "0");
+  EXPECT_EQ(Line(1, "rate"), "100");
+  EXPECT_EQ(Line(1, "feel_rate"), "100");
+  EXPECT_EQ(Line(1, "money"), "8400");
+  EXPECT_EQ(total, 8400);
+  EXPECT_TRUE(Feels("no").empty());
+}
+
 TEST_F(RfdTastesTest, FixedPriceTasteAndASentLine) {
   TestRfd screen;
   Digits("0302");  // 白灼虾, market price: 120.00 asked
@@ -464,6 +482,65 @@ TEST_F(RfdTastesTest, WaiterListAndMnemonicPagesForwardAndBack) {
   EXPECT_EQ(matches[0], 23);
   EXPECT_GE(matches[1], 1);
   EXPECT_EQ(matches[2], matches[0]);
+}
+
+TEST_F(RfdTastesTest, DishPagesAndRequirementTastesPageForwardAndBack) {
+  feature.mode_no = 3;  // 24 cells
+  CMemDbf food, members, catalogue;
+  food.Attach(&images.food);
+  members.Attach(&images.foodgrp);
+  catalogue.Attach(&images.needfeel);
+  // A group 9199 of 30 members; requirement type 6 with 20 tastes.
+  for (int n = 0; n < 30; ++n) {
+    food.Go(1 + n);
+    members.AppendBlank();
+    members.GoBottom();
+    members.SetString("grp_no", "9199");
+    members.SetString("food_no", food.GetString("food_no"));
+    members.SetInt("no", food.GetRecNo());
+  }
+  for (int n = 1; n <= 20; ++n) {
+    catalogue.AppendBlank();
+    catalogue.GoBottom();
+    catalogue.SetString("need_no", "6");
+    catalogue.SetString("feel_no", (n < 10 ? "0" : "") + std::to_string(n));
+    catalogue.SetString("feel_namc", "要求" + std::to_string(n));
+    catalogue.SetInt("method", 0);
+  }
+  feature.oldneed = 1;
+  TestRfd screen;
+  std::vector<std::string> dishes, needs;
+  h::Call([&screen] {
+    screen.ShowGroupPage("9199");
+    screen.DrawDishKeys();
+  });
+  auto noteDishes = [&] { At([&] { dishes.push_back(screen.key(CRfd::kFirstGrid).caption + "|" + screen.key(CRfd::kFirstGrid + 1).memo); }); };
+  auto noteNeeds = [&] { At([&] { needs.push_back(screen.key(CRfd::kFirstBottom).caption + "|" + screen.key(CRfd::kFirstBottom + 1).memo); }); };
+  noteDishes();
+  Click(SlotCentre(CRfd::kFirstGrid + 23));  // forward
+  noteDishes();
+  Click(SlotCentre(CRfd::kFirstGrid));  // back
+  noteDishes();
+  Digits("0201");
+  Click(KeyCentre("NEED"));
+  h::Call([&screen] {
+    // Type 6 has no record of need.KUV: its tastes are opened as a type key would.
+    screen.ShowNeedTasteList("6");
+  });
+  noteNeeds();
+  Click(SlotCentre(98));  // forward
+  noteNeeds();
+  Click(SlotCentre(98));  // past the last page: the first again
+  noteNeeds();
+  Run(screen);
+  ASSERT_EQ(dishes.size(), 3u);
+  EXPECT_EQ(dishes[0], "凉拌黄瓜|0102");
+  EXPECT_EQ(dishes[1], "上一页|0602");  // the 24th member, where the forward key stood
+  EXPECT_EQ(dishes[2], dishes[0]);
+  ASSERT_EQ(needs.size(), 3u);
+  EXPECT_EQ(needs[0], "要求1|602");
+  EXPECT_EQ(needs[1], "上一页|618");
+  EXPECT_EQ(needs[2], needs[0]);
 }
 
 TEST_F(RfdTastesTest, ADishPageSkipsMissingDishesAndPutsItsShortcutRight) {
