@@ -203,7 +203,6 @@ class CRfd : public CBitmapDialog {
   void FillRow(RfdKey& row);
   void FillDishSlot(RfdKey& slot);
   bool ReachDishOfMember();
-  void DrawRange(int first, int last, bool countBottomRight);
 
   bool ended_ = false;
 

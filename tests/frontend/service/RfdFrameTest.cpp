@@ -73,6 +73,26 @@ TEST_F(RfdFrameTest, PicturesOfEveryModeAndSkinSlotsTheModeLacks) {
   for (const auto& [shown, back] : seen) EXPECT_EQ(shown, back);
 }
 
+TEST_F(RfdFrameTest, EveryWorkLevelHasItsPage) {
+  for (int level = 1; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    TestRfd screen;
+    bool settle = false;
+    int fixed = 0;
+    h::Advance(10);
+    At([&] {
+      for (int i = 0; i < 21; ++i) {
+        fixed += screen.key(i).page == level && !screen.key(i).code.empty() ? 1 : 0;
+        settle = settle || fieldtext::Trim(screen.key(i).code) == "SCHK";
+      }
+      h::SaveScreen(BinaryDir() + "/rfd_page_level" + std::to_string(level) + ".png");
+    });
+    Run(screen, level);
+    EXPECT_EQ(settle, level != 4);  // the waiters' page has no settle key
+    EXPECT_EQ(fixed, level != 4 ? 19 : 16);
+  }
+}
+
 TEST_F(RfdFrameTest, CategoryTabsPageForwardAndBackToTheFirst) {
   TestRfd screen;
   std::vector<std::vector<std::string>> pages;
