@@ -314,7 +314,7 @@ void CRfd::Send(int command) {
       proc.PrintKitchenSummary();
       proc.SyncSentStates();
       proc.CloseRoomTables();
-      LeaveFor(2, menu_step.load());
+      LeaveFor(2, 1);
       break;
     case 23:
       for (CMemDbf* table : {&lines_, &feels_})
@@ -322,7 +322,7 @@ void CRfd::Send(int command) {
           if (table->GetInt("sent") == 2) table->SetInt("sent", 3);
       proc.SyncSentStates();
       proc.CloseRoomTables();
-      LeaveFor(2, menu_step.load());
+      LeaveFor(2, 1);
       break;
     case 13:
       proc.PrintKitchenSummary();
