@@ -412,8 +412,10 @@ void CRfd::PaintAll(CDC* dc) {
   skins_.Draw(dc, 0, 0, 0, kScreenWidth, kScreenHeight);
   dc->SetTextColor(kWhite);
   dc->SetBkMode(TRANSPARENT);
+  // Empty areas show the background just drawn; restoring it again would cover keys
+  // that a wide grid overlaps.
   for (int i = 0; i < kKeys; ++i)
-    if (keys_[i].page == page_level) DrawKey(dc, i, false);
+    if (keys_[i].page == page_level && !keys_[i].caption.empty()) DrawKey(dc, i, false);
   for (int i = 0; i < kPanel; ++i)
     if (panel_[i].page == panel_page) {
       if (panel_[i].code == "MESS") continue;

@@ -484,6 +484,33 @@ TEST_F(RfdTastesTest, WaiterListAndMnemonicPagesForwardAndBack) {
   EXPECT_EQ(matches[2], matches[0]);
 }
 
+TEST_F(RfdTastesTest, WaiterListPagesForwardAndBack) {
+  feature.mode_no = 3;  // 24 cells
+  CMemDbf workers;
+  workers.Attach(&images.worker);
+  for (int n = 1; n <= 30; ++n) {
+    workers.AppendBlank();
+    workers.GoBottom();
+    workers.SetString("user_no", "00001" + std::to_string(10000 + n).substr(1));
+    workers.SetString("user_namc", "服务员" + std::to_string(n));
+    workers.SetInt("book_food", 1);
+  }
+  TestRfd screen;
+  std::vector<std::string> pages;
+  auto note = [&] { At([&] { pages.push_back(screen.key(CRfd::kFirstGrid).caption + "|" + screen.key(CRfd::kFirstGrid + 1).caption); }); };
+  Click(KeyCentre("WAIT"));
+  note();
+  Click(SlotCentre(CRfd::kFirstGrid + 23));  // forward
+  note();
+  Click(SlotCentre(CRfd::kFirstGrid));  // back
+  note();
+  Run(screen);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], "赵楼面|孙服务");
+  EXPECT_EQ(pages[1], "上一页|服务员21");  // 3 + 20 on the first page, the 24th cell forward
+  EXPECT_EQ(pages[2], pages[0]);
+}
+
 TEST_F(RfdTastesTest, DishPagesAndRequirementTastesPageForwardAndBack) {
   feature.mode_no = 3;  // 24 cells
   CMemDbf food, members, catalogue;
