@@ -79,7 +79,7 @@ int main() {
   const int frames = 200;
   int dishes = 0, rows = 0, bottom = 0;
   ui::headless::Call([&] {
-    for (const char* dish : {"0101", "0102", "0103", "0104", "0201", "0202", "0203", "0204", "0205", "0206",
+    for (const char* dish : {"0101", "0102", "0103", "0104", "0501", "0202", "0203", "0204", "0205", "0206",
                              "0401", "0201"})
       screen.OrderByNumber(dish);
     screen.BuildOrderList();
