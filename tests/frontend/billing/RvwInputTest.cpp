@@ -162,6 +162,11 @@ TEST_F(RvwInputTest, ClosingReopensWithTheBillRecomputed) {
 // A waiter logs in on the map, opens a table for four and orders; the bill view then
 // shows the bill.
 TEST_F(RvwInputTest, FromTheMapToTheBill) {
+  {
+    CProc proc;  // the whole catalogue, as start-up loads it: the ordering screen needs the menu
+    proc.LoadAllTables();
+    ASSERT_EQ(LastErrorCode(), 0);
+  }
   images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
   oper.logged_in = 0;
   hold_held = 1;  // the table-lock thread holds the room's hold file
@@ -182,14 +187,12 @@ TEST_F(RvwInputTest, FromTheMapToTheBill) {
   rmstest::TypeKeys("0000422222");
   rmstest::TypeKeys("4");
   h::Key(VK_RETURN);
-  // The order, as the ordering screen leaves it in the room's images; until ordering
-  // runs here the map's table opens straight onto the bill, and Enter refreshes it.
-  h::Call([] {
-    Line({{"room_no", "A03"}, {"sent", 0}});
-    Line({{"room_no", "A03"}, {"food_no", "0701"}, {"food_namc", "青岛啤酒"}, {"amount", 6}, {"price", 1500},
-          {"money", 9000}, {"sent", 0}});
-  });
-  h::Key(VK_RETURN);
+  // The table opens on the ordering screen: two dishes typed by number, then 看帐.
+  h::Advance(200);
+  rmstest::TypeKeys("0102");
+  rmstest::TypeKeys("0701");
+  h::Advance(200);
+  h::Click(751, 528);
   h::Advance(1200);
   h::Call([&] {
     CRvw* view = TopView();
@@ -205,7 +208,7 @@ TEST_F(RvwInputTest, FromTheMapToTheBill) {
   EXPECT_EQ(page, CRvw::kUnsentPage);
   EXPECT_EQ(captions[0], "0102 白切鸡");
   EXPECT_EQ(captions[1], "0701 青岛啤酒");
-  EXPECT_EQ(fieldtext::Trim(ReadroomField("A03", "bill_amt")), "22600");
+  EXPECT_EQ(fieldtext::Trim(ReadroomField("A03", "bill_amt")), "8300");
 }
 
 }  // namespace

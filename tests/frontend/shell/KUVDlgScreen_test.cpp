@@ -345,7 +345,8 @@ TEST_F(MainMenuScreenTest, BillViewAndOrderingConditions) {
       {"nobody logged in, no cash mode", 2, 1, 5, "-", 0, "bill@2,1", ""},
       {"ordering without food_down", 3, 1, 5, "none", 1, "order@3,1 bill@2,1", ""},
       {"ordering without a hold", 3, 0, 5, "food_down", 1, "order@3,1 bill@2,1 map@1,1", ""},
-      {"ordering", 3, 1, 5, "food_down", 1, "order@3,1 bill@2,1", "点菜"},
+      // The screen runs until the script ends; the menu then stops at its level.
+      {"ordering", 3, 1, 5, "food_down", 1, "order@3,1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
