@@ -212,6 +212,7 @@ class CProc {
   void VoidBill(const std::string& billNo);
   void ReprintBill(const std::string& billNo);
   void ClearBillPayment(const std::string& billNo);
+  // Asks for a dish number and stops or resumes its sale on every station (PauseFood.cpp).
   void PauseFood();
 
   // ---- Shift and day close (frontend/close) ----
