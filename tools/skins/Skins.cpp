@@ -120,7 +120,7 @@ void FillShaded(const SkinSpec& skin, int height, int top, int bottom, int edge,
 // bottom like the key.
 void FillPanelBelow(const SkinSpec& skin, int from, int edge, Canvas* out) {
   if (from >= skin.height) return;
-  out->Fill(CRect(0, from, skin.width, skin.height), skin.color);
+  out->Fill(CRect(0, from, skin.width, skin.height), Shade(skin.color, 0));
   std::uint32_t frame = Shade(skin.color, edge);
   out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), frame);
   out->Fill(CRect(0, from, 1, skin.height), frame);

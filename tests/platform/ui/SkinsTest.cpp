@@ -70,6 +70,10 @@ TEST(SkinsTest, SkinsDrawnAtTwoHeightsLookWholeAtBoth) {
       EXPECT_EQ(whole.At(0, y), frame) << y;
       EXPECT_EQ(whole.At(s.width - 1, y), frame) << y;
     }
+    // A panel below the key is the skin's own colour inside its frame.
+    if (s.height - s.key_height > 2) {
+      EXPECT_EQ(ColorFromPixel(whole.At(s.width / 2, (s.key_height + s.height) / 2)), s.color);
+    }
   }
   EXPECT_EQ(shared, 6);  // 136, 139, 141, 147, 189, 191
 }
