@@ -306,11 +306,19 @@ TEST_F(PrintMonitorTest, StationChoiceByMouseAndKey) {
   };
   const std::vector<Step> steps = {
       {"opens on this station", [] {}, "0001", "0001"},
-      {"key 2", [] { h::Key('2'); }, "0002", "0002"},
+      {"key 2", [] {
+         h::Key('2');
+         h::Call([] { h::SaveScreen(BinaryDir() + "/print_monitor_key2.png"); });
+       },
+       "0002", "0002"},
       {"key 1 on the keypad", [] { h::Key(VK_NUMPAD1); }, "0001", "0001"},
       {"click on station 2's band", [] { h::Click(700, 196); }, "0002", "0002"},
       {"click on a band's edge chooses nothing", [] { h::Click(700, 315); }, "0002", "0002"},
-      {"key 3: no ports there, the first station shows", [] { h::Key('3'); }, "0003", "0001"},
+      {"key 3: no ports there, the first station shows", [] {
+         h::Key('3');
+         h::Call([] { h::SaveScreen(BinaryDir() + "/print_monitor_key3.png"); });
+       },
+       "0003", "0001"},
       {"click left of the panel does nothing", [] { h::Click(600, 100); }, "0003", "0001"},
       {"click on station 4's band", [] { h::Click(791, 554); }, "0004", "0001"},
       {"Shift starts a capture: keys are not acted on", [] { h::Key(VK_SHIFT); h::Key('2'); }, "0004", "0001"},
