@@ -82,18 +82,19 @@ std::vector<std::string> DishLines(const std::string& dish, int64_t money, bool 
   return {" 16 0" + dish + printline::Right(m, kFloorWidth - dish.size())};
 }
 
-std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts, bool summaryStyle) {
+std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts, bool summaryStyle,
+                                    size_t width, const std::string& prefix) {
   std::vector<std::string> lines;
   std::string acc = lead;
   for (const std::string& t : texts) {
-    if (acc.size() + t.size() > kTasteWidth) {
-      lines.push_back(" 16 1   " + acc);
+    if (acc.size() + t.size() > width) {
+      lines.push_back(prefix + acc);
       acc = summaryStyle ? t : "/" + t;
     } else {
       acc += "/" + t;
     }
   }
-  if (!acc.empty()) lines.push_back(" 16 1   " + acc);
+  if (!acc.empty()) lines.push_back(prefix + acc);
   return lines;
 }
 
@@ -120,9 +121,7 @@ void Builder::AddAll(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) doc_.Add(l);
 }
 
-namespace {
 std::string RoomName() { return lang_flag.load() != 0 ? cur_room_name.Get() : cur_room_namc.Get(); }
-}  // namespace
 
 void Builder::Title(const std::string& title, const std::string& roomNo) {
   Add(" 32 0", title);
@@ -134,7 +133,6 @@ void Builder::Footer(const std::string& note) {
   Separator();
   if (!note.empty()) Add(" 16 0", "  " + note);
   Add(" 24 0", printline::Right(cur_room_no.Get(), 4) + printline::Right(RoomName(), 12));
-  Add(" -1-1");
 }
 
 void Builder::SetTitle(const std::string& title) {

@@ -34,9 +34,12 @@ std::string FloorLineWithName(const std::string& floorText, const std::string& n
 std::vector<std::string> DishLines(const std::string& dish, int64_t money, bool withMoney);
 // Taste lines wrapped at 20 bytes; summary style starts a new line with the text alone.
 std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts,
-                                    bool summaryStyle = false);
+                                    bool summaryStyle = false, size_t width = kTasteWidth,
+                                    const std::string& prefix = " 16 1   ");
 // "LL" and "XX" and their parts ("L", "X") never reach a kitchen printer.
 bool IsSpecialPart(const std::string& printerNo);
+// The current room's name in the station's language.
+std::string RoomName();
 
 // A kitchen ticket being built in the kitchen ticket buffer (or, for "LL", in the bill
 // print buffer).
@@ -50,7 +53,7 @@ class Builder {
   // Title, room line, the fourname line.
   void Title(const std::string& title, const std::string& roomNo);
   void Separator() { Add("  8 1", kRule); }
-  // Separator, note, room footer and the end of the job.
+  // Separator, note and room footer (the end of the job is the caller's).
   void Footer(const std::string& note);
   // Routes the number, writes its name into the floor line and saves the job; false when
   // no job was saved.

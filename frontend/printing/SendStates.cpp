@@ -135,12 +135,6 @@ void MoveSentStates(TableImage& image, int from, int to) {
 
 }  // namespace
 
-// Until the tickets are built the kitchen is not told; the states move all the same.
-void CProc::PrintKitchenOrders() {
-  MoveSentStates(images.cur_food, 1, 2);
-  MoveSentStates(images.cur_feel, 1, 2);
-}
-
 void CProc::PrintKitchenSummary() {
   MoveSentStates(images.cur_food, 2, 3);
   MoveSentStates(images.cur_feel, 2, 3);
