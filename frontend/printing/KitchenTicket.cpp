@@ -123,8 +123,7 @@ void Builder::AddAll(const std::vector<std::string>& lines) {
 
 std::string RoomName() { return lang_flag.load() != 0 ? cur_room_name.Get() : cur_room_namc.Get(); }
 
-void Builder::Title(const std::string& title, const std::string& roomNo) {
-  Add(" 32 0", title);
+void Builder::RoomLines(const std::string& roomNo) {
   Add(" 24 0", roomNo + "(" + poll_text.Get() + ")");
   if (feature.fourname.load() != 0) Add(" 24 0", printline::Right(RoomName(), 16));
 }
@@ -132,8 +131,10 @@ void Builder::Title(const std::string& title, const std::string& roomNo) {
 void Builder::Footer(const std::string& note) {
   Separator();
   if (!note.empty()) Add(" 16 0", "  " + note);
-  Add(" 24 0", printline::Right(cur_room_no.Get(), 4) + printline::Right(RoomName(), 12));
+  RoomFooter();
 }
+
+void Builder::RoomFooter() { Add(" 24 0", printline::Right(cur_room_no.Get(), 4) + printline::Right(RoomName(), 12)); }
 
 void Builder::SetTitle(const std::string& title) {
   CMemDbf& c = doc_.cursor();
@@ -141,8 +142,9 @@ void Builder::SetTitle(const std::string& title) {
   c.SetString("hzstr", title);
 }
 
-bool Builder::SaveFor(const std::string& printerNo, bool firstRecordFallback) {
+bool Builder::SaveFor(const std::string& printerNo, bool firstRecordFallback, bool skipSpecial) {
   const Route route = Redirect(printerNo, cur_floor_no.Get(), firstRecordFallback);
+  if (skipSpecial && (route.number.empty() || IsSpecialPart(route.number))) return false;
   CMemDbf& c = doc_.cursor();
   c.Go(3);
   c.SetString("hzstr", FloorLineWithName(floorText_, PrinterName(route.record)));

@@ -50,14 +50,18 @@ class Builder {
   void Start(const std::string& header1, const std::string& header2);
   void Add(const std::string& prefix, const std::string& text = {});
   void AddAll(const std::vector<std::string>& lines);  // each already prefixed
-  // Title, room line, the fourname line.
-  void Title(const std::string& title, const std::string& roomNo);
+  // Title (record 4), then the room line and, with fourname.bat, the room-name line.
+  void Title(const std::string& title) { Add(" 32 0", title); }
+  void RoomLines(const std::string& roomNo);
+  // " 24 0%4s%12s" of the current room.
+  void RoomFooter();
   void Separator() { Add("  8 1", kRule); }
   // Separator, note and room footer (the end of the job is the caller's).
   void Footer(const std::string& note);
   // Routes the number, writes its name into the floor line and saves the job; false when
-  // no job was saved.
-  bool SaveFor(const std::string& printerNo, bool firstRecordFallback);
+  // no job was saved (skipSpecial: a route ending on a part of "XX" or "LL" or on no
+  // number saves nothing).
+  bool SaveFor(const std::string& printerNo, bool firstRecordFallback, bool skipSpecial = false);
   // Replaces the title record's text (copies for the summary printers).
   void SetTitle(const std::string& title);
   CMemDbf& cursor() { return doc_.cursor(); }

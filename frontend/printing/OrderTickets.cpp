@@ -113,7 +113,8 @@ void CProc::PrintOrderTicket(const std::vector<int>& lines, const std::string& p
   ticket::Builder t(*this);
   const std::string now = GetTimeString();
   t.Start(first.room_no + "  " + first.user_name + now, first.room_no + "  " + first.dish);
-  t.Title(title_order.Get(), first.room_no);
+  t.Title(title_order.Get());
+  t.RoomLines(first.room_no);
   t.Add(" 16 1", tickettext::StationPart() + "-" + first.user_name + "   " +
                      tickettext::DayAndTime(first.enter_date, now));
   t.Separator();

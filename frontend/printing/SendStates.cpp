@@ -1,5 +1,6 @@
 // Send states of order lines: new lines reach the room's files, the files follow the
 // images' states below 3, and the send pipeline runs the steps in their order.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "frontend/core/Proc.h"
 #include "frontend/core/TableImage.h"
 #include "frontend/printing/PrintClock.h"
+#include "frontend/printing/TicketText.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 
@@ -123,24 +125,8 @@ void CProc::SyncSentStates() {
   }
 }
 
-namespace {
 
-// Every record of the image in one state moves to another.
-void MoveSentStates(TableImage& image, int from, int to) {
-  CMemDbf c;
-  c.Attach(&image);
-  for (c.GoTop(); !c.IsEof(); c.Skip(1))
-    if (c.GetInt("sent") == from) c.SetInt("sent", to);
-}
 
-}  // namespace
-
-void CProc::PrintKitchenSummary() {
-  MoveSentStates(images.cur_food, 2, 3);
-  MoveSentStates(images.cur_feel, 2, 3);
-}
-
-void CProc::PrintCancelTicket(int) {}
 
 int CProc::SendToKitchen(SendKind kind, std::string* info) {
   const int opened = OpenRoomTablesIfLocked(cur_room_no.Get());
@@ -162,8 +148,8 @@ int CProc::SendToKitchen(SendKind kind, std::string* info) {
     case SendKind::kOrder:
       break;
     case SendKind::kWithoutSummary:
-      MoveSentStates(images.cur_food, 2, 3);
-      MoveSentStates(images.cur_feel, 2, 3);
+      tickettext::MoveSentStates(images.cur_food, 2, 3);
+      tickettext::MoveSentStates(images.cur_feel, 2, 3);
       break;
     case SendKind::kWithSummary:
     case SendKind::kSettle:

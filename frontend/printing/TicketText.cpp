@@ -5,6 +5,7 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
+#include "frontend/core/TableImage.h"
 #include "frontend/printing/PrintLine.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -65,6 +66,13 @@ std::string SetMealLead(CProc& proc, CMemDbf& food, int record) {
 
 std::string DayAndTime(const std::string& date, const std::string& time) {
   return printline::Cut((date.size() > 5 ? date.substr(5, 5) : std::string()) + " " + time, 11);
+}
+
+void MoveSentStates(TableImage& image, int from, int to) {
+  CMemDbf c;
+  c.Attach(&image);
+  for (c.GoTop(); !c.IsEof(); c.Skip(1))
+    if (c.GetInt("sent") == from) c.SetInt("sent", to);
 }
 
 }  // namespace tickettext

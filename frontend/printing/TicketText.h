@@ -5,6 +5,7 @@
 
 class CMemDbf;
 class CProc;
+class TableImage;
 
 namespace tickettext {
 
@@ -35,5 +36,8 @@ std::string TasteText(CProc& proc, CMemDbf& feel, const std::string& separator);
 std::string SetMealLead(CProc& proc, CMemDbf& food, int record);
 // "%<date bytes 6-10> <time>" cut to 11 bytes.
 std::string DayAndTime(const std::string& date, const std::string& time);
+
+// Every record of the image in one send state moves to another.
+void MoveSentStates(TableImage& image, int from, int to);
 
 }  // namespace tickettext
