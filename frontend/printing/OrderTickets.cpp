@@ -130,7 +130,7 @@ void CProc::PrintOrderTicket(const std::vector<int>& lines, const std::string& p
       if (printing && feel.GetInt("print") != 0) {
         texts.push_back(tickettext::TasteText(*this, feel, ""));
         if (feel.GetInt("method") == kPortionTaste) {
-          portionNames += "  " + printline::Right(printline::Cut(feel.GetString("feel_name", false), kPortionName), kPortionName);
+          portionNames += "  " + printline::Right(printline::Cut(Trim(feel.GetString("feel_name", false)), kPortionName), kPortionName);
           ++portions;
         }
       }
