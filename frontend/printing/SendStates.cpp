@@ -22,6 +22,7 @@ std::string Key(const std::string& no) { return fieldtext::Upper(fieldtext::Trim
 int AppendRaw(CDbf& file, const std::string& raw) {
   if (!file.IsOpen()) return causeGeneric;
   const uint32_t before = file.RecordCount();
+  printing::WritePoint();
   try {
     file.AppendRecords(raw, 1);
   } catch (const CFileException& e) {
@@ -34,6 +35,7 @@ int AppendRaw(CDbf& file, const std::string& raw) {
 
 // Writes a state into the file's current record; false when the write failed.
 bool WriteState(CDbf& file, int state) {
+  printing::WritePoint();
   try {
     file.SetInt("sent", state);
   } catch (const CFileException&) {

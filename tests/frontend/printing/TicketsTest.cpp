@@ -1,5 +1,6 @@
 // Order, summary and cancel tickets of the demo shop's room A01, each case's job files
 // compared with its golden dump (golden/<case>.txt; KUV_UPDATE_GOLDEN=1 rewrites them).
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "tests/frontend/printing/RoomFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/support/Pty.h"
+#include "storage/FieldText.h"
 #include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -264,6 +267,72 @@ TEST_F(TicketsTest, LocalTicketOnTheBillPrinter) {
   EXPECT_EQ(DumpJobs(shop), "");  // nothing for the kitchen printers
   port_handles[kBillPortSlot].Close();
   feature.copy_count = 2;
+}
+
+}  // namespace
+
+namespace {
+
+// The order tickets among the jobs: the dish lines of each.
+std::vector<std::vector<std::string>> OrderTickets(const ShopInstallation& shop) {
+  std::vector<std::vector<std::string>> tickets;
+  const fs::path root = shop.Local("Y:\\zovur\\print");
+  if (!fs::exists(root)) return tickets;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".KUV") continue;
+    CMemFile file(ReadTextFile(e.path().string()));
+    CMemDbf c;
+    c.Attach(&file);
+    c.Go(4);
+    if (fieldtext::Trim(c.GetString("hzstr")) != "出品单") continue;
+    std::vector<std::string> dishes;
+    for (int r = 8; r <= c.Refresh(); ++r) {
+      c.Go(r);
+      const printline::Codes codes = printline::Read(c);
+      if (codes.size == 16 && codes.color == 0) dishes.push_back(fieldtext::Trim(codes.text));
+    }
+    tickets.push_back(dishes);
+  }
+  return tickets;
+}
+
+TEST_F(TicketsTest, StationKilledAtEachWriteOfASendLosesNoTicket) {
+  const char* const dishes[] = {"1份 宫保鸡丁", "1份 拍黄瓜", "1份 虾饺"};
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    fs::remove_all(shop.Local("Y:\\zovur\\print"));
+    ASSERT_EQ(proc.CreateRoomFiles(room), 0);
+    ASSERT_EQ(proc.LoadRoomFiles(room), 0);
+    AddLine({"00000001", "0201", "宫保鸡丁", "01", "02"});
+    AddTaste({"00000001", "少辣"});
+    AddLine({"00000002", "0101", "拍黄瓜", "02", "01"});
+    AddLine({"00000003", "0301", "虾饺", "03", "03"});
+    ChildProcess station([&] {
+      int writes = 0;
+      printing::WritePointHook() = [&] {
+        if (++writes == stopAt) ::kill(::getpid(), SIGKILL);
+      };
+      return proc.SendToKitchen(CProc::SendKind::kWithSummary);
+    });
+    const int rc = station.Wait();
+    if (rc == 0) break;  // the whole send ran before that write
+    ASSERT_EQ(rc, 128 + SIGKILL);
+    // The station comes back, opens the room from its files and sends again.
+    ASSERT_EQ(proc.LoadRoomFiles(room), 0);
+    ASSERT_EQ(proc.SendToKitchen(CProc::SendKind::kWithSummary), 0);
+    const auto tickets = OrderTickets(shop);
+    const std::vector<std::string> inFile = FileColumn("food", "no");
+    for (size_t i = 0; i < inFile.size(); ++i) {
+      const int n = static_cast<int>(std::count_if(tickets.begin(), tickets.end(), [&](const auto& t) {
+        return std::find(t.begin(), t.end(), dishes[std::stoi(inFile[i]) - 1]) != t.end();
+      }));
+      EXPECT_GE(n, 1) << "uploaded line " << inFile[i] << " never reached the kitchen";
+      EXPECT_LE(n, 2) << inFile[i];
+    }
+    EXPECT_LE(tickets.size(), inFile.size() + 1) << "at most the ticket in hand again";
+    for (const std::string& s : FileColumn("food", "sent")) EXPECT_EQ(s, "3");
+    ASSERT_LT(stopAt, 200);
+  }
 }
 
 }  // namespace
