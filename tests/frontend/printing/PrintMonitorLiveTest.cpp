@@ -2,15 +2,10 @@
 // a stand-in printer, the spoolers run pass by pass on a virtual clock between the
 // monitor's ticks.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontend/core/Globals.h"
@@ -28,74 +23,12 @@
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
-#include "tests/support/Pty.h"
+#include "tests/frontend/printing/PrintStations.h"
 
 namespace fs = std::filesystem;
 namespace h = ui::headless;
 
 namespace {
-
-// A printer on a pseudo-terminal: keeps what its port sent.
-class StandInPrinter {
- public:
-  StandInPrinter(const std::string& root, const std::string& name) : link(root + "/" + name) {
-    if (pty_.slave().empty() || ::symlink(pty_.slave().c_str(), link.c_str()) != 0) return;
-    reader_ = std::thread([this] {
-      while (reading_) {
-        struct pollfd p = {pty_.master(), POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(pty_.master(), buf, sizeof buf);
-        if (n <= 0) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.append(buf, static_cast<size_t>(n));
-      }
-    });
-  }
-  ~StandInPrinter() {
-    reading_ = false;
-    if (reader_.joinable()) reader_.join();
-  }
-  std::string Received() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return received_;
-  }
-  // The printer stops answering: its ready lines drop.
-  void Stop() { SetPtyModemLines(link, modemDsr); }
-
-  const std::string link;
-
- private:
-  Pty pty_;
-  std::thread reader_;
-  std::atomic<bool> reading_{true};
-  std::mutex mutex_;
-  std::string received_;
-};
-
-std::string StatusField(const std::string& no, const char* field) {
-  CDbf t;
-  if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
-  t.GoTop();
-  if (t.Locate("no", '=', no) != 0) return "<none>";
-  return t.GetString(field);
-}
-
-void SetStatus(const std::string& no, const char* field, const std::string& value) {
-  CDbf t;
-  ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
-  t.GoTop();
-  ASSERT_EQ(t.Locate("no", '=', no), 0);
-  t.SetString(field, value);
-}
-
-void EditPort(const std::string& no, const char* field, const std::string& value) {
-  CMemDbf t;
-  t.Attach(&images.printsvr);
-  t.GoTop();
-  ASSERT_EQ(t.Locate("no", '=', no), 0) << no;
-  t.SetString(field, value);
-}
 
 class PrintMonitorLiveTest : public ::testing::Test {
  protected:

@@ -25,6 +25,7 @@
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
+#include "tests/frontend/printing/PrintStations.h"
 #include "tests/frontend/service/ShopFixture.h"
 
 namespace h = ui::headless;
@@ -58,31 +59,6 @@ void Write(const Row& r) {
   std::string recent;
   for (const std::string& s : r.recent) recent += fieldtext::FitText(s, 36);
   t.SetString("out_str2", recent.empty() ? " " : recent);
-}
-
-std::string StatusField(const std::string& no, const char* field) {
-  CDbf t;
-  if (t.Open(kStatus) != 0) return "<not opened>";
-  t.GoTop();
-  if (t.Locate("no", '=', no) != 0) return "<missing>";
-  return t.GetString(field);
-}
-
-// A field of the printsvr.KUV image record of spooler no.
-std::string ImageField(const std::string& no, const char* field) {
-  CMemDbf t;
-  t.Attach(&images.printsvr);
-  t.GoTop();
-  if (t.Locate("no", '=', no) != 0) return "<missing>";
-  return t.GetString(field);
-}
-
-void EditImage(const std::string& no, const char* field, const std::string& value) {
-  CMemDbf t;
-  t.Attach(&images.printsvr);
-  t.GoTop();
-  ASSERT_EQ(t.Locate("no", '=', no), 0) << no;
-  t.SetString(field, value);
 }
 
 COLORREF SkinAt(UINT id, int x, int y) {
@@ -133,26 +109,26 @@ TEST_F(PrintMonitorTest, HeartbeatsMoveTheStatusColumnsAndTheStateTable) {
     SCOPED_TRACE(s.name);
     for (const Row& r : s.rows) Write(r);
     ASSERT_EQ(monitor.RefreshStatus(), 0);
-    EXPECT_EQ(ImageField("01", "run_time"), std::to_string(s.run_time));
-    EXPECT_EQ(fieldtext::ParseInt(ImageField("01", "old_time")), s.old_time);
-    EXPECT_EQ(fieldtext::ParseInt(ImageField("01", "old_line")), s.old_line);
-    EXPECT_EQ(fieldtext::ParseInt(ImageField("01", "on_line")), s.on_line);
-    EXPECT_EQ(ImageField("01", "work_file"), s.work_file);
+    EXPECT_EQ(PortField("01", "run_time"), std::to_string(s.run_time));
+    EXPECT_EQ(fieldtext::ParseInt(PortField("01", "old_time")), s.old_time);
+    EXPECT_EQ(fieldtext::ParseInt(PortField("01", "old_line")), s.old_line);
+    EXPECT_EQ(fieldtext::ParseInt(PortField("01", "on_line")), s.on_line);
+    EXPECT_EQ(PortField("01", "work_file"), s.work_file);
     EXPECT_EQ(monitor.state(1, 2), s.run_time);
   }
   // The texts come over as the spooler wrote them.
   Write({"01", 200, kJob, "点菜单 A01", {"A01 大厅1号 2份", "A02 大厅2号 1份"}});
   ASSERT_EQ(monitor.RefreshStatus(), 0);
-  EXPECT_EQ(GbkToUtf8(ImageField("01", "out_str1")), GbkToUtf8("点菜单 A01"));
-  EXPECT_EQ(GbkToUtf8(ImageField("01", "out_str2")),
+  EXPECT_EQ(GbkToUtf8(PortField("01", "out_str1")), GbkToUtf8("点菜单 A01"));
+  EXPECT_EQ(GbkToUtf8(PortField("01", "out_str2")),
             GbkToUtf8(fieldtext::FitText("A01 大厅1号 2份", 36) + "A02 大厅2号 1份"));
 }
 
 TEST_F(PrintMonitorTest, StateTableRowsColumnsAndTheStationSummary) {
   // Spooler 03 belongs to station 12 on COM9; spooler 04 has no port record at all.
-  EditImage("03", "ps_no", "0012");
-  EditImage("03", "ps_port", "COM9");
-  EditImage("04", "no", "44");
+  EditPort("03", "ps_no", "0012");
+  EditPort("03", "ps_port", "COM9");
+  EditPort("04", "no", "44");
   CRps monitor;
   ASSERT_EQ(monitor.RefreshStatus(), 0);
   Write({"01", 500});
@@ -194,13 +170,13 @@ TEST_F(PrintMonitorTest, AJobHeldOverSixtyHeartbeatsIsReleasedInTheFile) {
     const bool released = beat >= 62;
     EXPECT_EQ(StatusField("01", "work_file"), released ? "" : kJob);
     if (beat == 62) {
-      EXPECT_EQ(ImageField("01", "work_file"), kJob) << "seen until the next tick";
+      EXPECT_EQ(PortField("01", "work_file"), kJob) << "seen until the next tick";
     }
   }
   // Spooler 02 holding nothing is never written.
   EXPECT_EQ(StatusField("02", "work_file"), "");
   ASSERT_EQ(monitor.RefreshStatus(), 0);
-  EXPECT_EQ(ImageField("01", "work_file"), "");
+  EXPECT_EQ(PortField("01", "work_file"), "");
 }
 
 TEST_F(PrintMonitorTest, AStatusTableThatCannotBeOpenedChangesNothing) {
@@ -211,11 +187,11 @@ TEST_F(PrintMonitorTest, AStatusTableThatCannotBeOpenedChangesNothing) {
   ASSERT_EQ(holder.Open(kStatus, true), 0);
   EXPECT_EQ(monitor.RefreshStatus(), causeSharingViolation);
   EXPECT_EQ(monitor.RefreshStatus(), causeSharingViolation);
-  EXPECT_EQ(ImageField("01", "run_time"), "0") << "no tick counted while nothing was read";
+  EXPECT_EQ(PortField("01", "run_time"), "0") << "no tick counted while nothing was read";
   EXPECT_EQ(monitor.state(1, 2), 0);
   holder.Close();
   EXPECT_EQ(monitor.RefreshStatus(), 0);
-  EXPECT_EQ(ImageField("01", "run_time"), "1");
+  EXPECT_EQ(PortField("01", "run_time"), "1");
 }
 
 // The spooler threads read their port's record of the image while the monitor writes the
@@ -254,7 +230,7 @@ void Second(const std::vector<Row>& live) {
 
 TEST_F(PrintMonitorTest, PortsJobsAndAStoppedPrinterOnTwoStations) {
   // Station 0002's spooler prints printer 02 as its backup while 0001's COM3 is stopped.
-  EditImage("03", "ps_prt_bk", "02");
+  EditPort("03", "ps_prt_bk", "02");
   Write({"02", 40000, "", "点菜单 A05", {"A05 大厅5号 3份"}});
   CRps monitor;
   auto live = [](int s) {
@@ -298,7 +274,7 @@ TEST_F(PrintMonitorTest, PortsJobsAndAStoppedPrinterOnTwoStations) {
 
 TEST_F(PrintMonitorTest, StationChoiceByMouseAndKey) {
   // Station 0001 gets no port on COM2 when it is COM9: drawn and counted as COM1.
-  EditImage("01", "ps_port", "COM9");
+  EditPort("01", "ps_port", "COM9");
   struct Step {
     const char* name;
     std::function<void()> input;
