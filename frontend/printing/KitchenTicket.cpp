@@ -82,18 +82,19 @@ std::vector<std::string> DishLines(const std::string& dish, int64_t money, bool 
   return {" 16 0" + dish + printline::Right(m, kFloorWidth - dish.size())};
 }
 
-std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts, bool summaryStyle) {
+std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts, bool summaryStyle,
+                                    size_t width, const std::string& prefix) {
   std::vector<std::string> lines;
   std::string acc = lead;
   for (const std::string& t : texts) {
-    if (acc.size() + t.size() > kTasteWidth) {
-      lines.push_back(" 16 1   " + acc);
+    if (acc.size() + t.size() > width) {
+      lines.push_back(prefix + acc);
       acc = summaryStyle ? t : "/" + t;
     } else {
       acc += "/" + t;
     }
   }
-  if (!acc.empty()) lines.push_back(" 16 1   " + acc);
+  if (!acc.empty()) lines.push_back(prefix + acc);
   return lines;
 }
 
@@ -120,12 +121,9 @@ void Builder::AddAll(const std::vector<std::string>& lines) {
   for (const std::string& l : lines) doc_.Add(l);
 }
 
-namespace {
 std::string RoomName() { return lang_flag.load() != 0 ? cur_room_name.Get() : cur_room_namc.Get(); }
-}  // namespace
 
-void Builder::Title(const std::string& title, const std::string& roomNo) {
-  Add(" 32 0", title);
+void Builder::RoomLines(const std::string& roomNo) {
   Add(" 24 0", roomNo + "(" + poll_text.Get() + ")");
   if (feature.fourname.load() != 0) Add(" 24 0", printline::Right(RoomName(), 16));
 }
@@ -133,9 +131,10 @@ void Builder::Title(const std::string& title, const std::string& roomNo) {
 void Builder::Footer(const std::string& note) {
   Separator();
   if (!note.empty()) Add(" 16 0", "  " + note);
-  Add(" 24 0", printline::Right(cur_room_no.Get(), 4) + printline::Right(RoomName(), 12));
-  Add(" -1-1");
+  RoomFooter();
 }
+
+void Builder::RoomFooter() { Add(" 24 0", printline::Right(cur_room_no.Get(), 4) + printline::Right(RoomName(), 12)); }
 
 void Builder::SetTitle(const std::string& title) {
   CMemDbf& c = doc_.cursor();
@@ -143,8 +142,9 @@ void Builder::SetTitle(const std::string& title) {
   c.SetString("hzstr", title);
 }
 
-bool Builder::SaveFor(const std::string& printerNo, bool firstRecordFallback) {
+bool Builder::SaveFor(const std::string& printerNo, bool firstRecordFallback, bool skipSpecial) {
   const Route route = Redirect(printerNo, cur_floor_no.Get(), firstRecordFallback);
+  if (skipSpecial && (route.number.empty() || IsSpecialPart(route.number))) return false;
   CMemDbf& c = doc_.cursor();
   c.Go(3);
   c.SetString("hzstr", FloorLineWithName(floorText_, PrinterName(route.record)));

@@ -34,9 +34,12 @@ std::string FloorLineWithName(const std::string& floorText, const std::string& n
 std::vector<std::string> DishLines(const std::string& dish, int64_t money, bool withMoney);
 // Taste lines wrapped at 20 bytes; summary style starts a new line with the text alone.
 std::vector<std::string> TasteLines(const std::string& lead, const std::vector<std::string>& texts,
-                                    bool summaryStyle = false);
+                                    bool summaryStyle = false, size_t width = kTasteWidth,
+                                    const std::string& prefix = " 16 1   ");
 // "LL" and "XX" and their parts ("L", "X") never reach a kitchen printer.
 bool IsSpecialPart(const std::string& printerNo);
+// The current room's name in the station's language.
+std::string RoomName();
 
 // A kitchen ticket being built in the kitchen ticket buffer (or, for "LL", in the bill
 // print buffer).
@@ -47,14 +50,18 @@ class Builder {
   void Start(const std::string& header1, const std::string& header2);
   void Add(const std::string& prefix, const std::string& text = {});
   void AddAll(const std::vector<std::string>& lines);  // each already prefixed
-  // Title, room line, the fourname line.
-  void Title(const std::string& title, const std::string& roomNo);
+  // Title (record 4), then the room line and, with fourname.bat, the room-name line.
+  void Title(const std::string& title) { Add(" 32 0", title); }
+  void RoomLines(const std::string& roomNo);
+  // " 24 0%4s%12s" of the current room.
+  void RoomFooter();
   void Separator() { Add("  8 1", kRule); }
-  // Separator, note, room footer and the end of the job.
+  // Separator, note and room footer (the end of the job is the caller's).
   void Footer(const std::string& note);
   // Routes the number, writes its name into the floor line and saves the job; false when
-  // no job was saved.
-  bool SaveFor(const std::string& printerNo, bool firstRecordFallback);
+  // no job was saved (skipSpecial: a route ending on a part of "XX" or "LL" or on no
+  // number saves nothing).
+  bool SaveFor(const std::string& printerNo, bool firstRecordFallback, bool skipSpecial = false);
   // Replaces the title record's text (copies for the summary printers).
   void SetTitle(const std::string& title);
   CMemDbf& cursor() { return doc_.cursor(); }

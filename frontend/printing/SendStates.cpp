@@ -1,5 +1,6 @@
 // Send states of order lines: new lines reach the room's files, the files follow the
 // images' states below 3, and the send pipeline runs the steps in their order.
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "frontend/core/Proc.h"
 #include "frontend/core/TableImage.h"
 #include "frontend/printing/PrintClock.h"
+#include "frontend/printing/TicketText.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 
@@ -20,6 +22,7 @@ std::string Key(const std::string& no) { return fieldtext::Upper(fieldtext::Trim
 int AppendRaw(CDbf& file, const std::string& raw) {
   if (!file.IsOpen()) return causeGeneric;
   const uint32_t before = file.RecordCount();
+  printing::WritePoint();
   try {
     file.AppendRecords(raw, 1);
   } catch (const CFileException& e) {
@@ -32,6 +35,7 @@ int AppendRaw(CDbf& file, const std::string& raw) {
 
 // Writes a state into the file's current record; false when the write failed.
 bool WriteState(CDbf& file, int state) {
+  printing::WritePoint();
   try {
     file.SetInt("sent", state);
   } catch (const CFileException&) {
@@ -123,30 +127,8 @@ void CProc::SyncSentStates() {
   }
 }
 
-namespace {
 
-// Every record of the image in one state moves to another.
-void MoveSentStates(TableImage& image, int from, int to) {
-  CMemDbf c;
-  c.Attach(&image);
-  for (c.GoTop(); !c.IsEof(); c.Skip(1))
-    if (c.GetInt("sent") == from) c.SetInt("sent", to);
-}
 
-}  // namespace
-
-// Until the tickets are built the kitchen is not told; the states move all the same.
-void CProc::PrintKitchenOrders() {
-  MoveSentStates(images.cur_food, 1, 2);
-  MoveSentStates(images.cur_feel, 1, 2);
-}
-
-void CProc::PrintKitchenSummary() {
-  MoveSentStates(images.cur_food, 2, 3);
-  MoveSentStates(images.cur_feel, 2, 3);
-}
-
-void CProc::PrintCancelTicket(int) {}
 
 int CProc::SendToKitchen(SendKind kind, std::string* info) {
   const int opened = OpenRoomTablesIfLocked(cur_room_no.Get());
@@ -168,8 +150,8 @@ int CProc::SendToKitchen(SendKind kind, std::string* info) {
     case SendKind::kOrder:
       break;
     case SendKind::kWithoutSummary:
-      MoveSentStates(images.cur_food, 2, 3);
-      MoveSentStates(images.cur_feel, 2, 3);
+      tickettext::MoveSentStates(images.cur_food, 2, 3);
+      tickettext::MoveSentStates(images.cur_feel, 2, 3);
       break;
     case SendKind::kWithSummary:
     case SendKind::kSettle:

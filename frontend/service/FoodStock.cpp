@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "frontend/core/Globals.h"
+#include "frontend/core/HeaderLock.h"
 #include "frontend/core/Proc.h"
 #include "storage/FieldText.h"
 
@@ -25,11 +26,7 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
     // Read, check and write under the header lock, with the count and the record read
     // again once it is held: two stations never start from the same count, and a dish
     // is never appended twice.
-    table.LockHeader();
-    struct Unlock {
-      CDbf& t;
-      ~Unlock() { t.UnlockHeader(); }
-    } unlock{table};
+    HeaderLock lock(table);
     table.ReadCount();
     if (!FindDish(table, foodNo)) {
       if (initial == 0) return 1;

@@ -40,14 +40,16 @@ std::vector<SkinSpec> BuildTable() {
       {"kuv", 132, 104, 68, kBlueGrey, K::Pressed},       // menu key pressed
       {"kuv", 133, 104, 68, kBlueGrey, K::Key},           // menu key
       {"kuv", 134, 104, 68, kRed, K::Key},                // exit key
-      {"kuv", 136, 175, 39, kDarkBlue, K::Key},
+      // The map's key, and the print monitor's place of a station without ports.
+      {"kuv", 136, 175, 120, kDarkBlue, K::Key, 39},
       {"kuv", 137, 80, 39, kBlueGrey, K::Key},
       {"kuv", 138, 80, 39, kYellow, K::Key},
-      {"kuv", 139, 80, 39, kGreen, K::Key},
+      // 39 rows on the map and in the bill view, 40 in the print monitor.
+      {"kuv", 139, 80, 40, kGreen, K::Key, 39},
       {"kuv", 140, 80, 39, kGreen2, K::Key},
-      {"kuv", 141, 80, 39, kRed, K::Key},
+      {"kuv", 141, 80, 40, kRed, K::Key, 39},
       {"kuv", 145, 80, 39, kMagenta, K::Key},
-      {"kuv", 147, 175, 39, kBlueGrey, K::Key},
+      {"kuv", 147, 175, 40, kBlueGrey, K::Key, 39},
       {"kuv", 148, 40, 39, kRed, K::Key},
       {"kuv", 149, 40, 39, kBlueGrey, K::Key},
       {"kuv", 153, 408, 328, kDarkBlue, K::Background},   // prompt panel
@@ -62,6 +64,7 @@ std::vector<SkinSpec> BuildTable() {
       {"kuv", 200, 700, 60, kGiftRow, K::Row},
       {"kuv", 201, 700, 60, kBlueGrey, K::Row},
       {"kuv", 202, 700, 60, kFrame, K::Row},
+      {"kuv", 207, 300, 100, kBar, K::Background},        // print monitor job panel
       {"kuv", 211, 227, 198, kBackBlue, K::Background},   // empty table tile
       {"kuv", 212, 90, 49, kBlueGrey, K::Key},
       {"kuv", 213, 90, 49, kYellow, K::Key},
@@ -79,6 +82,12 @@ std::vector<SkinSpec> BuildTable() {
       int slot = (g.firstSlot + static_cast<int>(id - g.first)) % 10;
       t.push_back({"kuv", id, g.w, g.h, kGroup[slot], kGroupKind[slot]});
     }
+  // The print monitor's port boxes are 40 rows high, the ordering grid's 39.
+  for (SkinSpec& s : t)
+    if (s.id == 189 || s.id == 191) {
+      s.height = 40;
+      s.key_height = 39;
+    }
   std::sort(t.begin(), t.end(), [](const SkinSpec& a, const SkinSpec& b) {
     return std::string(a.program) != b.program ? std::string(a.program) < b.program : a.id < b.id;
   });
@@ -93,17 +102,33 @@ std::uint32_t Shade(COLORREF c, int percent) {
   return ch(GetRValue(c)) << 16 | ch(GetGValue(c)) << 8 | ch(GetBValue(c));
 }
 
-// Rows shaded from top to bottom percent of the skin's colour, inside a one-pixel edge
-// shaded by edge percent.
-void FillShaded(const SkinSpec& skin, int top, int bottom, int edge, Canvas* out) {
-  int h = std::max(1, skin.height - 1);
-  for (int y = 0; y < skin.height; ++y)
+// The rows of the key look (the whole skin unless it has a panel below).
+int KeyHeight(const SkinSpec& skin) {
+  return skin.key_height > 0 && skin.key_height < skin.height ? skin.key_height : skin.height;
+}
+
+// Rows 0 to height - 1 shaded from top to bottom percent of the skin's colour, inside a
+// one-pixel edge shaded by edge percent.
+void FillShaded(const SkinSpec& skin, int height, int top, int bottom, int edge, Canvas* out) {
+  int h = std::max(1, height - 1);
+  for (int y = 0; y < height; ++y)
     out->Fill(CRect(0, y, skin.width, y + 1), Shade(skin.color, top + (bottom - top) * y / h));
   std::uint32_t frame = Shade(skin.color, edge);
   out->Fill(CRect(0, 0, skin.width, 1), frame);
+  out->Fill(CRect(0, height - 1, skin.width, height), frame);
+  out->Fill(CRect(0, 0, 1, height), frame);
+  out->Fill(CRect(skin.width - 1, 0, skin.width, height), frame);
+}
+
+// Below the key look: a flat panel in the skin's colour, framed on the sides and at the
+// bottom like the key.
+void FillPanelBelow(const SkinSpec& skin, int from, int edge, Canvas* out) {
+  if (from >= skin.height) return;
+  out->Fill(CRect(0, from, skin.width, skin.height), Shade(skin.color, 0));
+  std::uint32_t frame = Shade(skin.color, edge);
   out->Fill(CRect(0, skin.height - 1, skin.width, skin.height), frame);
-  out->Fill(CRect(0, 0, 1, skin.height), frame);
-  out->Fill(CRect(skin.width - 1, 0, skin.width, skin.height), frame);
+  out->Fill(CRect(0, from, 1, skin.height), frame);
+  out->Fill(CRect(skin.width - 1, from, skin.width, skin.height), frame);
 }
 
 bool MakeFolder(const std::string& path) {
@@ -123,22 +148,24 @@ void DrawSkin(const SkinSpec& skin, Canvas* out) {
   out->Resize(skin.width, skin.height);
   if (skin.kind == SkinKind::Background) {
     // A gentle fall from slightly lighter at the top to the colour at the bottom.
-    FillShaded(skin, 8, 0, 25, out);
+    FillShaded(skin, skin.height, 8, 0, 25, out);
     return;
   }
   if (skin.kind == SkinKind::Row) {
     // Flat, so any top part of it looks the same; the top and side edges frame the
     // part shown, the next row's top edge closes it below.
-    FillShaded(skin, 0, 0, -30, out);
+    FillShaded(skin, skin.height, 0, 0, -30, out);
     return;
   }
+  const int height = KeyHeight(skin);
   bool pressed = skin.kind == SkinKind::Pressed;
-  FillShaded(skin, pressed ? -18 : 14, pressed ? -34 : -10, -55, out);
+  FillShaded(skin, height, pressed ? -18 : 14, pressed ? -34 : -10, -55, out);
+  FillPanelBelow(skin, height, -55, out);
   // A highlight inside the top-left edge on a raised key.
-  if (!pressed && skin.width > 4 && skin.height > 4) {
+  if (!pressed && skin.width > 4 && height > 4) {
     std::uint32_t light = Shade(skin.color, 35);
     out->Fill(CRect(1, 1, skin.width - 1, 2), light);
-    out->Fill(CRect(1, 1, 2, skin.height - 1), light);
+    out->Fill(CRect(1, 1, 2, height - 1), light);
   }
 }
 

@@ -19,6 +19,10 @@ struct SkinSpec {
   int width, height;
   COLORREF color;
   SkinKind kind;
+  // For a skin that one screen draws whole and another only in its top rows: the
+  // height of the key look. The rows below it are a framed flat panel (one row: a
+  // thicker bottom edge), so both screens see a whole picture. 0: the full height.
+  int key_height = 0;
 };
 
 const std::vector<SkinSpec>& SkinTable();

@@ -17,7 +17,7 @@
 #include "tests/frontend/service/ShopFixture.h"
 
 class RoomTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     SetStartupDefaults(false);
     LogInOperator("1001", "张三");
@@ -38,7 +38,7 @@ class RoomTest : public ::testing::Test {
   struct Line {
     std::string no{}, food_no{}, name{}, print_no{}, kind_no{};
     int amount = 1;
-    std::string units = "01";
+    std::string units = "0001";
     int64_t money = 0;
   };
   struct Taste {

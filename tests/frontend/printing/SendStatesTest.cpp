@@ -123,7 +123,7 @@ TEST_F(SendStatesTest, FailedAppendKeepsTheLineForTheNextSend) {
   EXPECT_EQ(FileColumn("food", "no"), V{"00000001"});
   EXPECT_EQ(FileColumn("food", "sent"), V{"3"});
   EXPECT_EQ(ImageColumn(images.cur_food, "sent"), (V{"3", "", ""}));  // still new: blank reads 0
-  EXPECT_EQ(ImageColumn(images.cur_feel, "sent"), (V{"3", "3", "0"}));  // the first taste of line 2 is in
+  EXPECT_EQ(ImageColumn(images.cur_feel, "sent"), (V{"3", "1", "0"}));  // line 2's first taste is in, waiting for its line
 
   CDbf::SetAppendHook(nullptr);
   ASSERT_EQ(proc.SendToKitchen(CProc::SendKind::kWithSummary), 0);

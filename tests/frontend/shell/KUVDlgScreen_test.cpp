@@ -262,12 +262,14 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
     int maps;
   } rows[] = {
       {"收银", Texts({{"收银台", "Cashier"}}), 1},
-      {"打印监控", Texts({{"打印监控", "Print monitor"}}), 1},
+      // Installed: the monitor opens without a prompt, and the map follows it.
+      {"打印监控", "", 1},
       {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
       {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},
       {"重印帐单", Texts({{"重印帐单", "Reprint a bill"}}), 0},
-      {"暂停菜品", Texts({{"暂停菜品", "Pause a dish"}}), 0},
+      // Installed: it asks for the dish number.
+      {"暂停菜品", "食品编号", 0},
       {"分层单", Texts({{"分层单", "Floor sales list"}}), 0},
   };
   for (const Row& r : rows) {

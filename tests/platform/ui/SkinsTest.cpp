@@ -12,12 +12,13 @@ namespace {
 TEST(SkinsTest, TheTableHoldsEveryFrontEndSkinOnceAtTheGivenSize) {
   struct Want { UINT id; int w, h; };
   std::vector<Want> given = {
-      {130, 800, 600}, {131, 104, 68}, {134, 104, 68}, {136, 175, 39}, {137, 80, 39}, {141, 80, 39},
-      {145, 80, 39},   {147, 175, 39}, {148, 40, 39},  {149, 40, 39},  {153, 408, 328}, {154, 800, 600},
+      {130, 800, 600}, {131, 104, 68}, {134, 104, 68}, {136, 175, 120}, {137, 80, 39}, {139, 80, 40},
+      {141, 80, 40},   {145, 80, 39},   {147, 175, 40}, {148, 40, 39},  {149, 40, 39},  {153, 408, 328}, {154, 800, 600},
       {156, 100, 49},  {165, 100, 49}, {167, 131, 49}, {175, 131, 49}, {176, 175, 49}, {185, 175, 49},
       {186, 40, 39},   {195, 40, 39},  {196, 800, 600}, {198, 700, 60}, {199, 700, 60},
       {200, 700, 60},  {201, 700, 60}, {202, 700, 60}, {211, 227, 198}, {212, 90, 49},
-      {217, 90, 49},
+      {217, 90, 49},   {178, 175, 49}, {179, 175, 49}, {181, 175, 49}, {189, 40, 40},  {191, 40, 40},
+      {207, 300, 100},
   };
   std::set<UINT> seen;
   for (const SkinSpec& s : SkinTable()) EXPECT_TRUE(seen.insert(s.id).second) << "twice: " << s.id;
@@ -29,7 +30,7 @@ TEST(SkinsTest, TheTableHoldsEveryFrontEndSkinOnceAtTheGivenSize) {
   }
   for (UINT id = 128; id <= 217; ++id) {
     bool unused = id == 129 || id == 135 || (id >= 142 && id <= 144) || id == 146 || (id >= 150 && id <= 152) ||
-                  id == 155 || id == 197 || (id >= 203 && id <= 210);
+                  id == 155 || id == 197 || (id >= 203 && id <= 206) || (id >= 208 && id <= 210);
     EXPECT_EQ(seen.count(id) == 1, !unused) << id;
   }
 }
@@ -84,6 +85,37 @@ TEST(SkinsTest, ListRowsLookWholeCutToThirtyPixels) {
     EXPECT_NE(row.At(699, 15), inside);
     for (int y = 1; y < 59; ++y) EXPECT_EQ(row.At(350, y), inside) << y;
   }
+}
+
+// A skin one screen draws at its full height and another only in its top rows: the top
+// rows are exactly the key the shorter screen always had, and the full picture is closed
+// by its frame at the bottom and on both sides, so neither shows a cut edge.
+TEST(SkinsTest, SkinsDrawnAtTwoHeightsLookWholeAtBoth) {
+  int shared = 0;
+  for (const SkinSpec& s : SkinTable()) {
+    if (s.key_height == 0) continue;
+    SCOPED_TRACE(s.id);
+    ++shared;
+    SkinSpec shorter = s;
+    shorter.height = s.key_height;
+    shorter.key_height = 0;
+    Canvas whole, key;
+    DrawSkin(s, &whole);
+    DrawSkin(shorter, &key);
+    for (int y = 0; y < key.Height(); ++y)
+      for (int x = 0; x < key.Width(); ++x) ASSERT_EQ(whole.At(x, y), key.At(x, y)) << x << "," << y;
+    const std::uint32_t frame = key.At(s.width / 2, key.Height() - 1);
+    for (int x = 0; x < s.width; ++x) EXPECT_EQ(whole.At(x, s.height - 1), frame) << x;
+    for (int y = s.key_height; y < s.height; ++y) {
+      EXPECT_EQ(whole.At(0, y), frame) << y;
+      EXPECT_EQ(whole.At(s.width - 1, y), frame) << y;
+    }
+    // A panel below the key is the skin's own colour inside its frame.
+    if (s.height - s.key_height > 2) {
+      EXPECT_EQ(ColorFromPixel(whole.At(s.width / 2, (s.key_height + s.height) / 2)), s.color);
+    }
+  }
+  EXPECT_EQ(shared, 6);  // 136, 139, 141, 147, 189, 191
 }
 
 TEST(SkinsTest, GeneratedFilesLoadAsResources) {
