@@ -492,3 +492,30 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   }
   return true;
 }
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  const std::string native = MapPath(path);
+  const std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
+                                                      std::to_string(counter.fetch_add(1)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
+  }
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  if (ok) ok = fsync(fd) == 0;
+  int e = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
+  // link() refuses an existing name, also over a network file system.
+  if (ok && ::link(temp.c_str(), native.c_str()) != 0) {
+    ok = false;
+    e = errno;
+  }
+  ::unlink(temp.c_str());
+  if (!ok) return Fail(e == EEXIST ? sysFileExists : SysErrorFromErrno(e));
+  return true;
+}
