@@ -19,8 +19,9 @@ constexpr COLORREF kRed = RGB(186, 40, 40);
 constexpr COLORREF kMagenta = RGB(168, 44, 150);
 constexpr COLORREF kBackBlue = RGB(24, 60, 140);
 constexpr COLORREF kBar = RGB(40, 72, 146);
-constexpr COLORREF kRowLight = RGB(214, 222, 236);
-constexpr COLORREF kRowPale = RGB(232, 236, 244);
+constexpr COLORREF kCancelRow = RGB(58, 42, 48);
+constexpr COLORREF kGiftRow = RGB(20, 100, 40);
+constexpr COLORREF kFrame = RGB(250, 206, 40);
 
 using K = SkinKind;
 
@@ -52,12 +53,13 @@ std::vector<SkinSpec> BuildTable() {
       {"kuv", 153, 408, 328, kDarkBlue, K::Background},   // prompt panel
       {"kuv", 154, 800, 600, kDarkBlue, K::Background},   // table map
       {"kuv", 196, 800, 600, kDarkBlue, K::Background},   // ordering screen
+      // List rows of the bill view, the cashier and the bookings: plain, cancelled (dark,
+      // so the red reason reads), given away, plain, and the selection frame.
       {"kuv", 198, 700, 60, kBar, K::Key},
-      // Booking list rows (slots 11-14, 14 the selected row).
-      {"kuv", 199, 700, 30, kRowLight, K::Key},
-      {"kuv", 200, 700, 30, kRowPale, K::Key},
-      {"kuv", 201, 700, 30, kBlueGrey, K::Key},
-      {"kuv", 202, 700, 30, kYellow, K::Key},
+      {"kuv", 199, 700, 60, kCancelRow, K::Key},
+      {"kuv", 200, 700, 60, kGiftRow, K::Key},
+      {"kuv", 201, 700, 60, kBlueGrey, K::Key},
+      {"kuv", 202, 700, 60, kFrame, K::Key},
       {"kuv", 211, 227, 198, kBackBlue, K::Background},   // empty table tile
       {"kuv", 212, 90, 49, kBlueGrey, K::Key},
       {"kuv", 213, 90, 49, kYellow, K::Key},
