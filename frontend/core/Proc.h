@@ -179,6 +179,7 @@ class CProc {
 
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
+  // status, or -1 when readroom.KUV could not be opened in time (after the message).
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
@@ -256,6 +257,9 @@ class CProc {
   // Each shows and refuses by itself; an empty bill number makes it ask for one.
   // Makes a settled bill's room current again; menu level 2, step 1 when it succeeds.
   void OpenSettledBill(const std::string& billNo);
+  // The bill's order, taste and live payment lines from the day-log images into the
+  // current-room images; the last-error code (0 done).
+  int RestoreBillRows(const std::string& billNo);
   void PrintChangeReceipt(const std::string& billNo);
   // Settles the current room; the menu level becomes 1 once it is freed or settled.
   void SettleAndPrintBill();
