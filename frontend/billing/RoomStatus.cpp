@@ -26,7 +26,7 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
   if (cause != 0) {
     LastErrorCode() = cause;
     ShowMessage("readroom.KUV\n" + GetFileErrorText(cause));
-    return -1;
+    return status;
   }
   const std::string want = fieldtext::Trim(room);
   bool found = false;

@@ -179,7 +179,8 @@ class CProc {
 
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
-  // status, or -1 when readroom.KUV could not be opened in time (after the message).
+  // Returns status; a readroom.KUV that does not open in time is shown and its cause
+  // left in the last-error code.
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
