@@ -93,16 +93,13 @@ SharedText& reopened_mark() {
 // A value written into a whole record before the record goes out in one write; numbers
 // right-aligned in the field. false for an unknown field or a number too wide for it.
 bool FillMoney(CDbf& log, std::string* record, const std::string& field, int64_t value) {
-  for (int i = 0; i < log.FieldCount(); ++i) {
-    if (log.FieldName(i) != field) continue;
-    const std::string digits = std::to_string(value);
-    const size_t width = static_cast<size_t>(log.FieldLength(i));
-    if (digits.size() > width) return false;
-    record->resize(static_cast<size_t>(log.RecordLength()), ' ');
-    record->replace(log.FieldOffset(i), width, std::string(width - digits.size(), ' ') + digits);
-    return true;
-  }
-  return false;
+  if (log.FindField(field) != 0) return false;
+  const std::string digits = std::to_string(value);
+  const size_t width = static_cast<size_t>(log.CurrentFieldLength());
+  if (digits.size() > width) return false;
+  record->resize(static_cast<size_t>(log.RecordLength()), ' ');
+  record->replace(log.CurrentFieldOffset(), width, std::string(width - digits.size(), ' ') + digits);
+  return true;
 }
 
 }  // namespace
