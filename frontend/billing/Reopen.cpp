@@ -66,7 +66,11 @@ void CProc::OpenSettledBill(const std::string& billNoIn) {
   cur_room_no = room;
 
   if (int r = LockRoom(room); r != 0) {
-    if (r == 2) ShowRoomHolder(room);
+    if (r == 2) {
+      // The holder as the room table says now, not as this station last read it.
+      LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+      ShowRoomHolder(room);
+    }
     UnlockRoom();
     return;
   }

@@ -348,5 +348,120 @@ TEST_F(HandOverTest, ReceiptsByTheStationsFlags) {
   }
 }
 
+// Another station holds the room: this one is shown who, and nothing is taken up.
+TEST_F(HandOverTest, TwoStationsTakingUpOneBill) {
+  Settled("00042", 10000, 0);
+  ProcessSignal held, done;
+  ChildProcess other([&] {
+    LogInOperator("0000100009", "王收银");
+    station_no = "0002";
+    CProc p;
+    if (p.LockRoom("A01") != 0) return 1;
+    held.Send();
+    done.Wait(20000);
+    p.UnlockRoom();
+    return 0;
+  });
+  ASSERT_TRUE(held.Wait());
+  std::vector<Prompt> seen;
+  Watch(&seen);
+  menu_level = 1;
+  proc.OpenSettledBill("00042");
+  EXPECT_EQ(menu_level.load(), 1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(Showed(seen, "王收银"));
+  EXPECT_TRUE(Showed(seen, "0002"));
+  done.Send();
+  EXPECT_EQ(other.Wait(20000), 0);
+
+  proc.OpenSettledBill("00042");
+  EXPECT_EQ(menu_level.load(), 2);
+  proc.UnlockRoom();
+}
+
+// readroom.KUV kept by another process: the status write gives up, says so and returns.
+TEST_F(HandOverTest, AHeldRoomTableIsGivenUpWithAMessage) {
+  ProcessSignal held, done;
+  ChildProcess other([&] {
+    CDbf t;
+    if (t.Open("Y:\\zovur\\run\\readroom.KUV", true) != 0) return 1;
+    held.Send();
+    done.Wait(20000);
+    return 0;
+  });
+  ASSERT_TRUE(held.Wait());
+  std::vector<Prompt> seen;
+  Watch(&seen);
+  EXPECT_EQ(proc.SetRoomStatus("A01", 1), 1);
+  EXPECT_NE(LastErrorCode(), 0);
+  EXPECT_TRUE(Showed(seen, "readroom.KUV"));
+  done.Send();
+  EXPECT_EQ(other.Wait(20000), 0);
+  EXPECT_EQ(ReadroomField("A01", "status"), "5");
+}
+
+// A station killed at any write of the hand-over never leaves a paid bill without its
+// lines; handed over again, the logs hold one bill and one live set of its lines.
+TEST_F(HandOverTest, KilledAtEachWriteTheBillIsNeverPaidWithoutItsLines) {
+  auto reset = [&] {
+    for (const char* log : {kBillLog, kFoodLog, kFeelLog, kPayLog}) {
+      CDbf t;
+      if (t.Open(log) == 0) t.Zap();
+    }
+    CProc().SetRoomStatus("A01", 5);
+    Settled("00042", 10000, 0);
+  };
+  auto lines = [] {
+    Line("4001", "银联卡", 10000, 6000, 6000, 0, "6222000011112222");
+    Line("1001", "人民币", 10000, 20000, 20000, 1);
+  };
+  auto handOver = [&] {
+    CProc p;
+    menu_level = 1;
+    p.OpenSettledBill("00042");
+    if (menu_level.load() != 2) return 3;
+    ClearLines();
+    lines();
+    CRvw view;
+    view.BalancePayments();
+    view.SettleAtCashPoint();
+    return menu_level.load() == 1 ? 0 : 4;
+  };
+  // Live rows of the bill: count and the sum of their pay_money.
+  auto live = [] {
+    int n = 0;
+    int64_t sum = 0;
+    CDbf t;
+    if (t.Open(kPayLog) != 0) return std::make_pair(-1, int64_t{-1});
+    for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1))
+      if (t.GetString("bill_no") == "00042" && t.GetMoney("pay_sum") != 0) {
+        ++n;
+        sum += t.GetMoney("pay_money");
+      }
+    return std::make_pair(n, sum);
+  };
+  reset();
+  const uint64_t total = CountWrites(handOver);
+  ASSERT_GE(total, 4u);
+  for (uint64_t at : SpreadOver(total)) {
+    SCOPED_TRACE("killed before write " + std::to_string(at));
+    reset();
+    StationEnd end = RunKilledAt(at, handOver);
+    // The last numbers may lie past the writes of a run that needed fewer.
+    if (!end.killed) {
+      EXPECT_EQ(end.exitCode, 0);
+    }
+    const std::vector<std::string> bill = FileRows(kBillLog, {"bill_no", "casher"});
+    ASSERT_EQ(bill.size(), 1u);
+    if (bill[0] != "00042/") {
+      EXPECT_EQ(live(), std::make_pair(3, int64_t{10000})) << bill[0];
+    }
+    PayAndHandOver("00042", lines);
+    EXPECT_EQ(menu_level.load(), 1);
+    EXPECT_EQ(FileRows(kBillLog, {"bill_no", "pay_sum", "tips"}), std::vector<std::string>{"00042/26000/16000"});
+    EXPECT_EQ(live(), std::make_pair(3, int64_t{10000}));
+  }
+}
+
 }  // namespace
 }  // namespace rvwtest
