@@ -52,6 +52,7 @@ TEST_F(RvwScreenTest, EveryPageIsDrawnAndSaved) {
       {"settled", CRvw::kSettledPage, [] { RvwTest::Line({{"bill_no", "00042"}}); }},
       {"payment", CRvw::kPaymentPage, [] { oper.cash_mode = 1; }},
       {"no lines yet", CRvw::kEmptyPage, [] { images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv")); }},
+      {"second language", CRvw::kOperatorPage, [] { lang_flag = 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,9 +68,11 @@ TEST_F(RvwScreenTest, EveryPageIsDrawnAndSaved) {
     h::Advance(2000);
     h::Call([&] {
       page = view.page();
-      h::SaveScreen(BinaryDir() + "/rvw_page_" + std::to_string(view.page()) + ".png");
+      h::SaveScreen(BinaryDir() + "/rvw_page_" + std::to_string(view.page()) + (lang_flag.load() ? "_second" : "") +
+                    ".png");
     });
     Run(view);
+    lang_flag = 0;
     EXPECT_EQ(page, c.page);
   }
 }
