@@ -259,6 +259,16 @@ class CProc {
   void PrintChangeReceipt(const std::string& billNo);
   // Settles the current room; the menu level becomes 1 once it is freed or settled.
   void SettleAndPrintBill();
+  // Finishes a settlement that a stopped or killed station left in the room's bill file
+  // (its number there): the day logs, the room's row and the emptied files, without
+  // printing; the number is shown so the bill can be reprinted. 0 nothing left or
+  // finished, 1 still unfinished (the message shown).
+  int FinishSettlement(const std::string& room);
+  // The printed bill of the current-room images in the bill print buffer.
+  void BuildBillDocument(const std::string& billNo);
+  // The bill's lines of the current-room food image as plain text on "Lpt1"; the image
+  // holds the bill's raw lines again afterwards.
+  void PrintBillLpt(const std::string& billNo);
   // The callers close the room's tables and unlock it afterwards.
   void VoidBill(const std::string& billNo);
   void ReprintBill(const std::string& billNo);

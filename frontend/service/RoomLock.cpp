@@ -144,6 +144,8 @@ int CProc::LockRoom(const std::string& roomIn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   hold_request.store(1);
   MarkRoomHolder(room);
+  // A settlement left unfinished in this room is finished before anyone works on it.
+  FinishSettlement(room);
   return 0;
 }
 

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <exception>
 
-#include <signal.h>
-
 #include "platform/file/WriteHook.h"
 
 ChildProcess::ChildProcess(std::function<int()> body) {
