@@ -102,6 +102,31 @@ std::vector<Row> StandardTastes() {
   return {{{"no", "00000001"}, {"food_no", "0207"}, {"feel_no", "0001"}, {"feel_name", "微辣"}, {"feel_namc", "微辣"}}};
 }
 
+std::string Outcome(const std::string& room, int lines, int tastes) {
+  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+  const std::vector<std::string> food = Values(Log("food_log"), "bill_no");
+  const std::vector<std::string> feel = Values(Log("feel_log"), "bill_no");
+  const int roomLines = Count(RoomFile("food", room));
+  const int roomBills = Count(RoomFile("bill", room));
+  const std::string status = ReadroomField(room, "status");
+  if (bills.empty() && food.empty() && feel.empty()) {
+    if (roomLines == lines && status != "5" && ReadroomField(room, "bill_no").empty()) return "open";
+    return "not logged, yet room lines " + std::to_string(roomLines) + ", status " + status;
+  }
+  if (bills.size() != 1) return std::to_string(bills.size()) + " bills logged";
+  const std::string no = bills[0];
+  if (food != std::vector<std::string>(static_cast<size_t>(lines), no)) return "food_log out of place";
+  if (feel != std::vector<std::string>(static_cast<size_t>(tastes), no)) return "feel_log out of place";
+  if (status != "5" || ReadroomField(room, "bill_no") != no) return "readroom not settled";
+  if (roomLines != 0 || roomBills != 0 || Count(RoomFile("feel", room)) != 0) return "room files not emptied";
+  return "settled " + no;
+}
+
+std::string AccountsCounter() {
+  const std::vector<std::string> v = Values(run_path + "\\accounts.KUV", "bill_no");
+  return v.empty() ? std::string() : v[0];
+}
+
 SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
   SetClockSource(FixedNow);
   ui::SetResourceFolder(shop_->root() + "/res");
@@ -109,6 +134,7 @@ SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
   prompt_hooks() = DefaultPromptHooks();
   CProc::LoadFileImage(&images.showmsg, work_path + "\\showmsg.KUV", 1);
   CProc::LoadFileImage(&images.units, food_path + "\\units.KUV", 1);
+  CProc::LoadFileImage(&images.bill_buffer, work_path + "\\printinf.KUV", 1);
   round_amt = 100;
   round_add = 50;
   ClearFlags();
@@ -116,6 +142,7 @@ SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
   feature.demo = 1;
   feature.print = 1;
   shop_jc = "快味小馆";
+  prn_path = "Y:\\zovur\\prn";
   Messages().clear();
   printing::Prompts().message = [](CProc&, const std::string& text) { Messages().push_back(text); };
   LogInOperator("0000100002", "王小二");

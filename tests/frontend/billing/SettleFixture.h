@@ -25,6 +25,14 @@ int Count(const std::string& windowsPath);
 std::string RoomFile(const char* kind, const std::string& room);
 std::string Log(const char* name);
 
+// What the files say about the settlement of a room whose order has `lines` lines and
+// `tastes` tastes: "settled <no>" when the logs, readroom.KUV and the emptied room files
+// agree on one bill; "open" when the room keeps its lines and nobody knows a bill;
+// anything else names what is out of place.
+std::string Outcome(const std::string& room, int lines, int tastes);
+// The last bill number accounts.KUV gave out.
+std::string AccountsCounter();
+
 // The standard order: a dish of 4 with 2 cancelled (and its adjustment line), a fish
 // given away (and its adjustment line), rice, one taste on the first dish.
 std::vector<Row> StandardLines();

@@ -26,35 +26,6 @@ namespace {
 
 using namespace settletest;
 
-// What the files say about the settlement of a room whose order has `lines` lines and
-// `tastes` tastes: "settled <no>" when the logs, readroom.KUV and the emptied room files
-// agree on one bill; "open" when the room keeps its lines and nobody knows a bill;
-// anything else names what is out of place.
-std::string Outcome(const std::string& room, int lines, int tastes) {
-  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
-  const std::vector<std::string> food = Values(Log("food_log"), "bill_no");
-  const std::vector<std::string> feel = Values(Log("feel_log"), "bill_no");
-  const int roomLines = Count(RoomFile("food", room));
-  const int roomBills = Count(RoomFile("bill", room));
-  const std::string status = ReadroomField(room, "status");
-  if (bills.empty() && food.empty() && feel.empty()) {
-    if (roomLines == lines && status != "5" && ReadroomField(room, "bill_no").empty()) return "open";
-    return "not logged, yet room lines " + std::to_string(roomLines) + ", status " + status;
-  }
-  if (bills.size() != 1) return std::to_string(bills.size()) + " bills logged";
-  const std::string no = bills[0];
-  if (food != std::vector<std::string>(static_cast<size_t>(lines), no)) return "food_log out of place";
-  if (feel != std::vector<std::string>(static_cast<size_t>(tastes), no)) return "feel_log out of place";
-  if (status != "5" || ReadroomField(room, "bill_no") != no) return "readroom not settled";
-  if (roomLines != 0 || roomBills != 0 || Count(RoomFile("feel", room)) != 0) return "room files not emptied";
-  return "settled " + no;
-}
-
-std::string AccountsCounter() {
-  const std::vector<std::string> v = Values(run_path + "\\accounts.KUV", "bill_no");
-  return v.empty() ? std::string() : v[0];
-}
-
 class SettleTest : public ::testing::Test {
  protected:
   SettleShop s;
