@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -150,6 +151,89 @@ TEST_F(SettleDocumentTest, BytesOnTheBillPrinter) {
   port_handles[kBillPortSlot].Close();
   EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
   EXPECT_TRUE(MatchesGolden("settle/bill-printer.txt", ShowBytes(got))) << ShowBytes(got);
+}
+
+// ---- the parallel-port bill ----
+
+Row Dish(const std::string& no, const std::string& foodNo, const std::string& name, const std::string& kind,
+         int amount, int64_t price, Row more = {}) {
+  Row row = {{"no", no},     {"food_no", foodNo}, {"food_namc", name}, {"kind_no", kind},
+             {"units", "0001"}, {"price", std::to_string(price)}, {"rate", "100"}, {"sent", "3"},
+             {"amount", std::to_string(amount)}, {"money", std::to_string(amount * price)}};
+  row.insert(row.end(), more.begin(), more.end());
+  return row;
+}
+
+class LptBillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lpt = dir / "lp0";
+    WriteTextFile(lpt, "");
+    StationConfig::LoadText("drive.Y = " + s.shop().root() + "\nport.LPT1 = " + lpt + "\n");
+    feature.demo = 0;  // no bill printer: the parallel port settles all the same
+    feature.print = 0;
+    feature.vuzariv = 1;
+  }
+  // Settles the order and returns what reached the port.
+  std::string SettleOn(const std::vector<Row>& lines) {
+    if (!s.OpenRoom("A01", 4, lines, {})) return "<room not opened>";
+    s.Settle();
+    return ReadTextFile(lpt);
+  }
+  SettleShop s;
+  TempDir dir;
+  std::string lpt;
+};
+
+TEST_F(LptBillTest, RepeatsMergedAndCancelledQuantity) {
+  const std::vector<Row> lines = {
+      Dish("00000001", "0207", "宫保鸡丁", "02", 1, 3800),
+      Dish("00000002", "0101", "凉拌黄瓜", "01", 3, 1800, {{"annul", "-1"}}),
+      Dish("00000003", "0207", "宫保鸡丁", "02", 2, 3800),
+      Dish("00000002", "0101", "凉拌黄瓜", "01", -1, 1800, {{"annul", "1"}}),
+      Dish("00000004", "0207", "宫保鸡丁", "02", 1, 3800),
+  };
+  const std::string got = SettleOn(lines);
+  EXPECT_EQ(Outcome("A01", 5, 0), "settled 00001");
+  EXPECT_TRUE(MatchesGolden("settle/lpt-merged.txt", ShowBytes(got))) << ShowBytes(got);
+  EXPECT_NE(got.find("3-1(取消)=2份"), std::string::npos);
+  // The logs and the image keep the lines as ordered.
+  EXPECT_EQ(Values(Log("food_log"), "no"),
+            (std::vector<std::string>{"00000001", "00000002", "00000003", "00000002", "00000004"}));
+  EXPECT_EQ(Values(Log("food_log"), "amount"), (std::vector<std::string>{"1", "3", "2", "-1", "1"}));
+  CMemDbf food;
+  food.Attach(&images.cur_food);
+  ASSERT_EQ(food.Refresh(), 5);
+  food.Go(4);
+  EXPECT_EQ(food.GetInt("amount"), -1);
+}
+
+TEST_F(LptBillTest, ThirtyFiveLinesOverTwoPages) {
+  std::vector<Row> lines;
+  for (int i = 0; i < 35; ++i) {
+    char no[16], food[8];
+    std::snprintf(no, sizeof no, "%08d", i + 1);
+    std::snprintf(food, sizeof food, "9%03d", i);
+    lines.push_back(Dish(no, food, "菜" + std::to_string(i + 1), "05", 1, 1000 + i));
+  }
+  const std::string got = SettleOn(lines);
+  EXPECT_TRUE(MatchesGolden("settle/lpt-two-pages.txt", ShowBytes(got))) << ShowBytes(got);
+  // Two pages, each begun with the line spacing command.
+  size_t pages = 0;
+  for (size_t at = got.find("\x1b\x33\x1c"); at != std::string::npos; at = got.find("\x1b\x33\x1c", at + 1)) ++pages;
+  EXPECT_EQ(pages, 2u);
+}
+
+TEST_F(LptBillTest, PortThatFailsPrintsNothingAndKeepsTheRawLines) {
+  StationConfig::LoadText("drive.Y = " + s.shop().root() + "\nport.LPT1 = " + dir / "missing" + "\n");
+  const std::vector<Row> lines = {Dish("00000001", "0207", "宫保鸡丁", "02", 1, 3800),
+                                  Dish("00000002", "0207", "宫保鸡丁", "02", 2, 3800)};
+  EXPECT_EQ(SettleOn(lines), "");
+  EXPECT_EQ(Outcome("A01", 2, 0), "settled 00001");
+  EXPECT_EQ(Values(Log("food_log"), "amount"), (std::vector<std::string>{"1", "2"}));
+  CMemDbf food;
+  food.Attach(&images.cur_food);
+  EXPECT_EQ(food.Refresh(), 2);  // not merged into one
 }
 
 }  // namespace
