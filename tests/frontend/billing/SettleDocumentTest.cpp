@@ -236,4 +236,19 @@ TEST_F(LptBillTest, PortThatFailsPrintsNothingAndKeepsTheRawLines) {
   EXPECT_EQ(food.Refresh(), 2);  // not merged into one
 }
 
+// The merge starts its sums from the first sorted line as it is, even an adjustment line;
+// later lines add their quantities only when they ordered something.
+TEST_F(LptBillTest, FirstSortedLineCountsFully) {
+  const std::vector<Row> lines = {
+      Dish("00000002", "0101", "凉拌黄瓜", "01", -1, 1800, {{"annul", "1"}}),
+      Dish("00000002", "0101", "凉拌黄瓜", "01", 3, 1800, {{"annul", "-1"}}),
+      Dish("00000003", "0207", "宫保鸡丁", "02", 2, 3800),
+      Dish("00000003", "0207", "宫保鸡丁", "02", -1, 3800, {{"annul", "1"}}),
+  };
+  const std::string got = SettleOn(lines);
+  EXPECT_NE(got.find("2份     18.00     36.00"), std::string::npos) << ShowBytes(got);
+  EXPECT_NE(got.find("2份     38.00     38.00"), std::string::npos) << ShowBytes(got);
+  EXPECT_EQ(got.find("(取消)"), std::string::npos) << ShowBytes(got);
+}
+
 }  // namespace

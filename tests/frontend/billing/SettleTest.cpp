@@ -12,6 +12,7 @@
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
+#include "frontend/billing/Rvw.h"
 #include "frontend/core/StationIdentity.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
@@ -241,6 +242,34 @@ TEST(SettleStations, TwoAtOnce) {
     ASSERT_LE(first + 40, lines.size());
     for (size_t i = first; i < first + 40; ++i) EXPECT_EQ(lines[i], bills[b]) << i;
   }
+}
+
+// Leaving the bill view gives the never-sent portions back to the day's quota.
+TEST_F(SettleTest, UnsentPortionsGoBackToTheQuota) {
+  const std::vector<Row> lines = {
+      {{"no", "00000001"}, {"food_no", "0207"}, {"amount", "3"}, {"sent", "0"}},
+      {{"no", "00000002"}, {"food_no", "0303"}, {"amount", "1"}, {"sent", "0"}},
+      {{"no", "00000003"}, {"food_no", "0403"}, {"amount", "2"}, {"sent", "3"}},
+      {{"no", "00000004"}, {"food_no", "0403"}, {"amount", "4"}, {"sent", "1"}},
+  };
+  ASSERT_TRUE(s.OpenRoom("A01", 2, lines, {}));
+  const std::string quota = food_path + "\\foodnum.KUV";
+  ASSERT_EQ(Values(quota, "food_num"), (std::vector<std::string>{"20", "30", "10"}));
+  CRvw view;
+  view.ReturnUnsentQuota();
+  EXPECT_EQ(Values(quota, "food_num"), (std::vector<std::string>{"23", "31", "10"}));
+}
+
+TEST_F(SettleTest, BillPrinterNotReadyStopsBeforeTheNumber) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  feature.demo = 0;
+  billport = "COM9";  // no such port on this station
+  const std::string counter = AccountsCounter();
+  s.Settle();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(s.messages()[0], "印机有问题，不能结帐!");
+  EXPECT_EQ(Outcome("A01", 5, 1), "open");
+  EXPECT_EQ(AccountsCounter(), counter);
 }
 
 }  // namespace
