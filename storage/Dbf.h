@@ -104,6 +104,25 @@ class CDbf {
   void LockHeader();
   void UnlockHeader();
   bool HoldsHeader() const { return headerDepth_ > 0; }
+  // Holds the header lock from construction to destruction (or Release), on every path
+  // out, exceptions included.
+  class HeaderLockGuard {
+   public:
+    explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
+    ~HeaderLockGuard() {
+      if (held_) dbf_.UnlockHeader();
+    }
+    HeaderLockGuard(const HeaderLockGuard&) = delete;
+    HeaderLockGuard& operator=(const HeaderLockGuard&) = delete;
+    void Release() {
+      held_ = false;
+      dbf_.UnlockHeader();
+    }
+
+   private:
+    CDbf& dbf_;
+    bool held_ = true;
+  };
 
   // ---- counts and state --------------------------------------------------------------------
   int LiveCount() const { return liveCount_; }
@@ -146,7 +165,6 @@ class CDbf {
     int len;
     int dec;
   };
-  class HeaderLockGuard;
 
   int ReadLayout();
   bool HasCurrent() const;

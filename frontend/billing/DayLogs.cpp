@@ -25,11 +25,7 @@ int OpenShared(CDbf& log, const std::string& path) {
 int AppendTogether(CDbf& log, const std::string& records, int n, int* countBefore) {
   if (!log.IsOpen()) return causeGeneric;
   try {
-    log.LockHeader();
-    struct Unlock {
-      CDbf& t;
-      ~Unlock() { t.UnlockHeader(); }
-    } unlock{log};
+    CDbf::HeaderLockGuard lock(log);
     log.ReadCount();
     const int before = static_cast<int>(log.RecordCount());
     if (countBefore != nullptr) *countBefore = before;

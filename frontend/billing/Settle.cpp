@@ -34,6 +34,7 @@ void Tell(CProc& proc, const std::string& text) { printing::Prompts().message(pr
 // A settled bill's records, raw, as they go into the logs.
 struct BillRecords {
   std::string bill;
+  int64_t bill_sum = 0;
   std::string food;
   int food_count = 0;
   std::string feel;
@@ -106,6 +107,7 @@ bool RecordsFromRoomFiles(const std::string& room, const std::string& no, BillRe
   bill.GoTop();
   if (!OnRecord(bill)) return false;
   out->bill = bill.GetRecords(1);
+  out->bill_sum = bill.GetMoney("bill_sum");
   const bool clearLineDiscounts = bill.GetMoney("agio_ramt") == 0;
   const std::string lines = AllRecords(food, &out->food_count);
   const size_t foodLen = static_cast<size_t>(food.RecordLength());
@@ -194,11 +196,11 @@ void EmptyRoomFiles(const std::string& room) {
 
 // Steps 3 and 4 from the records given; 0 or the message to show.
 std::string LogAndMarkRoom(CProc& proc, const std::string& room, const std::string& no, bool mayHoldAlready,
-                           BillRecords& records, int64_t billSum) {
+                           BillRecords& records) {
   std::string failed;
   if (int cause = WriteLogs(no, mayHoldAlready, records, &failed); cause != 0)
     return "帐单 " + no + " 不能记入日志,请稍后再结帐!\n" + daylogs::FailureText(failed, cause);
-  if (int cause = WriteRoomRow(proc, room, no, billSum); cause != 0)
+  if (int cause = WriteRoomRow(proc, room, no, records.bill_sum); cause != 0)
     return "帐单 " + no + " 不能写入房台状态,请稍后再结帐!\n" + daylogs::FailureText("readroom.KUV", cause);
   return {};
 }
@@ -225,14 +227,7 @@ int CProc::FinishSettlement(const std::string& roomIn) {
     Tell(*this, "帐单 " + no + " 结帐未完成,房台文件不能打开!");
     return 1;
   }
-  CDbf bill;
-  int64_t billSum = 0;
-  if (bill.Open(rooms::RoomFile("bill", room)) == 0) {
-    bill.GoTop();
-    billSum = bill.GetMoney("bill_sum");
-    bill.Close();
-  }
-  const std::string failure = LogAndMarkRoom(*this, room, no, true, records, billSum);
+  const std::string failure = LogAndMarkRoom(*this, room, no, true, records);
   if (!failure.empty()) {
     Tell(*this, failure);
     return 1;
@@ -295,6 +290,7 @@ void CProc::SettleAndPrintBill() {
   BillRecords records;
   bill.GoTop();
   records.bill = bill.ReadRecords(1);
+  records.bill_sum = bill.GetMoney("bill_sum");
   records.food = AllRecords(images.cur_food, &records.food_count);
   records.feel = AllRecords(images.cur_feel, &records.feel_count);
   if (int cause = WriteRoomBill(room, records.bill); cause != 0) {
@@ -302,7 +298,7 @@ void CProc::SettleAndPrintBill() {
     return;
   }
   const std::string failure =
-      LogAndMarkRoom(*this, room, no, resumed, records, bill.GetMoney("bill_sum"));
+      LogAndMarkRoom(*this, room, no, resumed, records);
   if (!failure.empty()) {
     Tell(*this, failure);
     return;
