@@ -2,8 +2,8 @@
 // whole-bill discount and the shop's rounding. Every amount is a 64-bit count of
 // hundredths; sums and products run in 128 bits and must fit 64 bits and their field.
 #include <initializer_list>
-#include <string>
 #include <map>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -161,20 +161,20 @@ int CProc::ComputeBill(bool display) {
   // No bill record: nothing to compute, nothing to settle.
   if (bill.GetCount() == 0) return 0;
 
-  std::string refused;  // fields whose value did not fit
+  std::string refused;  // fields whose value was not written
+  auto note = [&](const char* field) {
+    if (refused.find(field) == std::string::npos) refused += std::string(refused.empty() ? "" : " ") + field;
+    return false;
+  };
   // Writes the values when each fits its field (a field the table lacks is left out);
   // otherwise notes the fields and writes nothing.
   auto put = [&](CMemDbf& cursor, std::initializer_list<Target> targets) {
     bool all = true;
-    for (const Target& t : targets) {
-      if (!t.slot.present || Fits(t.slot, t.value)) continue;
-      all = false;
-      if (refused.find(t.field) == std::string::npos) refused += std::string(refused.empty() ? "" : " ") + t.field;
-    }
-    if (!all) return false;
     for (const Target& t : targets)
-      if (t.slot.present) cursor.SetMoney(t.field, static_cast<int64_t>(t.value));
-    return true;
+      if (t.slot.present && !Fits(t.slot, t.value)) all = note(t.field);
+    for (const Target& t : targets)
+      if (all && t.slot.present && !cursor.SetMoney(t.field, static_cast<int64_t>(t.value))) all = note(t.field);
+    return all;
   };
 
   const bool single = feature.single.load() != 0;
@@ -218,7 +218,7 @@ int CProc::ComputeBill(bool display) {
         if (rate.present && amount.present && NumberOf(line, rate) == r && NumberOf(line, amount) == ramt)
           L += ramt;
         else if (put(food, {{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
-          L += ramt;  // as written: a value is never cut
+          L += food.GetMoney("agio_ramt");
       } else if (codelist::Has(type.range, TextOf(line, kind))) {
         D += m;
       }

@@ -2,6 +2,7 @@
 // there, every table reads back as its CSV says, and the demo shop hangs together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -288,6 +289,34 @@ TEST_F(DemoData, TheDemoShopHasWhatANewcomerNeeds) {
   EXPECT_TRUE(Values("zovur/shop/param.KUV", "work_no").count("0001"));
   EXPECT_TRUE(Values("zovur/shop/source.KUV", "info_name").count("grpstr"));
   EXPECT_TRUE(Values("zovur/food/food.KUV", "food_namc").count(U8(u8"北京烤鸭")));
+}
+
+// Each way of discounting (by level alone, on a category range, per category) has a
+// type that an operator below the manager may choose, at a rate given as percent off.
+TEST_F(DemoData, EachKindOfDiscountTypeCanBeChosen) {
+  const Table& worker = Installed("zovur/work/worker.KUV");
+  int top = 0;      // the manager's discount level
+  int chooser = 0;  // the highest level below it
+  for (size_t r = 0; r < worker.records.size(); ++r) top = std::max(top, std::stoi("0" + Value(worker, r, "agio_level")));
+  for (size_t r = 0; r < worker.records.size(); ++r) {
+    const int level = std::stoi("0" + Value(worker, r, "agio_level"));
+    if (level < top) chooser = std::max(chooser, level);
+  }
+  const Table& types = Installed("zovur/work/agiotype.KUV");
+  bool byLevel = false, byRange = false, perCategory = false;
+  for (size_t r = 0; r < types.records.size(); ++r) {
+    const int rate = std::stoi(Value(types, r, "agio_rate"));
+    // Percent off, not percent paid: no demo type takes more than half.
+    EXPECT_TRUE(rate >= 0 && rate <= 50) << Value(types, r, "agio_no");
+    if (std::stoi(Value(types, r, "agio_level")) > chooser) continue;
+    const bool range = !Value(types, r, "agio_range").empty(), extend = Value(types, r, "extend") != "0";
+    byLevel |= !range && !extend;
+    byRange |= range;
+    perCategory |= extend;
+  }
+  EXPECT_GT(chooser, 0);
+  EXPECT_TRUE(byLevel && byRange && perCategory);
+  for (const std::string& rate : Values("zovur/food/foodagio.KUV", "agio_rate")) EXPECT_LE(std::stoi(rate), 50);
 }
 
 TEST_F(DemoData, FoldersOfTheWorkshopRecordExist) {

@@ -60,7 +60,9 @@ class RvwTest : public ::testing::Test {
         {&images.units, "Y:\\zovur\\food\\units.KUV"},       {&images.food, "Y:\\zovur\\food\\food.KUV"},
         {&images.foodnum, "Y:\\zovur\\food\\foodnum.KUV"},   {&images.workshop, "Y:\\zovur\\work\\workshop.KUV"},
         {&images.agiotype, "Y:\\zovur\\work\\agiotype.KUV"}, {&images.foodagio, "Y:\\zovur\\food\\foodagio.KUV"},
-        {&images.reason, "Y:\\zovur\\work\\reason.KUV"},
+        {&images.reason, "Y:\\zovur\\work\\reason.KUV"},     {&images.worker, "Y:\\zovur\\work\\worker.KUV"},
+        {&images.staff, "Y:\\zovur\\work\\staff.KUV"},       {&images.showmsg, "Y:\\zovur\\work\\showmsg.KUV"},
+        {&images.showroom, "Y:\\zovur\\work\\showroom.KUV"}, {&images.worktime, "Y:\\zovur\\work\\worktime.KUV"},
     };
     for (const Load& l : loads) ASSERT_EQ(CProc::LoadFileImage(l.image, l.path, 0), 0) << l.path;
     images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));

@@ -2,6 +2,7 @@
 #include "frontend/core/Clock.h"
 #include "platform/file/File.h"
 #include "tests/frontend/billing/RvwFixture.h"
+#include "tests/frontend/service/RmsFixture.h"
 #include "tests/support/DbfImage.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
@@ -50,6 +51,8 @@ TEST_F(RvwScreenTest, EveryPageIsDrawnAndSaved) {
       {"unsent", CRvw::kUnsentPage, [] { RvwTest::Line({{"sent", 0}}); }},
       {"settled", CRvw::kSettledPage, [] { RvwTest::Line({{"bill_no", "00042"}}); }},
       {"payment", CRvw::kPaymentPage, [] { oper.cash_mode = 1; }},
+      {"no lines yet", CRvw::kEmptyPage, [] { images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv")); }},
+      {"second language", CRvw::kOperatorPage, [] { lang_flag = 1; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -65,9 +68,11 @@ TEST_F(RvwScreenTest, EveryPageIsDrawnAndSaved) {
     h::Advance(2000);
     h::Call([&] {
       page = view.page();
-      h::SaveScreen(BinaryDir() + "/rvw_page_" + std::to_string(view.page()) + ".png");
+      h::SaveScreen(BinaryDir() + "/rvw_page_" + std::to_string(view.page()) + (lang_flag.load() ? "_second" : "") +
+                    ".png");
     });
     Run(view);
+    lang_flag = 0;
     EXPECT_EQ(page, c.page);
   }
 }
@@ -101,12 +106,25 @@ TEST_F(RvwScreenTest, PageChoice) {
     EXPECT_EQ(view.LoadBill(), c.page != 0);
     if (c.page != 0) {
       EXPECT_EQ(view.page(), c.page);
+      // Payment mode takes the common group of its own, the one with the CASH area.
+      EXPECT_EQ(view.DisplaySlot("CASH") > 0, c.page == CRvw::kPaymentPage);
+      EXPECT_EQ(view.area(CRvw::kTitleSlot).page, c.page);
     }
   }
 
+  // No bill record at all: an empty bill, drawn as such.
+  oper.cash_mode = 0;
+  LogInOperator("0000100001", "张三");
+  images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+  images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+  CRvw bare;
+  ASSERT_TRUE(bare.LoadBill());
+  EXPECT_EQ(bare.page(), CRvw::kEmptyPage);
+  EXPECT_EQ(bare.bill_total(), 0);
+  EXPECT_EQ(MemoOf(bare, "POLL"), "0人");
+
   // The account view's entry wins even in payment mode, and is taken by the load.
   oper.cash_mode = 1;
-  LogInOperator("0000100001", "张三");
   CRvw view;
   view.set_account_flags(1, 1);
   ASSERT_TRUE(view.LoadBill());
@@ -216,12 +234,6 @@ TEST_F(RvwScreenTest, UnsentLinesInTheStateAndTheWarning) {
   }
 }
 
-COLORREF SkinColour(UINT id, int x, int y) {
-  CBitmap bitmap;
-  EXPECT_TRUE(bitmap.LoadBitmap(id)) << id;
-  return ColorFromPixel(bitmap.Pixels().At(x, y));
-}
-
 // The selected line wears the frame; so does any area whose record number matches.
 TEST_F(RvwScreenTest, SelectionFrameAndTitleOnEveryPage) {
   Lines(3);
@@ -245,13 +257,13 @@ TEST_F(RvwScreenTest, SelectionFrameAndTitleOnEveryPage) {
     titleAfter = h::Pixel(title.left + 4, title.top + 8);
   });
   Run(view);
-  const COLORREF frame = SkinColour(202, 0, 0);
+  const COLORREF frame = rmstest::SkinPixel(202, 0, 0);
   EXPECT_EQ(first, frame);
-  EXPECT_EQ(second, SkinColour(198, 0, 0));
+  EXPECT_EQ(second, rmstest::SkinPixel(198, 0, 0));
   EXPECT_NE(table, frame);
   EXPECT_EQ(tableAfter, frame);
   // The title's text is drawn on both pages (its first character's strokes).
-  const COLORREF background = SkinColour(154, 14, 50);
+  const COLORREF background = rmstest::SkinPixel(154, 14, 50);
   EXPECT_TRUE(titleBefore != background || titleAfter != background);
 }
 
@@ -353,7 +365,7 @@ TEST_F(RvwScreenTest, BillAmountReachesTheRoomMap) {
   EXPECT_TRUE(held.LoadBill());
   EXPECT_NE(held.bill_total(), view.bill_total());
   done.Send();
-  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(other.Wait(20000), 0);
   EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(view.bill_total()));
 }
 
