@@ -16,6 +16,27 @@
 #include "storage/Dbf.h"
 #include "tools/demo/DemoInstallation.h"
 
+OtherStation::OtherStation()
+    : server_([](const std::string& request) {
+        static CProc station;
+        if (request.rfind("lock ", 0) == 0) {
+          hold_held = 0;
+          hold_request = 0;
+          room_lock_handle = 0;
+          station_no = "0002";
+          return std::to_string(station.LockRoom(request.substr(5)));
+        }
+        station.UnlockRoom();
+        return std::string("0");
+      }) {}
+
+int OtherStation::Lock(const std::string& room) {
+  const std::string answer = server_.Ask("lock " + room);
+  return answer == "<no answer>" ? -1 : std::atoi(answer.c_str());
+}
+
+void OtherStation::Unlock() { server_.Ask("unlock"); }
+
 ShopInstallation::ShopInstallation() {
   std::string error;
   if (!demo::BuildDemoInstallation(SourceDir() + "/data", dir_.path(), &error))
