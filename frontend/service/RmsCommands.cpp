@@ -381,19 +381,23 @@ int CRms::OpenTableDialog(const std::string& room) {
     readroom_.Close();
     return 0;
   }
-  proc.SetWorkroomStatus(1);
-  readroom_.SetString("work_no", station_no.Get());
-  readroom_.SetString("user_name", disp_name.Get());
-  if (proc.OpenTable(room) != 0) {
+  // Each write that does not happen ends the opening: the room is let go and the message
+  // line shows the file-error text, so no table is shown open that is not.
+  auto failed = [this] {
+    const int error = LastErrorCode();
+    readroom_.Close();
     proc.UnlockRoom();
+    LastErrorCode() = error;
+    if (error != 0) LastErrorCode() = FailureCause();
+    DrawMessageLine();
     return 0;
-  }
-  if (proc.SetGuestsAndWaiter(room, guests) != 0) {
-    proc.UnlockRoom();
-    return 0;
-  }
-  readroom_.SetInt("poll", guests);
-  readroom_.SetInt("status", 3);
+  };
+  if (proc.SetWorkroomStatus(1) != 0 || !readroom_.SetString("work_no", station_no.Get()) ||
+      !readroom_.SetString("user_name", disp_name.Get()))
+    return failed();
+  if (proc.OpenTable(room) != 0) return failed();
+  if (proc.SetGuestsAndWaiter(room, guests) != 0) return failed();
+  if (!readroom_.SetInt("poll", guests) || !readroom_.SetInt("status", 3)) return failed();
   readroom_.Close();
   return 1;
 }
@@ -436,6 +440,9 @@ void CRms::OpenOrViewRoom() {
   proc.UnlockRoom();
   if (LoggedIn() && Holds(oper.room_close) && status > 4 && feature.demo.load() == 0) {
     const std::string kv = "|ISOK|是|ISNO|否|MSGI|信息提示|MES1|" + room + "已超时!|MES2|是否现在关台? |";
-    if (proc.ShowInfo(kConfirmMode, kv, "") == 1) proc.SetRoomStatus(room, 1);
+    if (proc.ShowInfo(kConfirmMode, kv, "") == 1 && proc.SetRoomStatus(room, 1) < 0) {
+      LastErrorCode() = FailureCause();
+      DrawMessageLine();
+    }
   }
 }
