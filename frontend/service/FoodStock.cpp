@@ -26,7 +26,9 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
     // Read, check and write under the header lock, with the count and the record read
     // again once it is held: two stations never start from the same count, and a dish
     // is never appended twice.
-    table.LockHeader();
+    // Held elsewhere for longer than a write waits, the order is refused with the file
+    // error rather than leaving the operator in front of a screen that never answers.
+    if (!table.TryLockHeader()) throw CFileException(causeSharingViolation, sysLockViolation, table.GetPath());
     struct Unlock {
       CDbf& t;
       ~Unlock() { t.UnlockHeader(); }

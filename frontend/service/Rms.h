@@ -150,6 +150,8 @@ class CRms : public CBitmapDialog {
   void AfterLogin(bool withCashMode);
   bool LoginPrompt();
   void ClaimAndOpen(const std::string& room);
+  // Claims the room for this station; otherwise shows its holder or the file error.
+  bool ClaimRoom(const std::string& room);
   void EndMap();
   void LeaveFor(int level);
   bool OnAreaPage(const SoftKey& a) const { return a.page == area_page_; }

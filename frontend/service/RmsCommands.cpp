@@ -136,10 +136,7 @@ void CRms::ReleaseTile(int i) {
   if (t.picture != 0 && t.picture != kEmptyTile) {
     cur_room_no = t.number;
     cur_room_name = t.name;
-    if (proc.LockRoom(t.number) != 0)
-      proc.ShowRoomHolder(t.number);
-    else
-      OpenOrViewRoom();
+    if (ClaimRoom(t.number)) OpenOrViewRoom();
     if (menu_level.load() != opening_level_) {
       EndMap();
       return;
@@ -340,10 +337,22 @@ void CRms::ActOnTypedText() {
 
 void CRms::ClaimAndOpen(const std::string& room) {
   cur_room_no = room;
-  if (proc.LockRoom(room) != 0)
+  if (ClaimRoom(room)) OpenOrViewRoom();
+}
+
+bool CRms::ClaimRoom(const std::string& room) {
+  LastErrorCode() = 0;
+  const int claimed = proc.LockRoom(room);
+  if (claimed == 0) return true;
+  // A room another station holds shows its holder; a claim that failed on a file (a
+  // folder, the lock file, the holder mark) shows the file-error text instead.
+  if (claimed == 2 || LastErrorCode() == 0) {
     proc.ShowRoomHolder(room);
-  else
-    OpenOrViewRoom();
+  } else {
+    LastErrorCode() = FailureCause();
+    DrawMessageLine();
+  }
+  return false;
 }
 
 // ---- card swipe ----

@@ -23,12 +23,15 @@ class ShopInstallation {
 
 // Another station on the same shop (station 0002, no table-lock thread of its own),
 // forked when it is made: make it after the shop and before the test starts a thread.
-// Lock answers its CProc::LockRoom result and keeps the claim until Unlock.
+// Lock answers its CProc::LockRoom result and keeps the claim until Unlock; Hold takes
+// a table's header lock (every locked write of the table is then refused) until Release.
 class OtherStation {
  public:
   OtherStation();
   int Lock(const std::string& room);
   void Unlock();
+  bool Hold(const std::string& windowsPath);
+  void Release();
 
  private:
   StationServer server_;

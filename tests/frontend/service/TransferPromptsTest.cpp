@@ -244,3 +244,29 @@ TEST(TransferPromptsTest, TheRoomListIsReloadedOnlyAfterTheRefreshTick) {
 }
 
 }  // namespace
+
+// A station holding readroom.KUV's lock refuses the transfer's writes there: nothing
+// moves, the table stays in its room, and the prompt says why.
+TEST(TransferPromptsTest, ARefusedReadroomWriteMovesNothingAndShowsTheFileError) {
+  Station station("A01");
+  const std::string readroomBefore = ReadTextFile(station.shop.Local("Y:\\zovur\\run\\readroom.KUV"));
+  ASSERT_TRUE(station.other.Hold("Y:\\zovur\\run\\readroom.KUV"));
+  std::vector<Shown> seen;
+  Look(&seen);
+  Type("201");
+  h::Key(VK_RETURN);
+  Look(&seen);
+  h::Key(VK_RETURN);
+  Look(&seen);
+  h::Key(VK_RETURN);
+  EXPECT_EQ(station.proc.TransferTable(), 7);
+  station.other.Release();
+  EXPECT_EQ(seen, (std::vector<Shown>{kRoomPrompt, {24, "", kConfirm201}, {91, "共享冲突!", ""}}));
+  EXPECT_EQ(ReadTextFile(station.shop.Local("Y:\\zovur\\run\\readroom.KUV")), readroomBefore);
+  EXPECT_EQ(cur_room_no.Get(), "A01");
+  EXPECT_EQ(Column(FoodFile("A01"), "no"), std::vector<std::string>{"0001   1"});
+  EXPECT_TRUE(Column(FoodFile("201"), "no").empty());
+  EXPECT_EQ(station.other.Lock("A01"), 2);  // still this station's
+  EXPECT_EQ(station.other.Lock("201"), 0);  // and the target nobody's
+  station.other.Unlock();
+}
