@@ -536,6 +536,21 @@ void CDbf::LockHeader() {
   file_.m_bNoLock = true;
 }
 
+bool CDbf::TryLockHeader() {
+  if (!open_) return false;
+  if (headerDepth_ > 0 || exclusive_) {
+    LockHeader();
+    return true;
+  }
+  if (file_.LockRange(0, 1, file_.m_nRetry) != 0) {
+    LastErrorCode() = causeSharingViolation;
+    return false;
+  }
+  headerDepth_ = 1;
+  file_.m_bNoLock = true;
+  return true;
+}
+
 void CDbf::UnlockHeader() {
   if (!open_) return;
   if (headerDepth_ > 1) {

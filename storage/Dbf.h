@@ -102,6 +102,10 @@ class CDbf {
   // The header lock (byte 0). It is counted per cursor: a LockHeader while this cursor
   // holds it only raises the count, and the lock goes with the matching UnlockHeader.
   void LockHeader();
+  // One whole wait for the header lock (the write lock's total) instead of waiting
+  // without limit: false when another station still holds it (11 in the last-error
+  // code). For a read, compute and write that an operator waits for.
+  bool TryLockHeader();
   void UnlockHeader();
   bool HoldsHeader() const { return headerDepth_ > 0; }
   // Holds the header lock from construction to destruction (or Release), on every path

@@ -24,7 +24,7 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
     if (cause == 0) break;
     if (!WaitedOut(cause) && ++missing >= kMissingTries) {
       LastErrorCode() = cause;
-      return status;
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -35,15 +35,28 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
       found = true;
       break;
     }
-  if (found) {
-    if (status > 1) {
-      table.SetInt("status", status);
-    } else {
-      // Freeing only takes effect on a settled room; a room in use keeps its status.
-      if (table.GetInt("status") >= 5) table.SetInt("status", status);
-      table.SetString("bill_amt", " ");
-    }
+  if (!found) {
+    table.Close();
+    return -1;
   }
+  // The status the room has afterwards; -1 when a write did not happen (the cause is
+  // left in the last-error code), so nobody takes a room for freed that is not.
+  int now = status;
+  bool written = true;
+  if (status > 1) {
+    written = table.SetInt("status", status);
+  } else {
+    // Freeing only takes effect on a settled room; a room in use keeps its status.
+    const int stored = table.GetInt("status");
+    if (stored >= 5) written = table.SetInt("status", status);
+    else now = stored;
+    written = written && table.SetString("bill_amt", " ");
+  }
+  const int cause = LastErrorCode();
   table.Close();
-  return status;
+  if (!written) {
+    LastErrorCode() = cause;
+    return -1;
+  }
+  return now;
 }
