@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
@@ -223,6 +224,10 @@ class CProc {
   void PrintKitchenSummary();
   // The cancel ticket of the order line at that record of the current-room food image.
   void PrintCancelTicket(int lineRecord);
+  // One order ticket for a group of lines (records of the food image) and the local
+  // ticket of an "LL" group; both move the lines and their tastes to 2.
+  void PrintOrderTicket(const std::vector<int>& lines, const std::string& printerNo, bool printing);
+  void PrintLocalOrder(const std::vector<int>& lines);
   // The send pipeline's variants.
   enum class SendKind {
     kOrder,           // lines end at 2
