@@ -1,8 +1,8 @@
 #include "frontend/billing/Payments.h"
 
 #include <climits>
-#include <thread>
 
+#include "frontend/billing/DayLogs.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Money.h"
@@ -20,23 +20,7 @@ constexpr int64_t kPar = 10000;
 constexpr int kCardPromptMode = 14;
 constexpr int kWholeAmountMode = 5;
 constexpr int kInvoiceMode = 9;
-// A log held by the day close is waited out for about three seconds, then given up.
-constexpr int kOpenAttempts = 60;
-constexpr int kOpenWaitMs = 50;
-
 std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
-
-bool Busy(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
-
-int OpenLog(CDbf& log, const std::string& file) {
-  int cause = 0;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    cause = log.Open(day_path.Get() + "\\" + file);
-    if (cause == 0 || !Busy(cause)) return cause;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
-  }
-  return cause;
-}
 
 bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
 
@@ -258,7 +242,7 @@ bool HandOver::Fail(const std::string& file, int cause) {
   return false;
 }
 
-std::string HandOver::FailureText() const { return failed_file_ + "\n" + CProc::GetFileErrorText(cause_); }
+std::string HandOver::FailureText() const { return daylogs::FailureText(failed_file_, cause_); }
 
 void HandOver::Close() {
   bill_log_.Close();
@@ -266,22 +250,17 @@ void HandOver::Close() {
 }
 
 HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMark) {
-  if (int cause = OpenLog(bill_log_, "bill_log.KUV"); cause != 0) {
+  if (int cause = daylogs::Open(bill_log_, "bill_log.KUV"); cause != 0) {
     Fail("bill_log.KUV", cause);
     return kFileError;
   }
-  if (int cause = OpenLog(pay_log_, "pay_log.KUV"); cause != 0) {
+  if (int cause = daylogs::Open(pay_log_, "pay_log.KUV"); cause != 0) {
     Fail("pay_log.KUV", cause);
     return kFileError;
   }
   bill.GoTop();
   const std::string billNo = Trim(bill.GetString("bill_no", false));
-  bill_record_ = 0;
-  for (bill_log_.GoTop(); bill_log_.RecordCount() > 0 && !bill_log_.IsEof(); bill_log_.Skip(1))
-    if (Trim(bill_log_.GetString("bill_no", false)) == billNo) {
-      bill_record_ = static_cast<int>(bill_log_.RecNo());
-      break;
-    }
+  bill_record_ = daylogs::FindBill(bill_log_, billNo);
   if (billNo.empty() || bill_record_ == 0) {
     Close();
     return kNotFound;
@@ -319,14 +298,8 @@ bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
   if (lines > 0) {
     for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) pay.SetString("pay_mode", "1");
     pay.GoTop();
-    const std::string records = pay.ReadRecords(lines);
-    try {
-      const uint32_t before = pay_log_.RecordCount();
-      pay_log_.AppendRecords(records, lines);
-      if (pay_log_.RecordCount() != before + static_cast<uint32_t>(lines)) return Fail("pay_log.KUV", causeGeneric);
-    } catch (const CFileException& e) {
-      return Fail("pay_log.KUV", e.m_cause);
-    }
+    if (int cause = daylogs::AppendTogether(pay_log_, pay.ReadRecords(lines), lines); cause != 0)
+      return Fail("pay_log.KUV", cause);
   }
   // The bill last, and only the fields paying changed.
   bill_log_.Go(bill_record_);

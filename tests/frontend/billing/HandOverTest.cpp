@@ -392,7 +392,7 @@ TEST_F(HandOverTest, AHeldRoomTableIsGivenUpWithAMessage) {
   ASSERT_TRUE(held.Wait());
   std::vector<Prompt> seen;
   Watch(&seen);
-  EXPECT_EQ(proc.SetRoomStatus("A01", 1), 1);
+  EXPECT_EQ(proc.SetRoomStatus("A01", 1), -1);
   EXPECT_NE(LastErrorCode(), 0);
   EXPECT_TRUE(Showed(seen, "readroom.KUV"));
   done.Send();

@@ -22,3 +22,16 @@ TEST(CodeList, WholeEntriesOnly) {
   };
   for (const Case& c : cases) EXPECT_EQ(codelist::Has(c.list, c.code), c.in) << c.list << " / " << c.code;
 }
+
+TEST(CodeList, FixedWidthCodesOneAfterAnother) {
+  struct Case {
+    const char* list;
+    const char* code;
+    bool in;
+  } cases[] = {
+      {"0110", "01", true},   {"0110", "10", true},   {"0110", "11", false},  // never across two codes
+      {"0304", "04", true},   {"0304 05", "05", true}, {"010", "01", false},  // a ragged entry holds nothing
+      {"03", "03", true},     {"", "03", false},       {"0304", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(codelist::HasCode(c.list, c.code), c.in) << c.list << " / " << c.code;
+}

@@ -5,6 +5,7 @@
 #include "frontend/service/RoomFiles.h"
 #include "frontend/shell/NotInstalled.h"
 #include "tests/frontend/service/RmsFixture.h"
+#include "tests/support/LockHolder.h"
 
 namespace rmstest {
 namespace {
@@ -92,6 +93,33 @@ TEST_F(RmsCommandsTest, AnOpeningThatFailsLeavesTheRoomFreeAndReleased) {
   EXPECT_EQ(prompts[1], "");
   EXPECT_EQ(ReadroomField("A05", "status"), "1");
   EXPECT_NE(ReadroomField("A05", "poll"), "4");
+  EXPECT_EQ(hold_request.load(), 0);
+  EXPECT_NE(room_lock_handle.load() > 0, true);
+  EXPECT_EQ(menu_level.load(), 1);
+}
+
+// Another station holds readroom.KUV's lock for longer than a write waits: the room is
+// not claimed (its holder could not be written), nothing changes, and the message line
+// shows the file-error text instead of a holder.
+TEST_F(RmsCommandsTest, ARefusedReadroomWriteShowsTheFileErrorAndClaimsNothing) {
+  LogInWaiter();
+  const std::string before = ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV"));
+  TableLockHolder other("Y:\\zovur\\run\\readroom.KUV");
+  ASSERT_TRUE(other.Holding());
+  CRms map;
+  std::vector<std::string> prompts;
+  std::string line;
+  ClickTile("A05");
+  NotePrompt(&prompts);
+  h::Call([&] {
+    line = map.message_line();
+    h::SaveScreen(BinaryDir() + "/rms_refused_write.png");
+  });
+  EXPECT_EQ(RunMap(map), -1);  // the map goes on
+  EXPECT_EQ(other.Release(), 0);
+  EXPECT_EQ(prompts, std::vector<std::string>{""});  // no guest prompt, no holder shown
+  EXPECT_EQ(line, "共享冲突!") << GbkToUtf8(line);
+  EXPECT_EQ(ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV")), before);
   EXPECT_EQ(hold_request.load(), 0);
   EXPECT_NE(room_lock_handle.load() > 0, true);
   EXPECT_EQ(menu_level.load(), 1);

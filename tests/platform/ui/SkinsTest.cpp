@@ -60,7 +60,9 @@ TEST(SkinsTest, ListRowsAreClearlyDistinct) {
   const UINT rows[] = {198, 199, 200, 202};
   for (UINT a : rows) {
     for (UINT b : rows) {
-      if (a < b) EXPECT_GT(distance(colour(a), colour(b)), 90) << a << " and " << b;
+      if (a < b) {
+        EXPECT_GT(distance(colour(a), colour(b)), 90) << a << " and " << b;
+      }
     }
   }
 }
