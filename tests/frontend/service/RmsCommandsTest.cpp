@@ -221,18 +221,20 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
   EXPECT_EQ(ReadroomField("A05", "poll"), "2");
 }
 
+// A02 settled by the cashier with bill 00031.
+void SettleA02() {
+  CDbf t;
+  ASSERT_EQ(t.Open(run_path + "\\readroom.KUV"), 0);
+  ASSERT_TRUE(rooms::FindRoom(t, "A02"));
+  t.SetInt("status", 5);
+  t.SetString("bill_no", "00031");
+  t.SetString("bill_name", "刘收银");
+  t.SetString("bill_time", "12:30:00");
+  t.SetInt("bill_amt", 25680);
+}
+
 TEST_F(RmsCommandsTest, SettledRooms) {
-  // A02 settled by the cashier.
-  {
-    CDbf t;
-    ASSERT_EQ(t.Open(run_path + "\\readroom.KUV"), 0);
-    ASSERT_TRUE(rooms::FindRoom(t, "A02"));
-    t.SetInt("status", 5);
-    t.SetString("bill_no", "00031");
-    t.SetString("bill_name", "刘收银");
-    t.SetString("bill_time", "12:30:00");
-    t.SetInt("bill_amt", 25680);
-  }
+  SettleA02();
   struct Case {
     const char* name;
     int room_close, view_bill, demo;
@@ -281,13 +283,7 @@ TEST_F(RmsCommandsTest, SettledRooms) {
 
 // The bill of a settled room in the day's log: the map hands it to the bill view.
 TEST_F(RmsCommandsTest, ASettledRoomsBillIsTakenUpFromTheMap) {
-  {
-    CDbf t;
-    ASSERT_EQ(t.Open(run_path + "\\readroom.KUV"), 0);
-    ASSERT_TRUE(rooms::FindRoom(t, "A02"));
-    t.SetInt("status", 5);
-    t.SetString("bill_no", "00031");
-  }
+  SettleA02();
   {
     CDbf t;
     ASSERT_EQ(t.Open(day_path + "\\bill_log.KUV"), 0);
