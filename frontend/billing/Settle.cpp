@@ -297,8 +297,7 @@ void CProc::SettleAndPrintBill() {
     Tell(*this, "帐单 " + no + " 不能写入房台帐单!\n" + GetFileErrorText(cause));
     return;
   }
-  const std::string failure =
-      LogAndMarkRoom(*this, room, no, resumed, records);
+  const std::string failure = LogAndMarkRoom(*this, room, no, resumed, records);
   if (!failure.empty()) {
     Tell(*this, failure);
     return;

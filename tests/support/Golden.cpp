@@ -7,7 +7,7 @@
 #include "tests/support/TempDir.h"
 
 namespace {
-std::string GoldenPath(const std::string& name) { return SourceDir() + "/tests/golden/" + name; }
+std::string GoldenPath(const std::string& name) { return SourceDir() + "/tests/" + name; }
 }  // namespace
 
 std::string GoldenBytes(const std::string& name) {
@@ -22,8 +22,7 @@ std::string GoldenBytes(const std::string& name) {
 }
 
 bool MatchesGolden(const std::string& name, const std::string& actual) {
-  const char* update = std::getenv("KUV_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
+  if (std::getenv("KUV_UPDATE_GOLDEN") != nullptr) {
     WriteTextFile(GoldenPath(name), actual);
     return true;
   }

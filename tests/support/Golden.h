@@ -1,7 +1,7 @@
 #pragma once
-// Golden files under tests/golden/ in the source tree. A test compares what it made with
-// the file; with KUV_UPDATE_GOLDEN=1 in the environment it writes the file instead, to be
-// read through and committed.
+// Golden files, named by their path below tests/ in the source tree. A test compares
+// what it made with the file; with KUV_UPDATE_GOLDEN set in the environment it writes the
+// file instead, to be read through and committed.
 #include <string>
 
 // The golden file's bytes ("" when it is missing).

@@ -89,7 +89,7 @@ TEST_F(SettleDocumentTest, RecordsForEachFlagSet) {
     Use(set);
     s.proc.BuildBillDocument("00012");
     const std::string got = Records(printline::BillPrintBuffer());
-    EXPECT_TRUE(MatchesGolden(std::string("settle/") + set.name + ".txt", got)) << got;
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/billing/golden/") + set.name + ".txt", got)) << got;
   }
 }
 
@@ -121,7 +121,7 @@ TEST_F(SettleDocumentTest, PrintJobHoldsTheDocument) {
   TableImage job;
   ASSERT_EQ(CProc::LoadFileImage(&job, prn_path.Get() + "\\PT\\" + jobs[0].filename().string(), 1), 0);
   const std::string got = Records(job);
-  std::string want = GoldenBytes("settle/print.txt");
+  std::string want = GoldenBytes("frontend/billing/golden/print.txt");
   // The golden bill carries number 00012; this one is the day's first.
   want.replace(want.find("00012"), 5, "00001");
   EXPECT_EQ(got, want);
@@ -150,7 +150,7 @@ TEST_F(SettleDocumentTest, BytesOnTheBillPrinter) {
   }
   port_handles[kBillPortSlot].Close();
   EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
-  EXPECT_TRUE(MatchesGolden("settle/bill-printer.txt", ShowBytes(got))) << ShowBytes(got);
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/bill-printer.txt", ShowBytes(got))) << ShowBytes(got);
 }
 
 // ---- the parallel-port bill ----
@@ -195,7 +195,7 @@ TEST_F(LptBillTest, RepeatsMergedAndCancelledQuantity) {
   };
   const std::string got = SettleOn(lines);
   EXPECT_EQ(Outcome("A01", 5, 0), "settled 00001");
-  EXPECT_TRUE(MatchesGolden("settle/lpt-merged.txt", ShowBytes(got))) << ShowBytes(got);
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/lpt-merged.txt", ShowBytes(got))) << ShowBytes(got);
   EXPECT_NE(got.find("3-1(取消)=2份"), std::string::npos);
   // The logs and the image keep the lines as ordered.
   EXPECT_EQ(Values(Log("food_log"), "no"),
@@ -217,7 +217,7 @@ TEST_F(LptBillTest, ThirtyFiveLinesOverTwoPages) {
     lines.push_back(Dish(no, food, "菜" + std::to_string(i + 1), "05", 1, 1000 + i));
   }
   const std::string got = SettleOn(lines);
-  EXPECT_TRUE(MatchesGolden("settle/lpt-two-pages.txt", ShowBytes(got))) << ShowBytes(got);
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/lpt-two-pages.txt", ShowBytes(got))) << ShowBytes(got);
   // Two pages, each begun with the line spacing command.
   size_t pages = 0;
   for (size_t at = got.find("\x1b\x33\x1c"); at != std::string::npos; at = got.find("\x1b\x33\x1c", at + 1)) ++pages;

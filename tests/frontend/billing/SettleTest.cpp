@@ -105,9 +105,18 @@ TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
   ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
   menu_level = 2;
   {
-    CDbf closing;  // the day close holds the log exclusively
-    ASSERT_EQ(closing.Open(Log("feel_log"), true), 0);
+    // Another station's day close holds the log exclusively.
+    ProcessSignal held, release;
+    ChildProcess closing([&] {
+      CDbf log;
+      if (log.Open(Log("feel_log"), true) != 0) return 2;
+      held.Send();
+      return release.Wait(60000) ? 0 : 3;
+    });
+    ASSERT_TRUE(held.Wait());
     s.Settle();
+    release.Send();
+    EXPECT_EQ(closing.Wait(), 0);
   }
   ASSERT_EQ(s.messages().size(), 1u);
   EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
