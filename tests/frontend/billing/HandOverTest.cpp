@@ -16,6 +16,7 @@
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
 
@@ -303,34 +304,16 @@ TEST_F(HandOverTest, RefusalsWriteNothing) {
 
 // The receipt of a bill paid at par, in a foreign currency, by card and with change.
 TEST_F(HandOverTest, ReceiptsByTheStationsFlags) {
-  const std::string rule = "  0 1" + std::string(41, '-');
-  const std::string jobRule = " 8 1" + std::string(40, '-');
   struct Case {
-    const char* name;
+    const char* golden;
     std::vector<std::atomic<int>*> flags;
-    std::vector<std::string> records;
   } cases[] = {
-      {"on the bill printer",
-       {},
-       {" 17 100042", "  1-110", " 51 1大厅1号", " 17 1A01埋脚单     05.20", rule, " 17 121:07       刘收银", rule,
-        " 17 1帐单金额:      300.00", " 17 1人民币  :      100.00", " 17 1港币    :      125.00",
-        " 17 1x     0.80=    100.00", " 17 1银联卡  :      100.00", " 17 1  6222000011112222", " 17 1找    赎:      -20.00",
-        rule, " -1-115"}},
-      {"as a job for the receipt printer",
-       {&feature.print},
-       {" 24 000042", "  1-110", " 32 0大厅1号", " 24 0A01埋脚单  05.20", jobRule, " 16 021:07       刘收银", jobRule,
-        " 16 0帐单金额:      300.00", " 16 0人民币  :      100.00", " 16 0港币    :      125.00",
-        " 16 1x     0.80=    100.00", " 16 0银联卡  :      100.00", " 16 0  6222000011112222", " 16 0找    赎:      -20.00",
-        jobRule, " -1-115"}},
-      {"large names, invoice, no bill number, extra feed",
-       {&feature.sqn, &feature.invoice, &feature.nobillno, &feature.addspace},
-       {" 51 1大厅1号", " 17 1A01埋脚单     05.20", rule, " 17 121:07       刘收银", rule, " 17 1帐单金额:      300.00",
-        " 51 1人民币  :", " 51 1    100.00", " 51 1港币    :", " 51 1    125.00", " 17 1x     0.80=    100.00",
-        " 51 1银联卡  :", " 51 1    100.00", " 17 1  6222000011112222", " 51 1找    赎:", " 51 1    -20.00", rule,
-        " 17 1发票:     250.00", rule, " -1-125"}},
+      {"handover-bill-printer", {}},
+      {"handover-print", {&feature.print}},
+      {"handover-sqn-invoice", {&feature.sqn, &feature.invoice, &feature.nobillno, &feature.addspace}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.golden);
     for (std::atomic<int>* f : c.flags) *f = 1;
     Bill({{"bill_no", "00042"}, {"room_no", "A01"}, {"room_name", "大厅1号"}, {"bill_date", "2026.05.20"},
           {"bill_sum", 30000}, {"invoice", 25000}, {"cash_name", "刘收银"}});
@@ -343,7 +326,9 @@ TEST_F(HandOverTest, ReceiptsByTheStationsFlags) {
     bill.Attach(&images.cur_bill);
     pay.Attach(&images.cur_pay);
     payments::BuildReceipt(proc, bill, pay, images.bill_buffer);
-    EXPECT_EQ(Receipt(), c.records);
+    std::string got;
+    for (const std::string& r : Receipt()) got += ShowBytes(r) + "\n";
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/billing/golden/") + c.golden + ".txt", got)) << got;
     for (std::atomic<int>* f : c.flags) *f = 0;
   }
 }

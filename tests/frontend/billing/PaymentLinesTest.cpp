@@ -100,6 +100,8 @@ TEST_F(PaymentLinesTest, BalancingGivesChangeOrFillsTheRest) {
        {"4001:3000/3000", "1001:12000/12000", "1001:-5000/-5000"}, 15000, 5000},
       {"nothing paid", 10000, {}, {"1001:10000/10000"}, 10000, 0},
       {"exactly paid in cash", 10000, {{"1001", 1, 10000, 10000, 10000}}, {"1001:10000/10000"}, 10000, 0},
+      {"products beyond 32 bits", 6000000000, {{"1003", 1, 71000, 900000000, 1}},
+       {"1003:900000000/6000000000"}, 6000000000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
