@@ -18,5 +18,3 @@ BOOL RunOrdering(CWnd*, int, int) {
   ShowNotInstalled("点菜", "Ordering");
   return TRUE;
 }
-
-void RunBookings(CWnd*) { ShowNotInstalled("订台", "Bookings"); }

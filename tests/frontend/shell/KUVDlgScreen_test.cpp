@@ -263,7 +263,6 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
   } rows[] = {
       {"收银", Texts({{"收银台", "Cashier"}}), 1},
       {"打印监控", Texts({{"打印监控", "Print monitor"}}), 1},
-      {"订台", Texts({{"订台", "Bookings"}}), 0},
       {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
       {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},

@@ -64,6 +64,26 @@ TEST(SkinsTest, ListRowsAreClearlyDistinct) {
         EXPECT_GT(distance(colour(a), colour(b)), 90) << a << " and " << b;
       }
     }
+    }
+  }
+}
+
+TEST(SkinsTest, ListRowsLookWholeCutToThirtyPixels) {
+  for (UINT id : {199u, 200u, 201u, 202u}) {
+    SCOPED_TRACE(id);
+    const SkinSpec& s =
+        *std::find_if(SkinTable().begin(), SkinTable().end(), [&](const SkinSpec& k) { return k.id == id; });
+    EXPECT_EQ(s.width, 700);
+    EXPECT_EQ(s.height, 60);
+    Canvas row;
+    DrawSkin(s, &row);
+    // A framed top edge and left and right edges, and one flat colour inside, so the
+    // top 30 pixels of a row are a whole row of their own.
+    const auto inside = row.At(350, 15);
+    EXPECT_NE(row.At(350, 0), inside);
+    EXPECT_NE(row.At(0, 15), inside);
+    EXPECT_NE(row.At(699, 15), inside);
+    for (int y = 1; y < 59; ++y) EXPECT_EQ(row.At(350, y), inside) << y;
   }
 }
 
