@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/Spooler.h"
 #include "frontend/shell/Ports.h"
-#include "platform/system/Sleep.h"
 
 void PrintSpoolThread(void*) {
   int slot = 0;
   std::string printerNo;
   // Start-up gave up on this thread and went on without the port.
   if (!TakeOfferedPort(&slot, &printerNo)) return;
-  SerialPort* port = &port_handles[static_cast<std::size_t>(slot)];
-  (void)port;
-  // The job loop comes with the spooler; until then the port stays held for its printer.
-  for (;;) SleepMilliseconds(60000);
+  spool::Spooler spooler(port_handles[static_cast<std::size_t>(slot)], printerNo);
+  while (!spooler.Start()) printing::Clock().Sleep(5000);
+  for (;;) spooler.Pass();
 }

@@ -2,6 +2,7 @@
 // A virtual clock for the printing code's time rules: sleeps move it on at once.
 #include <atomic>
 #include <ctime>
+#include <functional>
 
 #include "frontend/printing/PrintClock.h"
 
@@ -23,7 +24,12 @@ class VirtualClock : public printing::PrintClock {
   ~VirtualClock() override { printing::SetClock(nullptr); }
   std::time_t Now() override { return base_ + static_cast<std::time_t>(ms_.load() / 1000); }
   int64_t Millis() override { return ms_.load(); }
-  void Sleep(int milliseconds) override { ms_ += milliseconds > 0 ? milliseconds : 0; }
+  void Sleep(int milliseconds) override {
+    ms_ += milliseconds > 0 ? milliseconds : 0;
+    if (on_sleep) on_sleep(milliseconds);
+  }
+  // Called at each sleep of the code under test (a test changes the world there).
+  std::function<void(int)> on_sleep;
   void Advance(int64_t milliseconds) { ms_ += milliseconds; }
   int64_t Elapsed() const { return ms_.load(); }
 

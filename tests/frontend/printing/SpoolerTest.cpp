@@ -1,0 +1,313 @@
+// A spooler on a pseudo-terminal and a virtual clock: claiming, printing and deleting a
+// job, handing it back with the reprint marks, and jobs left by a spooler that died.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Proc.h"
+#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/Spooler.h"
+#include "platform/device/SerialPort.h"
+#include "platform/system/StationConfig.h"
+#include "storage/Dbf.h"
+#include "tests/frontend/printing/VirtualClock.h"
+#include "tests/frontend/service/ShopFixture.h"
+#include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
+#include "tests/support/Pty.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SpoolerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(pty.slave().empty());
+    link = shop.root() + "/COM2";
+    ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + link + "\n");
+    prn_path = "Y:\\zovur\\print";
+    hzk_path = "Y:\\zovur\\hzk";
+    for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"},
+                               std::pair{&images.printgrp, "printgrp.KUV"}})
+      ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
+    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+    ASSERT_TRUE(port.Open("COM2", 19200));
+    reading = true;
+    reader = std::thread([this] {
+      while (reading) {
+        struct pollfd p = {pty.master(), POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = read(pty.master(), buf, sizeof buf);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        received.append(buf, static_cast<size_t>(n));
+      }
+    });
+  }
+  void TearDown() override {
+    reading = false;
+    reader.join();
+  }
+  std::string Save(const std::string& number, const std::string& dish) {
+    printline::Document doc(images.ticket_buffer);
+    doc.Start();
+    doc.Add("  0 5", "A01   张三");
+    doc.Add("  0 4", "A01   " + dish);
+    doc.Add(" 16 0", "一楼大厅          热菜档");
+    doc.Add("  8 1", dish);
+    doc.Add(" -1-1");
+    std::string path;
+    EXPECT_EQ(proc.SavePrintJob(&images.ticket_buffer, number, "", &path), 0);
+    return path;
+  }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return received;
+  }
+  std::string StatusField(const std::string& no, const char* field) {
+    CDbf t;
+    if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
+    for (t.GoTop(); !t.IsEof(); t.Skip(1))
+      if (t.GetString("no") == no) return t.GetString(field);
+    return "<none>";
+  }
+  void SetStatus(const std::string& no, const char* field, const std::string& value) {
+    CDbf t;
+    ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
+    for (t.GoTop(); !t.IsEof(); t.Skip(1))
+      if (t.GetString("no") == no) t.SetString(field, value);
+  }
+  // Passes until pred holds (at most limit passes).
+  template <class Pred>
+  bool RunUntil(spool::Spooler& s, Pred pred, int limit = 2000) {
+    for (int i = 0; i < limit; ++i) {
+      if (pred()) return true;
+      s.Pass();
+    }
+    return pred();
+  }
+  std::string JobText(const std::string& path, int record) {
+    CDbf t;
+    if (t.Open(path) != 0) return "<not opened>";
+    t.Go(record);
+    return t.GetString("size", false) + t.GetString("color", false) + t.GetString("hzstr");
+  }
+
+  ShopInstallation shop;
+  Pty pty;
+  std::string link;
+  SerialPort port;
+  VirtualClock clock;
+  CProc proc;
+  std::thread reader;
+  std::atomic<bool> reading{false};
+  std::mutex mutex;
+  std::string received;
+};
+
+TEST_F(SpoolerTest, ClaimsPrintsAndDeletesAJob) {
+  const std::string job = Save("01", "宫保鸡丁一份");
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }));
+  ASSERT_TRUE(RunUntil(s, [&] { return Received().find("宫保鸡丁一份") != std::string::npos; }));
+  const std::string got = Received();
+  EXPECT_EQ(got.substr(0, 200), std::string(200, '\0'));  // after the header pair
+  EXPECT_NE(got.find(std::string("\x1b\x33\x10\x1b\x72\x01", 6) + "宫保鸡丁一份\r\n"), std::string::npos);
+  EXPECT_EQ(StatusField("01", "out_str1"), "A01   张三");
+  EXPECT_EQ(StatusField("01", "out_str2").substr(0, 14), "A01   宫保鸡丁");
+  EXPECT_EQ(StatusField("01", "work_file"), "");
+  EXPECT_NE(StatusField("01", "on_line"), "0");  // the heartbeat
+  EXPECT_TRUE(fs::exists(shop.Local("Y:\\zovur\\print\\txt")));
+}
+
+TEST_F(SpoolerTest, PrinterStoppingInALineHandsTheJobBackWithMarks) {
+  // More lines than the line can buffer: once the printer stops taking bytes in the
+  // middle of a line, it also drops CTS, as a printer with a full buffer does.
+  printline::Document doc(images.ticket_buffer);
+  doc.Start();
+  doc.Add("  0 5", "A01   张三");
+  doc.Add("  0 4", "A01   宫保鸡丁一份");
+  doc.Add(" 16 0", "一楼大厅          热菜档");
+  for (int i = 0; i < 3000; ++i) doc.Add("  8 1", "宫保鸡丁一份宫保鸡丁一份宫保鸡丁一份");
+  doc.Add(" -1-1");
+  std::string job;
+  ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", "", &job), 0);
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(RunUntil(s, [&] { return s.holding(); }));
+  reading = false;  // the printer stops reading
+  reader.join();
+  bool dropped = false;
+  clock.on_sleep = [&](int ms) {
+    if (ms == 2 && !dropped) dropped = SetPtyModemLines(link, modemDsr);  // a byte is waiting
+  };
+  ASSERT_TRUE(RunUntil(s, [&] { return !s.holding(); }, 5000));
+  EXPECT_TRUE(dropped);
+  ASSERT_TRUE(fs::exists(shop.Local(job)));
+  EXPECT_EQ(JobText(job, 2), " 0 4A01   宫保鸡丁一份 重印");
+  EXPECT_EQ(JobText(job, 3), "16 1一楼大厅          热菜档    印机故障自动重印");
+  EXPECT_EQ(StatusField("01", "work_file"), "");
+  clock.on_sleep = nullptr;
+  reading = true;
+  reader = std::thread([this] {
+    while (reading) {
+      char buf[4096];
+      struct pollfd p = {pty.master(), POLLIN, 0};
+      if (poll(&p, 1, 10) > 0 && read(pty.master(), buf, sizeof buf) <= 0) continue;
+    }
+  });
+  ClearPtyModemLines(link);
+  ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }, 20000));
+}
+
+TEST_F(SpoolerTest, JobsLeftByADeadSpoolerPrintAgainMarked) {
+  // Its own row still names the job it held when it was killed.
+  const std::string mine = Save("01", "宫保鸡丁一份");
+  SetStatus("01", "work_file", mine);
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(JobText(mine, 2), " 0 4A01   宫保鸡丁一份 重印");
+  ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(mine)); }));
+
+  // Another station's spooler died holding a job: once its heartbeat is 120 s old the
+  // row no longer blocks, and the job is printed marked as a reprint.
+  const std::string theirs = Save("01", "鱼香肉丝一份");
+  SetStatus("02", "work_file", theirs);
+  SetStatus("02", "on_line", "30000");  // 10 hours away from the virtual 10:00
+  ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(theirs)); }));
+  EXPECT_NE(StatusField("01", "out_str2").find("鱼香肉丝一份 重印"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// One virtual clock shared by forked spoolers: time is the same for all of them, and each
+// sleep gives the others a moment of real time.
+class SharedClock : public printing::PrintClock {
+ public:
+  SharedClock() {
+    void* m = ::mmap(nullptr, sizeof(std::atomic<int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ms_ = new (m) std::atomic<int64_t>(0);
+  }
+  ~SharedClock() override { ::munmap(ms_, sizeof(std::atomic<int64_t>)); }
+  std::time_t Now() override { return base_ + static_cast<std::time_t>(ms_->load() / 1000); }
+  int64_t Millis() override { return ms_->load(); }
+  void Sleep(int milliseconds) override {
+    if (milliseconds <= 0) return;
+    *ms_ += milliseconds;
+    ::usleep(static_cast<useconds_t>(milliseconds >= 50 ? 1000 : 100));
+  }
+
+ private:
+  std::time_t base_ = 1709546400 + 3600;  // a morning
+  std::atomic<int64_t>* ms_;
+};
+
+TEST(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
+  constexpr int kJobs = 200;
+  ShopInstallation shop;
+  Pty ptys[2];
+  std::string links[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(ptys[i].slave().empty());
+    links[i] = shop.root() + "/COM" + std::to_string(i + 2);
+    ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
+  }
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
+  prn_path = "Y:\\zovur\\print";
+  hzk_path = "Y:\\zovur\\hzk";
+  for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
+    ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
+  {  // spooler 02 serves printer 01 too
+    CMemDbf svr;
+    svr.Attach(&images.printsvr);
+    for (svr.GoTop(); !svr.IsEof(); svr.Skip(1))
+      if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "01");
+  }
+  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  CProc proc;
+  for (int n = 0; n < kJobs; ++n) {
+    printline::Document doc(images.ticket_buffer);
+    doc.Start();
+    doc.Add("  0 5", "A01");
+    doc.Add("  0 4", "A01");
+    doc.Add(" 16 0", "");
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    doc.Add("  8 1", mark);
+    doc.Add(" -1-1");
+    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
+  }
+  SharedClock clock;
+  printing::SetClock(&clock);
+  const std::string folder = shop.Local("Y:\\zovur\\print\\01");
+  auto waiting = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
+    return n;
+  };
+  std::vector<std::unique_ptr<ChildProcess>> spoolers;
+  for (int i = 0; i < 2; ++i) {
+    spoolers.push_back(std::make_unique<ChildProcess>([&, i] {
+      SerialPort port;
+      if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
+      spool::Spooler s(port, i == 0 ? "01" : "02");
+      if (!s.Start()) return 3;
+      for (int pass = 0; pass < 200000 && (waiting() > 0 || s.holding()); ++pass) s.Pass();
+      return waiting() == 0 ? 0 : 4;
+    }));
+  }
+  // The printers' ends, read until both spoolers are done.
+  std::string got[2];
+  std::atomic<bool> reading{true};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&, i] {
+      char buf[4096];
+      for (;;) {
+        struct pollfd p = {ptys[i].master(), POLLIN, 0};
+        const int r = poll(&p, 1, 20);
+        const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
+        if (n > 0) {
+          got[i].append(buf, static_cast<size_t>(n));
+        } else if (!reading) {
+          break;  // done, and nothing more in the line (a closed other end polls ready)
+        } else if (r > 0) {
+          ::usleep(1000);
+        }
+      }
+    });
+  }
+  for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
+  reading = false;
+  for (auto& t : readers) t.join();
+  printing::SetClock(nullptr);
+  const std::string all = got[0] + got[1];
+  int printedByBoth = 0;
+  for (int n = 0; n < kJobs; ++n) {
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    size_t count = 0;
+    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << mark;
+  }
+  for (int i = 0; i < 2; ++i) printedByBoth += got[i].find("<JOB") != std::string::npos;
+  EXPECT_EQ(printedByBoth, 2) << "both spoolers took part";
+}
+
+}  // namespace
