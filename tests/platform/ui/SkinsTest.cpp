@@ -64,7 +64,6 @@ TEST(SkinsTest, ListRowsAreClearlyDistinct) {
         EXPECT_GT(distance(colour(a), colour(b)), 90) << a << " and " << b;
       }
     }
-    }
   }
 }
 
