@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,9 +23,11 @@
 #include "tests/frontend/billing/SettleFixture.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace settletest;
 
 class SettleTest : public ::testing::Test {
@@ -279,6 +282,52 @@ TEST_F(SettleTest, BillPrinterNotReadyStopsBeforeTheNumber) {
   EXPECT_EQ(s.messages()[0], "印机有问题，不能结帐!");
   EXPECT_EQ(Outcome("A01", 5, 1), "open");
   EXPECT_EQ(AccountsCounter(), counter);
+}
+
+// The claim that finishes a stopped settlement is itself killed at each of its writes;
+// the next claim still logs the bill once.
+TEST(SettleKill, FinishingClaimKilledAtEachWrite) {
+  auto stopped = [](SettleShop& s) {
+    // A settlement stopped by a held bill_log: number in the room, food and feel logged.
+    if (!s.OpenRoom("A01", 4, StandardLines(), StandardTastes())) return false;
+    ProcessSignal held, release;
+    ChildProcess closing([&] {
+      CDbf log;
+      if (log.Open(Log("bill_log"), true) != 0) return 2;
+      held.Send();
+      return release.Wait(60000) ? 0 : 3;
+    });
+    if (!held.Wait()) return false;
+    s.Settle();
+    release.Send();
+    s.proc.UnlockRoom();
+    return closing.Wait() == 0 && Count(Log("food_log")) == 5 && Count(Log("bill_log")) == 0;
+  };
+  auto claimInChild = [] {
+    CProc proc;
+    return proc.LockRoom("A01") == 0 ? 0 : 3;
+  };
+  // The stopped state is made once and put back before each run.
+  SettleShop s;
+  ASSERT_TRUE(stopped(s));
+  TempDir saved;
+  const auto restore = [&] {
+    fs::remove_all(s.shop().root());
+    fs::copy(saved.path(), s.shop().root(), fs::copy_options::recursive);
+  };
+  fs::copy(s.shop().root(), saved.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const uint64_t total = CountWrites(claimInChild);
+  EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  ASSERT_GT(total, 3u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("claim killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    restore();
+    const StationEnd end = RunKilledAt(n, claimInChild);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    ASSERT_TRUE(s.Claim("A01"));
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+    s.proc.UnlockRoom();
+  }
 }
 
 }  // namespace

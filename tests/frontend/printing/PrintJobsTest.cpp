@@ -1,5 +1,6 @@
 // Job file names from the print folders' counters, and the one job saver.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,41 @@ TEST_F(PrintJobsTest, SaveWritesWholeJobsAndGivesUpWithAMessage) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "打印任务不能保存!\n09\nA01  1份 宫保鸡丁\n" + CProc::GetFileErrorText(cause));
   EXPECT_FALSE(CProc::GetFileErrorText(cause).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A saver killed at any moment leaves only whole jobs under names a spooler lists.
+TEST_F(PrintJobsTest, KilledSaverLeavesOnlyWholeJobs) {
+  printing::SetClock(nullptr);
+  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  printline::Document doc(images.ticket_buffer);
+  doc.Start();
+  for (int i = 0; i < 3000; ++i) doc.Add(" 16 0", "宫保鸡丁一份宫保鸡丁一份");  // large enough to be caught mid-write
+  doc.Add(" -1-1");
+  const std::string whole = images.ticket_buffer.Bytes();
+  for (int round = 0; round < 12; ++round) {
+    ProcessSignal started;
+    ChildProcess saver([&] {
+      started.Send();
+      for (;;) proc.SavePrintJob(&images.ticket_buffer, "08", "");
+      return 0;
+    });
+    ASSERT_TRUE(started.Wait());
+    ::usleep(static_cast<useconds_t>(2000 + round * 1500));
+    ::kill(saver.pid(), SIGKILL);
+    EXPECT_EQ(saver.Wait(), 128 + SIGKILL);
+  }
+  const std::vector<std::string> jobs = ListFolder("Y:\\print\\08\\*.KUV");
+  EXPECT_FALSE(jobs.empty());
+  for (const std::string& name : jobs) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile("Y:\\print\\08\\" + name, &bytes));
+    EXPECT_EQ(bytes, whole) << name;
+  }
+  printing::SetClock(&clock);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // job, handing it back with the reprint marks, and jobs left by a spooler that died.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -21,6 +23,7 @@
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
 #include "tests/support/Pty.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +190,124 @@ TEST_F(SpoolerTest, JobsLeftByADeadSpoolerPrintAgainMarked) {
   SetStatus("02", "on_line", "30000");  // 10 hours away from the virtual 10:00
   ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(theirs)); }));
   EXPECT_NE(StatusField("01", "out_str2").find("鱼香肉丝一份 重印"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// One virtual clock shared by forked spoolers: time is the same for all of them, and each
+// sleep gives the others a moment of real time.
+class SharedClock : public printing::PrintClock {
+ public:
+  SharedClock() {
+    void* m = ::mmap(nullptr, sizeof(std::atomic<int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ms_ = new (m) std::atomic<int64_t>(0);
+  }
+  ~SharedClock() override { ::munmap(ms_, sizeof(std::atomic<int64_t>)); }
+  std::time_t Now() override { return base_ + static_cast<std::time_t>(ms_->load() / 1000); }
+  int64_t Millis() override { return ms_->load(); }
+  void Sleep(int milliseconds) override {
+    if (milliseconds <= 0) return;
+    *ms_ += milliseconds;
+    ::usleep(static_cast<useconds_t>(milliseconds >= 50 ? 1000 : 100));
+  }
+
+ private:
+  std::time_t base_ = 1709546400 + 3600;  // a morning
+  std::atomic<int64_t>* ms_;
+};
+
+TEST(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
+  constexpr int kJobs = 200;
+  ShopInstallation shop;
+  Pty ptys[2];
+  std::string links[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_FALSE(ptys[i].slave().empty());
+    links[i] = shop.root() + "/COM" + std::to_string(i + 2);
+    ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
+  }
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
+  prn_path = "Y:\\zovur\\print";
+  hzk_path = "Y:\\zovur\\hzk";
+  for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
+    ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
+  {  // spooler 02 serves printer 01 too
+    CMemDbf svr;
+    svr.Attach(&images.printsvr);
+    for (svr.GoTop(); !svr.IsEof(); svr.Skip(1))
+      if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "01");
+  }
+  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  CProc proc;
+  for (int n = 0; n < kJobs; ++n) {
+    printline::Document doc(images.ticket_buffer);
+    doc.Start();
+    doc.Add("  0 5", "A01");
+    doc.Add("  0 4", "A01");
+    doc.Add(" 16 0", "");
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    doc.Add("  8 1", mark);
+    doc.Add(" -1-1");
+    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
+  }
+  SharedClock clock;
+  printing::SetClock(&clock);
+  const std::string folder = shop.Local("Y:\\zovur\\print\\01");
+  auto waiting = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
+    return n;
+  };
+  std::vector<std::unique_ptr<ChildProcess>> spoolers;
+  for (int i = 0; i < 2; ++i) {
+    spoolers.push_back(std::make_unique<ChildProcess>([&, i] {
+      SerialPort port;
+      if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
+      spool::Spooler s(port, i == 0 ? "01" : "02");
+      if (!s.Start()) return 3;
+      for (int pass = 0; pass < 200000 && (waiting() > 0 || s.holding()); ++pass) s.Pass();
+      return waiting() == 0 ? 0 : 4;
+    }));
+  }
+  // The printers' ends, read until both spoolers are done.
+  std::string got[2];
+  std::atomic<bool> reading{true};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 2; ++i) {
+    readers.emplace_back([&, i] {
+      char buf[4096];
+      for (;;) {
+        struct pollfd p = {ptys[i].master(), POLLIN, 0};
+        const int r = poll(&p, 1, 20);
+        const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
+        if (n > 0) {
+          got[i].append(buf, static_cast<size_t>(n));
+        } else if (!reading) {
+          break;  // done, and nothing more in the line (a closed other end polls ready)
+        } else if (r > 0) {
+          ::usleep(1000);
+        }
+      }
+    });
+  }
+  for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
+  reading = false;
+  for (auto& t : readers) t.join();
+  printing::SetClock(nullptr);
+  const std::string all = got[0] + got[1];
+  int printedByBoth = 0;
+  for (int n = 0; n < kJobs; ++n) {
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    size_t count = 0;
+    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << mark;
+  }
+  for (int i = 0; i < 2; ++i) printedByBoth += got[i].find("<JOB") != std::string::npos;
+  EXPECT_EQ(printedByBoth, 2) << "both spoolers took part";
 }
 
 }  // namespace
