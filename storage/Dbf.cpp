@@ -568,19 +568,18 @@ void CDbf::UnlockHeader() {
 // file holds is cut to the whole records it holds.
 uint32_t CDbf::RecountForAppend() {
   unsigned char head[32];
-  file_.Seek(0, CFile::begin);
-  if (file_.QRead(head, 32) != 32) {
-    int e = LastErrorCode() ? LastErrorCode() : sysHandleEof;
-    throw CFileException(causeInvalidFile, e, path_);
-  }
-  if (PackMarked(head)) {
-    // A station killed while it packed: its table comes back before anything is appended.
-    UndoInterruptedPack();
+  auto readHead = [&] {
     file_.Seek(0, CFile::begin);
     if (file_.QRead(head, 32) != 32) {
       int e = LastErrorCode() ? LastErrorCode() : sysHandleEof;
       throw CFileException(causeInvalidFile, e, path_);
     }
+  };
+  readHead();
+  if (PackMarked(head)) {
+    // A station killed while it packed: its table comes back before anything is appended.
+    UndoInterruptedPack();
+    readHead();
   }
   for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
   emptied_ = false;

@@ -4,9 +4,9 @@
 // byte-range write lock around every write of a shared table, and lock waits that keep
 // a total of 100 ms per retry but try again after a few milliseconds.
 //
-// The Parts call the two non-raising operations Read and Write; here they are QRead and
-// QWrite, because CFile's raising Write(const void*, unsigned) has the same parameters
-// and the cursor still needs it for Zap and the appends.
+// The two non-raising operations are QRead and QWrite, because CFile's raising
+// Write(const void*, unsigned) has the same parameters and the cursor still needs it for
+// Zap and the appends.
 #include <cstdint>
 #include <functional>
 
@@ -39,7 +39,7 @@ class CQFile : public CFile {
   void UnlockRange(uint32_t position, uint32_t count);
 
   bool m_bNoLock = false;        // write without the write lock
-  unsigned m_nRetry = 10;        // extra lock attempts after the first
+  unsigned m_nRetry = 10;        // the lock wait's total, in 100 ms beyond the first
   uint32_t m_nLockOffset = 0;    // first byte of the write lock
   uint32_t m_nLockLength = 4;    // bytes in the write lock
 

@@ -314,5 +314,41 @@ TEST_F(RmsMapTest, PaintsRoomsInEveryStatus) {
   EXPECT_EQ(areaPixel, SkinPixel(136, 9, 4));
 }
 
+// A press is placed by dividing by width + gap: a layout whose strides are not positive
+// is refused at load with a message, the map takes its usual tile size, and presses in
+// the grid work.
+TEST_F(RmsMapTest, TileGeometryWithoutPositiveStridesIsRefused) {
+  struct Case {
+    int width, gapx, hight, gapy;
+    bool refused;
+  } cases[] = {
+      {-8, 0, 49, 8, true}, {5, -5, 49, 8, true}, {90, 8, -10, -2, true},
+      {0, 0, 0, 0, true},   {10, -3, 10, -3, false}, {90, 8, 49, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "+" + std::to_string(c.gapx) + " x " + std::to_string(c.hight) + "+" +
+                 std::to_string(c.gapy));
+    ASSERT_EQ(CProc::LoadFileImage(&images.workshop, "Y:\\zovur\\work\\workshop.KUV", 0), 0);
+    SetWorkshop({{"width", c.width}, {"gapx", c.gapx}, {"hight", c.hight}, {"gapy", c.gapy}});
+    bool boxShown = false;
+    if (c.refused) {
+      h::Call([&] { boxShown = ui::Kit::Get().Top() != nullptr; });
+      h::Key(VK_RETURN);
+    }
+    CRms map;
+    map.LoadLayout();
+    EXPECT_EQ(boxShown, c.refused);
+    EXPECT_EQ(map.tile_width(), c.refused ? CRms::kDefaultWidth : c.width);
+    EXPECT_EQ(map.tile_height(), c.refused ? CRms::kDefaultHight : c.hight);
+    // Presses over the whole grid, as a waiter's finger may land anywhere.
+    const CRect g = map.grid_rect();
+    for (int x = g.left; x < g.right; x += 37) h::Click(x, g.top + (x % 50));
+    h::Key(VK_ESCAPE);
+    map.OpenReadroom();
+    map.DoModal();
+    map.CloseReadroom();
+  }
+}
+
 }  // namespace
 }  // namespace rmstest

@@ -185,3 +185,38 @@ TEST_F(RoomWritesTest, NewQuotaAndStationRecordsKilledAtEachWriteAreWholeOrAbsen
     ASSERT_TRUE(WriteWholeFile(c.table, pristine));
   }
 }
+
+// A transfer whose write fails at any point before it is done leaves the table where it
+// was: both rooms keep their statuses, the target holds no line, the source all of its.
+TEST_F(RoomWritesTest, ATransferWhoseWriteFailsAnywhereLeavesTheTableWhereItWas) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithALine("A01"));
+  const std::vector<std::string> sourceLines = Column(Kind("food", "A01"), "no");
+  auto transferFailingAt = [this](uint64_t at) {
+    return [this, at] {
+      writehook::Reset();
+      writehook::FailAt(at, sysDiskFull);
+      return MoveTableTo(proc, "201", nullptr);
+    };
+  };
+  // A failed transfer changes nothing, so every write is tried from the same start until
+  // the first that comes after the table has moved.
+  uint64_t failed = 0;
+  for (uint64_t at = 1; at <= 500; ++at) {
+    SCOPED_TRACE("write " + std::to_string(at));
+    const int result = RunInChild(transferFailingAt(at));
+    if (result == 0) {
+      // Reported done: then it is done, in both rooms.
+      EXPECT_EQ(ReadroomField("A01", "status"), "1");
+      EXPECT_EQ(ReadroomField("201", "status"), "3");
+      EXPECT_EQ(Column(Kind("food", "201"), "no"), sourceLines);
+      break;
+    }
+    ++failed;
+    EXPECT_TRUE(result == 2 || result == 6 || result == 7) << result;
+    EXPECT_EQ(ReadroomField("A01", "status"), "3");
+    EXPECT_EQ(ReadroomField("201", "status"), "1");
+    EXPECT_EQ(Column(Kind("food", "201"), "no"), std::vector<std::string>{});
+    EXPECT_EQ(Column(Kind("food", "A01"), "no"), sourceLines);
+  }
+  EXPECT_GE(failed, 8u);  // the claim, the working set, the lines and both statuses
+}
