@@ -113,6 +113,9 @@ class CDbf {
   class HeaderLockGuard {
    public:
     explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
+    // Takes over a lock the caller already holds (after TryLockHeader).
+    struct Adopt {};
+    HeaderLockGuard(CDbf& dbf, Adopt) : dbf_(dbf) {}
     ~HeaderLockGuard() {
       if (held_) dbf_.UnlockHeader();
     }

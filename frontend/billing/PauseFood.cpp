@@ -4,7 +4,6 @@
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
-#include "frontend/core/HeaderLock.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
@@ -52,7 +51,7 @@ int AnnounceMenuChange() {
   const int opened = table.Open(run_path + "\\renewal.KUV");
   if (opened != 0) return opened;
   try {
-    HeaderLock lock(table);
+    CDbf::HeaderLockGuard lock(table);
     table.ReadCount();
     table.GoTop();
     // The search ignores case, so a record written in another spelling is found and

@@ -339,11 +339,7 @@ int CICCard::WriteMember(CDbf& table, const std::string& icno) {
     // Found again and written under the header lock, in the file itself: other stations
     // may have appended, deleted or packed members since the card was read, so a record
     // number from before would be another member's.
-    table.LockHeader();
-    struct Unlock {
-      CDbf& t;
-      ~Unlock() { t.UnlockHeader(); }
-    } unlock{table};
+    CDbf::HeaderLockGuard lock(table);
     table.ReadCount();
     std::vector<std::pair<std::string, std::string>> values;
     if (table.LocateFirst("lea_icno", '=', icno) != 0) {

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "frontend/core/Globals.h"
-#include "frontend/core/HeaderLock.h"
 #include "frontend/core/Proc.h"
 #include "storage/FieldText.h"
 
@@ -30,10 +29,7 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
     // Held elsewhere for longer than a write waits, the order is refused with the file
     // error rather than leaving the operator in front of a screen that never answers.
     if (!table.TryLockHeader()) throw CFileException(causeSharingViolation, sysLockViolation, table.GetPath());
-    struct Unlock {
-      CDbf& t;
-      ~Unlock() { t.UnlockHeader(); }
-    } unlock{table};
+    CDbf::HeaderLockGuard lock(table, CDbf::HeaderLockGuard::Adopt{});
     table.ReadCount();
     if (!FindDish(table, foodNo)) {
       if (initial == 0) return 1;
