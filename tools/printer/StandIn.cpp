@@ -37,29 +37,46 @@ StandIn::~StandIn() {
   ClearPtyModemLines(path_);
 }
 
+namespace {
+long long MonotonicNanos() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+}  // namespace
+
 void StandIn::Run() {
-  // One byte takes 10 bit times on the line.
-  const long nanosPerByte = 10L * 1000000000L / baud_;
-  char buf[64];
+  // One byte takes 10 bit times on the line; the reads keep that pace on average, so a
+  // late wake-up is made up by the next read.
+  const long long nanosPerByte = 10LL * 1000000000LL / baud_;
+  long long credit = MonotonicNanos();  // the moment up to which bytes were taken
+  char buf[512];
   while (running_) {
+    const long long now = MonotonicNanos();
     if (paused_ || master_ < 0) {
+      credit = now;
       struct timespec ts = {0, 5000000};
       ::nanosleep(&ts, nullptr);
       continue;
     }
-    struct pollfd p = {master_, POLLIN, 0};
-    if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) continue;
-    const long want = std::max(1L, std::min<long>(static_cast<long>(sizeof buf), 20000000L / nanosPerByte));
-    const ssize_t n = ::read(master_, buf, static_cast<size_t>(want));
-    if (n <= 0) continue;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      bytes_.append(buf, static_cast<size_t>(n));
-      paper_.Feed(std::string(buf, static_cast<size_t>(n)));
+    if (credit < now - 50000000LL) credit = now - 50000000LL;  // an idle line saves no time
+    const long long allowed = (now - credit) / nanosPerByte;
+    if (allowed < 1) {
+      struct timespec ts = {0, static_cast<long>(nanosPerByte)};
+      ::nanosleep(&ts, nullptr);
+      continue;
     }
-    const long total = nanosPerByte * n;
-    struct timespec ts = {total / 1000000000L, total % 1000000000L};
-    ::nanosleep(&ts, nullptr);
+    struct pollfd p = {master_, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0 || !(p.revents & POLLIN)) {
+      credit = MonotonicNanos();
+      continue;
+    }
+    const ssize_t n = ::read(master_, buf, static_cast<size_t>(std::min<long long>(allowed, sizeof buf)));
+    if (n <= 0) continue;
+    credit += nanosPerByte * n;
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes_.append(buf, static_cast<size_t>(n));
+    paper_.Feed(std::string(buf, static_cast<size_t>(n)));
   }
 }
 
