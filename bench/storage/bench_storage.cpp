@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 #include "tests/support/DbfImage.h"
@@ -109,17 +110,6 @@ void DiskAppends(benchmark::State& state, int writers) {
     state.SkipWithError("appends were lost");
   state.SetItemsProcessed(appended);
 }
-
-// Keeps every run's time so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

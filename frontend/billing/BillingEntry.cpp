@@ -1,17 +1,7 @@
-// The bill view and the operations on settled bills, as far as this installation has
-// them: each tells the operator it is not installed yet and changes nothing.
-#include "frontend/billing/BillingEntry.h"
-
+// The operations on settled bills, as far as this installation has them: each tells
+// the operator it is not installed yet and changes nothing.
 #include "frontend/core/Proc.h"
 #include "frontend/shell/NotInstalled.h"
-
-CRvw::CRvw(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr) {}
-CRvw::~CRvw() = default;
-
-BOOL CRvw::CreateResources() {
-  ShowNotInstalled("帐单", "Bill view");
-  return FALSE;
-}
 
 void CProc::OpenSettledBill(const std::string&) { ShowNotInstalled("调出帐单", "Open a settled bill"); }
 void CProc::PrintChangeReceipt(const std::string&) { ShowNotInstalled("找零对帐单", "Change receipt"); }

@@ -5,6 +5,7 @@
 // program-wide state (Globals.h, FeatureFlags.h, Images.h).
 //
 // The class is one type spread over several source files, one per group of operations.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -239,7 +240,19 @@ class CProc {
 
 
   // ---- Bill computation and bill numbers (frontend/billing) ----
-
+  // The shop's rounding of an amount in hundredths (round_amt, round_add); negative
+  // amounts round as their positive counterparts. A round_amt of 0 becomes 100.
+  static int64_t RoundAmount(int64_t amount);
+  // text centred in width bytes, the smaller margin on the left; a longer text is cut
+  // to width bytes, never through a double-byte character.
+  static void CenterText(std::string& out, const std::string& text, int width);
+  // Recomputes the totals of the current-room bill from its order lines. With display
+  // it shows the summary and returns the prompt's answer (0 declined); else 0. A total
+  // too wide for its field is reported and leaves 0.
+  int ComputeBill(bool display);
+  // The next bill number of the day, "00001".."99999", "00000"; "" with last-error 1
+  // when accounts.KUV stays held or the number cannot be written.
+  void NextBillNo(std::string& out);
 
   // ---- Member cards (frontend/cashier) ----
 

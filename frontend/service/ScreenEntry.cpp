@@ -1,7 +1,8 @@
-// Until the table service screens are built, each opener answers with the
-// not-installed prompt and reports the screen as not run.
+// The table service screens as the main menu opens them; the bookings answer with the
+// not-installed prompt until they are built.
 #include "frontend/service/ScreenEntry.h"
 
+#include "frontend/service/Rfd.h"
 #include "frontend/service/Rms.h"
 #include "frontend/shell/NotInstalled.h"
 
@@ -14,9 +15,12 @@ BOOL RunTableMap(CWnd* parent) {
   return FALSE;
 }
 
-BOOL RunOrdering(CWnd*, int, int) {
-  ShowNotInstalled("点菜", "Ordering");
-  return TRUE;
+BOOL RunOrdering(CWnd* parent, int pageLevel, int listLevel) {
+  CRfd screen(parent);
+  screen.page_level = pageLevel > 0 ? pageLevel : 1;
+  screen.panel_page = listLevel;
+  if (!screen.OpenTables()) return TRUE;
+  screen.DoModal();
+  screen.DetachRoom();
+  return FALSE;
 }
-
-void RunBookings(CWnd*) { ShowNotInstalled("订台", "Bookings"); }

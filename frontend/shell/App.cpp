@@ -22,6 +22,7 @@
 #include "platform/system/Sleep.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Wnd.h"
 #include "storage/MemDbf.h"
 
@@ -77,6 +78,10 @@ BOOL CKUVApp::InitInstance() {
   port_slot = 0;
   port_printer_no = "";
 
+  if (!QueueInputScript()) {
+    outcome_ = scriptFailed;
+    return FALSE;
+  }
   RunMainWindow();
   EndProgram();
   outcome_ = finished;
@@ -229,6 +234,15 @@ void CKUVApp::StartBackgroundThreads() {
     auto entry = t.entry;
     if (!start_thread([entry] { entry(nullptr); })) std::fprintf(stderr, "kuv: the %s thread could not be started\n", t.name);
   }
+}
+
+bool CKUVApp::QueueInputScript() {
+  const std::string script = StationConfig::Get().Value("script");
+  if (script.empty() || !ui::Kit::Get().backend().IsHeadless()) return true;
+  std::string error;
+  if (ui::headless::QueueScriptFile(script, &error)) return true;
+  std::fprintf(stderr, "kuv: %s\n", error.c_str());
+  return false;
 }
 
 void CKUVApp::RunMainWindow() {

@@ -10,6 +10,9 @@
 //   screenshot   with "headless = 1": save the main window's picture after its first
 //                clock tick as this PNG file and end (the demo's check on a machine
 //                without a display).
+//   script       with "headless = 1": an input script (ui::headless::QueueScriptFile)
+//                played into the whole program; a line it cannot read ends start-up
+//                before the main window with the file, line and reason on stderr.
 #include <functional>
 #include <string>
 
@@ -27,6 +30,7 @@ class CKUVApp {
     alreadyRunning,  // another copy holds the machine: ended silently
     tablesFailed,    // a settings, workshop or catalogue table did not load
     finished,        // the main window ran and closed
+    scriptFailed,    // the configured input script could not be read
   };
 
   CKUVApp();
@@ -67,6 +71,7 @@ class CKUVApp {
   void OpenBillPort();
   void OpenPrinterPorts();
   void StartBackgroundThreads();
+  bool QueueInputScript();
   void RunMainWindow();
   void EndProgram();
 

@@ -30,13 +30,6 @@ long ParseLong(const std::string& text, long def) {
   return v;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "02:fc:00:00:00:01" -> "02FC00000001"; "" unless it is six bytes and not all zero.
 std::string FormatAddress(const std::string& text) {
   static const char kHex[] = "0123456789ABCDEF";

@@ -21,6 +21,13 @@ bool EqualNoCaseAscii(const std::string& a, const std::string& b) {
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string ConfiguredDevice(const std::string& name) {
   std::string n = TrimAscii(name);
   if (n.empty()) return "";

@@ -7,3 +7,5 @@ std::string ConfiguredDevice(const std::string& name);
 
 std::string TrimAscii(const std::string& s);
 bool EqualNoCaseAscii(const std::string& a, const std::string& b);
+// The value of a hex digit (either case); -1 for any other character.
+int HexDigit(char c);

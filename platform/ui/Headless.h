@@ -51,3 +51,21 @@ bool SaveScreen(const std::string& path);
 const Canvas& Icon();
 
 }  // namespace ui::headless
+
+namespace ui::headless {
+
+// Queues the actions of an input script, one a line (a line whose first non-blank
+// character is '#' is a comment):
+//   click X Y, rclick X Y, press X Y, release X Y   screen coordinates
+//   key NAME        a desktop key name as KeyNamed takes it
+//   vk CODE         a virtual-key code
+//   keys TEXT       each character pressed as its key on a US keyboard, Shift held for
+//                   those that need it, no time passing in between
+//   type TEXT       UTF-8 through the input method
+//   wait MS         the clock advances; timers fire on the way
+//   shot FILE.png   the screen as composed at that point
+// false, with "file:line: reason" in *error, at the first line it cannot read; nothing
+// is queued then.
+bool QueueScriptFile(const std::string& path, std::string* error);
+
+}  // namespace ui::headless

@@ -11,5 +11,6 @@ int main() {
   // The background threads and spoolers run until the process ends; leave without
   // running destructors under their feet.
   std::fflush(nullptr);
-  std::_Exit(theApp.outcome() == CKUVApp::tablesFailed ? 1 : 0);
+  const CKUVApp::Outcome outcome = theApp.outcome();
+  std::_Exit(outcome == CKUVApp::tablesFailed ? 1 : outcome == CKUVApp::scriptFailed ? 2 : 0);
 }

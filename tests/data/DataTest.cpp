@@ -2,6 +2,7 @@
 // there, every table reads back as its CSV says, and the demo shop hangs together.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -94,7 +95,7 @@ TEST_F(DemoData, EveryTableDumpsBackToItsCsv) {
     const fs::path from = fs::path(SourceDir()) / "data" / m.dataFolder;
     if (!fs::is_directory(from)) continue;
     for (const fs::directory_entry& e : fs::directory_iterator(from)) {
-      if (e.path().extension() != ".csv") continue;
+      if (e.path().extension() != ".csv" || e.path().filename() == demo::kDemoBookings) continue;
       const std::string kuv = Inst(std::string(m.installFolder) + "/" + e.path().stem().string() + ".KUV");
       std::string dumped, error;
       ASSERT_TRUE(kuvtab::DumpKuvFile(kuv, &dumped, &error)) << error;
@@ -176,7 +177,7 @@ TEST_F(DemoData, DayLogsShareTheLayoutOfTheirTemplates) {
     EXPECT_TRUE(tmp.records.empty()) << kind;
     EXPECT_TRUE(log.records.empty()) << kind;
   }
-  for (const char* file : {"zovur/day/room_tmp.KUV", "zovur/day/log_tmp.KUV", "zovur/book/bookroom.KUV", "zovur/work/printinf.KUV"})
+  for (const char* file : {"zovur/day/room_tmp.KUV", "zovur/day/log_tmp.KUV", "zovur/work/printinf.KUV"})
     EXPECT_TRUE(Installed(file).records.empty()) << file;
 }
 
@@ -290,6 +291,70 @@ TEST_F(DemoData, TheDemoShopHasWhatANewcomerNeeds) {
   EXPECT_TRUE(Values("zovur/shop/param.KUV", "work_no").count("0001"));
   EXPECT_TRUE(Values("zovur/shop/source.KUV", "info_name").count("grpstr"));
   EXPECT_TRUE(Values("zovur/food/food.KUV", "food_namc").count(U8(u8"北京烤鸭")));
+}
+
+// Each way of discounting (by level alone, on a category range, per category) has a
+// type that an operator below the manager may choose, at a rate given as percent off.
+TEST_F(DemoData, EachKindOfDiscountTypeCanBeChosen) {
+  const Table& worker = Installed("zovur/work/worker.KUV");
+  int top = 0;      // the manager's discount level
+  int chooser = 0;  // the highest level below it
+  for (size_t r = 0; r < worker.records.size(); ++r) top = std::max(top, std::stoi("0" + Value(worker, r, "agio_level")));
+  for (size_t r = 0; r < worker.records.size(); ++r) {
+    const int level = std::stoi("0" + Value(worker, r, "agio_level"));
+    if (level < top) chooser = std::max(chooser, level);
+  }
+  const Table& types = Installed("zovur/work/agiotype.KUV");
+  bool byLevel = false, byRange = false, perCategory = false;
+  for (size_t r = 0; r < types.records.size(); ++r) {
+    const int rate = std::stoi(Value(types, r, "agio_rate"));
+    // Percent off, not percent paid: no demo type takes more than half.
+    EXPECT_TRUE(rate >= 0 && rate <= 50) << Value(types, r, "agio_no");
+    if (std::stoi(Value(types, r, "agio_level")) > chooser) continue;
+    const bool range = !Value(types, r, "agio_range").empty(), extend = Value(types, r, "extend") != "0";
+    byLevel |= !range && !extend;
+    byRange |= range;
+    perCategory |= extend;
+  }
+  EXPECT_GT(chooser, 0);
+  EXPECT_TRUE(byLevel && byRange && perCategory);
+  for (const std::string& rate : Values("zovur/food/foodagio.KUV", "agio_rate")) EXPECT_LE(std::stoi(rate), 50);
+}
+
+TEST_F(DemoData, BookingTemplateHoldsTheRoomsAndDemoBookingsBecomeDayFiles) {
+  const Table& rooms = Installed("zovur/work/room.KUV");
+  const Table& templ = Installed("zovur/book/bookroom.KUV");
+  ASSERT_EQ(templ.records.size(), rooms.records.size());
+  for (size_t r = 0; r < rooms.records.size(); ++r) {
+    for (const char* f : {"room_no", "room_namc", "room_name"}) EXPECT_EQ(Value(templ, r, f), Value(rooms, r, f)) << f;
+    EXPECT_EQ(Value(templ, r, "book_com"), "");
+  }
+
+  // Dated from the day the builder runs: across the end of a year here.
+  TempDir out;
+  std::string error;
+  ASSERT_TRUE(demo::WriteDemoBookings(SourceDir() + "/data", out.path(), kuvtab::Date{2026, 12, 31}, &error)) << error;
+  struct Day {
+    const char* folder;
+    std::vector<std::string> booked;  // room_no of the booked rooms, in file order
+  };
+  const Day days[] = {{"20261231.1", {"A05", "201"}}, {"20261231.2", {"A03", "205", "301"}}, {"20270101.2", {"A07", "202"}}};
+  std::set<std::string> folders;
+  for (const fs::directory_entry& e : fs::directory_iterator(out.path() + "/zovur/book")) folders.insert(e.path().filename());
+  EXPECT_EQ(folders, (std::set<std::string>{"20261231.1", "20261231.2", "20270101.2"}));
+  for (const Day& d : days) {
+    std::string bytes;
+    Table t;
+    ASSERT_TRUE(kuvtab::ReadFileBytes(out.path() + "/zovur/book/" + d.folder + "/bookroom.KUV", &bytes, &error)) << error;
+    ASSERT_TRUE(kuvtab::DecodeKuv(bytes, &t, &error)) << error;
+    ASSERT_EQ(t.records.size(), rooms.records.size()) << d.folder;
+    std::vector<std::string> booked;
+    for (size_t r = 0; r < t.records.size(); ++r) {
+      EXPECT_EQ(Value(t, r, "room_namc"), Value(rooms, r, "room_namc"));
+      if (!Value(t, r, "book_com").empty()) booked.push_back(Value(t, r, "room_no"));
+    }
+    EXPECT_EQ(booked, d.booked) << d.folder;
+  }
 }
 
 TEST_F(DemoData, FoldersOfTheWorkshopRecordExist) {

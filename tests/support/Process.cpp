@@ -1,6 +1,7 @@
 #include "tests/support/Process.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,28 @@ int ChildProcess::Wait() {
     else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
   }
   return status_;
+}
+
+int ChildProcess::Wait(int timeoutMs) {
+  if (pid_ < 0 || waited_) return Wait();
+  for (int waited = 0;; waited += 5) {
+    int st = 0;
+    const pid_t r = waitpid(pid_, &st, WNOHANG);
+    if (r == pid_) {
+      waited_ = true;
+      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+      return status_;
+    }
+    if (r < 0 && errno != EINTR) {
+      waited_ = true;
+      return status_ = -1;
+    }
+    if (waited >= timeoutMs) {
+      kill(pid_, SIGKILL);
+      return Wait();
+    }
+    usleep(5000);
+  }
 }
 
 int RunInChild(std::function<int()> body) {

@@ -14,6 +14,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
   // The child's exit code; 128 + signal number when a signal ended it; -1 on a failed fork.
   int Wait();
+  // The same within timeoutMs; a child still running then is killed (137).
+  int Wait(int timeoutMs);
   pid_t pid() const { return pid_; }
 
  private:

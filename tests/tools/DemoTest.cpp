@@ -54,6 +54,8 @@ TEST(DemoInstallation, StationConfigurationMapsDriveY) {
   EXPECT_NE(conf.find("drive.Y = " + root + "\n"), std::string::npos) << conf;
   EXPECT_NE(conf.find("station = 1\n"), std::string::npos) << conf;
   EXPECT_NE(conf.find("resources = " + root + "/res\n"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("cardreader = simulated\ncardreader.file = " + root + "/cardreader.txt\n"), std::string::npos)
+      << conf;
 }
 
 TEST(DemoInstallation, RebuildReplacesTables) {

@@ -1,8 +1,12 @@
 #include "tools/demo/DemoInstallation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "tools/kuvtab/KuvTable.h"
@@ -53,7 +57,71 @@ bool PrinterNumbers(const fs::path& foodCsv, std::set<std::string>* numbers, std
   return true;
 }
 
+bool ReadCsvTable(const fs::path& csvPath, kuvtab::Table* t, std::string* error) {
+  std::string csv, why;
+  if (!kuvtab::ReadFileBytes(csvPath.string(), &csv, error)) return false;
+  if (!kuvtab::TableFromCsv(csv, t, &why)) {
+    if (error) *error = csvPath.string() + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+kuvtab::Date AddDays(const kuvtab::Date& date, int days) {
+  std::tm t{};
+  t.tm_year = date.year - 1900;
+  t.tm_mon = date.month - 1;
+  t.tm_mday = date.day + days;
+  t.tm_hour = 12;  // midday: no daylight-saving change moves it to another day
+  std::mktime(&t);
+  return kuvtab::Date{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+
 }  // namespace
+
+const char* const kDemoBookings = "bookings.csv";
+
+bool WriteDemoBookings(const std::string& dataDir, const std::string& outDir, const kuvtab::Date& today,
+                       std::string* error) {
+  const fs::path book = fs::path(dataDir) / "book";
+  if (!fs::exists(book / kDemoBookings)) return true;
+  kuvtab::Table templ, bookings;
+  if (!ReadCsvTable(book / "bookroom.csv", &templ, error) || !ReadCsvTable(book / kDemoBookings, &bookings, error))
+    return false;
+  const int day = kuvtab::FindField(bookings, "day"), meal = kuvtab::FindField(bookings, "meal");
+  const int room = kuvtab::FindField(bookings, "room_no"), templRoom = kuvtab::FindField(templ, "room_no");
+  if (day < 0 || meal < 0 || room < 0 || templRoom < 0) {
+    if (error) *error = (book / kDemoBookings).string() + ": needs day, meal and room_no, and the template room_no";
+    return false;
+  }
+  // One day file per day offset and meal: the template with that day's bookings in it.
+  std::map<std::pair<int, int>, kuvtab::Table> days;
+  for (const kuvtab::Record& r : bookings.records) {
+    const std::pair<int, int> key{std::atoi(r.values[day].c_str()), std::atoi(r.values[meal].c_str())};
+    kuvtab::Table& t = days.try_emplace(key, templ).first->second;
+    auto it = std::find_if(t.records.begin(), t.records.end(),
+                           [&](const kuvtab::Record& rec) { return TrimAscii(rec.values[templRoom]) == TrimAscii(r.values[room]); });
+    if (it == t.records.end()) {
+      if (error) *error = (book / kDemoBookings).string() + ": line " + std::to_string(r.line) + ": no such room";
+      return false;
+    }
+    for (size_t k = 0; k < bookings.fields.size(); ++k) {
+      const int f = kuvtab::FindField(t, bookings.fields[k].name);
+      if (f >= 0 && static_cast<int>(k) != room) it->values[f] = r.values[k];
+    }
+  }
+  for (const auto& [key, table] : days) {
+    const kuvtab::Date d = AddDays(today, key.first);
+    char folder[32];
+    std::snprintf(folder, sizeof folder, "%04d%02d%02d.%d", d.year, d.month, d.day, key.second);
+    const fs::path dir = fs::path(outDir) / "zovur/book" / folder;
+    std::string bytes;
+    if (!MakeFolder(dir, error) || !kuvtab::EncodeKuv(table, today, &bytes, error) ||
+        !kuvtab::WriteFileBytes((dir / "bookroom.KUV").string(), bytes, error))
+      return false;
+  }
+  return true;
+}
 
 const std::vector<FolderMapping>& DataFolders() {
   static const std::vector<FolderMapping> folders = {
@@ -78,7 +146,10 @@ std::string StationConfText(const std::string& outDir) {
   return "# Demo station: drive Y: is this installation, the station is number 1.\n"
          "drive.Y = " + outDir + "\n"
          "station = 1\n"
-         "resources = " + outDir + "/res\n";
+         "resources = " + outDir + "/res\n"
+         "# The card reader is simulated: the cards on it are in cardreader.txt.\n"
+         "cardreader = simulated\n"
+         "cardreader.file = " + outDir + "/cardreader.txt\n";
 }
 
 bool PlaceSkinsAndGlyphs(const std::string& outDir, std::string* error) {
@@ -103,7 +174,8 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
     if (!fs::is_directory(from)) continue;
     std::vector<fs::path> csvs;
     for (const fs::directory_entry& e : fs::directory_iterator(from, ec))
-      if (e.is_regular_file() && e.path().extension() == ".csv") csvs.push_back(e.path());
+      if (e.is_regular_file() && e.path().extension() == ".csv" && e.path().filename() != kDemoBookings)
+        csvs.push_back(e.path());
     std::sort(csvs.begin(), csvs.end());
     for (const fs::path& csv : csvs) {
       if (!kuvtab::BuildKuvFile(csv.string(), (to / (csv.stem().string() + ".KUV")).string(), error)) return false;
@@ -134,7 +206,15 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
   }
   // Present, the front end leaves the machine running when it exits.
   if (!WriteText(out / "program/exit.bat", "", error)) return false;
+  if (!WriteDemoBookings(dataDir, out.string(), kuvtab::Today(), error)) return false;
   if (!PlaceSkinsAndGlyphs(out.string(), error)) return false;
+  // The station's simulated card reader, beside its configuration.
+  const fs::path reader = data / "station/cardreader.txt";
+  if (fs::exists(reader)) {
+    std::string text;
+    if (!kuvtab::ReadFileBytes(reader.string(), &text, error) || !WriteText(out / "cardreader.txt", text, error))
+      return false;
+  }
   return WriteText(out / "station.conf", StationConfText(out.string()), error);
 }
 

@@ -19,8 +19,9 @@ constexpr COLORREF kRed = RGB(186, 40, 40);
 constexpr COLORREF kMagenta = RGB(168, 44, 150);
 constexpr COLORREF kBackBlue = RGB(24, 60, 140);
 constexpr COLORREF kBar = RGB(40, 72, 146);
-constexpr COLORREF kRowLight = RGB(214, 222, 236);
-constexpr COLORREF kRowPale = RGB(232, 236, 244);
+constexpr COLORREF kCancelRow = RGB(58, 42, 48);
+constexpr COLORREF kGiftRow = RGB(20, 100, 40);
+constexpr COLORREF kFrame = RGB(250, 206, 40);
 
 using K = SkinKind;
 
@@ -52,12 +53,15 @@ std::vector<SkinSpec> BuildTable() {
       {"kuv", 153, 408, 328, kDarkBlue, K::Background},   // prompt panel
       {"kuv", 154, 800, 600, kDarkBlue, K::Background},   // table map
       {"kuv", 196, 800, 600, kDarkBlue, K::Background},   // ordering screen
+      // List rows of the bill view, the cashier and the bookings: plain, cancelled (dark,
+      // so the red reason reads), given away, plain, and the selection frame.
       {"kuv", 198, 700, 60, kBar, K::Key},
-      // Booking list rows (slots 11-14, 14 the selected row).
-      {"kuv", 199, 700, 30, kRowLight, K::Key},
-      {"kuv", 200, 700, 30, kRowPale, K::Key},
-      {"kuv", 201, 700, 30, kBlueGrey, K::Key},
-      {"kuv", 202, 700, 30, kYellow, K::Key},
+      // Shown 44 pixels high in the bill view and the cashier, 30 in the bookings: flat,
+      // so a row is whole at any of those heights.
+      {"kuv", 199, 700, 60, kCancelRow, K::Row},
+      {"kuv", 200, 700, 60, kGiftRow, K::Row},
+      {"kuv", 201, 700, 60, kBlueGrey, K::Row},
+      {"kuv", 202, 700, 60, kFrame, K::Row},
       {"kuv", 211, 227, 198, kBackBlue, K::Background},   // empty table tile
       {"kuv", 212, 90, 49, kBlueGrey, K::Key},
       {"kuv", 213, 90, 49, kYellow, K::Key},
@@ -120,6 +124,12 @@ void DrawSkin(const SkinSpec& skin, Canvas* out) {
   if (skin.kind == SkinKind::Background) {
     // A gentle fall from slightly lighter at the top to the colour at the bottom.
     FillShaded(skin, 8, 0, 25, out);
+    return;
+  }
+  if (skin.kind == SkinKind::Row) {
+    // Flat, so any top part of it looks the same; the top and side edges frame the
+    // part shown, the next row's top edge closes it below.
+    FillShaded(skin, 0, 0, -30, out);
     return;
   }
   bool pressed = skin.kind == SkinKind::Pressed;

@@ -10,6 +10,7 @@ enum class SkinKind {
   Background,  // a whole screen or panel: flat, with a gentle fall of light
   Key,         // a soft key: gently shaded, one-pixel border
   Pressed,     // the pressed picture of a key: a shade darker
+  Row,         // a list row: flat, framed, still whole when only its top part is shown
 };
 
 struct SkinSpec {

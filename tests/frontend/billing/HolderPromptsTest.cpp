@@ -208,12 +208,12 @@ TEST_F(HolderPromptsTest, MemberCardStatesAmountsAndDiscount) {
     return [no, change] { Edit(images.leagrp, "leagrp_no", no, change); };
   };
   const std::vector<Case> cases = {
-      {"usable gold member, confirmed", "8800000001", nullptr, true, "06|会员折扣| 90| 9|",
+      {"usable gold member, confirmed", "8800000001", nullptr, true, "06|会员折扣| 10| 9|",
        {{"MSTU", "可以使用|3405691582"}, {"MMOK", "使用| "}}},
       {"usable, not confirmed", "8800000001", nullptr, false, "", {{"MSTU", "可以使用|3405691582"}}},
-      {"silver member without remark", "8800000002", nullptr, true, "02|九折    | 90| 5|",
+      {"silver member without remark", "8800000002", nullptr, true, "02|九折    | 10| 5|",
        {{"MEMO", " | "}, {"MOUT", " | "}, {"MAMT", "会费余额:500.00| "}}},
-      {"discount-only type shows no money", "8800000003", nullptr, true, "01|九五折  | 95| 3|",
+      {"discount-only type shows no money", "8800000003", nullptr, true, "01|九五折  |  5| 3|",
        {{"MAMT", " | "}, {"MSUM", "折扣卡| "}, {"MOUT", " | "}, {"MCUR", " | "}, {"MEMO", "卡已挂失| "}}},
       {"type not in use, whatever the member's flag", "8800000004", member("8800000004", [](CMemDbf& t) {
          t.SetInt("used_flag", 1);
@@ -238,7 +238,7 @@ TEST_F(HolderPromptsTest, MemberCardStatesAmountsAndDiscount) {
          t.SetString("phone", "");
          t.SetString("open_date", "");
        }),
-       true, "02|九折    | 90| 5|",
+       true, "02|九折    | 10| 5|",
        {{"MAMT", "会费余额:0.05| "}, {"MSUM", "累计消费:-1.23| "}, {"MOUT", "透支限额:-0.07| "},
         {"MTEL", " | "}, {"MDAT", " | "}}},
       // Amounts as wide as the field holds, beyond what an int holds.

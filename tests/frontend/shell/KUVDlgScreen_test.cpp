@@ -263,7 +263,6 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
   } rows[] = {
       {"收银", Texts({{"收银台", "Cashier"}}), 1},
       {"打印监控", Texts({{"打印监控", "Print monitor"}}), 1},
-      {"订台", Texts({{"订台", "Bookings"}}), 0},
       {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
       {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},
@@ -340,16 +339,20 @@ TEST_F(MainMenuScreenTest, BillViewAndOrderingConditions) {
   const Case cases[] = {
       {"no room hold within 30 ms: the map", 2, 0, 5, "none", 0, "bill@2,1 map@1,1", ""},
       {"hold but no lock handle", 2, 1, -1, "none", 0, "bill@2,1 map@1,1", ""},
-      {"held: the bill view", 2, 1, 5, "none", 0, "bill@2,1 map@1,1", "帐单"},
+      // The bill view runs until the script ends it; the loop then stops.
+      {"held: the bill view", 2, 1, 5, "none", 0, "bill@2,1", ""},
       {"nobody logged in in cash mode", 2, 1, 5, "-", 1, "bill@2,1 map@1,1", ""},
-      {"nobody logged in, no cash mode", 2, 1, 5, "-", 0, "bill@2,1 map@1,1", "帐单"},
-      {"ordering without food_down", 3, 1, 5, "none", 1, "order@3,1 bill@2,1 map@1,1", "帐单"},
+      {"nobody logged in, no cash mode", 2, 1, 5, "-", 0, "bill@2,1", ""},
+      {"ordering without food_down", 3, 1, 5, "none", 1, "order@3,1 bill@2,1", ""},
       {"ordering without a hold", 3, 0, 5, "food_down", 1, "order@3,1 bill@2,1 map@1,1", ""},
-      {"ordering", 3, 1, 5, "food_down", 1, "order@3,1 bill@2,1 map@1,1", "点菜"},
+      // The screen runs until the script ends; the menu then stops at its level.
+      {"ordering", 3, 1, 5, "food_down", 1, "order@3,1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     h::Use();
+    menu_level = 0;
+    menu_step = 0;
     std::string rights = c.rights;
     if (rights == "food_down") rights = "none";
     RecordingMenu::GrantRights(rights);

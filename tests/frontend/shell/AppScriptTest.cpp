@@ -1,0 +1,60 @@
+// A whole station driven from outside: the main menu, the table map, the log-in and
+// the ordering screen, and a configured input script that cannot be read.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "frontend/core/StationIdentity.h"
+#include "frontend/shell/KUVDlg.h"
+#include "frontend/shell/Threads.h"
+#include "platform/ui/Headless.h"
+#include "tests/frontend/shell/AppStartup.h"
+
+namespace {
+
+namespace h = ui::headless;
+
+TEST(AppScriptTest, AScriptLineItCannotReadEndsStartUpBeforeTheMainWindow) {
+  DemoCopy demo;
+  const std::string script = demo.scratch("bad-script.txt");
+  std::ofstream(script) << "click 110 183\nclick 250\n";
+  demo.Configure("script = " + script + "\n");
+  const StartupReport report = RunStartup(demo);
+  EXPECT_EQ(report.at("outcome"), std::to_string(CKUVApp::scriptFailed));
+}
+
+TEST(AppScriptTest, EachWorkLevelReachesItsOrderingPageThroughTheMainMenu) {
+  struct Case {
+    const char* keys;  // staff number and password at the log-in prompt
+    int level;
+  };
+  for (const Case& c : {Case{"0000188888", 1}, Case{"0000311111", 3}, Case{"0000422222", 4}}) {
+    SCOPED_TRACE(c.level);
+    DemoCopy demo;
+    const std::string picture = BinaryDir() + "/rfd_work_level" + std::to_string(c.level) + ".png";
+    std::filesystem::remove(picture);
+    StartupRun run;
+    run.main_window = [&](StartupReport& r) {
+      CKUVDlg window;
+      h::Advance(1000);
+      h::Click(110, 183);  // the table map
+      h::Advance(500);
+      h::Click(250, 75);   // table A03: claimed, the log-in prompt opens
+      for (const char* p = c.keys; *p; ++p) h::Key(static_cast<unsigned char>(*p));
+      h::Key('4');  // guests
+      h::Key(VK_RETURN);
+      h::Advance(1500);
+      h::Call([&] {
+        r["level"] = std::to_string(menu_level.load());
+        r["saved"] = h::SaveScreen(picture) ? "1" : "0";
+      });
+      window.DoModal();
+    };
+    const StartupReport report = RunStartup(demo, run);
+    EXPECT_EQ(report.at("level"), "3");
+    EXPECT_EQ(report.at("saved"), "1");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// Input scripts: what each action plays into a dialog, and lines that cannot be read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Headless.h"
+#include "platform/ui/Wnd.h"
+
+namespace h = ui::headless;
+
+namespace {
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+class Recorder : public CDialog {
+ public:
+  std::vector<std::string> seen;
+  void OnKeyDown(UINT vk, UINT, UINT) override { seen.push_back("down " + std::to_string(vk)); }
+  void OnKeyUp(UINT vk, UINT, UINT) override {
+    if (vk == 16) seen.push_back("up 16");
+  }
+  void OnLButtonDown(UINT, CPoint p) override { seen.push_back("press " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+  void OnLButtonUp(UINT, CPoint p) override { seen.push_back("release " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+  void OnRButtonDown(UINT, CPoint p) override { seen.push_back("rpress " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+  void OnTextInput(const std::string& gbk) override { seen.push_back("text " + gbk); }
+  void OnOK() override { seen.push_back("enter"); }
+  void OnTimer(UINT_PTR) override { seen.push_back("tick " + std::to_string(h::Now())); }
+  BOOL OnInitDialog() override {
+    SetTimer(1, 500);
+    return TRUE;
+  }
+};
+
+TEST(ScriptFileTest, ActionsReachTheDialogInOrder) {
+  h::Use();
+  std::string error;
+  const std::string shot = ::testing::TempDir() + "script_shot.png";
+  std::remove(shot.c_str());
+  ASSERT_TRUE(h::QueueScriptFile(WriteScript("play.txt", "# a swipe and a few keys\n"
+                                                         "  click 10 20\n"
+                                                         "rclick 5 6\n"
+                                                         "press 1 2\nrelease 3 4\n"
+                                                         "keys ;9?\n"
+                                                         "key Return\n"
+                                                         "vk 107\n"
+                                                         "type ab\n"
+                                                         "wait 1000\n"
+                                                         "shot " + shot + "\n"),
+                                 &error))
+      << error;
+  Recorder d;
+  d.DoModal();
+  const std::vector<std::string> want = {
+      "press 10 20", "release 10 20", "rpress 5 6", "press 1 2", "release 3 4",
+      "down 186",    "down 57",       "down 16",    "down 191", "up 16",
+      "enter",       "down 107",      "text ab",    "tick 500", "tick 1000",
+  };
+  EXPECT_EQ(d.seen, want);
+  std::ifstream png(shot);
+  EXPECT_TRUE(png.good());
+}
+
+TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"click 10", "click takes two numbers X Y"},
+      {"click 10 20 30", "click takes two numbers X Y"},
+      {"key NoSuchKey", "unknown key name \"NoSuchKey\""},
+      {"vk 300", "vk takes one key code 1-255"},
+      {"keys", "keys needs a text"},
+      {"wait soon", "wait takes milliseconds"},
+      {"shot", "shot needs a file name"},
+      {"jump 1 2", "unknown action \"jump\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    h::Use();
+    const std::string path = WriteScript("bad.txt", "wait 10\n# fine so far\n" + std::string(c.line) + "\nwait 10\n");
+    std::string error;
+    EXPECT_FALSE(h::QueueScriptFile(path, &error));
+    EXPECT_EQ(error, path + ":3: " + c.reason);
+    EXPECT_EQ(h::Pending(), 0u);  // nothing of it was queued
+  }
+  std::string error;
+  EXPECT_FALSE(h::QueueScriptFile(::testing::TempDir() + "no-such-script.txt", &error));
+  EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+}  // namespace
