@@ -95,6 +95,9 @@ std::string CProc::MakePrintJobName(const std::string& printerNo) {
 int CProc::SavePrintJob(CFile* image, const std::string& printerNo, const std::string& header2, std::string* savedAs) {
   printing::PrintClock& clock = printing::Clock();
   const std::string bytes = ImageBytes(image);
+  // No print-line table to save (its template was never loaded): no job a spooler
+  // could open.
+  if (bytes.empty()) return causeInvalidFile;
   int cause = causeGeneric;
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) clock.Sleep(kSaveWaitMs);
