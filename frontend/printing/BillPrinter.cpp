@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kStallSeconds = 15;
-constexpr int kByteWaitMs = 2500;
 
 SerialPort& BillPort() {
   SerialPort& port = port_handles[kBillPortSlot];
@@ -22,11 +21,7 @@ SerialPort& BillPort() {
   return port;
 }
 
-// A status call that fails (adapter pulled) counts as not ready.
-bool Ready(SerialPort& port) {
-  unsigned lines = 0;
-  return port.ModemStatus(&lines) && lines == modemReady;
-}
+bool Ready(SerialPort& port) { return printing::PrinterReady(port); }
 
 std::string RecordBytes(const printline::Codes& c) {
   std::string out;
@@ -48,16 +43,6 @@ std::string RecordBytes(const printline::Codes& c) {
   return out;
 }
 
-// One byte within the byte wait; false when the port did not take it.
-bool SendByte(SerialPort& port, char byte, printing::PrintClock& clock) {
-  const int64_t start = clock.Millis();
-  for (;;) {
-    const int n = port.Write(&byte, 1, 0);
-    if (n == 1) return true;
-    if (n < 0 || clock.Millis() - start >= kByteWaitMs) return false;
-    clock.Sleep(2);
-  }
-}
 
 }  // namespace
 
@@ -118,7 +103,7 @@ void CProc::PrintBillBuffer() {
         }
         continue;
       }
-      if (SendByte(port, bytes[i], clock)) {
+      if (printing::SendOneByte(port, bytes[i], clock)) {
         ++i;
       } else {
         ++stalls;

@@ -4,6 +4,7 @@
 
 #include "frontend/core/Clock.h"
 #include "frontend/core/Proc.h"
+#include "platform/device/SerialPort.h"
 #include "platform/system/Sleep.h"
 
 #include <time.h>
@@ -45,6 +46,22 @@ int SecondOfDay(PrintClock& clock) {
 std::function<void()>& WritePointHook() {
   static std::function<void()> hook;
   return hook;
+}
+
+bool PrinterReady(SerialPort& port) {
+  unsigned lines = 0;
+  return port.ModemStatus(&lines) && lines == modemReady;
+}
+
+bool SendOneByte(SerialPort& port, char byte, PrintClock& clock) {
+  constexpr int kByteWaitMs = 2500;
+  const int64_t start = clock.Millis();
+  for (;;) {
+    const int n = port.Write(&byte, 1, 0);
+    if (n == 1) return true;
+    if (n < 0 || clock.Millis() - start >= kByteWaitMs) return false;
+    clock.Sleep(2);
+  }
 }
 
 PrintPrompts DefaultPrompts() {

@@ -7,6 +7,7 @@
 #include <string>
 
 class CProc;
+class SerialPort;
 
 namespace printing {
 
@@ -33,6 +34,12 @@ std::function<void()>& WritePointHook();
 inline void WritePoint() {
   if (WritePointHook()) WritePointHook()();
 }
+
+// Both printers' port rules: ready is exactly CTS and DSR (a failing status call, as of a
+// pulled adapter, is not ready); a byte counts as sent when the port takes it within
+// 2500 ms.
+bool PrinterReady(SerialPort& port);
+bool SendOneByte(SerialPort& port, char byte, PrintClock& clock);
 
 // The prompts the printing code raises, so tests can answer them.
 struct PrintPrompts {

@@ -68,15 +68,15 @@ std::string CProc::MakePrintJobName(const std::string& printerNo) {
   if (attributes == kNoFile) {
     if (!IsFolder(root)) CreateDirectory(root);
     if (!IsFolder(folder)) CreateDirectory(folder);
+    // Never truncate: a station that created the counter a moment earlier may already
+    // have handed out its first number, which would then be handed out twice.
     CFile file;
-    if (file.Open(counter, CFile::modeCreate | CFile::modeWrite)) {
+    if (file.Open(counter, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::shareExclusive)) {
       int osError = 0;
-      file.WriteSome("00000\0", 6, &osError);
+      if (file.GetLength() == 0) file.WriteSome("00000\0", 6, &osError);
       file.Close();
-      attributes = GetFileAttributes(counter);
-    } else {
-      random = true;
     }
+    attributes = GetFileAttributes(counter);
   }
   if (attributes == kNoFile || (attributes & attrReadOnly) != 0) random = true;
   std::string name;
@@ -95,6 +95,9 @@ std::string CProc::MakePrintJobName(const std::string& printerNo) {
 int CProc::SavePrintJob(CFile* image, const std::string& printerNo, const std::string& header2, std::string* savedAs) {
   printing::PrintClock& clock = printing::Clock();
   const std::string bytes = ImageBytes(image);
+  // No print-line table to save (its template was never loaded): no job a spooler
+  // could open.
+  if (bytes.empty()) return causeInvalidFile;
   int cause = causeGeneric;
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) clock.Sleep(kSaveWaitMs);

@@ -26,16 +26,11 @@ namespace {
 
 using fieldtext::Trim;
 
-constexpr int kByteWaitMs = 2500;
 constexpr size_t kMonitorSlice = 36;
 constexpr const char* kReprintHeader = " 重印";
 constexpr const char* kReprintFloor = "    印机故障自动重印";
 
-bool Ready(SerialPort& port) {
-  unsigned lines = 0;
-  // A status call that fails (adapter pulled) counts as not ready.
-  return port.ModemStatus(&lines) && lines == modemReady;
-}
+bool Ready(SerialPort& port) { return printing::PrinterReady(port); }
 
 std::string Clock8(int second) {
   char b[16];
@@ -334,18 +329,7 @@ bool Spooler::SendBytes(const std::string& bytes, bool jobLine) {
       lastReady_ = second;
       Heartbeat(second);
     }
-    const int64_t start = clock.Millis();
-    bool sent = false;
-    for (;;) {
-      const int n = port_.Write(&bytes[i], 1, 0);
-      if (n == 1) {
-        sent = true;
-        break;
-      }
-      if (n < 0 || clock.Millis() - start >= kByteWaitMs) break;
-      clock.Sleep(2);
-    }
-    if (sent) {
+    if (printing::SendOneByte(port_, bytes[i], clock)) {
       ++i;
     } else {
       ++notReady_;

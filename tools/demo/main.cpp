@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/demo/DemoInstallation.h"
+#include "tools/glyphs/Glyphs.h"
 
 #ifndef KUV_DATA_DIR
 #define KUV_DATA_DIR "data"
@@ -18,6 +19,11 @@ int main(int argc, char** argv) {
   }
   std::string error;
   if (!demo::BuildDemoInstallation(argc == 3 ? argv[2] : KUV_DATA_DIR, argv[1], &error)) {
+    std::cerr << "kuvdemo: " << error << "\n";
+    return 1;
+  }
+  // The kitchen printers' glyph tables in hzk_path (Y:\zovur\hzk).
+  if (!glyphs::GenerateGlyphTables(std::string(argv[1]) + "/zovur/hzk", &error)) {
     std::cerr << "kuvdemo: " << error << "\n";
     return 1;
   }

@@ -171,6 +171,7 @@ TEST_F(PrintJobsTest, KilledSaverLeavesOnlyWholeJobs) {
   for (int round = 0; round < 12; ++round) {
     ProcessSignal started;
     ChildProcess saver([&] {
+      proc.SavePrintJob(&images.ticket_buffer, "08", "");  // one whole job, then the kill may come
       started.Send();
       for (;;) proc.SavePrintJob(&images.ticket_buffer, "08", "");
       return 0;

@@ -174,6 +174,24 @@ TEST_F(SpoolerTest, PrinterStoppingInALineHandsTheJobBackWithMarks) {
   ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }, 20000));
 }
 
+TEST_F(SpoolerTest, PrinterOffBetweenLinesReleasesTheJobUnmarked) {
+  const std::string job = Save("01", "宫保鸡丁一份");
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(RunUntil(s, [&] { return s.holding(); }));
+  s.Pass();  // the header pair
+  ASSERT_TRUE(SetPtyModemLines(link, modemDsr, true));  // the adapter pulled: no status at all
+  const int64_t off = clock.Elapsed();
+  ASSERT_TRUE(RunUntil(s, [&] { return !s.holding(); }));
+  EXPECT_GT(clock.Elapsed() - off, 10000);
+  EXPECT_LT(clock.Elapsed() - off, 12000);
+  ASSERT_TRUE(fs::exists(shop.Local(job)));
+  EXPECT_EQ(JobText(job, 2), " 0 4A01   宫保鸡丁一份");  // no marks
+  EXPECT_EQ(StatusField("01", "work_file"), "");
+  ClearPtyModemLines(link);
+  ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }));
+}
+
 TEST_F(SpoolerTest, JobsLeftByADeadSpoolerPrintAgainMarked) {
   // Its own row still names the job it held when it was killed.
   const std::string mine = Save("01", "宫保鸡丁一份");

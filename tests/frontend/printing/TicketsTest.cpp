@@ -16,7 +16,12 @@
 #include "frontend/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+#include "frontend/printing/Spooler.h"
 #include "frontend/shell/Ports.h"
+#include "platform/device/SerialPort.h"
+#include "platform/ui/Font.h"
+#include "tools/glyphs/Glyphs.h"
+#include "tools/printer/StandIn.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/printing/RoomFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
@@ -333,6 +338,45 @@ TEST_F(TicketsTest, StationKilledAtEachWriteOfASendLosesNoTicket) {
     for (const std::string& s : FileColumn("food", "sent")) EXPECT_EQ(s, "3");
     ASSERT_LT(stopAt, 200);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A send in the demo shop, its kitchen ticket printed by spooler 01 on the printer
+// stand-in, the paper kept as a picture in the build folder.
+TEST_F(TicketsTest, SentOrderComesOutOfTheKitchenPrinter) {
+  if (!ui::FontAvailable()) GTEST_SKIP() << "no CJK font";
+  std::string error;
+  ASSERT_TRUE(glyphs::GenerateGlyphTables(shop.Local("Y:\\zovur\\hzk"), &error)) << error;
+  hzk_path = "Y:\\zovur\\hzk";
+  ASSERT_EQ(CProc::LoadFileImage(&images.printsvr, "Y:\\zovur\\work\\printsvr.KUV", 1), 0);
+  ASSERT_EQ(CProc::LoadFileImage(&images.printer, "Y:\\zovur\\work\\printer.KUV", 1), 0);
+  const std::string device = shop.root() + "/COM2";
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + device + "\n");
+  printer::StandIn kitchen(device, 19200);
+  ASSERT_TRUE(kitchen.ok());
+  AddLine({"00000001", "0201", "宫保鸡丁", "01", "02", 2});
+  AddTaste({"00000001", "少辣"});
+  AddTaste({"00000001", "走葱"});
+  AddLine({"00000002", "0202", "鱼香肉丝", "01", "02"});
+  ASSERT_EQ(proc.SendToKitchen(CProc::SendKind::kOrder), 0);
+
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM2", 19200));
+  VirtualClock clock;
+  spool::Spooler spooler(port, "01");
+  ASSERT_TRUE(spooler.Start());
+  for (int i = 0; i < 20000 && kitchen.Pieces() < 2; ++i) {
+    spooler.Pass();
+    if (!spooler.holding()) ::usleep(1000);  // the printer reads at its own pace
+  }
+  ASSERT_EQ(kitchen.Pieces(), 2) << "two tickets, each cut";
+  const std::string out = BinaryDir() + "/kitchen-ticket-";
+  EXPECT_EQ(kitchen.SavePieces(out), 2);
+  const std::string bytes = kitchen.Bytes();
+  EXPECT_EQ(bytes.substr(0, 200), std::string(200, '\0'));
 }
 
 }  // namespace

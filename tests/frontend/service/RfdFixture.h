@@ -81,6 +81,10 @@ class RfdTest : public ::testing::Test {
       ASSERT_EQ(CProc::LoadFileImage(l.image, path, 0), 0) << path;
     }
     prompt_hooks() = DefaultPromptHooks();
+    // Sends print: their jobs go to the shop's print folders.
+    prn_path = "Y:\\zovur\\print";
+    ASSERT_EQ(CProc::LoadFileImage(&images.ticket_buffer, "Y:\\zovur\\work\\printinf.KUV", 0), 0);
+    ASSERT_EQ(CProc::LoadFileImage(&images.printgrp, "Y:\\zovur\\work\\printgrp.KUV", 0), 0);
     for (auto* f : {&feature.faster, &feature.oldsys, &feature.zjfood, &feature.quick, &feature.fristjcy,
                     &feature.nofdisp, &feature.oldneed, &feature.single})
       *f = 0;
