@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 
 namespace {
@@ -16,6 +17,23 @@ std::function<void()>& AppendHook() {
 // The largest physical count the cursor works with, so that count + 1 stays an int.
 constexpr uint32_t kMaxCount = 0x7FFFFFFE;
 
+// While a pack rewrites a table in place, header bytes 12-15 (unused by the format) hold
+// this mark; the undo file beside the table holds what the pack overwrites.
+constexpr unsigned char kPackMark[4] = {'P', 'A', 'K', 1};
+constexpr int kPackMarkAt = 12;
+constexpr char kUndoMagic[8] = {'K', 'U', 'V', 'P', 'A', 'K', '0', '1'};
+// magic, header count bytes, header bytes 12-15, region offset, original length.
+constexpr size_t kUndoHead = 8 + 4 + 4 + 8 + 8;
+
+void PutU64(std::string* out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+uint64_t GetU64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
 std::string FitBytes(const std::string& bytes, size_t width) {
   std::string out = bytes.substr(0, std::min(bytes.size(), width));
   out.resize(width, ' ');
@@ -25,7 +43,8 @@ std::string FitBytes(const std::string& bytes, size_t width) {
 }  // namespace
 
 // Holds the header lock for the life of the guard: released on every path out of an
-// append, exceptions included (the old engine left byte 0 locked until the file closed).
+// append, exceptions included, so a failed append never leaves byte 0 locked until the
+// file is closed.
 class CDbf::HeaderLockGuard {
  public:
   explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
@@ -114,6 +133,17 @@ int CDbf::Open(const std::string& path, bool exclusive) {
     file_.m_nLockLength = 4;
     int cause = ReadHeader();
     if (cause != 0) throw err(cause);
+    unsigned char head[32];
+    for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
+    if (PackMarked(head)) {
+      try {
+        UndoInterruptedPack();
+      } catch (const CFileException& e) {
+        LastErrorCode() = e.m_lOsError;  // the next opener tries again
+      }
+      cause = ReadHeader();
+      if (cause != 0) throw err(cause);
+    }
   } catch (const err& e) {
     if (open_) Close();
     return e.m_cause;
@@ -447,41 +477,60 @@ std::string CDbf::GetRecords(int n) {
 
 // ---- writing one field or record -----------------------------------------------------------------
 
-void CDbf::SetString(const std::string& field, const std::string& value) {
-  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
-  std::string bytes = fieldtext::FitText(value, static_cast<size_t>(fieldLen_));
-  WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size()));
+std::string CDbf::TextBytes(const std::string& value) const {
+  return fieldtext::FitText(value, static_cast<size_t>(fieldLen_));
 }
 
-void CDbf::SetInt(const std::string& field, int value) {
-  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
-  std::string bytes;
-  if (fieldType_ == 'L') {
-    bytes.assign(static_cast<size_t>(fieldLen_), ' ');
-    if (value != 0) bytes[0] = 'T';
-  } else {
-    bytes = fieldtext::FormatInt(value, static_cast<size_t>(fieldLen_));
-  }
-  WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size()));
+std::string CDbf::IntBytes(int value) const {
+  if (fieldType_ != 'L') return fieldtext::FormatInt(value, static_cast<size_t>(fieldLen_));
+  std::string bytes(static_cast<size_t>(fieldLen_), ' ');
+  if (value != 0) bytes[0] = 'T';
+  return bytes;
 }
 
-void CDbf::SetBool(const std::string& field, bool value) {
-  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return;
-  char b = value ? 'T' : 'F';
-  WriteAt(RecordPos(current_) + fieldDisp_, &b, 1);
+bool CDbf::WriteField(const std::string& bytes) {
+  return WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
 }
 
-void CDbf::PutRecord(const std::string& bytes) {
-  if (!HasCurrent()) return;
+bool CDbf::SetString(const std::string& field, const std::string& value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
+  return WriteField(TextBytes(value));
+}
+
+bool CDbf::SetInt(const std::string& field, int value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
+  return WriteField(IntBytes(value));
+}
+
+bool CDbf::SetBool(const std::string& field, bool value) {
+  if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
+  return WriteField(std::string(1, value ? 'T' : 'F'));
+}
+
+bool CDbf::PutRecord(const std::string& bytes) {
+  if (!HasCurrent()) return false;
   std::string rec = FitBytes(bytes, recLen_);
-  WriteAt(RecordPos(current_), rec.data(), static_cast<unsigned>(rec.size()));
+  return WriteAt(RecordPos(current_), rec.data(), static_cast<unsigned>(rec.size())) == rec.size();
+}
+
+bool CDbf::FillString(std::string* record, const std::string& field, const std::string& value) {
+  if (!open_ || FindField(field) != 0 || fieldLen_ <= 0) return false;
+  record->resize(recLen_, ' ');
+  record->replace(fieldDisp_, static_cast<size_t>(fieldLen_), TextBytes(value));
+  return true;
+}
+
+bool CDbf::FillInt(std::string* record, const std::string& field, int value) {
+  if (!open_ || FindField(field) != 0 || fieldLen_ <= 0) return false;
+  record->resize(recLen_, ' ');
+  record->replace(fieldDisp_, static_cast<size_t>(fieldLen_), IntBytes(value));
+  return true;
 }
 
 bool CDbf::Delete() {
   if (!HasCurrent()) return false;
   char mark = '*';
-  WriteAt(RecordPos(current_), &mark, 1);
-  return true;
+  return WriteAt(RecordPos(current_), &mark, 1) == 1;
 }
 
 // ---- the header lock and appends ------------------------------------------------------------------
@@ -527,6 +576,15 @@ uint32_t CDbf::RecountForAppend() {
   if (file_.QRead(head, 32) != 32) {
     int e = LastErrorCode() ? LastErrorCode() : sysHandleEof;
     throw CFileException(causeInvalidFile, e, path_);
+  }
+  if (PackMarked(head)) {
+    // A station killed while it packed: its table comes back before anything is appended.
+    UndoInterruptedPack();
+    file_.Seek(0, CFile::begin);
+    if (file_.QRead(head, 32) != 32) {
+      int e = LastErrorCode() ? LastErrorCode() : sysHandleEof;
+      throw CFileException(causeInvalidFile, e, path_);
+    }
   }
   for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
   emptied_ = false;
@@ -576,15 +634,64 @@ void CDbf::AppendRecords(const std::string& data, int n) {
 
 // ---- pack and zap -----------------------------------------------------------------------------------
 
+std::string CDbf::PackUndoPath() const { return path_ + ".pak"; }
+
+bool CDbf::PackMarked(const unsigned char* head) const {
+  return std::memcmp(head + kPackMarkAt, kPackMark, sizeof kPackMark) == 0;
+}
+
+// Puts back what the undo file holds: the length, the overwritten records, the count and
+// the header bytes under the mark, the mark last. Every step may be repeated, so a
+// station killed here leaves the mark for the next one. False when a step failed.
+bool CDbf::RestoreFromUndo(const std::string& undo) {
+  if (undo.size() < kUndoHead || std::memcmp(undo.data(), kUndoMagic, sizeof kUndoMagic) != 0) return false;
+  const uint64_t from = GetU64(undo.data() + 16);
+  const uint64_t length = GetU64(undo.data() + 24);
+  if (from < hdrLen_ || length < from || undo.size() - kUndoHead != length - from) return false;
+  try {
+    file_.SetLength(length);
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_lOsError;
+    return false;
+  }
+  const unsigned regionSize = static_cast<unsigned>(length - from);
+  if (regionSize > 0 && WriteAt(from, undo.data() + kUndoHead, regionSize) != regionSize) return false;
+  if (WriteAt(4, undo.data() + 8, 4) != 4) return false;
+  return WriteAt(kPackMarkAt, undo.data() + 12, 4) == 4;
+}
+
+// Under the header lock, so that a station packing right now finishes first (its mark
+// is then gone when the lock is granted).
+void CDbf::UndoInterruptedPack() {
+  HeaderLockGuard lock(*this);
+  unsigned char head[32];
+  if (ReadAt(0, head, 32) != 32 || !PackMarked(head)) return;
+  std::string undo;
+  if (ReadWholeFile(PackUndoPath(), &undo)) {
+    if (RestoreFromUndo(undo)) DeleteFile(PackUndoPath());
+    return;
+  }
+  // The mark is set only once the undo file is complete: without one the mark is not ours.
+  if (LastErrorCode() == sysFileNotFound) {
+    const unsigned char zero[4] = {0, 0, 0, 0};
+    WriteAt(kPackMarkAt, zero, 4);
+  }
+}
+
 // Under the header lock, with the count read again: records another station appended
 // since this cursor last counted are packed too, never cut off, and no append lands
-// between the moves. A read or write that fails stops the pack without losing a record:
-// the slots already copied out are marked deleted and the count stays (result FALSE).
+// between the moves. The part of the table from the first deleted record on is saved in
+// the undo file before the header is marked and the kept records are written down over
+// it; a failed write puts it back (result FALSE), a kill leaves it to the next opener.
 bool CDbf::Pack() {
   if (!open_) return false;
   HeaderLockGuard lock(*this);
   unsigned char head[32];
   if (ReadAt(0, head, 32) != 32) return false;
+  if (PackMarked(head)) {
+    UndoInterruptedPack();
+    if (ReadAt(0, head, 32) != 32 || PackMarked(head)) return false;
+  }
   const uint32_t physical = std::min(fieldtext::GetU32(&head[4]), RecordsHeld());
   uint32_t first = 0;
   for (uint32_t r = 1; r <= physical; ++r) {
@@ -593,66 +700,91 @@ bool CDbf::Pack() {
       break;
     }
   }
-  if (first == 0) return false;
-  uint32_t next = first;
-  uint32_t r = first + 1;
-  bool sound = true;
-  std::string rec(recLen_, '\0');
-  for (; r <= physical; ++r) {
-    if (ReadAt(RecordPos(r), rec.data(), recLen_) != recLen_) {
-      sound = false;
-      break;
-    }
-    if (rec[0] == '*') continue;
-    if (WriteAt(RecordPos(next), rec.data(), recLen_) != recLen_) {
-      sound = false;
-      break;
-    }
-    ++next;
+  if (first == 0) {
+    // An undo file left by a station killed once its pack was done is never read again.
+    if (GetFileAttributes(PackUndoPath()) != kNoFile) DeleteFile(PackUndoPath());
+    return false;
   }
-  const uint32_t kept = next - 1;
+
+  uint64_t length = 0;
+  try {
+    length = file_.GetLength();
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_lOsError;
+    return false;
+  }
+  const uint64_t from = RecordPos(first);
+  if (length < from || length - from > UINT_MAX) return false;
+  std::string undo(kUndoMagic, sizeof kUndoMagic);
+  undo.append(reinterpret_cast<const char*>(head + 4), 4);
+  undo.append(reinterpret_cast<const char*>(head + kPackMarkAt), 4);
+  PutU64(&undo, from);
+  PutU64(&undo, length);
+  undo.resize(kUndoHead + static_cast<size_t>(length - from));
+  const unsigned regionSize = static_cast<unsigned>(length - from);
+  if (regionSize > 0 && ReadAt(from, undo.data() + kUndoHead, regionSize) != regionSize) return false;
+
+  std::string kept;
+  uint32_t keptCount = first - 1;
+  for (uint32_t r = first; r <= physical; ++r) {
+    const char* rec = undo.data() + kUndoHead + static_cast<size_t>(r - first) * recLen_;
+    if (rec[0] == '*') continue;
+    kept.append(rec, recLen_);
+    ++keptCount;
+  }
+
+  if (!WriteWholeFile(PackUndoPath(), undo)) return false;
+  bool sound = WriteAt(kPackMarkAt, kPackMark, 4) == 4;
+  if (sound && !kept.empty()) sound = WriteAt(from, kept.data(), static_cast<unsigned>(kept.size())) == kept.size();
   if (sound) {
     unsigned char c[4];
-    fieldtext::PutU32(c, kept);
+    fieldtext::PutU32(c, keptCount);
     sound = WriteAt(4, c, 4) == 4;
   }
+  if (sound) {
+    try {
+      file_.SetLength(RecordPos(keptCount + 1));
+    } catch (const CFileException& e) {
+      LastErrorCode() = e.m_lOsError;
+      sound = false;
+    }
+  }
+  if (sound) sound = WriteAt(kPackMarkAt, head + kPackMarkAt, 4) == 4;
+  const int cause = LastErrorCode();
   if (!sound) {
-    // Slots next .. r-1 hold deleted records or copies of records moved down already.
-    const int cause = LastErrorCode();
-    const char mark = '*';
-    for (uint32_t s = next; s < r; ++s) WriteAt(RecordPos(s), &mark, 1);
-    if (cause) LastErrorCode() = cause;
+    // Put back at once; should that fail too, the mark stays for the next opener.
+    if (RestoreFromUndo(undo)) DeleteFile(PackUndoPath());
+    LastErrorCode() = cause;
     lock.Release();
     ReadCount();
     GoTop();
     return false;
   }
-  try {
-    file_.SetLength(RecordPos(kept + 1));
-  } catch (const CFileException& e) {
-    // The count already ends the table; the slots after it are never read.
-    LastErrorCode() = e.m_lOsError;
-  }
+  DeleteFile(PackUndoPath());  // without the mark a left-over undo file is never read
+  LastErrorCode() = cause;
   lock.Release();
-  physCount_ = kept;
-  liveCount_ = static_cast<int>(kept);
-  emptied_ = kept == 0;
+  physCount_ = keptCount;
+  liveCount_ = static_cast<int>(keptCount);
+  emptied_ = keptCount == 0;
   GoTop();
   return true;
 }
 
 // Under the header lock, so that an append of another station never recounts before the
-// zap and then writes its count over the emptied table.
+// zap and then writes its count over the emptied table. The count goes first: a station
+// killed after it leaves an empty table, never a record come back.
 void CDbf::Zap() {
   if (!open_) return;
   HeaderLockGuard lock(*this);
-  const char eofMark = 0x1A;
-  file_.Seek(hdrLen_, CFile::begin);
-  file_.CFile::Write(&eofMark, 1);
-  file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);
+  unsigned char head[32];
+  if (ReadAt(0, head, 32) == 32 && PackMarked(head)) UndoInterruptedPack();
   const unsigned char zero[4] = {0, 0, 0, 0};
   file_.Seek(4, CFile::begin);
   file_.CFile::Write(zero, 4);
+  file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);
+  const char eofMark = 0x1A;
+  file_.Seek(hdrLen_, CFile::begin);
+  file_.CFile::Write(&eofMark, 1);
   lock.Release();
   liveCount_ = 0;
   physCount_ = 0;

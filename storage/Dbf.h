@@ -4,11 +4,18 @@
 // operator table, read and write fields by name, append under the header lock, mark
 // deleted, pack and empty. Every change goes straight to the file.
 //
-// Where it deliberately differs from the old engine, each a mended fault:
+// Choices made so that nothing is lost:
 //  - The header lock is released on every path out of an append, exceptions included.
 //  - Pack and Zap hold the header lock too. Pack counts again under it, so records other
-//    stations appended are kept, and a failed read or write stops it without losing a
-//    record; Zap can no longer be overwritten by an append that counted before it.
+//    stations appended are kept; Zap can no longer be overwritten by an append that
+//    counted before it.
+//  - Field and record writes and Delete report whether the bytes reached the file; a
+//    refused write lock or a failed write leaves the cause in the last-error code.
+//  - Pack keeps an undo file beside the table ("<table>.pak") and marks the header while
+//    it rewrites the table in place; a station killed half way leaves the mark, and the
+//    next station that opens or appends to the table puts it back as it was before the
+//    pack (every live record once, the deleted ones still marked). Zap writes the count
+//    first, so a kill leaves the table whole or empty.
 //  - Locate with an operator the field type does not support ('>' or '<' on a text
 //    field, '$' on a number field, any operator on another type) reports "not found"
 //    (1) and leaves the cursor where it was, instead of "finding" the current record.
@@ -73,13 +80,23 @@ class CDbf {
   int64_t GetMoney(const std::string& field);
   bool SetMoney(const std::string& field, int64_t value);
   std::string GetRecords(int n);
-  void SetString(const std::string& field, const std::string& value);
-  void SetInt(const std::string& field, int value);
-  void SetBool(const std::string& field, bool value);
-  void PutRecord(const std::string& bytes);
+  // Each true when the bytes reached the file; false when there is no current record, the
+  // field is unknown, or the write was refused or failed (the cause in the last-error code).
+  bool SetString(const std::string& field, const std::string& value);
+  bool SetInt(const std::string& field, int value);
+  bool SetBool(const std::string& field, bool value);
+  bool PutRecord(const std::string& bytes);
+  // A new record built whole before it is appended in one write, so a station killed
+  // meanwhile leaves no blank record: blanks, then fields filled as SetString and SetInt
+  // write them (false for an unknown field).
+  std::string BlankRecord() const { return std::string(recLen_, ' '); }
+  bool FillString(std::string* record, const std::string& field, const std::string& value);
+  bool FillInt(std::string* record, const std::string& field, int value);
   void AppendBlank();
   void AppendRecords(const std::string& data, int n);
+  // true when the mark reached the file.
   bool Delete();
+  // TRUE when records were removed. A failed write puts the table back as it was (FALSE).
   bool Pack();
   void Zap();
   // The header lock (byte 0). It is counted per cursor: a LockHeader while this cursor
@@ -141,6 +158,15 @@ class CDbf {
   // A table without records has no current record and stands at both ends: true then.
   bool StandOnEmpty();
   uint32_t RecountForAppend();
+  // The bytes SetString / SetInt write into the current field (FindField ran).
+  std::string TextBytes(const std::string& value) const;
+  std::string IntBytes(int value) const;
+  bool WriteField(const std::string& bytes);
+  // Pack's undo file, and the putting back of a pack that did not finish.
+  std::string PackUndoPath() const;
+  bool PackMarked(const unsigned char* head) const;
+  void UndoInterruptedPack();
+  bool RestoreFromUndo(const std::string& undo);
 
   std::string path_;
   int liveCount_ = 0;

@@ -1,5 +1,9 @@
 #include "storage/QFile.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
+
 #include "platform/system/Sleep.h"
 
 namespace {
@@ -49,15 +53,27 @@ unsigned CQFile::QWrite(const void* buffer, unsigned count) {
   return written;
 }
 
+unsigned CQFile::PauseBefore(unsigned refusal) {
+  // Drawn fresh each time, so stations forked from one process do not pause alike.
+  thread_local std::random_device jitter;
+  const unsigned base = std::min(1 + refusal / 4, kLongestPause);
+  return base + static_cast<unsigned>(jitter() % (base + 1));
+}
+
 unsigned CQFile::LockRange(uint32_t position, uint32_t count, unsigned retries) {
   lastAttempts_ = 0;
   int lastErr = 0;
-  for (unsigned attempt = 0; attempt <= retries; ++attempt) {
+  const uint64_t budget = (static_cast<uint64_t>(retries) + 1) * kMillisecondsPerRetry;
+  uint64_t waited = 0;
+  for (unsigned refusal = 0;; ++refusal) {
     ++lastAttempts_;
     ++totalAttempts_;
     lastErr = TryLock(position, count);
     if (lastErr == 0) return 0;
-    Sleep(100);
+    if (waited >= budget) break;
+    const unsigned pause = static_cast<unsigned>(std::min<uint64_t>(PauseBefore(refusal), budget - waited));
+    Sleep(pause);
+    waited += pause;
   }
   LastErrorCode() = lastErr;
   return retries + 1;

@@ -1,7 +1,8 @@
 #pragma once
 // CQFile: the file layer under the disk table cursor. Reads and writes
 // that never raise and leave failures in the (per-thread) last-error code, a short
-// byte-range write lock around every write of a shared table, lock retries 100 ms apart.
+// byte-range write lock around every write of a shared table, and lock waits that keep
+// a total of 100 ms per retry but try again after a few milliseconds.
 //
 // The Parts call the two non-raising operations Read and Write; here they are QRead and
 // QWrite, because CFile's raising Write(const void*, unsigned) has the same parameters
@@ -24,8 +25,15 @@ class CQFile : public CFile {
   // refusal writes nothing, returns 0 and leaves 11 in the last-error code. A short
   // write leaves 13. count 0: no system call and no lock.
   unsigned QWrite(const void* buffer, unsigned count);
-  // 0 when (position, count) is locked, otherwise retries + 1; up to retries + 1 attempts,
-  // Sleep(100) after every refusal, the last one included.
+  // 0 when (position, count) is locked, otherwise retries + 1. A refused attempt is
+  // tried again after a short pause (PauseBefore) until the pauses add up to
+  // (retries + 1) x 100 ms, the wait of retries + 1 attempts 100 ms apart: stations that
+  // take turns at one table then wait for each other, not for a clock.
+  static constexpr unsigned kMillisecondsPerRetry = 100;
+  // The pause after refusal number `refusal` (from 0): a few milliseconds growing to at
+  // most 2 x kLongestPause, with jitter so that stations waiting together spread out.
+  static unsigned PauseBefore(unsigned refusal);
+  static constexpr unsigned kLongestPause = 8;
   unsigned LockRange(uint32_t position, uint32_t count, unsigned retries);
   // Unlocks (position, count); "not locked" (158) leaves 0 in the last-error code.
   void UnlockRange(uint32_t position, uint32_t count);

@@ -3,7 +3,6 @@
 #include "frontend/core/Proc.h"
 #include "frontend/shell/NotInstalled.h"
 
-void CProc::OpenSettledBill(const std::string&) { ShowNotInstalled("调出帐单", "Open a settled bill"); }
 void CProc::PrintChangeReceipt(const std::string&) { ShowNotInstalled("找零对帐单", "Change receipt"); }
 void CProc::SettleAndPrintBill() { ShowNotInstalled("结帐", "Settle the bill"); }
 void CProc::VoidBill(const std::string&) { ShowNotInstalled("消单", "Void a bill"); }

@@ -7,26 +7,26 @@
 
 namespace {
 
-// A station that holds readroom.KUV lets go of it in time, so those refusals are waited
-// out; a file or folder that is not there (or may not be opened at all) does not come
-// back by waiting, and the operator learns of it from the map's message line instead of
-// a screen that never answers again.
-constexpr int kMissingTries = 20;
-
-bool WaitedOut(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
+// A station that holds readroom.KUV lets go of it in time; one that keeps it (or a file
+// that is not there) is given up after about three seconds and the operator told, so the
+// screen never stops answering.
+constexpr int kOpenAttempts = 60;
+constexpr int kOpenWaitMs = 50;
 
 }  // namespace
 
 int CProc::SetRoomStatus(const std::string& room, int status) {
   CDbf table;
-  for (int missing = 0;;) {
-    const int cause = table.Open(run_path + "\\readroom.KUV");
+  int cause = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    cause = table.Open(run_path + "\\readroom.KUV");
     if (cause == 0) break;
-    if (!WaitedOut(cause) && ++missing >= kMissingTries) {
-      LastErrorCode() = cause;
-      return status;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
+  }
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    ShowMessage("readroom.KUV\n" + GetFileErrorText(cause));
+    return -1;
   }
   const std::string want = fieldtext::Trim(room);
   bool found = false;

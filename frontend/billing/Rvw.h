@@ -90,6 +90,18 @@ class CRvw : public CBitmapDialog {
   void OnKeyUp(UINT, UINT, UINT) override {}
   void HandleKey(UINT key, BOOL fromKeyboard);
 
+  // ---- payment lines and the cash point (RvwPay.cpp) ----
+  // Balances the payment lines against the bill: change or unpaid rest as a cash line.
+  void BalancePayments();
+  // Hands the paid bill over at this cash point: the logs, the receipt, the room freed.
+  void SettleAtCashPoint();
+  // A line of the method (sys_proc 3 and 7): card asked when the method has one, tail
+  // added off par.
+  void AddPaymentByChoice(const std::string& payNo);
+  // A card line of the method (sys_proc 4, 5 and 6): card always asked, no tail.
+  void AddPayment(const std::string& payNo);
+  void EnterInvoiceAmount();
+
   // ---- state, for the dispatcher and the tests ----
   int page() const { return page_; }
   const SoftKey& area(int slot) const { return areas_[slot]; }

@@ -179,6 +179,7 @@ class CProc {
 
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
+  // status, or -1 when readroom.KUV could not be opened in time (after the message).
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
@@ -188,6 +189,44 @@ class CProc {
   void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
 
   // ---- Print lines, job files, bill printer, send states (frontend/printing) ----
+  // Documents are built in the two print-line buffers of frontend/printing/PrintLine.h.
+  // 1 when the bill port cannot be opened, its modem lines cannot be read or are not
+  // exactly CTS and DSR; else 0.
+  int CheckBillPrinter();
+  // Prints the bill print buffer from its first record on the bill printer and empties
+  // it once everything is out; an abandoned print leaves it filled.
+  void PrintBillBuffer();
+  // Prints the filled bill print buffer the local-copies number of times.
+  void PrintBillBufferCopies();
+  // The full path of a job file name of the printer number ("PT" for receipts) that did
+  // not exist when it was chosen; makes the folders and the counter when missing.
+  std::string MakePrintJobName(const std::string& printerNo);
+  // Saves the image as a new job of the printer number: written whole under a name no
+  // spooler takes, then renamed in without replacing a job. 0 saved (path in savedAs);
+  // after 5 failed attempts the message "打印任务不能保存!" and the last cause.
+  // header2 is shown with the message.
+  int SavePrintJob(CFile* image, const std::string& printerNo, const std::string& header2,
+                   std::string* savedAs = nullptr);
+  // Send states: new lines of the current-room images (state 0) go to the room's files
+  // at state 1; states below 3 in the files follow the images.
+  void UploadNewLines();
+  void SyncSentStates();
+  // Order tickets (state 1 to 2) and summary tickets (2 to 3).
+  void PrintKitchenOrders();
+  void PrintKitchenSummary();
+  // The cancel ticket of the order line at that record of the current-room food image.
+  void PrintCancelTicket(int lineRecord);
+  // The send pipeline's variants.
+  enum class SendKind {
+    kOrder,           // lines end at 2
+    kWithSummary,     // summary tickets, lines end at 3
+    kWithoutSummary,  // no summary, every 2 becomes 3
+    kSettle,          // with summary, then the settlement before the files close
+    kBillView,        // the bill view's send: with summary
+  };
+  // Runs the send on the current room: 0 sent; else nothing was sent and info holds the
+  // text to show (open failure).
+  int SendToKitchen(SendKind kind, std::string* info = nullptr);
 
 
   // ---- Ordering (frontend/service) ----
@@ -218,6 +257,9 @@ class CProc {
   // Each shows and refuses by itself; an empty bill number makes it ask for one.
   // Makes a settled bill's room current again; menu level 2, step 1 when it succeeds.
   void OpenSettledBill(const std::string& billNo);
+  // The bill's order, taste and live payment lines from the day-log images into the
+  // current-room images; the last-error code (0 done).
+  int RestoreBillRows(const std::string& billNo);
   void PrintChangeReceipt(const std::string& billNo);
   // Settles the current room; the menu level becomes 1 once it is freed or settled.
   void SettleAndPrintBill();

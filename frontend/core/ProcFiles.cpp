@@ -28,6 +28,8 @@ bool StoreImage(CFile* image, std::string&& bytes) {
   }
 }
 
+}  // namespace
+
 // The image's whole content, taken at one moment.
 std::string ImageBytes(CFile* image) {
   if (auto* table = dynamic_cast<TableImage*>(image)) return table->Bytes();
@@ -37,8 +39,6 @@ std::string ImageBytes(CFile* image) {
   if (!bytes.empty()) bytes.resize(image->Read(bytes.data(), static_cast<unsigned>(bytes.size())));
   return bytes;
 }
-
-}  // namespace
 
 int CProc::LoadFileImage(CFile* image, const std::string& path, int report) {
   CFile file;

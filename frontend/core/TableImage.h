@@ -53,3 +53,6 @@ class TableImage : public CFile {
   std::string data_;
   uint64_t generation_ = 0;
 };
+
+// The whole content of an image (a table image, a memory file or any open file).
+std::string ImageBytes(CFile* image);

@@ -63,7 +63,54 @@ int WaitFor(int fd, short events, int timeoutMs) {
   }
 }
 
+// The pseudo-terminal's stand-in lines: -1 the status call fails, else ModemLine bits.
+// Without a file the lines read ready.
+int PtyLines(const std::string& device) {
+  const std::string path = PtyModemLinesPath(device);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return modemReady;
+  char buf[64] = {};
+  ssize_t n = ::read(fd, buf, sizeof buf - 1);
+  ::close(fd);
+  if (n < 0) return modemReady;
+  std::string text(buf, static_cast<std::size_t>(n));
+  if (text.find("fail") != std::string::npos) return -1;
+  int lines = 0;
+  if (text.find("cts") != std::string::npos) lines |= modemCts;
+  if (text.find("dsr") != std::string::npos) lines |= modemDsr;
+  if (text.find("ring") != std::string::npos) lines |= modemRing;
+  if (text.find("carrier") != std::string::npos) lines |= modemCarrier;
+  return lines;
+}
+
+// The master side of a pseudo-terminal has gone.
+bool PtyHungUp(int fd) {
+  struct pollfd p = {fd, 0, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
 }  // namespace
+
+std::string PtyModemLinesPath(const std::string& devicePath) { return devicePath + ".lines"; }
+
+bool SetPtyModemLines(const std::string& devicePath, unsigned lines, bool failing) {
+  std::string text = failing ? "fail" : "";
+  if (lines & modemCts) text += " cts";
+  if (lines & modemDsr) text += " dsr";
+  if (lines & modemRing) text += " ring";
+  if (lines & modemCarrier) text += " carrier";
+  text += "\n";
+  // Written beside and renamed in, so a reader never sees half a state.
+  const std::string path = PtyModemLinesPath(devicePath);
+  const std::string temp = path + ".new";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = ::close(fd) == 0 && ok;
+  return ok && ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+void ClearPtyModemLines(const std::string& devicePath) { ::unlink(PtyModemLinesPath(devicePath).c_str()); }
 
 SerialPort::~SerialPort() { Close(); }
 
@@ -155,6 +202,17 @@ int SerialPort::Write(const void* data, std::size_t size, int timeoutMs) {
   const char* p = static_cast<const char*>(data);
   std::size_t done = 0;
   long long deadline = NowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  if (pty_) {
+    // A stand-in printer holding CTS off takes nothing, as a real port's flow control.
+    for (;;) {
+      const int lines = PtyLines(device_);
+      if (lines >= 0 && (lines & modemCts)) break;
+      int left = Remaining(deadline);
+      if (left == 0) return 0;
+      struct timespec ts = {0, (left < 5 ? left : 5) * 1000000L};
+      ::nanosleep(&ts, nullptr);
+    }
+  }
   while (done < size) {
     ssize_t n = ::write(fd_, p + done, size - done);
     if (n > 0) {
@@ -225,8 +283,11 @@ bool SerialPort::ModemStatus(unsigned* lines) const {
   if (fd_ < 0) return false;
   int bits = 0;
   if (::ioctl(fd_, TIOCMGET, &bits) != 0) {
+    if (pty_ && PtyHungUp(fd_)) return true;  // no printer at the other end: nothing on
     if (pty_ && (errno == ENOTTY || errno == EINVAL)) {
-      *lines = modemReady;
+      const int state = PtyLines(device_);
+      if (state < 0) return false;
+      *lines = static_cast<unsigned>(state);
       return true;
     }
     return false;

@@ -52,7 +52,10 @@ class SerialPort {
   // Drops whatever waits in both directions.
   bool Purge();
   // The modem lines as ModemLine bits; false when they cannot be read. A
-  // pseudo-terminal has no lines and answers modemReady, so it can stand in for a printer.
+  // pseudo-terminal has no lines: it answers what its line-state file says (see
+  // SetPtyModemLines), modemReady without one, and 0 once the other end has closed,
+  // so it can stand in for a printer. While the file holds CTS off, writes wait as a
+  // real port's flow control makes them wait.
   bool ModemStatus(unsigned* lines) const;
 
   const std::string& name() const { return name_; }
@@ -67,6 +70,14 @@ class SerialPort {
   std::string name_;
   std::string device_;
 };
+
+// The line-state file of a pseudo-terminal configured as devicePath: the printer
+// stand-in and tests set the lines a real printer would ("cts dsr ring carrier", each
+// word present is on), or make the status call fail as a pulled adapter does. false
+// when the file cannot be written. ClearPtyModemLines goes back to "ready".
+bool SetPtyModemLines(const std::string& devicePath, unsigned lines, bool failing = false);
+void ClearPtyModemLines(const std::string& devicePath);
+std::string PtyModemLinesPath(const std::string& devicePath);
 
 // The configured device of a port name ("" when none).
 std::string SerialDevicePath(const std::string& name);

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/file/FileSystem.h"
+#include "platform/file/WriteHook.h"
 
 namespace {
 
@@ -151,10 +152,16 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
   }
   // Other lock failures (a file system without POSIX locks) leave the open unshared.
 
-  if (truncate && ftruncate(fd, 0) != 0) {
-    int e = errno;
-    ::close(fd);
-    return fail(SysErrorFromErrno(e));
+  if (truncate) {
+    if (int hookErr = writehook::Pass()) {
+      ::close(fd);
+      return fail(hookErr);
+    }
+    if (ftruncate(fd, 0) != 0) {
+      int e = errno;
+      ::close(fd);
+      return fail(SysErrorFromErrno(e));
+    }
   }
   fd_ = fd;
   return true;
@@ -184,6 +191,7 @@ void CFile::SetLength(uint64_t length) {
   if ((flags_ & 0x3) == modeRead) throw CFileException(causeAccessDenied, sysAccessDenied, path_);
   if (length > static_cast<uint64_t>(kShareSentinel))
     throw CFileException(causeDiskFull, sysDiskFull, path_);
+  if (int hookErr = writehook::Pass()) throw CFileException(CauseFromSysError(hookErr), hookErr, path_);
   int r;
   do {
     r = ftruncate(fd_, static_cast<off_t>(length));
@@ -240,6 +248,11 @@ long CFile::WriteSome(const void* buffer, unsigned count, int* osError) {
   }
   if ((flags_ & 0x3) == modeRead) {
     if (osError) *osError = sysAccessDenied;
+    return -1;
+  }
+  if (count == 0) return 0;
+  if (int hookErr = writehook::Pass()) {
+    if (osError) *osError = hookErr;
     return -1;
   }
   const char* p = static_cast<const char*>(buffer);

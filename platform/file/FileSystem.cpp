@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/file/File.h"
+#include "platform/file/WriteHook.h"
 #include "platform/system/StationConfig.h"
 
 namespace {
@@ -178,18 +179,20 @@ int MissingError(const std::string& native) {
   return (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ? sysFileNotFound : sysPathNotFound;
 }
 
-// Takes the share sentinel of an existing file exclusively, as Windows refuses to delete,
-// move or replace a file that another handle has open. Returns the descriptor holding it
-// (close it when done), or -1 with *sysErr set.
-int TakeExclusive(const std::string& native, int* sysErr) {
+// Takes the share sentinel of an existing file, as Windows refuses to delete, move or
+// replace a file that another handle has open: exclusively (refused while anyone has the
+// file open) or shared (refused only while someone holds it exclusively). Returns the
+// descriptor holding it (close it when done), or -1 with *sysErr set.
+int TakeSentinel(const std::string& native, short type, int* sysErr) {
   int fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && type == F_RDLCK && (errno == EACCES || errno == EPERM)) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *sysErr = errno == ENOENT ? MissingError(native) : SysErrorFromErrno(errno);
     return -1;
   }
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = kShareSentinel;
   fl.l_len = 1;
@@ -200,6 +203,8 @@ int TakeExclusive(const std::string& native, int* sysErr) {
   }
   return fd;
 }
+
+int TakeExclusive(const std::string& native, int* sysErr) { return TakeSentinel(native, F_WRLCK, sysErr); }
 
 // ---- wildcard match over GBK characters -------------------------------------------------
 
@@ -234,19 +239,66 @@ bool WildMatch(const std::string& pattern, const std::string& name) {
   return pi == p.size();
 }
 
-bool WriteAll(int fd, const char* p, size_t n) {
+// 0, or the SysError of the failed write.
+int WriteAll(int fd, const char* p, size_t n) {
+  if (n == 0) return 0;
+  if (int hookErr = writehook::Pass()) return hookErr;
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return SysErrorFromErrno(errno);
     }
-    if (w == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    if (w == 0) return sysDiskFull;
     p += w;
     n -= static_cast<size_t>(w);
+  }
+  return 0;
+}
+
+// Writes bytes to a temporary file in the target's folder and renames it over the target.
+// An existing target is held by its share sentinel meanwhile: exclusively when refuseOpen
+// (refused while anyone has it open), else shared (refused only while someone holds it
+// exclusively). It keeps its permission bits; a read-only target is refused.
+bool ReplaceFile(const std::string& native, const std::string& bytes, bool refuseOpen, bool failIfExists,
+                 bool sync) {
+  static std::atomic<unsigned> counter{0};
+  int holdFd = -1;
+  mode_t mode = 0666;
+  struct stat st;
+  const bool exists = stat(native.c_str(), &st) == 0;
+  if (exists) {
+    if (failIfExists) return Fail(sysFileExists);
+    if (S_ISDIR(st.st_mode)) return Fail(sysAccessDenied);
+    if (!(st.st_mode & S_IWUSR)) return Fail(sysAccessDenied);
+    int err = 0;
+    holdFd = TakeSentinel(native, refuseOpen ? F_WRLCK : F_RDLCK, &err);
+    if (holdFd < 0) return Fail(err);
+    mode = st.st_mode & 07777;
+  }
+  std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
+                                                std::to_string(counter.fetch_add(1)));
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    int e = errno;
+    if (holdFd >= 0) ::close(holdFd);
+    return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
+  }
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  if (!err && exists && fchmod(fd, mode) != 0) err = SysErrorFromErrno(errno);
+  if (!err && sync && fsync(fd) != 0) err = SysErrorFromErrno(errno);
+  if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
+  if (!err) err = writehook::Pass();
+  if (!err) {
+    int r = failIfExists ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, native.c_str(), RENAME_NOREPLACE)
+                         : ::rename(temp.c_str(), native.c_str());
+    if (r != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS)) r = ::rename(temp.c_str(), native.c_str());
+    if (r != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
+  }
+  if (holdFd >= 0) ::close(holdFd);
+  if (err) {
+    ::unlink(temp.c_str());
+    return Fail(err);
   }
   return true;
 }
@@ -297,35 +349,30 @@ long GetFileAttributes(const std::string& path) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-  CFile src;
-  CFileException ex;
-  if (!src.Open(from, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
-  std::string dstNative = MapPath(to);
-  struct stat sst, dst;
-  bool exists = stat(dstNative.c_str(), &dst) == 0;
-  if (exists && failIfExists) return Fail(sysFileExists);
-  if (exists && fstat(src.Descriptor(), &sst) == 0 && sst.st_dev == dst.st_dev && sst.st_ino == dst.st_ino)
-    return Fail(sysSharingViolation);  // a copy onto itself
-  // The target is written in place through the file layer, so a station that holds it
-  // open exclusively (a room's lock file) makes the copy fail with a sharing violation.
-  CFile out;
-  if (!out.Open(to, CFile::modeWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareDenyNone, &ex))
-    return Fail(ex.m_lOsError);
-  try {
-    out.SetLength(0);
+  std::string bytes;
+  {
+    CFile src;
+    CFileException ex;
+    if (!src.Open(from, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
+    std::string dstNative = MapPath(to);
+    struct stat sst, dst;
+    bool exists = stat(dstNative.c_str(), &dst) == 0;
+    if (exists && failIfExists) return Fail(sysFileExists);
+    if (exists && fstat(src.Descriptor(), &sst) == 0 && sst.st_dev == dst.st_dev && sst.st_ino == dst.st_ino)
+      return Fail(sysSharingViolation);  // a copy onto itself
     char buf[65536];
     for (;;) {
       int err = 0;
       long n = src.ReadSome(buf, sizeof buf, &err);
       if (n < 0) return Fail(err);
       if (n == 0) break;
-      out.Write(buf, static_cast<unsigned>(n));
+      bytes.append(buf, static_cast<size_t>(n));
     }
-  } catch (const CFileException& e) {
-    return Fail(e.m_lOsError ? e.m_lOsError : sysGenFailure);
   }
-  out.Close();
-  return true;
+  // Written aside and renamed in, so a station killed half way leaves the old file or
+  // the whole copy, never an empty table. A target that another holder has open
+  // exclusively (a room's lock file) is refused with a sharing violation.
+  return ReplaceFile(MapPath(to), bytes, false, failIfExists, false);
 }
 
 bool DeleteFile(const std::string& path) {
@@ -339,6 +386,10 @@ bool DeleteFile(const std::string& path) {
     int err = 0;
     fd = TakeExclusive(native, &err);
     if (fd < 0) return Fail(err);
+  }
+  if (int hookErr = writehook::Pass()) {
+    if (fd >= 0) ::close(fd);
+    return Fail(hookErr);
   }
   int r = ::unlink(native.c_str());
   int e = errno;
@@ -357,6 +408,10 @@ bool MoveFile(const std::string& from, const std::string& to) {
     int err = 0;
     fd = TakeExclusive(src, &err);
     if (fd < 0 && err == sysSharingViolation) return Fail(err);
+  }
+  if (int hookErr = writehook::Pass()) {
+    if (fd >= 0) ::close(fd);
+    return Fail(hookErr);
   }
   int r = renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
   int e = errno;
@@ -450,45 +505,34 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
-  std::string native = MapPath(path);
   // The target is replaced as a whole, which the programs do with an exclusive open: a file
   // that another handle has open is refused with a sharing violation.
-  int holdFd = -1;
-  mode_t mode = 0666;
-  struct stat st;
-  if (stat(native.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return Fail(sysAccessDenied);
-    if (!(st.st_mode & S_IWUSR)) return Fail(sysAccessDenied);
-    int err = 0;
-    holdFd = TakeExclusive(native, &err);
-    if (holdFd < 0) return Fail(err);
-    mode = st.st_mode & 07777;
-  }
-  std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
-                                                std::to_string(counter.fetch_add(1)));
+  return ReplaceFile(MapPath(path), bytes, true, false, true);
+}
+
+bool WriteNewFile(const std::string& path, const std::string& bytes) {
+  static std::atomic<unsigned> counter{0};
+  const std::string native = MapPath(path);
+  const std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
+                                                      std::to_string(counter.fetch_add(1)));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    int e = errno;
-    if (holdFd >= 0) ::close(holdFd);
+    const int e = errno;
     return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
   }
   bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  if (ok && holdFd >= 0) ok = fchmod(fd, mode) == 0;
   if (ok) ok = fsync(fd) == 0;
   int e = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     e = errno;
   }
-  if (ok && ::rename(temp.c_str(), native.c_str()) != 0) {
+  // link() refuses an existing name, also over a network file system.
+  if (ok && ::link(temp.c_str(), native.c_str()) != 0) {
     ok = false;
     e = errno;
   }
-  if (holdFd >= 0) ::close(holdFd);
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return Fail(SysErrorFromErrno(e));
-  }
+  ::unlink(temp.c_str());
+  if (!ok) return Fail(e == EEXIST ? sysFileExists : SysErrorFromErrno(e));
   return true;
 }

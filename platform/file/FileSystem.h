@@ -39,6 +39,11 @@ std::vector<std::string> ListFolder(const std::string& pattern);
 // and renames it into place, so a failure never leaves a truncated file.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Writes a new file whole under a hidden temporary name (".<name>.tmp...", which no
+// listing for "*.<ext>" matches) and links it in only when no file of that name exists:
+// an existing file is never replaced (false, sysFileExists). A reader sees the whole
+// file or none.
+bool WriteNewFile(const std::string& path, const std::string& bytes);
 
 // Text conversion at the edges (GBK is the program's own encoding).
 std::string GbkToUtf8(const std::string& gbk);

@@ -21,17 +21,20 @@ TEST_F(DbfTest, TwoCursorsOfOneProcessAreTwoHolders) {
     SleepRecorder sleeps;
     writer.GoTop();
     LastErrorCode() = 0;
-    writer.SetString("NAME", "coffee");
-    EXPECT_EQ(writer.File().LastLockAttempts(), 11u);
+    EXPECT_FALSE(writer.SetString("NAME", "coffee"));
+    EXPECT_EQ(WholeWaitInShortPauses(sleeps.sleeps), "");
     EXPECT_EQ(LastErrorCode(), 11);
     EXPECT_EQ(Bytes("t.KUV"), before);
   }
   // The append waits without limit: the holder lets go during its second round.
+  unsigned firstRound = 0;
   SleepRecorder sleeps([&](int call) {
-    if (call == 13) holder.UnlockHeader();
+    if (firstRound == 0 && writer.File().LastLockAttempts() == 1 && call > 1) firstRound = call - 1;
+    if (firstRound != 0 && call == static_cast<int>(firstRound) + 3) holder.UnlockHeader();
   });
   writer.AppendRecords(img.Record({"2", "rice"}), 1);
-  EXPECT_EQ(sleeps.sleeps.size(), 13u);
+  ASSERT_NE(firstRound, 0u);
+  EXPECT_EQ(sleeps.sleeps.size(), firstRound + 3);
   EXPECT_EQ(writer.RecordCount(), 2u);
   EXPECT_EQ(DbfImage::GetCount(Bytes("t.KUV")), 2u);
   EXPECT_EQ(writer.GetString("NAME"), "rice");

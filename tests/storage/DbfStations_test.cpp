@@ -49,7 +49,7 @@ class PausedAppend {
 
 }  // namespace
 
-TEST_F(DbfTest, WriteWhileAnotherStationHoldsTheHeaderLockGivesUpAfterElevenAttempts) {
+TEST_F(DbfTest, WriteWhileAnotherStationHoldsTheHeaderLockGivesUpAfterItsWholeWait) {
   DbfImage img = Menu();
   std::string path = Put("t.KUV", img.Add({"1", "tea"}));
   std::string before = Bytes("t.KUV");
@@ -69,9 +69,8 @@ TEST_F(DbfTest, WriteWhileAnotherStationHoldsTheHeaderLockGivesUpAfterElevenAtte
   ASSERT_EQ(d.Open(path), 0);
   d.GoTop();
   LastErrorCode() = 0;
-  d.SetString("NAME", "coffee");
-  EXPECT_EQ(d.File().LastLockAttempts(), 11u);
-  EXPECT_EQ(sleeps.sleeps, std::vector<unsigned>(11, 100u));
+  EXPECT_FALSE(d.SetString("NAME", "coffee"));
+  EXPECT_EQ(WholeWaitInShortPauses(sleeps.sleeps), "");
   EXPECT_EQ(LastErrorCode(), 11);
   EXPECT_EQ(Bytes("t.KUV"), before);  // nothing written
   EXPECT_EQ(d.GetString("NAME"), "tea");  // reads are not refused

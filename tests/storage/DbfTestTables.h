@@ -1,5 +1,6 @@
 #pragma once
 // Tables shared by the disk cursor tests (Dbf*_test.cpp, QFile*_test.cpp).
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +32,20 @@ class SleepRecorder {
   ~SleepRecorder() { CQFile::SetSleepHook({}); }
   std::vector<unsigned> sleeps;
 };
+
+// A refused lock waits its whole total in short pauses: (retries + 1) x 100 ms, each pause
+// a few milliseconds. "" when the pauses are so, else what is wrong.
+inline std::string WholeWaitInShortPauses(const std::vector<unsigned>& pauses, unsigned retries = 10) {
+  unsigned total = 0, longest = 0;
+  for (unsigned p : pauses) {
+    total += p;
+    longest = std::max(longest, p);
+  }
+  if (total != (retries + 1) * CQFile::kMillisecondsPerRetry) return "waited " + std::to_string(total) + " ms";
+  if (longest > 2 * CQFile::kLongestPause) return "a pause of " + std::to_string(longest) + " ms";
+  if (pauses.empty() || pauses.front() > 2) return "the first pause is not short";
+  return "";
+}
 
 class DbfTest : public ::testing::Test {
  protected:

@@ -46,14 +46,15 @@ TEST_F(QFileTest, WriteTakesAndReleasesTheWriteLock) {
   EXPECT_EQ(b_.TryLock(0, 4), 0);  // released after the write
 }
 
-TEST_F(QFileTest, RefusedWriteLockMakesElevenAttemptsAndWritesNothing) {
+TEST_F(QFileTest, RefusedWriteLockWaitsItsTotalInShortPausesAndWritesNothing) {
   ASSERT_EQ(b_.TryLock(0, 1), 0);  // another holder of byte 0 (the header lock)
   SleepRecorder sleeps;
   LastErrorCode() = 0;
   a_.Seek(5, CFile::begin);
   EXPECT_EQ(a_.QWrite("ab", 2), 0u);
-  EXPECT_EQ(a_.LastLockAttempts(), 11u);
-  EXPECT_EQ(sleeps.sleeps, std::vector<unsigned>(11, 100u));  // 100 ms after each refusal
+  EXPECT_EQ(WholeWaitInShortPauses(sleeps.sleeps), "");
+  EXPECT_EQ(a_.LastLockAttempts(), sleeps.sleeps.size() + 1);  // one more try after the last pause
+  EXPECT_GT(a_.LastLockAttempts(), 60u);
   EXPECT_EQ(LastErrorCode(), 11);
   EXPECT_EQ(ReadTextFile(dir_ / "q.KUV"), "0123456789");
 }
@@ -64,13 +65,13 @@ TEST_F(QFileTest, LockRangeTable) {
     unsigned retries;
     int releaseAfter;  // the other holder lets go after this many refusals (0: never)
     unsigned result;
-    unsigned attempts;
+    unsigned attempts;  // 0: as many as the pauses allow
   } cases[] = {
       {"free at once", 10, -1, 0, 1},
-      {"never free, 10 retries", 10, 0, 11, 11},
-      {"never free, no retries", 0, 0, 1, 1},
+      {"never free, 10 retries", 10, 0, 11, 0},
+      {"never free, no retries", 0, 0, 1, 0},
       {"free after 3 refusals", 10, 3, 0, 4},
-      {"free after the last refusal", 3, 4, 4, 4},
+      {"free after 40 refusals", 10, 40, 0, 41},
   };
   for (const Case& c : cases) {
     if (c.releaseAfter >= 0) {
@@ -80,10 +81,13 @@ TEST_F(QFileTest, LockRangeTable) {
       if (call == c.releaseAfter) b_.Unlock(0, 1);
     });
     EXPECT_EQ(a_.LockRange(0, 4, c.retries), c.result) << c.what;
-    EXPECT_EQ(a_.LastLockAttempts(), c.attempts) << c.what;
-    EXPECT_EQ(sleeps.sleeps.size(), c.attempts - (c.result == 0 ? 1 : 0)) << c.what;
+    if (c.attempts != 0) {
+      EXPECT_EQ(a_.LastLockAttempts(), c.attempts) << c.what;
+    }
+    EXPECT_EQ(sleeps.sleeps.size(), a_.LastLockAttempts() - 1) << c.what;
     if (c.result != 0) {
       EXPECT_EQ(LastErrorCode(), sysLockViolation) << c.what;
+      EXPECT_EQ(WholeWaitInShortPauses(sleeps.sleeps, c.retries), "") << c.what;
     }
     a_.Unlock(0, 4);
     b_.Unlock(0, 1);

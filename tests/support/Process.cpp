@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+
+#include <signal.h>
+
+#include "platform/file/WriteHook.h"
 
 ChildProcess::ChildProcess(std::function<int()> body) {
   std::fflush(nullptr);
@@ -28,42 +33,34 @@ ChildProcess::~ChildProcess() {
   if (!waited_) Wait();
 }
 
-int ChildProcess::Wait() {
+int ChildProcess::Wait(int timeoutMs) {
   if (pid_ < 0) return -1;
   if (!waited_) {
     int st = 0;
-    pid_t r;
-    do {
-      r = waitpid(pid_, &st, 0);
-    } while (r < 0 && errno == EINTR);
+    pid_t r = 0;
+    bool timedOut = false;
+    // Polled, so that a child that hangs fails the test instead of hanging the run.
+    for (int waitedMs = 0;;) {
+      r = waitpid(pid_, &st, WNOHANG);
+      if (r != 0 && !(r < 0 && errno == EINTR)) break;
+      if (r == 0 && waitedMs >= timeoutMs) {
+        kill(pid_, SIGKILL);
+        timedOut = true;
+        do {
+          r = waitpid(pid_, &st, 0);
+        } while (r < 0 && errno == EINTR);
+        break;
+      }
+      usleep(waitedMs < 100 ? 200 : 2000);
+      waitedMs += waitedMs < 100 ? 1 : 2;
+    }
     waited_ = true;
-    if (r < 0) status_ = -1;
+    if (timedOut) status_ = kTimedOut;
+    else if (r < 0) status_ = -1;
     else if (WIFEXITED(st)) status_ = WEXITSTATUS(st);
     else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
   }
   return status_;
-}
-
-int ChildProcess::Wait(int timeoutMs) {
-  if (pid_ < 0 || waited_) return Wait();
-  for (int waited = 0;; waited += 5) {
-    int st = 0;
-    const pid_t r = waitpid(pid_, &st, WNOHANG);
-    if (r == pid_) {
-      waited_ = true;
-      status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
-      return status_;
-    }
-    if (r < 0 && errno != EINTR) {
-      waited_ = true;
-      return status_ = -1;
-    }
-    if (waited >= timeoutMs) {
-      kill(pid_, SIGKILL);
-      return Wait();
-    }
-    usleep(5000);
-  }
 }
 
 int RunInChild(std::function<int()> body) {
@@ -98,4 +95,47 @@ bool ProcessSignal::Wait(int timeoutMs, char* c) {
   if (read(fds_[0], &b, 1) != 1) return false;
   if (c) *c = b;
   return true;
+}
+
+StationEnd RunKilledAt(uint64_t n, std::function<int()> body, int timeoutMs) {
+  int fds[2];
+  StationEnd end;
+  if (pipe(fds) != 0) return end;
+  ChildProcess child([&] {
+    close(fds[0]);
+    writehook::Reset();
+    writehook::KillBefore(n);
+    const int code = body();
+    writehook::KillBefore(0);
+    const uint64_t writes = writehook::Count();
+    ssize_t w = write(fds[1], &writes, sizeof writes);
+    (void)w;
+    return code;
+  });
+  close(fds[1]);
+  const int status = child.Wait(timeoutMs);
+  end.timedOut = status == ChildProcess::kTimedOut;
+  end.killed = status == 128 + SIGKILL && !end.timedOut;
+  if (!end.timedOut && !end.killed) {
+    end.exitCode = status;
+    uint64_t writes = 0;
+    if (read(fds[0], &writes, sizeof writes) == static_cast<ssize_t>(sizeof writes)) end.writes = writes;
+  }
+  close(fds[0]);
+  return end;
+}
+
+uint64_t CountWrites(std::function<int()> body, int timeoutMs) {
+  return RunKilledAt(0, std::move(body), timeoutMs).writes;
+}
+
+std::vector<uint64_t> SpreadOver(uint64_t total, int inner) {
+  std::vector<uint64_t> at;
+  const uint64_t edge = 4;
+  for (uint64_t n = 1; n <= total; ++n) {
+    const bool nearEnd = n <= edge || n + edge > total;
+    const bool spaced = inner > 0 && total > 2 * edge && (n - edge) % std::max<uint64_t>(1, (total - 2 * edge) / inner) == 0;
+    if (nearEnd || spaced) at.push_back(n);
+  }
+  return at;
 }

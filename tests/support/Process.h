@@ -2,7 +2,9 @@
 // Real child processes standing in for other stations, and pipes to pace them.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 // Forks; the child runs body and leaves with its result as exit code (through _exit, so
 // no test-framework state of the parent runs twice). Never use gtest assertions in body.
@@ -13,9 +15,10 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   // The child's exit code; 128 + signal number when a signal ended it; -1 on a failed fork.
-  int Wait();
-  // The same within timeoutMs; a child still running then is killed (137).
-  int Wait(int timeoutMs);
+  // A child still running after timeoutMs is killed with SIGKILL and reported as kTimedOut.
+  int Wait(int timeoutMs = kDefaultTimeoutMs);
+  static constexpr int kDefaultTimeoutMs = 120000;
+  static constexpr int kTimedOut = -2;
   pid_t pid() const { return pid_; }
 
  private:
@@ -26,6 +29,24 @@ class ChildProcess {
 
 // Starts body in a child and waits for it.
 int RunInChild(std::function<int()> body);
+
+// Kill tests through the file layer's write hook (platform/file/WriteHook.h).
+// RunKilledAt forks a station that counts its changes to disk from 0, runs body and is
+// killed with SIGKILL just before its n-th change (n 0: never). The test then opens what
+// the station left. Fork before the test process starts any thread.
+struct StationEnd {
+  bool killed = false;    // SIGKILL ended it (the hook fired)
+  bool timedOut = false;  // still running after the time limit (then killed)
+  int exitCode = -1;      // body's result when it ran to its end
+  uint64_t writes = 0;    // changes made, when it ran to its end
+};
+StationEnd RunKilledAt(uint64_t n, std::function<int()> body, int timeoutMs = ChildProcess::kDefaultTimeoutMs);
+// The changes body makes to disk, run once in a child to its end (0 when it did not end).
+// Run it on a fresh copy of the files, as its changes stay.
+uint64_t CountWrites(std::function<int()> body, int timeoutMs = ChildProcess::kDefaultTimeoutMs);
+// The change numbers 1..total spread over the run: every one of the first and the last
+// few, and about `inner` more evenly spaced between.
+std::vector<uint64_t> SpreadOver(uint64_t total, int inner = 40);
 
 // A one-way signal between processes (a pipe): create it before forking.
 class ProcessSignal {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -194,3 +195,48 @@ TEST(CallerIdPorts, OnlyListedPortsAndOnlyWhenSwitchedOn) {
 }
 
 }  // namespace
+
+// A pseudo-terminal behind a link: its line-state file stands in for a printer's lines.
+TEST(SerialPortLines, LineStateFileAndClosedOtherEnd) {
+  Pty pty;
+  ASSERT_FALSE(pty.slave().empty());
+  TempDir dir;
+  const std::string link = dir / "COM1";
+  ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+  StationConfig::LoadText("port.COM1 = " + link + "\n");
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM1", 19200));
+  struct Case {
+    unsigned set;
+    bool failing;
+    bool readable;
+    unsigned read;
+  } cases[] = {
+      {modemCts | modemDsr, false, true, modemReady},
+      {modemCts, false, true, modemCts},
+      {modemCts | modemDsr | modemRing, false, true, modemCts | modemDsr | modemRing},
+      {modemCts | modemDsr | modemCarrier, false, true, modemCts | modemDsr | modemCarrier},
+      {0, true, false, 0},  // a pulled adapter: the status call fails
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetPtyModemLines(link, c.set, c.failing));
+    unsigned lines = 99;
+    EXPECT_EQ(port.ModemStatus(&lines), c.readable) << c.set;
+    if (c.readable) {
+      EXPECT_EQ(lines, c.read) << c.set;
+    }
+  }
+  // CTS off holds the bytes back as flow control does; on again, they go.
+  ASSERT_TRUE(SetPtyModemLines(link, modemDsr));
+  EXPECT_EQ(port.Write("ab", 100), 0);
+  ClearPtyModemLines(link);
+  EXPECT_EQ(port.Write("ab", 1000), 2);
+  EXPECT_EQ(pty.Receive(2), "ab");
+  unsigned lines = 0;
+  ASSERT_TRUE(port.ModemStatus(&lines));
+  EXPECT_EQ(lines, (unsigned)modemReady);
+  pty.CloseMaster();  // the printer's end has gone
+  ASSERT_TRUE(port.ModemStatus(&lines));
+  EXPECT_EQ(lines, 0u);
+  StationConfig::LoadText("");
+}

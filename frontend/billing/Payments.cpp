@@ -1,0 +1,402 @@
+#include "frontend/billing/Payments.h"
+
+#include <climits>
+#include <thread>
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Money.h"
+#include "frontend/core/Session.h"
+#include "frontend/printing/PrintLine.h"
+#include "frontend/shell/Login.h"
+#include "platform/file/File.h"
+#include "storage/FieldText.h"
+
+namespace payments {
+
+namespace {
+
+constexpr int64_t kPar = 10000;
+constexpr int kCardPromptMode = 14;
+constexpr int kWholeAmountMode = 5;
+constexpr int kInvoiceMode = 9;
+// A log held by the day close is waited out for about three seconds, then given up.
+constexpr int kOpenAttempts = 60;
+constexpr int kOpenWaitMs = 50;
+
+std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
+
+bool Busy(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
+
+int OpenLog(CDbf& log, const std::string& file) {
+  int cause = 0;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+    cause = log.Open(day_path.Get() + "\\" + file);
+    if (cause == 0 || !Busy(cause)) return cause;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
+  }
+  return cause;
+}
+
+bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
+
+// Writes a line's fields; money in hundredths.
+void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, const std::string& payNo,
+               const std::string& namc, const std::string& name, const std::string& payMode, int64_t rate,
+               int64_t sum, int64_t money, int haveCard, int haveTips, const std::string& cardNo) {
+  pay.AppendBlank();
+  pay.SetString("bill_no", billNo);
+  pay.SetString("room_no", stamp.room_no);
+  pay.SetString("pay_no", payNo);
+  pay.SetString("pay_namc", namc);
+  pay.SetString("pay_name", name);
+  pay.SetString("pay_mode", payMode);
+  pay.SetMoney("pay_rate", rate);
+  pay.SetMoney("pay_sum", sum);
+  pay.SetMoney("pay_money", money);
+  pay.SetInt("have_card", haveCard);
+  pay.SetInt("have_tips", haveTips);
+  pay.SetString("pay_id", cardNo);
+  pay.SetString("pay_time", stamp.time);
+  pay.SetString("work_no", stamp.work_no);
+  pay.SetString("user_no", stamp.user_no);
+  pay.SetString("user_name", stamp.user_name);
+}
+
+// Removes the lines for which drop holds (all of them, or only the first).
+template <typename Drop>
+void RemoveLines(CMemDbf& pay, Drop drop, bool firstOnly) {
+  pay.GoTop();
+  while (pay.GetCount() > 0 && !pay.IsEof()) {
+    if (drop(pay)) {
+      pay.Remove();
+      if (firstOnly) return;
+    } else {
+      pay.Skip(1);
+    }
+  }
+}
+
+template <typename Cursor>
+std::string Mark(Cursor& record) {
+  std::string mark;
+  for (const char* field : {"pay_sum", "tips", "casher", "work_no", "period"})
+    mark += Trim(record.GetString(field, false)) + "|";
+  return mark;
+}
+
+SharedText& reopened_mark() {
+  static SharedText mark;
+  return mark;
+}
+
+// A value written into a whole record before the record goes out in one write; numbers
+// right-aligned in the field. false for an unknown field or a number too wide for it.
+bool FillMoney(CDbf& log, std::string* record, const std::string& field, int64_t value) {
+  for (int i = 0; i < log.FieldCount(); ++i) {
+    if (log.FieldName(i) != field) continue;
+    const std::string digits = std::to_string(value);
+    const size_t width = static_cast<size_t>(log.FieldLength(i));
+    if (digits.size() > width) return false;
+    record->resize(static_cast<size_t>(log.RecordLength()), ' ');
+    record->replace(log.FieldOffset(i), width, std::string(width - digits.size(), ' ') + digits);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* const kHandOverFields[7] = {"pay_sum", "tips", "invoice", "period", "casher", "work_no", "cash_name"};
+
+Stamp CurrentStamp(CProc& proc) {
+  Stamp s;
+  s.room_no = cur_room_no.Get();
+  s.time = proc.GetTimeString();
+  s.work_no = station_no.Get();
+  s.user_no = user_no.Get();
+  s.user_name = disp_name.Get();
+  return s;
+}
+
+void AppendCashLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, int64_t amount,
+                    const std::string& payMode) {
+  WriteLine(pay, billNo, stamp, cash_pay_no, cash_pay_namc, cash_pay_name, payMode, kPar, amount, amount, 0, 0, "");
+}
+
+void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
+  bill.GoTop();
+  const int64_t b = bill.GetMoney("bill_sum");
+  int64_t other = 0;   // methods that give no change
+  int64_t giving = 0;  // methods that give change
+  for (pay.GoTop(); pay.GetCount() > 0 && !pay.IsEof(); pay.Skip(1)) {
+    if (pay.GetMoney("pay_money") <= 0) {
+      pay.SetMoney("pay_money", 0);
+      pay.SetMoney("pay_sum", 0);
+      continue;
+    }
+    if (IsChangeGiving(pay)) {
+      const int64_t money = pay.GetMoney("pay_sum") * pay.GetMoney("pay_rate") / kPar;
+      pay.SetMoney("pay_money", money);
+      giving += money;
+    } else {
+      other += pay.GetMoney("pay_money");
+    }
+  }
+  // Change-giving money that does not cover the bill alone counts as ordinary payment.
+  if (giving > 0 && giving < b && other > 0) {
+    other += giving;
+    giving = 0;
+  }
+  // Only change-giving methods: what was handed over beyond the bill comes off their
+  // lines in order (a shortfall raises the first of them).
+  if (giving > 0 && other == 0) {
+    other = b;
+    giving -= b;
+    pay.GoTop();
+    while (pay.GetCount() > 0 && !pay.IsEof()) {
+      if (!IsChangeGiving(pay)) {
+        pay.Skip(1);
+        continue;
+      }
+      const int64_t money = pay.GetMoney("pay_money");
+      if (money < giving) {
+        giving -= money;
+        pay.Remove();
+        continue;
+      }
+      pay.SetMoney("pay_money", money - giving);
+      giving = 0;
+      break;
+    }
+  }
+  const int64_t d = giving - b + other;
+  bill.GoTop();
+  if (d != 0) AppendCashLine(pay, bill.GetString("bill_no", false), stamp, -d, "1");
+  bill.GoTop();
+  if (d < 0) {
+    bill.SetMoney("pay_sum", b);
+    bill.SetMoney("tips", 0);
+  } else {
+    bill.SetMoney("tips", d);
+    // What was handed over, change included, so pay_sum less tips is always the bill.
+    bill.SetMoney("pay_sum", other + giving);
+  }
+}
+
+Entry AddLine(CProc& proc, CMemDbf& methods, CMemDbf& bill, CMemDbf& pay, const std::string& payNo,
+              EntryKind kind, const Stamp& stamp) {
+  if (Trim(payNo).empty()) return Entry::kNothing;
+  methods.GoTop();
+  if (methods.GetCount() == 0 || methods.Locate("pay_no", '=', payNo) != 0) return Entry::kNoMethod;
+  const int64_t rate = methods.GetMoney("pay_rate");
+  const std::string namc = methods.GetString("pay_namc", false);
+  const std::string name = methods.GetString("pay_name", false);
+  const int haveCard = methods.GetInt("have_card");
+  const int haveTips = methods.GetInt("have_tips");
+  if (rate <= 0) {
+    // Its default amount would divide by the rate.
+    proc.ShowMessage("付款方式" + Trim(payNo) + "的汇率为" + std::to_string(rate) + ",不能付款!");
+    return Entry::kBadRate;
+  }
+  std::string cardNo;
+  if (!kind.always_card && haveCard == 0) {
+    const std::string want = Trim(payNo);
+    RemoveLines(pay, [&](CMemDbf& p) { return Trim(p.GetString("pay_no", false)) == want; }, false);
+  } else {
+    CLogin dlg(nullptr);
+    dlg.prompt_mode = kCardPromptMode;
+    dlg.kept_digits = methods.GetInt("card_len");
+    dlg.input_limit = dlg.kept_digits;
+    dlg.message_text = Trim(lang_flag.load() != 0 ? name : namc);
+    dlg.DoModal();
+    cardNo = Trim(dlg.card_no);
+    if (cardNo.empty()) return Entry::kNothing;
+    RemoveLines(pay, [&](CMemDbf& p) { return Trim(p.GetString("pay_id", false)) == cardNo; }, true);
+  }
+  bill.GoTop();
+  int64_t due = bill.GetMoney("bill_sum");
+  if (kind.with_tail && rate != kPar) due += bill.GetMoney("tail");
+  for (pay.GoTop(); pay.GetCount() > 0 && !pay.IsEof(); pay.Skip(1)) due -= pay.GetMoney("pay_money");
+  int64_t suggested = due * kPar / rate;
+  if (suggested > INT_MAX) suggested = INT_MAX;
+  if (suggested < INT_MIN) suggested = INT_MIN;
+
+  CLogin dlg(nullptr);
+  dlg.prompt_mode = kWholeAmountMode;
+  dlg.input_limit = static_cast<int>(suggested);
+  dlg.result_code = 0;
+  dlg.message_text = money::Text(suggested, 8);
+  dlg.DoModal();
+  const int64_t units = dlg.result_code;
+  if (units == 0) return Entry::kNothing;
+
+  const int64_t money = CProc::RoundAmount(units * rate / 100);
+  bill.GoTop();
+  WriteLine(pay, bill.GetString("bill_no", false), stamp, methods.GetString("pay_no", false), namc, name, "0", rate,
+            units * 100, money, haveCard, haveTips, cardNo);
+  return Entry::kAdded;
+}
+
+int64_t AskInvoiceAmount() {
+  CLogin dlg(nullptr);
+  dlg.prompt_mode = kInvoiceMode;
+  dlg.amount_result = 0;
+  dlg.message_text = invoice.Get();
+  dlg.DoModal();
+  return dlg.amount_result < 0 ? -1 : dlg.amount_result;
+}
+
+std::string PaidMark(CDbf& log) { return Mark(log); }
+std::string PaidMark(CMemDbf& bill) { return Mark(bill); }
+std::string ReopenedMark() { return reopened_mark().Get(); }
+void SetReopenedMark(const std::string& mark) { reopened_mark().Set(mark); }
+
+// ---- the hand-over's writes ----
+
+bool HandOver::Fail(const std::string& file, int cause) {
+  failed_file_ = file;
+  cause_ = cause == 0 ? causeGeneric : cause;
+  Close();
+  return false;
+}
+
+std::string HandOver::FailureText() const { return failed_file_ + "\n" + CProc::GetFileErrorText(cause_); }
+
+void HandOver::Close() {
+  bill_log_.Close();
+  pay_log_.Close();
+}
+
+HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMark) {
+  if (int cause = OpenLog(bill_log_, "bill_log.KUV"); cause != 0) {
+    Fail("bill_log.KUV", cause);
+    return kFileError;
+  }
+  if (int cause = OpenLog(pay_log_, "pay_log.KUV"); cause != 0) {
+    Fail("pay_log.KUV", cause);
+    return kFileError;
+  }
+  bill.GoTop();
+  const std::string billNo = Trim(bill.GetString("bill_no", false));
+  bill_record_ = 0;
+  for (bill_log_.GoTop(); bill_log_.RecordCount() > 0 && !bill_log_.IsEof(); bill_log_.Skip(1))
+    if (Trim(bill_log_.GetString("bill_no", false)) == billNo) {
+      bill_record_ = static_cast<int>(bill_log_.RecNo());
+      break;
+    }
+  if (billNo.empty() || bill_record_ == 0) {
+    Close();
+    return kNotFound;
+  }
+  if (bill_log_.GetInt("bill_mode") != 0 || !Trim(bill_log_.GetString("void_bill", false)).empty()) {
+    Close();
+    return kVoided;
+  }
+  if (!expectedMark.empty() && PaidMark(bill_log_) != expectedMark) {
+    paid_by_ = Trim(bill_log_.GetString("work_no", false));
+    Close();
+    return kPaidMeanwhile;
+  }
+  return kReady;
+}
+
+bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
+  bill.GoTop();
+  const std::string billNo = Trim(bill.GetString("bill_no", false));
+  const int lines = pay.GetCount();
+  if (lines > 0 && pay.GetRecordLength() != pay_log_.RecordLength()) return Fail("pay_log.KUV", causeInvalidFile);
+  if (bill.GetRecordLength() != bill_log_.RecordLength()) return Fail("bill_log.KUV", causeInvalidFile);
+
+  // Earlier rows of the bill: each one rewritten whole, its amount kept in pay_old.
+  for (pay_log_.GoTop(); pay_log_.RecordCount() > 0 && !pay_log_.IsEof(); pay_log_.Skip(1)) {
+    if (Trim(pay_log_.GetString("bill_no", false)) != billNo) continue;
+    const int64_t sum = pay_log_.GetMoney("pay_sum");
+    if (sum == 0) continue;
+    std::string row = pay_log_.GetRecords(1);
+    if (!FillMoney(pay_log_, &row, "pay_old", sum) || !FillMoney(pay_log_, &row, "pay_sum", 0) ||
+        !FillMoney(pay_log_, &row, "pay_money", 0) || !pay_log_.PutRecord(row))
+      return Fail("pay_log.KUV", LastErrorCode());
+  }
+  // The current lines, together.
+  if (lines > 0) {
+    for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) pay.SetString("pay_mode", "1");
+    pay.GoTop();
+    const std::string records = pay.ReadRecords(lines);
+    try {
+      const uint32_t before = pay_log_.RecordCount();
+      pay_log_.AppendRecords(records, lines);
+      if (pay_log_.RecordCount() != before + static_cast<uint32_t>(lines)) return Fail("pay_log.KUV", causeGeneric);
+    } catch (const CFileException& e) {
+      return Fail("pay_log.KUV", e.m_cause);
+    }
+  }
+  // The bill last, and only the fields paying changed.
+  bill_log_.Go(bill_record_);
+  std::string record = bill_log_.GetRecords(1);
+  bill.GoTop();
+  for (const char* field : kHandOverFields)
+    if (!bill_log_.FillString(&record, field, bill.GetString(field, false))) return Fail("bill_log.KUV", causeGeneric);
+  if (!bill_log_.PutRecord(record)) return Fail("bill_log.KUV", LastErrorCode());
+  Close();
+  return true;
+}
+
+// ---- the receipt ----
+
+void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer) {
+  const bool job = feature.print.load() != 0;
+  const bool second = lang_flag.load() != 0;
+  const std::string p = job ? " 16 0" : " 17 1";
+  const std::string px = job ? " 16 1x" : " 17 1x";
+  const std::string rule = job ? " 8 1" + std::string(40, '-') : "  0 1" + std::string(41, '-');
+  printline::Document doc(buffer);
+  doc.Start();
+  bill.GoTop();
+  if (feature.nobillno.load() == 0) {
+    doc.Add(job ? " 24 0" : " 17 1", bill.GetString("bill_no", false));
+    doc.Add("  1-110 ");
+  }
+  doc.Add(job ? " 32 0" : " 51 1", Trim(bill.GetString("room_name", false)));
+  const std::string date = bill.GetString("bill_date", false);
+  doc.Add(job ? " 24 0" : " 17 1", Trim(bill.GetString("room_no", false)) + (job ? "埋脚单  " : "埋脚单     ") +
+                                       (date.size() > 5 ? date.substr(5, 5) : std::string()));
+  doc.Add(rule);
+  doc.Add(p, proc.GetTimeString().substr(0, 5) + "       " + Trim(bill.GetString("cash_name", false)));
+  doc.Add(rule);
+  doc.Add(p, "帐单金额:" + money::Text(bill.GetMoney("bill_sum"), 12));
+  for (pay.GoTop(); pay.GetCount() > 0 && !pay.IsEof(); pay.Skip(1)) {
+    const int64_t rate = pay.GetMoney("pay_rate");
+    const int64_t sum = pay.GetMoney("pay_sum");
+    const int64_t money = pay.GetMoney("pay_money");
+    std::string name = money < 0 ? "找    赎" : pay.GetString(second ? "pay_name" : "pay_namc", false);
+    name = printline::Cut(name, 8);
+    const bool atPar = rate == kPar && sum == money;
+    // The rate with two decimals, rounded as the printed form rounds it.
+    const std::string rateLine =
+        money::Text((rate >= 0 ? rate + 50 : rate - 50) / 100, 9) + "=" + money::Text(money, 10);
+    if (job || feature.sqn.load() == 0) {
+      doc.Add(p, name + ":" + money::Text(sum, 12));
+      if (!atPar) doc.Add(px, rateLine);
+    } else {
+      doc.Add(" 51 1", name + ":");
+      doc.Add(" 51 1", money::Text(sum, 10));
+      if (!atPar) doc.Add(" 17 1x", rateLine);
+    }
+    if (pay.GetInt("have_card") > 0) {
+      std::string centred;
+      CProc::CenterText(centred, Trim(pay.GetString("pay_id", false)), 20);
+      doc.Add(p, centred);
+    }
+  }
+  doc.Add(rule);
+  bill.GoTop();
+  const int64_t invoiced = bill.GetMoney("invoice");
+  if (feature.invoice.load() != 0 && invoiced > 0) {
+    doc.Add(p, invoice.Get() + money::Text(invoiced, 11));
+    doc.Add((job ? " 8 1" : "  0 1") + std::string(41, '-'));
+  }
+  doc.Add(feature.addspace.load() != 0 ? " -1-125" : " -1-115");
+}
+
+}  // namespace payments

@@ -1,0 +1,57 @@
+#include "frontend/printing/PrintClock.h"
+
+#include <atomic>
+
+#include "frontend/core/Clock.h"
+#include "frontend/core/Proc.h"
+#include "platform/system/Sleep.h"
+
+#include <time.h>
+
+namespace printing {
+
+namespace {
+
+class SystemClock : public PrintClock {
+ public:
+  std::time_t Now() override { return ClockNow(); }
+  int64_t Millis() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+  void Sleep(int milliseconds) override {
+    if (milliseconds > 0) SleepMilliseconds(static_cast<unsigned>(milliseconds));
+  }
+};
+
+SystemClock system_clock;
+std::atomic<PrintClock*> current{nullptr};
+
+}  // namespace
+
+PrintClock& Clock() {
+  PrintClock* c = current.load();
+  return c != nullptr ? *c : system_clock;
+}
+
+void SetClock(PrintClock* clock) { current = clock; }
+
+int SecondOfDay(PrintClock& clock) {
+  const std::tm t = LocalTimeOf(clock.Now());
+  return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+PrintPrompts DefaultPrompts() {
+  PrintPrompts p;
+  p.message = [](CProc& proc, const std::string& text) { proc.ShowMessage(text); };
+  p.printer_error = [](CProc& proc) { return proc.ShowPrinterError(); };
+  return p;
+}
+
+PrintPrompts& Prompts() {
+  static PrintPrompts prompts = DefaultPrompts();
+  return prompts;
+}
+
+}  // namespace printing

@@ -1,0 +1,143 @@
+// The write hook: which changes count, a change made to fail, and a copy killed at each
+// of its changes.
+#include "platform/file/WriteHook.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class WriteHookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StationConfig::LoadText("drive.Y = " + dir_.path() + "\n");
+    writehook::Reset();
+  }
+  void TearDown() override {
+    writehook::Reset();
+    StationConfig::Reset();
+  }
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(WriteHookTest, EveryKindOfChangeCountsAndMemoryFilesDoNot) {
+  WriteTextFile(dir_ / "a.KUV", "old");
+  struct Case {
+    const char* what;
+    std::function<bool()> change;
+    uint64_t counted;
+  } cases[] = {
+      {"write", [] {
+         CFile f;
+         if (!f.Open("Y:\\a.KUV", CFile::modeReadWrite | CFile::shareDenyNone)) return false;
+         f.Write("n", 1);
+         return true;
+       }, 1},
+      {"truncate", [] {
+         CFile f;
+         if (!f.Open("Y:\\a.KUV", CFile::modeReadWrite | CFile::shareDenyNone)) return false;
+         f.SetLength(1);
+         return true;
+       }, 1},
+      {"copy: the data, then the rename", [] { return CopyFile("Y:\\a.KUV", "Y:\\b.KUV", false); }, 2},
+      {"rename", [] { return MoveFile("Y:\\b.KUV", "Y:\\c.KUV"); }, 1},
+      {"delete", [] { return DeleteFile("Y:\\c.KUV"); }, 1},
+      {"whole-file write", [] { return WriteWholeFile("Y:\\a.KUV", "xyz"); }, 2},
+      {"open that empties", [] {
+         CFile f;
+         return f.Open("Y:\\a.KUV", CFile::modeWrite | CFile::modeCreate | CFile::shareDenyNone);
+       }, 1},
+      {"memory file", [] {
+         CMemFile m;
+         m.Write("abc", 3);
+         m.SetLength(1);
+         return true;
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = writehook::Count();
+    EXPECT_TRUE(c.change()) << c.what;
+    EXPECT_EQ(writehook::Count() - before, c.counted) << c.what;
+  }
+}
+
+TEST_F(WriteHookTest, AChangeMadeToFailLeavesTheFileAndReportsTheCause) {
+  WriteTextFile(dir_ / "a.KUV", "old");
+  struct Case {
+    const char* what;
+    std::function<bool()> change;
+    int sysError;
+  } cases[] = {
+      {"raising write", [] {
+         CFile f;
+         f.Open("Y:\\a.KUV", CFile::modeReadWrite | CFile::shareDenyNone);
+         try {
+           f.Write("new", 3);
+         } catch (const CFileException& e) {
+           LastErrorCode() = e.m_lOsError;
+           return false;
+         }
+         return true;
+       }, sysDiskFull},
+      {"copy over", [] { return CopyFile("Y:\\t.KUV", "Y:\\a.KUV", false); }, sysAccessDenied},
+      {"whole-file write", [] { return WriteWholeFile("Y:\\a.KUV", "new"); }, sysIoDevice},
+      {"delete", [] { return DeleteFile("Y:\\a.KUV"); }, sysAccessDenied},
+  };
+  WriteTextFile(dir_ / "t.KUV", "template");
+  for (const Case& c : cases) {
+    writehook::Reset();
+    writehook::FailAt(1, c.sysError);
+    LastErrorCode() = 0;
+    EXPECT_FALSE(c.change()) << c.what;
+    EXPECT_EQ(LastErrorCode(), c.sysError) << c.what;
+    EXPECT_EQ(ReadTextFile(dir_ / "a.KUV"), "old") << c.what;
+  }
+  // Only the change asked for fails.
+  writehook::Reset();
+  writehook::FailAt(2, sysDiskFull);
+  EXPECT_FALSE(CopyFile("Y:\\t.KUV", "Y:\\a.KUV", false));  // the rename is the second change
+  EXPECT_TRUE(CopyFile("Y:\\t.KUV", "Y:\\a.KUV", false));
+  EXPECT_EQ(ReadTextFile(dir_ / "a.KUV"), "template");
+  EXPECT_EQ(ListFolder("Y:\\*").size(), 2u);  // no temporary file stays behind
+}
+
+// A station killed while it copies a template over a table leaves the old table or the
+// whole copy, never an empty file.
+TEST_F(WriteHookTest, ACopyKilledAtEachChangeLeavesTheOldFileOrTheWholeCopy) {
+  const std::string old = std::string(70000, 'o');
+  const std::string fresh = std::string(5000, 'n');
+  WriteTextFile(dir_ / "tmpl.KUV", fresh);
+  auto copy = [] { return CopyFile("Y:\\tmpl.KUV", "Y:\\food.KUV", false) ? 0 : 1; };
+  WriteTextFile(dir_ / "food.KUV", old);
+  const uint64_t total = CountWrites(copy);
+  ASSERT_EQ(total, 2u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    WriteTextFile(dir_ / "food.KUV", old);
+    StationEnd end = RunKilledAt(n, copy);
+    ASSERT_TRUE(end.killed) << n;
+    const std::string left = ReadTextFile(dir_ / "food.KUV");
+    EXPECT_TRUE(left == old || left == fresh) << "killed before change " << n << ": " << left.size() << " bytes";
+  }
+}
+
+// While another holder has the target open exclusively (a room's lock file) the copy is
+// refused; a holder that shares it does not stop the copy.
+TEST_F(WriteHookTest, ACopyIsRefusedOnlyByAnExclusiveHolder) {
+  WriteTextFile(dir_ / "tmpl.KUV", "T");
+  WriteTextFile(dir_ / "a.KUV", "old");
+  for (bool exclusive : {true, false}) {
+    CFile holder;
+    ASSERT_TRUE(holder.Open("Y:\\a.KUV", CFile::modeReadWrite | (exclusive ? CFile::shareExclusive : CFile::shareDenyNone)));
+    LastErrorCode() = 0;
+    EXPECT_EQ(CopyFile("Y:\\tmpl.KUV", "Y:\\a.KUV", false), !exclusive);
+    EXPECT_EQ(LastErrorCode(), exclusive ? sysSharingViolation : 0);
+    EXPECT_EQ(ReadTextFile(dir_ / "a.KUV"), exclusive ? "old" : "T");
+  }
+}
