@@ -40,8 +40,9 @@ int OpenLog(CDbf& log, const std::string& file) {
 
 bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
 
-// Writes a line's fields; money in hundredths.
-void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, const std::string& payNo,
+// Writes a line's fields; money in hundredths. false when an amount is too wide for
+// its field (the line is then left half written).
+bool WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, const std::string& payNo,
                const std::string& namc, const std::string& name, const std::string& payMode, int64_t rate,
                int64_t sum, int64_t money, int haveCard, int haveTips, const std::string& cardNo) {
   pay.AppendBlank();
@@ -51,9 +52,9 @@ void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, cons
   pay.SetString("pay_namc", namc);
   pay.SetString("pay_name", name);
   pay.SetString("pay_mode", payMode);
-  pay.SetMoney("pay_rate", rate);
-  pay.SetMoney("pay_sum", sum);
-  pay.SetMoney("pay_money", money);
+  bool fits = pay.SetMoney("pay_rate", rate);
+  fits = pay.SetMoney("pay_sum", sum) && fits;
+  fits = pay.SetMoney("pay_money", money) && fits;
   pay.SetInt("have_card", haveCard);
   pay.SetInt("have_tips", haveTips);
   pay.SetString("pay_id", cardNo);
@@ -61,6 +62,7 @@ void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, cons
   pay.SetString("work_no", stamp.work_no);
   pay.SetString("user_no", stamp.user_no);
   pay.SetString("user_name", stamp.user_name);
+  return fits;
 }
 
 // Removes the lines for which drop holds (all of them, or only the first).
@@ -233,8 +235,12 @@ Entry AddLine(CProc& proc, CMemDbf& methods, CMemDbf& bill, CMemDbf& pay, const 
 
   const int64_t money = CProc::RoundAmount(units * rate / 100);
   bill.GoTop();
-  WriteLine(pay, bill.GetString("bill_no", false), stamp, methods.GetString("pay_no", false), namc, name, "0", rate,
-            units * 100, money, haveCard, haveTips, cardNo);
+  if (!WriteLine(pay, bill.GetString("bill_no", false), stamp, methods.GetString("pay_no", false), namc, name, "0",
+                 rate, units * 100, money, haveCard, haveTips, cardNo)) {
+    pay.Remove();
+    proc.ShowMessage("金额太大,不能付款!");
+    return Entry::kNothing;
+  }
   return Entry::kAdded;
 }
 

@@ -23,4 +23,9 @@ void EachEntry(std::string_view list, F f) {
 // True when the trimmed code is one whole entry of the list; an empty code is in none.
 bool Has(std::string_view list, std::string_view code);
 
+// The same for codes of a fixed width, whose lists may also string codes together
+// without a separator: an entry as long as a multiple of width holds each width-long
+// piece ("0102" holds 01 and 02, never 10).
+bool HasCode(std::string_view list, std::string_view code, size_t width);
+
 }  // namespace codelist

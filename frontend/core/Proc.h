@@ -271,6 +271,7 @@ class CProc {
 
   // ---- Shift and day close (frontend/close) ----
   void PrintShiftReport();
+  void ReprintShiftReport();
   // Callers back the tables up just before it.
   void EndOfDay();
   void PrintFloorKindList();
