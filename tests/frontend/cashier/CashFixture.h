@@ -29,6 +29,9 @@ namespace cashtest {
 
 namespace h = ui::headless;
 using rvwtest::Value;
+using rmstest::PromptMode;
+using rmstest::PromptText;
+using rmstest::TypeKeys;
 
 inline const std::string kBillLog = "Y:\\zovur\\day\\bill_log.KUV";
 inline const std::string kPayLog = "Y:\\zovur\\day\\pay_log.KUV";
