@@ -28,15 +28,17 @@ std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
 bool Busy(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
 
-int OpenLog(CDbf& log, const std::string& file) {
+int OpenRetrying(CDbf& table, const std::string& path, bool onlyWhileBusy) {
   int cause = 0;
   for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    cause = log.Open(day_path.Get() + "\\" + file);
-    if (cause == 0 || !Busy(cause)) return cause;
+    cause = table.Open(path);
+    if (cause == 0 || (onlyWhileBusy && !Busy(cause))) return cause;
     std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
   }
   return cause;
 }
+
+int OpenLog(CDbf& log, const std::string& file) { return OpenRetrying(log, day_path.Get() + "\\" + file, true); }
 
 bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
 
@@ -108,6 +110,9 @@ bool FillMoney(CDbf& log, std::string* record, const std::string& field, int64_t
 }
 
 }  // namespace
+
+int OpenDayLog(CDbf& log, const std::string& file) { return OpenLog(log, file); }
+int OpenWaiting(CDbf& table, const std::string& path) { return OpenRetrying(table, path, false); }
 
 const char* const kHandOverFields[7] = {"pay_sum", "tips", "invoice", "period", "casher", "work_no", "cash_name"};
 
@@ -350,22 +355,34 @@ bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
 
 // ---- the receipt ----
 
-void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer) {
+void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
+  bill.GoTop();
+  const int64_t billSum = bill.GetMoney("bill_sum");
+  const int64_t paySum = bill.GetMoney("pay_sum");
+  if (billSum <= paySum) return;
+  AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum - paySum, "0");
+  bill.GoTop();
+  bill.SetMoney("pay_sum", billSum);
+}
+
+void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer, const ReceiptStyle& style) {
   const bool job = feature.print.load() != 0;
   const bool second = lang_flag.load() != 0;
   const std::string p = job ? " 16 0" : " 17 1";
   const std::string px = job ? " 16 1x" : " 17 1x";
-  const std::string rule = job ? " 8 1" + std::string(40, '-') : "  0 1" + std::string(41, '-');
+  const std::string rule = job ? " 8 1" + std::string(style.job_rule, '-') : "  0 1" + std::string(41, '-');
   printline::Document doc(buffer);
   doc.Start();
   bill.GoTop();
   if (feature.nobillno.load() == 0) {
-    doc.Add(job ? " 24 0" : " 17 1", bill.GetString("bill_no", false));
+    doc.Add(job ? style.job_bill_no : " 17 1", bill.GetString("bill_no", false));
     doc.Add("  1-110 ");
   }
   doc.Add(job ? " 32 0" : " 51 1", Trim(bill.GetString("room_name", false)));
   const std::string date = bill.GetString("bill_date", false);
-  doc.Add(job ? " 24 0" : " 17 1", Trim(bill.GetString("room_no", false)) + (job ? "埋脚单  " : "埋脚单     ") +
+  const std::string roomNo = bill.GetString("room_no", false);
+  doc.Add(job ? " 24 0" : " 17 1", (style.room_no_as_stored ? roomNo : Trim(roomNo)) + "埋脚单" +
+                                       std::string(job ? style.job_title_blanks : 5, ' ') +
                                        (date.size() > 5 ? date.substr(5, 5) : std::string()));
   doc.Add(rule);
   doc.Add(p, proc.GetTimeString().substr(0, 5) + "       " + Trim(bill.GetString("cash_name", false)));
@@ -399,7 +416,7 @@ void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer) {
   bill.GoTop();
   const int64_t invoiced = bill.GetMoney("invoice");
   if (feature.invoice.load() != 0 && invoiced > 0) {
-    doc.Add(p, invoice.Get() + money::Text(invoiced, 11));
+    doc.Add(p, invoice.Get() + money::Text(invoiced, style.invoice_width));
     doc.Add((job ? " 8 1" : "  0 1") + std::string(41, '-'));
   }
   doc.Add(feature.addspace.load() != 0 ? " -1-125" : " -1-115");

@@ -19,8 +19,6 @@ const COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kTimerPeriod = 1000;
 // The watcher looks this many passes apart once the screen has opened.
 constexpr int kWatchPeriod = 300;
-// The list reloads the day logs once the idle counter passes this.
-constexpr int kReloadAfter = 5;
 
 // Fonts by index: key hints, rows and caption, button captions and clock, banner.
 constexpr int kFontSizes[4][2] = {{32, 16}, {24, 12}, {20, 10}, {16, 8}};

@@ -38,6 +38,8 @@ class CCash : public CBitmapDialog {
   static constexpr int kSelectedSkin = 14;
 
   static constexpr UINT_PTR kTimer = 1;
+  // The list reloads the day logs once the idle counter passes this.
+  static constexpr int kReloadAfter = 5;
 
   explicit CCash(CWnd* parent = nullptr);
   ~CCash() override;
@@ -80,6 +82,12 @@ class CCash : public CBitmapDialog {
   void BalancePayments();
   void InputInvoiceAmount();
   void ShowPaymentPanel();
+
+  // ---- settlement and clearing (CashSettle.cpp) ----
+  // false when the logs could not be written: the payment page, its lines and the room
+  // hold stay for another try.
+  bool SettleAtCashPoint();
+  void ClearSettledTable();
 
   // ---- state, for the commands and the tests ----
   int page() const { return page_; }
@@ -156,6 +164,7 @@ class CCash : public CBitmapDialog {
   std::string search_;
   std::string room_search_;
   int rate_ = 0;
+  std::string paid_mark_;  // the bill's payment as it was taken up
   std::string clock_;
   CardCapture capture_;
   bool ended_ = false;

@@ -62,6 +62,17 @@ void CCash::RunPaymentKey(UINT key) {
     return;
   }
   if (oper.cash.load() == 0) return;
+  if (key == kDot) {
+    if (HoldRaised() && SettleAtCashPoint()) {
+      proc.UnlockRoom();
+      page_ = kListPage;
+      idle_ = kReloadAfter + 1;
+      LoadBillList();
+      DrawPage();
+      DrawBillRows();
+    }
+    return;
+  }
   for (int n = 0; n < kButtons; ++n) {
     if (pay_areas_[n].page != kPayPage || pay_areas_[n].key != static_cast<int>(key)) continue;
     if (HoldRaised()) RunPaymentButton(pay_areas_[n]);
@@ -94,6 +105,12 @@ void CCash::RunListCommand(UINT key) {
     case kDigit0 + 1:
       room_search_.clear();
       PayBill();
+      break;
+    case kDigit0 + 4:
+      room_search_.clear();
+      ClearSettledTable();
+      proc.CloseRoomTables();
+      proc.UnlockRoom();
       break;
     default:
       break;

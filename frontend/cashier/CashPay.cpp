@@ -53,6 +53,7 @@ void CCash::PayBill() {
   bill_.Attach(&images.cur_bill);
   bill_.Zap();
   bill_.AppendRecords(bills_.ReadRecords(1), 1);
+  paid_mark_ = payments::PaidMark(bill_);
 
   pay_.Attach(&images.cur_pay);
   pay_.Zap();

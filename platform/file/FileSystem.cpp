@@ -520,7 +520,9 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
     const int e = errno;
     return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
   }
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  // WriteAll answers 0 when everything was written, else the error.
+  const int writeError = WriteAll(fd, bytes.data(), bytes.size());
+  bool ok = writeError == 0;
   if (ok) ok = fsync(fd) == 0;
   int e = errno;
   if (::close(fd) != 0 && ok) {
@@ -533,6 +535,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
     e = errno;
   }
   ::unlink(temp.c_str());
+  if (writeError != 0) return Fail(writeError);
   if (!ok) return Fail(e == EEXIST ? sysFileExists : SysErrorFromErrno(e));
   return true;
 }

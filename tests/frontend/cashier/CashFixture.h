@@ -87,6 +87,7 @@ class CashTest : public ::testing::Test {
                                                          : &images.cur_work;
       image->Replace(DemoTableBytes(std::string("day/") + t + ".csv"));
     }
+    images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
     cashtitle = "收银";
     grpstr = "福满楼餐饮管理系统";
     LogInOperator("0000100002", "刘收银");
