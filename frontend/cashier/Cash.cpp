@@ -134,8 +134,9 @@ void CCash::LoadBillList() {
   bills_.Attach(&images.bill_log);
   paylog_.Attach(&images.pay_log);
   if (list_page_ < 0) list_page_ = 0;
-  bills_.Go(list_page_ * rows_per_page_ + 1);
-  if (bills_.IsEof() || bills_.GetCount() == 0) {
+  const int first = list_page_ * rows_per_page_ + 1;
+  bills_.Go(first);
+  if (first > bills_.GetCount()) {
     bills_.GoTop();
     list_page_ = 0;
     if (rows_per_page_ > 0) {
@@ -228,7 +229,9 @@ void CCash::PaintRow(CDC* dc, const SoftKey& a) {
     skins_.Draw(dc, 0, a.left, a.top, a.Width(), a.Height(), a.left, a.top);
     return;
   }
-  const int skin = a.hide == selected_ ? kSelectedSkin : a.show;
+  // In the item view the highlight follows the item position.
+  const int marked = list_view_ == kItemView ? item_pos_ : selected_;
+  const int skin = a.hide == marked ? kSelectedSkin : a.show;
   skins_.Draw(dc, skin, a.left, a.top, a.Width(), a.Height());
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(a.show < 11 ? kWhite : kBlack);

@@ -89,6 +89,15 @@ class CCash : public CBitmapDialog {
   bool SettleAtCashPoint();
   void ClearSettledTable();
 
+  // ---- the item view (CashItems.cpp) ----
+  // 0 when the selected bill's lines are in the current-room images, else the load error.
+  int LoadBillItems();
+  void ShowBillItems();
+  int item_position() const { return item_pos_; }
+
+  // ---- the checkout statement on the parallel port (CashCheckout.cpp) ----
+  void PrintCheckoutSlip(const std::string& billNo);
+
   // ---- state, for the commands and the tests ----
   int page() const { return page_; }
   int list_view() const { return list_view_; }
@@ -130,6 +139,14 @@ class CCash : public CBitmapDialog {
   // ---- CashCommands.cpp ----
   void RunPaymentKey(UINT key);
   void RunListCommand(UINT key);
+  void RunItemKey(UINT key);
+  void ShowItemPage();
+  void BackToBills();
+  void ReprintSelected();
+  int LastRecord();
+  void NextUnpaidBill();
+  void FindByRoom();
+  void FindByBillNo();
   void MoveSelection(int row);
   void BackToList();
   // The bill list cursor on the selected row; false when no bill is there.

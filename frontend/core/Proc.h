@@ -266,6 +266,8 @@ class CProc {
   // The callers close the room's tables and unlock it afterwards.
   void VoidBill(const std::string& billNo);
   void ReprintBill(const std::string& billNo);
+  // A bill number of up to five digits ("帐单编号"); out is empty when cancelled.
+  void InputBillNo(std::string& out);
   void ClearBillPayment(const std::string& billNo);
   void PauseFood();
 
