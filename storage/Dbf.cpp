@@ -42,25 +42,6 @@ std::string FitBytes(const std::string& bytes, size_t width) {
 
 }  // namespace
 
-// Holds the header lock for the life of the guard: released on every path out of an
-// append, exceptions included, so a failed append never leaves byte 0 locked until the
-// file is closed.
-class CDbf::HeaderLockGuard {
- public:
-  explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
-  ~HeaderLockGuard() {
-    if (held_) dbf_.UnlockHeader();
-  }
-  void Release() {
-    held_ = false;
-    dbf_.UnlockHeader();
-  }
-
- private:
-  CDbf& dbf_;
-  bool held_ = true;
-};
-
 void CDbf::SetAppendHook(std::function<void()> hook) { AppendHook() = std::move(hook); }
 
 CDbf::CDbf() = default;
@@ -553,6 +534,21 @@ void CDbf::LockHeader() {
   }
   headerDepth_ = 1;
   file_.m_bNoLock = true;
+}
+
+bool CDbf::TryLockHeader() {
+  if (!open_) return false;
+  if (headerDepth_ > 0 || exclusive_) {
+    LockHeader();
+    return true;
+  }
+  if (file_.LockRange(0, 1, file_.m_nRetry) != 0) {
+    LastErrorCode() = causeSharingViolation;
+    return false;
+  }
+  headerDepth_ = 1;
+  file_.m_bNoLock = true;
+  return true;
 }
 
 void CDbf::UnlockHeader() {

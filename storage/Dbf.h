@@ -102,8 +102,31 @@ class CDbf {
   // The header lock (byte 0). It is counted per cursor: a LockHeader while this cursor
   // holds it only raises the count, and the lock goes with the matching UnlockHeader.
   void LockHeader();
+  // One whole wait for the header lock (the write lock's total) instead of waiting
+  // without limit: false when another station still holds it (11 in the last-error
+  // code). For a read, compute and write that an operator waits for.
+  bool TryLockHeader();
   void UnlockHeader();
   bool HoldsHeader() const { return headerDepth_ > 0; }
+  // Holds the header lock from construction to destruction (or Release), on every path
+  // out, exceptions included.
+  class HeaderLockGuard {
+   public:
+    explicit HeaderLockGuard(CDbf& dbf) : dbf_(dbf) { dbf_.LockHeader(); }
+    ~HeaderLockGuard() {
+      if (held_) dbf_.UnlockHeader();
+    }
+    HeaderLockGuard(const HeaderLockGuard&) = delete;
+    HeaderLockGuard& operator=(const HeaderLockGuard&) = delete;
+    void Release() {
+      held_ = false;
+      dbf_.UnlockHeader();
+    }
+
+   private:
+    CDbf& dbf_;
+    bool held_ = true;
+  };
 
   // ---- counts and state --------------------------------------------------------------------
   int LiveCount() const { return liveCount_; }
@@ -146,7 +169,6 @@ class CDbf {
     int len;
     int dec;
   };
-  class HeaderLockGuard;
 
   int ReadLayout();
   bool HasCurrent() const;

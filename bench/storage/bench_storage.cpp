@@ -76,37 +76,37 @@ void FieldReads(benchmark::State& state) {
   state.SetItemsProcessed(reads);
 }
 
-// Each writer opens the shared table and appends records under the header lock.
+// Each writer opens the shared table and appends records under the header lock, each
+// followed by a field write under the write lock; 0, or the number of field writes that
+// did not happen (at most 100).
+constexpr int kAppendsPerWriter = 2000;
+
 int AppendRecords(const std::string& path, int count, int writer) {
   CDbf dbf;
-  if (dbf.Open(path, false) != 0) return 1;
+  if (dbf.Open(path, false) != 0) return 100;
+  int lost = 0;
   for (int i = 0; i < count; ++i) {
     dbf.AppendBlank();
-    dbf.SetString("FOOD_NO", Code(writer * 1000000 + i));
+    if (!dbf.SetString("FOOD_NO", Code(writer * 1000000 + i))) ++lost;
   }
-  return 0;
+  return std::min(lost, 100);
 }
 
 void DiskAppends(benchmark::State& state, int writers) {
-  const int perWriter = writers == 1 ? 200 : 50;
   TempDir dir;
   const std::string path = dir / "food.KUV";
   int64_t appended = 0;
   for (auto _ : state) {
     FoodTable().WriteTo(path);
-    if (writers == 1) {
-      if (AppendRecords(path, perWriter, 0) != 0) state.SkipWithError("open failed");
-    } else {
-      std::vector<std::unique_ptr<ChildProcess>> children;
-      for (int w = 0; w < writers; ++w)
-        children.push_back(std::make_unique<ChildProcess>([&path, perWriter, w] { return AppendRecords(path, perWriter, w); }));
-      for (auto& c : children)
-        if (c->Wait() != 0) state.SkipWithError("a writer failed");
-    }
-    appended += static_cast<int64_t>(writers) * perWriter;
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int w = 0; w < writers; ++w)
+      children.push_back(std::make_unique<ChildProcess>([&path, w] { return AppendRecords(path, kAppendsPerWriter, w); }));
+    for (auto& c : children)
+      if (c->Wait() != 0) state.SkipWithError("a writer failed or lost a field write");
+    appended += static_cast<int64_t>(writers) * kAppendsPerWriter;
   }
   CDbf check;
-  if (check.Open(path, false) != 0 || check.RecordCount() != static_cast<uint32_t>(writers * perWriter))
+  if (check.Open(path, false) != 0 || check.RecordCount() != static_cast<uint32_t>(writers * kAppendsPerWriter))
     state.SkipWithError("appends were lost");
   state.SetItemsProcessed(appended);
 }
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
       }
   benchmark::RegisterBenchmark("FieldReads/10000", FieldReads);
   benchmark::RegisterBenchmark("DiskAppends/1_writer", [](benchmark::State& s) { DiskAppends(s, 1); })
-      ->UseRealTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+      ->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("DiskAppends/4_writers", [](benchmark::State& s) { DiskAppends(s, 4); })
       ->UseRealTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -140,6 +140,11 @@ int main(int argc, char** argv) {
       if (lin == reporter.times.end() || idx == reporter.times.end() || idx->second <= 0) continue;
       std::printf("  %-14s %7d records: %8.1fx\n", order, n, lin->second / idx->second);
     }
+  auto one = reporter.rates.find("DiskAppends/1_writer/iterations:3/real_time");
+  auto four = reporter.rates.find("DiskAppends/4_writers/iterations:3/real_time");
+  if (one != reporter.rates.end() && four != reporter.rates.end() && one->second > 0)
+    std::printf("\nappends with a field write, %d per writer: one writer %.0f/s, four writers %.0f/s together: %.0f%% of one\n",
+                kAppendsPerWriter, one->second, four->second, 100.0 * four->second / one->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,7 +5,6 @@
 #include "frontend/shell/NotInstalled.h"
 
 void CProc::PrintChangeReceipt(const std::string&) { ShowNotInstalled("找零对帐单", "Change receipt"); }
-void CProc::SettleAndPrintBill() { ShowNotInstalled("结帐", "Settle the bill"); }
 void CProc::VoidBill(const std::string&) { ShowNotInstalled("消单", "Void a bill"); }
 void CProc::ReprintBill(const std::string&) { ShowNotInstalled("重印帐单", "Reprint a bill"); }
 void CProc::ClearBillPayment(const std::string&) { ShowNotInstalled("清脚", "Clear a bill's payment"); }

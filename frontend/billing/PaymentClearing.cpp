@@ -1,6 +1,6 @@
 #include "frontend/billing/PaymentClearing.h"
 
-#include "frontend/billing/Payments.h"
+#include "frontend/billing/DayLogs.h"
 #include "frontend/core/Globals.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
@@ -12,16 +12,16 @@ namespace {
 
 std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
-bool FindRecord(CDbf& table, const std::string& field, const std::string& value) {
+bool FindRoom(CDbf& table, const std::string& value) {
   for (table.GoTop(); table.RecordCount() > 0 && !table.IsEof(); table.Skip(1))
-    if (Trim(table.GetString(field, false)) == value) return true;
+    if (Trim(table.GetString("room_no", false)) == value) return true;
   return false;
 }
 
 Clearing Failed(const std::string& file, int cause) {
   Clearing c;
   c.result = ClearResult::kFileError;
-  c.message = file + "\n" + CProc::GetFileErrorText(cause == 0 ? causeGeneric : cause);
+  c.message = daylogs::FailureText(file, cause == 0 ? causeGeneric : cause);
   return c;
 }
 
@@ -30,16 +30,18 @@ Clearing Failed(const std::string& file, int cause) {
 Clearing ClearPayment(CProc& proc, const std::string& billNo, bool keepInvoice) {
   const std::string number = Trim(billNo);
   CDbf bills, pays, rooms;
-  if (int cause = OpenDayLog(bills, "bill_log.KUV"); cause != 0) return Failed("bill_log.KUV", cause);
-  if (int cause = OpenDayLog(pays, "pay_log.KUV"); cause != 0) return Failed("pay_log.KUV", cause);
-  if (number.empty() || !FindRecord(bills, "bill_no", number) || bills.GetInt("bill_mode") != 0 ||
+  if (int cause = daylogs::Open(bills, "bill_log.KUV"); cause != 0) return Failed("bill_log.KUV", cause);
+  if (int cause = daylogs::Open(pays, "pay_log.KUV"); cause != 0) return Failed("pay_log.KUV", cause);
+  const int record = number.empty() ? 0 : daylogs::FindBill(bills, number);
+  if (record != 0) bills.Go(record);
+  if (record == 0 || bills.GetInt("bill_mode") != 0 ||
       bills.GetMoney("bill_sum") < 0)
     return Clearing{ClearResult::kNotFound, "", 0};
   Clearing done;
   done.bill_sum = bills.GetMoney("bill_sum");
   const std::string room = Trim(bills.GetString("room_no", false));
-  if (int cause = OpenWaiting(rooms, run_path + "\\readroom.KUV"); cause != 0) return Failed("readroom.KUV", cause);
-  if (!FindRecord(rooms, "room_no", room)) {
+  if (int cause = daylogs::OpenShared(rooms, run_path + "\\readroom.KUV"); cause != 0) return Failed("readroom.KUV", cause);
+  if (!FindRoom(rooms, room)) {
     done.result = ClearResult::kNoRoom;
     done.message = room + "房台号不存在,不能清脚!";
     return done;

@@ -1,8 +1,8 @@
 #include "frontend/billing/Payments.h"
 
 #include <climits>
-#include <thread>
 
+#include "frontend/billing/DayLogs.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Money.h"
@@ -20,25 +20,7 @@ constexpr int64_t kPar = 10000;
 constexpr int kCardPromptMode = 14;
 constexpr int kWholeAmountMode = 5;
 constexpr int kInvoiceMode = 9;
-// A log held by the day close is waited out for about three seconds, then given up.
-constexpr int kOpenAttempts = 60;
-constexpr int kOpenWaitMs = 50;
-
 std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
-
-bool Busy(int cause) { return cause == causeSharingViolation || cause == causeLockViolation; }
-
-int OpenRetrying(CDbf& table, const std::string& path, bool onlyWhileBusy) {
-  int cause = 0;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    cause = table.Open(path);
-    if (cause == 0 || (onlyWhileBusy && !Busy(cause))) return cause;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
-  }
-  return cause;
-}
-
-int OpenLog(CDbf& log, const std::string& file) { return OpenRetrying(log, day_path.Get() + "\\" + file, true); }
 
 bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
 
@@ -97,22 +79,16 @@ SharedText& reopened_mark() {
 // A value written into a whole record before the record goes out in one write; numbers
 // right-aligned in the field. false for an unknown field or a number too wide for it.
 bool FillMoney(CDbf& log, std::string* record, const std::string& field, int64_t value) {
-  for (int i = 0; i < log.FieldCount(); ++i) {
-    if (log.FieldName(i) != field) continue;
-    const std::string digits = std::to_string(value);
-    const size_t width = static_cast<size_t>(log.FieldLength(i));
-    if (digits.size() > width) return false;
-    record->resize(static_cast<size_t>(log.RecordLength()), ' ');
-    record->replace(log.FieldOffset(i), width, std::string(width - digits.size(), ' ') + digits);
-    return true;
-  }
-  return false;
+  if (log.FindField(field) != 0) return false;
+  const std::string digits = std::to_string(value);
+  const size_t width = static_cast<size_t>(log.CurrentFieldLength());
+  if (digits.size() > width) return false;
+  record->resize(static_cast<size_t>(log.RecordLength()), ' ');
+  record->replace(log.CurrentFieldOffset(), width, std::string(width - digits.size(), ' ') + digits);
+  return true;
 }
 
 }  // namespace
-
-int OpenDayLog(CDbf& log, const std::string& file) { return OpenLog(log, file); }
-int OpenWaiting(CDbf& table, const std::string& path) { return OpenRetrying(table, path, false); }
 
 const char* const kHandOverFields[7] = {"pay_sum", "tips", "invoice", "period", "casher", "work_no", "cash_name"};
 
@@ -272,7 +248,7 @@ bool HandOver::Fail(const std::string& file, int cause) {
   return false;
 }
 
-std::string HandOver::FailureText() const { return failed_file_ + "\n" + CProc::GetFileErrorText(cause_); }
+std::string HandOver::FailureText() const { return daylogs::FailureText(failed_file_, cause_); }
 
 void HandOver::Close() {
   bill_log_.Close();
@@ -280,22 +256,17 @@ void HandOver::Close() {
 }
 
 HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMark) {
-  if (int cause = OpenLog(bill_log_, "bill_log.KUV"); cause != 0) {
+  if (int cause = daylogs::Open(bill_log_, "bill_log.KUV"); cause != 0) {
     Fail("bill_log.KUV", cause);
     return kFileError;
   }
-  if (int cause = OpenLog(pay_log_, "pay_log.KUV"); cause != 0) {
+  if (int cause = daylogs::Open(pay_log_, "pay_log.KUV"); cause != 0) {
     Fail("pay_log.KUV", cause);
     return kFileError;
   }
   bill.GoTop();
   const std::string billNo = Trim(bill.GetString("bill_no", false));
-  bill_record_ = 0;
-  for (bill_log_.GoTop(); bill_log_.RecordCount() > 0 && !bill_log_.IsEof(); bill_log_.Skip(1))
-    if (Trim(bill_log_.GetString("bill_no", false)) == billNo) {
-      bill_record_ = static_cast<int>(bill_log_.RecNo());
-      break;
-    }
+  bill_record_ = daylogs::FindBill(bill_log_, billNo);
   if (billNo.empty() || bill_record_ == 0) {
     Close();
     return kNotFound;
@@ -333,14 +304,8 @@ bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
   if (lines > 0) {
     for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) pay.SetString("pay_mode", "1");
     pay.GoTop();
-    const std::string records = pay.ReadRecords(lines);
-    try {
-      const uint32_t before = pay_log_.RecordCount();
-      pay_log_.AppendRecords(records, lines);
-      if (pay_log_.RecordCount() != before + static_cast<uint32_t>(lines)) return Fail("pay_log.KUV", causeGeneric);
-    } catch (const CFileException& e) {
-      return Fail("pay_log.KUV", e.m_cause);
-    }
+    if (int cause = daylogs::AppendTogether(pay_log_, pay.ReadRecords(lines), lines); cause != 0)
+      return Fail("pay_log.KUV", cause);
   }
   // The bill last, and only the fields paying changed.
   bill_log_.Go(bill_record_);

@@ -22,12 +22,6 @@ struct Stamp {
   std::string user_no;
   std::string user_name;
 };
-// Opens a day log (a file of day_path) shared; a log another station holds is waited
-// for about three seconds. 0, or the file-error cause.
-int OpenDayLog(CDbf& log, const std::string& file);
-// Opens a table shared, waiting the same way whatever the cause.
-int OpenWaiting(CDbf& table, const std::string& path);
-
 // The stamp of now: the current room, this station and the logged-in operator.
 Stamp CurrentStamp(CProc& proc);
 

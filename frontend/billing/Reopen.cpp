@@ -17,12 +17,21 @@ std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
 bool SameBill(CMemDbf& t, const std::string& billNo) { return Trim(t.GetString("bill_no", false)) == billNo; }
 
-// Puts the record the cursor stands on into image as its only record.
-void KeepOnly(CMemDbf& from, TableImage& image) {
-  const std::string record = from.ReadRecords(1);
+// Empties image with the layout of the log it is filled from, so a current-room image
+// that was never loaded still takes the log's records.
+void StartLike(TableImage& image, CMemDbf& log, TableImage& logImage) {
+  image.Replace(logImage.Bytes().substr(0, static_cast<size_t>(log.GetHeaderLength())));
   CMemDbf to;
   to.Attach(&image);
   to.Zap();
+}
+
+// Puts the record the cursor stands on into image as its only record.
+void KeepOnly(CMemDbf& from, TableImage& fromImage, TableImage& image) {
+  const std::string record = from.ReadRecords(1);
+  StartLike(image, from, fromImage);
+  CMemDbf to;
+  to.Attach(&image);
   to.AppendRecords(record, 1);
 }
 
@@ -38,8 +47,8 @@ template <typename Keep>
 void CopyMatching(TableImage& logImage, TableImage& image, Keep keep) {
   CMemDbf log, to;
   log.Attach(&logImage);
+  StartLike(image, log, logImage);
   to.Attach(&image);
-  to.Zap();
   for (log.GoTop(); log.GetCount() > 0 && !log.IsEof(); log.Skip(1))
     if (keep(log)) to.AppendRecords(log.ReadRecords(1), 1);
 }
@@ -66,7 +75,11 @@ void CProc::OpenSettledBill(const std::string& billNoIn) {
   cur_room_no = room;
 
   if (int r = LockRoom(room); r != 0) {
-    if (r == 2) ShowRoomHolder(room);
+    if (r == 2) {
+      // The holder as the room table says now, not as this station last read it.
+      LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+      ShowRoomHolder(room);
+    }
     UnlockRoom();
     return;
   }
@@ -78,7 +91,7 @@ void CProc::OpenSettledBill(const std::string& billNoIn) {
     UnlockRoom();
     return;
   }
-  KeepOnly(log, images.cur_bill);
+  KeepOnly(log, images.bill_log, images.cur_bill);
   payments::SetReopenedMark(payments::PaidMark(log));
 
   if (LoadRoomInfo(room) < 0) {
@@ -105,8 +118,8 @@ int CProc::RestoreBillRows(const std::string& billNoIn) {
   bill.GoTop();
   const int first = bill.GetCount() > 0 ? bill.GetInt("remark") + 1 : 1;
   food.Attach(&images.food_log);
+  StartLike(images.cur_food, food, images.food_log);
   to.Attach(&images.cur_food);
-  to.Zap();
   bool found = false;
   if (first >= 1 && first <= food.GetCount()) {
     food.Go(first);

@@ -1,31 +1,16 @@
 // The room status in readroom.KUV, written with the rule that keeps a room in use.
-#include <thread>
-
+#include "frontend/billing/DayLogs.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
 #include "storage/FieldText.h"
 
-namespace {
-
-// A station that holds readroom.KUV lets go of it in time; one that keeps it (or a file
-// that is not there) is given up after about three seconds and the operator told, so the
-// screen never stops answering.
-constexpr int kOpenAttempts = 60;
-constexpr int kOpenWaitMs = 50;
-
-}  // namespace
-
 int CProc::SetRoomStatus(const std::string& room, int status) {
   CDbf table;
-  int cause = 0;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-    cause = table.Open(run_path + "\\readroom.KUV");
-    if (cause == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenWaitMs));
-  }
-  if (cause != 0) {
+  // Waited out for a few seconds only; a table that stays held is told, not waited on.
+  if (int cause = daylogs::OpenShared(table, run_path + "\\readroom.KUV"); cause != 0) {
     LastErrorCode() = cause;
-    ShowMessage("readroom.KUV\n" + GetFileErrorText(cause));
+    ShowMessage(daylogs::FailureText("readroom.KUV", cause));
+    LastErrorCode() = cause;
     return -1;
   }
   const std::string want = fieldtext::Trim(room);
@@ -35,15 +20,28 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
       found = true;
       break;
     }
-  if (found) {
-    if (status > 1) {
-      table.SetInt("status", status);
-    } else {
-      // Freeing only takes effect on a settled room; a room in use keeps its status.
-      if (table.GetInt("status") >= 5) table.SetInt("status", status);
-      table.SetString("bill_amt", " ");
-    }
+  if (!found) {
+    table.Close();
+    return -1;
   }
+  // The status the room has afterwards; -1 when a write did not happen (the cause is
+  // left in the last-error code), so nobody takes a room for freed that is not.
+  int now = status;
+  bool written = true;
+  if (status > 1) {
+    written = table.SetInt("status", status);
+  } else {
+    // Freeing only takes effect on a settled room; a room in use keeps its status.
+    const int stored = table.GetInt("status");
+    if (stored >= 5) written = table.SetInt("status", status);
+    else now = stored;
+    written = written && table.SetString("bill_amt", " ");
+  }
+  const int cause = LastErrorCode();
   table.Close();
-  return status;
+  if (!written) {
+    LastErrorCode() = cause;
+    return -1;
+  }
+  return now;
 }

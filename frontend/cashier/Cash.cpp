@@ -109,7 +109,7 @@ void CCash::ReloadDayLogs() {
   bool dropped = false;
   for (bills_.GoTop(); OnRecord(bills_); bills_.Skip(1)) {
     const std::string floor = bills_.GetString("floor_no", false);
-    if (!codelist::HasCode(areas, floor, floor.size())) {
+    if (!codelist::HasCode(areas, floor)) {
       bills_.Delete();
       dropped = true;
     }

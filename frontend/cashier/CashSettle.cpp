@@ -37,7 +37,7 @@ bool CCash::SettleAtCashPoint() {
   }
   const std::string areas = fieldtext::Trim(area_list.Get());
   const std::string floor = bill_.GetString("floor_no", false);
-  if (!areas.empty() && !codelist::HasCode(areas, floor, floor.size())) {
+  if (!areas.empty() && !codelist::HasCode(areas, floor)) {
     proc.ShowMessage("非指定区域内的帐单,不能埋脚!");
     return true;
   }

@@ -12,15 +12,14 @@ bool Has(std::string_view list, std::string_view code) {
   return found;
 }
 
-bool HasCode(std::string_view list, std::string_view code, size_t width) {
+bool HasCode(std::string_view list, std::string_view code) {
   const std::string c = fieldtext::Trim(code);
   if (c.empty()) return false;
   bool found = false;
   EachEntry(list, [&](std::string_view entry) {
     if (entry == c) found = true;
-    if (found || width == 0 || c.size() != width || entry.size() % width != 0) return;
-    for (size_t at = 0; at < entry.size(); at += width)
-      if (entry.substr(at, width) == c) found = true;
+    if (entry.size() <= c.size() || entry.size() % c.size() != 0) return;
+    for (size_t at = 0; at < entry.size() && !found; at += c.size()) found = entry.substr(at, c.size()) == c;
   });
   return found;
 }

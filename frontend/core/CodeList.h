@@ -23,9 +23,10 @@ void EachEntry(std::string_view list, F f) {
 // True when the trimmed code is one whole entry of the list; an empty code is in none.
 bool Has(std::string_view list, std::string_view code);
 
-// The same for codes of a fixed width, whose lists may also string codes together
-// without a separator: an entry as long as a multiple of width holds each width-long
-// piece ("0102" holds 01 and 02, never 10).
-bool HasCode(std::string_view list, std::string_view code, size_t width);
+// For lists of fixed-width codes written one after another as well as separated
+// (printer numbers "0103", floor rules "0203"): true when the trimmed code is a whole
+// entry or one of the code-wide pieces of an entry whose length is a multiple of the
+// code's, so "0110" holds 01 and 10, never 11.
+bool HasCode(std::string_view list, std::string_view code);
 
 }  // namespace codelist

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
@@ -116,7 +117,7 @@ class CProc {
   int OperatorLogin(const std::string& user, const std::string& password, bool byCard);
   void Logout();
   // Records the operator and status in this station's workroom.KUV record: 0 done or
-  // nobody logged in, else the open failure's cause (1-14).
+  // nobody logged in, else the cause (1-14) of the failed open or write.
   int SetWorkroomStatus(int status);
   // The shown name of the measuring unit; sets units_mode.
   std::string GetUnitName(const std::string& units);
@@ -150,19 +151,21 @@ class CProc {
   // Room numbers reach file names only through these; a number that is not a room of
   // readroom.KUV (or not a plain name) is refused before any file is made.
   // 0 locked; 1 a folder could not be created; 2 the lock file could not be written
-  // (held by another station) or the room is not in readroom.KUV; 3 not opened.
+  // (held by another station) or the room is not in readroom.KUV; 3 not opened, or the
+  // holder could not be written into readroom.KUV (the claim is then released).
   int LockRoom(const std::string& room);
   void UnlockRoom();
-  // 0 done, 1 table not opened or room not found.
+  // 0 done, 1 table not opened, room not found, or a write refused or failed.
   int MarkRoomHolder(const std::string& room);
-  // The room's status, or -1 (no lock, table not opened, room not found).
+  // The room's status, or -1 (no lock, table not opened, room not found, the station's
+  // status not written).
   int LoadRoomInfo(const std::string& room);
   // 0 done, 9 no lock, 8 nobody logged in, 7 no right, 1 folder, 2 copy, 3 the new bill
-  // file could not be opened.
+  // file could not be opened or written.
   int OpenTable(const std::string& room);
   // 0 done, 1 folder, 2 copy.
   int CreateRoomFiles(const std::string& room);
-  // 0 done, 1 the bill file could not be opened.
+  // 0 done, 1 the bill file could not be opened or written.
   int SetGuestsAndWaiter(const std::string& room, int guests);
   int OpenRoomTables(const std::string& room);
   // 0 the five files are open in disk slots 0-4; 1 one could not be opened; 2 no hold.
@@ -172,14 +175,19 @@ class CProc {
   int LoadRoomFiles(const std::string& room);
   // 0 moved; 1 cancelled or unknown target; 2 target held elsewhere; 3 its lock file
   // not opened; 4 its hold file not opened; 5 target settled; 6 its working set could
-  // not be created or opened; 7 readroom.KUV could not be opened (nothing moved).
+  // not be created or opened, or a line could not be moved; 7 readroom.KUV could not be
+  // opened or written (what had moved is taken back). A refused or failed write leaves
+  // its cause in the last-error code, and the prompt shows its file-error text.
   int TransferTable();
-  // 0 the counter was reduced by count; 1 refused, no quota record, or not opened.
+  // 0 the counter was reduced by count; 1 refused, no quota record, not opened, or the
+  // count not written (its file-error text is then shown).
   int DeductFoodStock(const std::string& foodNo, int count, int initial);
 
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
-  // status, or -1 when readroom.KUV could not be opened in time (after the message).
+  // The status the room has afterwards (a room in use keeps its own when it is freed);
+  // -1 when readroom.KUV cannot be opened in time (shown), the room is not in it or a
+  // write was refused or failed (the cause in the last-error code).
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
@@ -216,6 +224,10 @@ class CProc {
   void PrintKitchenSummary();
   // The cancel ticket of the order line at that record of the current-room food image.
   void PrintCancelTicket(int lineRecord);
+  // One order ticket for a group of lines (records of the food image) and the local
+  // ticket of an "LL" group; both move the lines and their tastes to 2.
+  void PrintOrderTicket(const std::vector<int>& lines, const std::string& printerNo, bool printing);
+  void PrintLocalOrder(const std::vector<int>& lines);
   // The send pipeline's variants.
   enum class SendKind {
     kOrder,           // lines end at 2
@@ -263,6 +275,16 @@ class CProc {
   void PrintChangeReceipt(const std::string& billNo);
   // Settles the current room; the menu level becomes 1 once it is freed or settled.
   void SettleAndPrintBill();
+  // Finishes a settlement that a stopped or killed station left in the room's bill file
+  // (its number there): the day logs, the room's row and the emptied files, without
+  // printing; the number is shown so the bill can be reprinted. 0 nothing left or
+  // finished, 1 still unfinished (the message shown).
+  int FinishSettlement(const std::string& room);
+  // The printed bill of the current-room images in the bill print buffer.
+  void BuildBillDocument(const std::string& billNo);
+  // The bill's lines of the current-room food image as plain text on "Lpt1"; the image
+  // holds the bill's raw lines again afterwards.
+  void PrintBillLpt(const std::string& billNo);
   // The callers close the room's tables and unlock it afterwards.
   void VoidBill(const std::string& billNo);
   void ReprintBill(const std::string& billNo);

@@ -169,18 +169,31 @@ int CProc::SetWorkroomStatus(int status) {
   LastErrorCode() = opened;
   if (opened != 0) return opened;
   const std::string station = station_no.Get();
+  bool written = true;
   try {
     if (table.LocateFirst("work_no", '=', station) != 0) {
-      table.AppendBlank();
-      table.SetString("work_no", station);
+      // A new station's line goes in whole, in one write: a station killed meanwhile
+      // leaves no blank line behind.
+      std::string line = table.BlankRecord();
+      table.FillString(&line, "work_no", station);
+      table.FillString(&line, "user_no", user_no.Get());
+      table.FillString(&line, "user_name", user_name.Get());
+      table.FillInt(&line, "status", status);
+      table.AppendRecords(line, 1);
+    } else {
+      written = table.SetString("user_no", user_no.Get()) && table.SetString("user_name", user_name.Get()) &&
+                table.SetInt("status", status);
     }
-    table.SetString("user_no", user_no.Get());
-    table.SetString("user_name", user_name.Get());
-    table.SetInt("status", status);
   } catch (const CFileException& e) {
     // The append could not take the header lock or grow the file.
     table.Close();
     const int cause = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    LastErrorCode() = cause;
+    return cause;
+  }
+  if (!written) {
+    const int cause = FailureCause();
+    table.Close();
     LastErrorCode() = cause;
     return cause;
   }

@@ -42,6 +42,11 @@ int SecondOfDay(PrintClock& clock) {
   return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
 }
 
+std::function<void()>& WritePointHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 PrintPrompts DefaultPrompts() {
   PrintPrompts p;
   p.message = [](CProc& proc, const std::string& text) { proc.ShowMessage(text); };

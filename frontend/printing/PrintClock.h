@@ -27,6 +27,13 @@ void SetClock(PrintClock* clock);
 // hours x 3600 + minutes x 60 + seconds of the clock's local time.
 int SecondOfDay(PrintClock& clock);
 
+// Called right before each write the send makes to shared files (a job saved, a line
+// appended, a state written): tests stop a station there.
+std::function<void()>& WritePointHook();
+inline void WritePoint() {
+  if (WritePointHook()) WritePointHook()();
+}
+
 // The prompts the printing code raises, so tests can answer them.
 struct PrintPrompts {
   std::function<void(CProc&, const std::string& text)> message;

@@ -101,6 +101,7 @@ int CProc::SavePrintJob(CFile* image, const std::string& printerNo, const std::s
     const std::string name = MakePrintJobName(printerNo);
     // Hidden while written, linked in whole: a spooler never meets half a job, and a
     // job that took the name meanwhile is never replaced.
+    printing::WritePoint();
     if (WriteNewFile(name, bytes)) {
       if (savedAs != nullptr) *savedAs = name;
       return 0;

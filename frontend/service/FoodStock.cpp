@@ -21,11 +21,14 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   CDbf table;
   if (table.Open(food_path + "\\foodnum.KUV") != 0) return 1;
   int left = 0;
+  bool written = true;
   try {
     // Read, check and write under the header lock, with the count and the record read
     // again once it is held: two stations never start from the same count, and a dish
     // is never appended twice.
-    table.LockHeader();
+    // Held elsewhere for longer than a write waits, the order is refused with the file
+    // error rather than leaving the operator in front of a screen that never answers.
+    if (!table.TryLockHeader()) throw CFileException(causeSharingViolation, sysLockViolation, table.GetPath());
     struct Unlock {
       CDbf& t;
       ~Unlock() { t.UnlockHeader(); }
@@ -33,22 +36,30 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
     table.ReadCount();
     if (!FindDish(table, foodNo)) {
       if (initial == 0) return 1;
-      table.AppendBlank();
-      table.ReadCount();
-      table.GoBottom();
-      table.SetString("food_no", foodNo);
-      table.SetInt("food_num", initial);
+      // The quota record goes in whole: a blank count would sell the dish out.
+      std::string record = table.BlankRecord();
+      table.FillString(&record, "food_no", foodNo);
+      table.FillInt(&record, "food_num", initial);
+      table.AppendRecords(record, 1);
     }
     left = table.GetInt("food_num");
     if (left >= count) {
-      table.SetInt("food_num", left - count);
-      return 0;
+      if (table.SetInt("food_num", left - count)) return 0;
+      written = false;
     }
   } catch (const CFileException& e) {
-    LastErrorCode() = e.m_lOsError ? e.m_lOsError : causeGeneric;
-    return 1;
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    written = false;
   }
   table.Close();
+  if (!written) {
+    // The count was not written: the portions are not taken, and the operator learns why.
+    const int cause = FailureCause();
+    messages += "\n" + GetFileErrorText(cause);
+    ShowMessage(messages);
+    LastErrorCode() = cause;
+    return 1;
+  }
   std::string line;
   if (left > 0) {
     char text[32];

@@ -40,6 +40,10 @@ class CRms : public CBitmapDialog {
   // whose picture slot has no bitmap gets the plain area picture.
   static constexpr int kFallbackTile = 11;
   static constexpr int kFallbackArea = 0;
+  // Tile size and gap used when the workshop record's strides are not positive.
+  static constexpr int kDefaultWidth = 90;
+  static constexpr int kDefaultHight = 49;
+  static constexpr int kDefaultGap = 8;
 
   struct Tile {
     int picture = 0;
@@ -146,6 +150,8 @@ class CRms : public CBitmapDialog {
   void AfterLogin(bool withCashMode);
   bool LoginPrompt();
   void ClaimAndOpen(const std::string& room);
+  // Claims the room for this station; otherwise shows its holder or the file error.
+  bool ClaimRoom(const std::string& room);
   void EndMap();
   void LeaveFor(int level);
   bool OnAreaPage(const SoftKey& a) const { return a.page == area_page_; }

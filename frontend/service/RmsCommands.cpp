@@ -136,10 +136,7 @@ void CRms::ReleaseTile(int i) {
   if (t.picture != 0 && t.picture != kEmptyTile) {
     cur_room_no = t.number;
     cur_room_name = t.name;
-    if (proc.LockRoom(t.number) != 0)
-      proc.ShowRoomHolder(t.number);
-    else
-      OpenOrViewRoom();
+    if (ClaimRoom(t.number)) OpenOrViewRoom();
     if (menu_level.load() != opening_level_) {
       EndMap();
       return;
@@ -340,10 +337,22 @@ void CRms::ActOnTypedText() {
 
 void CRms::ClaimAndOpen(const std::string& room) {
   cur_room_no = room;
-  if (proc.LockRoom(room) != 0)
+  if (ClaimRoom(room)) OpenOrViewRoom();
+}
+
+bool CRms::ClaimRoom(const std::string& room) {
+  LastErrorCode() = 0;
+  const int claimed = proc.LockRoom(room);
+  if (claimed == 0) return true;
+  // A room another station holds shows its holder; a claim that failed on a file (a
+  // folder, the lock file, the holder mark) shows the file-error text instead.
+  if (claimed == 2 || LastErrorCode() == 0) {
     proc.ShowRoomHolder(room);
-  else
-    OpenOrViewRoom();
+  } else {
+    LastErrorCode() = FailureCause();
+    DrawMessageLine();
+  }
+  return false;
 }
 
 // ---- card swipe ----
@@ -381,19 +390,23 @@ int CRms::OpenTableDialog(const std::string& room) {
     readroom_.Close();
     return 0;
   }
-  proc.SetWorkroomStatus(1);
-  readroom_.SetString("work_no", station_no.Get());
-  readroom_.SetString("user_name", disp_name.Get());
-  if (proc.OpenTable(room) != 0) {
+  // Each write that does not happen ends the opening: the room is let go and the message
+  // line shows the file-error text, so no table is shown open that is not.
+  auto failed = [this] {
+    const int error = LastErrorCode();
+    readroom_.Close();
     proc.UnlockRoom();
+    LastErrorCode() = error;
+    if (error != 0) LastErrorCode() = FailureCause();
+    DrawMessageLine();
     return 0;
-  }
-  if (proc.SetGuestsAndWaiter(room, guests) != 0) {
-    proc.UnlockRoom();
-    return 0;
-  }
-  readroom_.SetInt("poll", guests);
-  readroom_.SetInt("status", 3);
+  };
+  if (proc.SetWorkroomStatus(1) != 0 || !readroom_.SetString("work_no", station_no.Get()) ||
+      !readroom_.SetString("user_name", disp_name.Get()))
+    return failed();
+  if (proc.OpenTable(room) != 0) return failed();
+  if (proc.SetGuestsAndWaiter(room, guests) != 0) return failed();
+  if (!readroom_.SetInt("poll", guests) || !readroom_.SetInt("status", 3)) return failed();
   readroom_.Close();
   return 1;
 }
@@ -436,6 +449,9 @@ void CRms::OpenOrViewRoom() {
   proc.UnlockRoom();
   if (LoggedIn() && Holds(oper.room_close) && status > 4 && feature.demo.load() == 0) {
     const std::string kv = "|ISOK|是|ISNO|否|MSGI|信息提示|MES1|" + room + "已超时!|MES2|是否现在关台? |";
-    if (proc.ShowInfo(kConfirmMode, kv, "") == 1) proc.SetRoomStatus(room, 1);
+    if (proc.ShowInfo(kConfirmMode, kv, "") == 1 && proc.SetRoomStatus(room, 1) < 0) {
+      LastErrorCode() = FailureCause();
+      DrawMessageLine();
+    }
   }
 }

@@ -143,7 +143,16 @@ int CProc::LockRoom(const std::string& roomIn) {
   hold_path.Set(RoomFile("room", room));
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   hold_request.store(1);
-  MarkRoomHolder(room);
+  // A claim that other stations cannot see is no claim: without the holder mark the room
+  // is let go again and the cause stays for the screen.
+  if (MarkRoomHolder(room) != 0) {
+    const int cause = LastErrorCode();
+    UnlockRoom();
+    LastErrorCode() = cause;
+    return 3;
+  }
+  // A settlement left unfinished in this room is finished before anyone works on it.
+  FinishSettlement(room);
   return 0;
 }
 
@@ -162,10 +171,11 @@ int CProc::MarkRoomHolder(const std::string& room) {
     table.Close();
     return 1;
   }
-  table.SetString("work_no", station_no.Get());
-  table.SetString("user_name", HolderName());
+  const bool written = table.SetString("work_no", station_no.Get()) && table.SetString("user_name", HolderName());
+  const int error = LastErrorCode();
   table.Close();
-  return 0;
+  LastErrorCode() = error;
+  return written ? 0 : 1;
 }
 
 namespace {
@@ -199,7 +209,11 @@ int CProc::LoadRoomInfo(const std::string& room) {
     table.Close();
     return -1;
   }
-  SetWorkroomStatus(1);
+  if (const int failed = SetWorkroomStatus(1); failed != 0) {
+    table.Close();
+    LastErrorCode() = failed;
+    return -1;
+  }
   const int status = table.GetInt("status");
   std::string roomName = table.GetString("room_name");
   std::string roomNamc = table.GetString("room_namc");

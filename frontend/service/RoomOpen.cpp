@@ -1,5 +1,7 @@
 // Opening a table: the room working set made from the templates, bill record 1, and
 // the operations that open, load and close the room's files.
+#include <vector>
+
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -42,24 +44,50 @@ int MakeFiles(const std::string& room, bool withHoldFile) {
   return 0;
 }
 
-void WriteOpener(CProc& proc, CDbf& bill) {
-  bill.SetString("opener", user_no.Get());
-  bill.SetString("open_name", disp_name.Get());
-  bill.SetString("open_date", proc.GetDateString());
-  bill.SetString("open_time", proc.GetTimeString());
+// A field of bill record 1 with its value: a text, or a number when `number` is set.
+struct BillField {
+  const char* name;
+  std::string text;
+  bool number = false;
+  int value = 0;
+};
+
+std::vector<BillField> OpenerFields(CProc& proc) {
+  return {{"opener", user_no.Get()},
+          {"open_name", disp_name.Get()},
+          {"open_date", proc.GetDateString()},
+          {"open_time", proc.GetTimeString()}};
 }
 
-// Appends bill record 1 to an empty bill file and stands on it; false (the cause in the
-// last-error code) when the append fails.
-bool AppendFirstRecord(CDbf& bill) {
+// Writes the fields into bill record 1. An empty bill file gets the record whole in one
+// append, so a station killed meanwhile leaves no blank bill; otherwise each field is
+// written in place. False when an append or write failed: the bill is closed and the
+// cause (1-14) is left in the last-error code.
+bool WriteBillRecord(CDbf& bill, const std::vector<BillField>& fields) {
+  bool written = true;
   try {
-    bill.AppendBlank();
+    if (bill.LiveCount() == 0) {
+      std::string record = bill.BlankRecord();
+      for (const BillField& f : fields)
+        f.number ? bill.FillInt(&record, f.name, f.value) : bill.FillString(&record, f.name, f.text);
+      bill.AppendRecords(record, 1);
+    } else {
+      bill.GoTop();
+      for (const BillField& f : fields)
+        if (!(f.number ? bill.SetInt(f.name, f.value) : bill.SetString(f.name, f.text))) {
+          written = false;
+          break;
+        }
+    }
   } catch (const CFileException& e) {
-    LastErrorCode() = e.m_cause != 0 ? e.m_cause : causeGeneric;
-    return false;
+    LastErrorCode() = e.m_cause;
+    written = false;
   }
-  bill.GoTop();
-  return true;
+  if (written) return true;
+  const int cause = FailureCause();
+  bill.Close();
+  LastErrorCode() = cause;
+  return false;
 }
 
 // Opens the five data files into slots 0-4; on a failure closes what it opened.
@@ -99,18 +127,17 @@ int CProc::OpenTable(const std::string& roomIn) {
     LastErrorCode() = cause;
     return 3;
   }
-  bill.GoTop();
-  // An append that cannot be made (disk full, a header that cannot be locked) fails the
+  // An append or write that cannot be made (disk full, a lock held elsewhere) fails the
   // opening like a bill file that cannot be opened.
-  if (bill.LiveCount() == 0 && !AppendFirstRecord(bill)) return 3;
-  bill.SetInt("charge", cover);
-  bill.SetInt("chargerate", cover_rate);
-  bill.SetString("bill_mode", "0");
-  bill.SetString("room_no", cur_room_no.Get());
-  bill.SetString("room_name", cur_room_disp.Get());
-  bill.SetString("floor_no", cur_floor_no.Get());
-  bill.SetString("style_no", cur_style_no.Get());
-  WriteOpener(*this, bill);
+  std::vector<BillField> fields = {{"charge", "", true, cover},
+                                   {"chargerate", "", true, cover_rate},
+                                   {"bill_mode", "0"},
+                                   {"room_no", cur_room_no.Get()},
+                                   {"room_name", cur_room_disp.Get()},
+                                   {"floor_no", cur_floor_no.Get()},
+                                   {"style_no", cur_style_no.Get()}};
+  for (BillField& f : OpenerFields(*this)) fields.push_back(std::move(f));
+  if (!WriteBillRecord(bill, fields)) return 3;
   bill.Close();
   LastErrorCode() = 0;
   return 0;
@@ -128,14 +155,13 @@ int CProc::SetGuestsAndWaiter(const std::string& roomIn, int guests) {
     LastErrorCode() = cause;
     return 1;
   }
-  bill.GoTop();
-  if (bill.LiveCount() == 0) {
-    if (!AppendFirstRecord(bill)) return 1;
-    WriteOpener(*this, bill);
-  }
-  bill.SetInt("poll", guests);
-  bill.SetString("waiter", user_no.Get());
-  bill.SetString("wait_name", disp_name.Get());
+  // A bill without record 1 gets the opener's fields with the guests.
+  std::vector<BillField> fields;
+  if (bill.LiveCount() == 0) fields = OpenerFields(*this);
+  fields.push_back({"poll", "", true, guests});
+  fields.push_back({"waiter", user_no.Get()});
+  fields.push_back({"wait_name", disp_name.Get()});
+  if (!WriteBillRecord(bill, fields)) return 1;
   bill.Close();
   cur_guests.store(guests);
   return 0;

@@ -107,21 +107,35 @@ void Append(CDbf& table, const Records& r) {
 }
 
 // Takes back the records appended after the table held `before` records, so a transfer
-// that fails half way leaves no line twice on the target when it is tried again.
-void TakeBack(CDbf& table, uint32_t before) {
-  if (!table.IsOpen()) return;
+// that fails half way leaves no line twice on the target when it is tried again. False
+// when a line could not be taken back (the table refuses its writes).
+bool TakeBack(CDbf& table, uint32_t before) {
+  if (!table.IsOpen()) return true;
+  bool all = true;
   try {
     table.ReadCount();
     bool any = false;
     for (uint32_t r = before + 1; r <= table.RecordCount(); ++r) {
       table.Go(static_cast<int>(r));
-      any = table.Delete() || any;
+      if (table.Delete()) any = true;
+      else all = false;
     }
     if (any) table.Pack();
   } catch (const CFileException&) {
-    // Nothing more can be done with a table that refuses its writes.
+    all = false;
   }
+  return all;
 }
+
+// Takes back every line moved into the four target tables; the first failure's cause
+// stays in the last-error code.
+void TakeBackAll(CDbf* const (&tables)[4], const uint32_t (&before)[4]) {
+  const int cause = LastErrorCode();
+  for (int i = 0; i < 4; ++i) TakeBack(*tables[i], before[i]);
+  LastErrorCode() = cause;
+}
+
+
 
 }  // namespace
 
@@ -149,8 +163,10 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
     LastErrorCode() = cause;
     return 7;
   }
-  readroom.SetString("work_no", station_no.Get());
-  readroom.SetString("user_name", HolderName());
+  if (!readroom.SetString("work_no", station_no.Get()) || !readroom.SetString("user_name", HolderName())) {
+    LastErrorCode() = FailureCause();
+    return 7;
+  }
   const int status = readroom.GetInt("status");
   const std::string targetStyle = readroom.GetString("style_no", false);
   const std::string targetFloor = readroom.GetString("floor_no", false);
@@ -179,6 +195,7 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
   std::unique_ptr<CMemFile> payCopy = images.cur_pay.Copy();
   const uint32_t before[] = {bill.IsOpen() ? bill.RecordCount() : 0, food.RecordCount(), feel.RecordCount(),
                              pay.RecordCount()};
+  CDbf* const tables[] = {&bill, &food, &feel, &pay};
   try {
     if (freeTarget) {
       CMemDbf record;
@@ -203,24 +220,41 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
     Append(feel, RecordsOf(*feelCopy));
     Append(pay, RecordsOf(*payCopy));
   } catch (const CFileException& e) {
-    LastErrorCode() = e.m_lOsError ? e.m_lOsError : causeGeneric;
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
     cur_style_no.Set(sourceStyle);
-    CDbf* tables[] = {&bill, &food, &feel, &pay};
-    for (int i = 0; i < 4; ++i) TakeBack(*tables[i], before[i]);
+    TakeBackAll(tables, before);
     return 6;
   }
+
+  // Statuses in one pass: the target open, then the source free. A write that does not
+  // happen puts back the statuses already written and takes back the moved lines, so the
+  // map never shows the table in two rooms, or in none.
+  bool written = FindRoom(readroom, target) && readroom.SetInt("status", 3);
+  if (written && FindRoom(readroom, source)) {
+    const std::string amount = readroom.GetString("bill_amt", false);
+    const int sourceStatus = readroom.GetInt("status");
+    if (!readroom.SetString("bill_amt", " ") || !readroom.SetInt("status", 1)) {
+      written = false;
+      const int cause = FailureCause();
+      readroom.SetString("bill_amt", amount);
+      readroom.SetInt("status", sourceStatus);
+      LastErrorCode() = cause;
+    }
+  }
+  if (!written) {
+    const int cause = FailureCause();
+    if (FindRoom(readroom, target)) readroom.SetInt("status", status);
+    readroom.Close();
+    cur_style_no.Set(sourceStyle);
+    LastErrorCode() = cause;
+    TakeBackAll(tables, before);
+    return 7;
+  }
+  readroom.Close();
   bill.Close();
   food.Close();
   feel.Close();
   pay.Close();
-
-  // Statuses in one pass: the source is free, the target open.
-  if (FindRoom(readroom, source)) {
-    readroom.SetString("bill_amt", " ");
-    readroom.SetInt("status", 1);
-  }
-  if (FindRoom(readroom, target)) readroom.SetInt("status", 3);
-  readroom.Close();
 
   // Release the source's hold; the target's lock file, already held, becomes this
   // station's room lock and its hold file goes to the table-lock thread.
@@ -269,7 +303,15 @@ int CProc::TransferTable() {
 
   std::string sourceName;
   const int result = MoveTableTo(*this, target, &sourceName);
-  if (result != 0) return result;
+  if (result != 0) {
+    // A write that did not happen is told, not passed over: the table stays where it was.
+    if (result == 6 || result == 7) {
+      const int cause = FailureCause();
+      ShowMessage(GetFileErrorText(cause));
+      LastErrorCode() = cause;
+    }
+    return result;
+  }
 
   if (feature.trunprt.load() &&
       ShowInfo(24, "|ISOK|通知|ISNO|否|MSGI|转台提示|MES1|是否通知厨房?|MES2||", "") != 1)

@@ -1,6 +1,7 @@
 #include "platform/device/ParallelPort.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@ bool ParallelPort::Open(const std::string& name) {
     error_ = ENOENT;
     return false;
   }
-  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_APPEND | O_CLOEXEC);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC);
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error_ = errno;
     return false;
@@ -49,6 +50,17 @@ int ParallelPort::Write(const void* data, std::size_t size) {
       done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A printer that takes nothing more within the wait ends the write.
+      struct pollfd p = {fd_, POLLOUT, 0};
+      int r;
+      do {
+        r = ::poll(&p, 1, write_wait_ms_);
+      } while (r < 0 && errno == EINTR);
+      if (r <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        error_ = r == 0 ? ETIMEDOUT : EIO;
+        return done > 0 ? static_cast<int>(done) : -1;
+      }
     } else {
       error_ = n < 0 ? errno : EIO;
       return done > 0 ? static_cast<int>(done) : -1;

@@ -25,8 +25,12 @@ class ParallelPort {
   int Write(const void* data, std::size_t size);
   int Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
   int error() const { return error_; }
+  // How long a write waits for a device that takes no bytes before it gives up.
+  static constexpr int kWriteWaitMs = 10000;
+  void set_write_wait(int milliseconds) { write_wait_ms_ = milliseconds; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  int write_wait_ms_ = kWriteWaitMs;
 };

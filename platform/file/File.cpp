@@ -50,6 +50,13 @@ int& LastErrorCode() {
   return code;
 }
 
+int FailureCause() {
+  const int code = LastErrorCode();
+  if (code >= causeGeneric && code <= causeEndOfFile) return code;
+  const int cause = CauseFromSysError(code);
+  return cause != causeNone ? cause : causeGeneric;
+}
+
 int SysErrorFromErrno(int err) {
   switch (err) {
     case 0: return sysOk;

@@ -67,6 +67,10 @@ class CFileException {
 
 // The per-thread last-error code of the file layer (0: no failure).
 int& LastErrorCode();
+// The file-error cause (1-14) of the failure the last-error code records, for its text:
+// codes 1-14 are causes already (the write lock's 11, a short write's 13, the cursors'
+// open causes), others are system errors and are mapped; causeGeneric when it holds 0.
+int FailureCause();
 
 class CFile {
  public:

@@ -520,22 +520,13 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
     const int e = errno;
     return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
   }
-  // WriteAll answers 0 when everything was written, else the error.
-  const int writeError = WriteAll(fd, bytes.data(), bytes.size());
-  bool ok = writeError == 0;
-  if (ok) ok = fsync(fd) == 0;
-  int e = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    e = errno;
-  }
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  if (!err && fsync(fd) != 0) err = SysErrorFromErrno(errno);
+  if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
+  if (!err) err = writehook::Pass();
   // link() refuses an existing name, also over a network file system.
-  if (ok && ::link(temp.c_str(), native.c_str()) != 0) {
-    ok = false;
-    e = errno;
-  }
+  if (!err && ::link(temp.c_str(), native.c_str()) != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
   ::unlink(temp.c_str());
-  if (writeError != 0) return Fail(writeError);
-  if (!ok) return Fail(e == EEXIST ? sysFileExists : SysErrorFromErrno(e));
+  if (err) return Fail(err);
   return true;
 }

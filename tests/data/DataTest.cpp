@@ -263,6 +263,8 @@ TEST_F(DemoData, CodesReferToExistingRecords) {
     const std::set<std::string> have = Values(r.target, r.targetField);
     for (const std::string& v : Values(r.file, r.field)) {
       if (v.empty() || v == "****") continue;
+      // "XX" (never printed) and "LL" (the station's bill printer) are no kitchen printers.
+      if (std::string(r.field) == "print_no" && (v == "XX" || v == "LL")) continue;
       EXPECT_TRUE(have.count(v)) << r.file << " " << r.field << " \"" << v << "\" is not in " << r.target;
     }
   }

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <exception>
 
-#include <signal.h>
-
 #include "platform/file/WriteHook.h"
 
 ChildProcess::ChildProcess(std::function<int()> body) {
@@ -138,4 +136,70 @@ std::vector<uint64_t> SpreadOver(uint64_t total, int inner) {
     if (nearEnd || spaced) at.push_back(n);
   }
   return at;
+}
+
+namespace {
+
+// One line (without its '\n') from fd within the time limit; false on time-out or end.
+bool ReadLine(int fd, std::string* line, int timeoutMs) {
+  line->clear();
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    int r;
+    do {
+      r = poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    if (r <= 0) return false;
+    char c;
+    ssize_t n;
+    do {
+      n = read(fd, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n != 1) return false;
+    if (c == '\n') return true;
+    line->push_back(c);
+  }
+}
+
+void WriteLine(int fd, const std::string& text) {
+  std::string line = text + "\n";
+  const char* p = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+StationServer::StationServer(std::function<std::string(const std::string& request)> handler) {
+  if (pipe(toChild_) != 0 || pipe(fromChild_) != 0) return;
+  signal(SIGPIPE, SIG_IGN);  // a child that died answers "<no answer>", not a dead test
+  child_ = std::make_unique<ChildProcess>([this, handler] {
+    close(toChild_[1]);
+    close(fromChild_[0]);
+    std::string request;
+    while (ReadLine(toChild_[0], &request, 300000)) WriteLine(fromChild_[1], handler(request));
+    return 0;
+  });
+  close(toChild_[0]);
+  close(fromChild_[1]);
+  toChild_[0] = fromChild_[1] = -1;
+}
+
+StationServer::~StationServer() {
+  if (toChild_[1] >= 0) close(toChild_[1]);  // the child reads the end and leaves
+  if (child_) child_->Wait();
+  if (fromChild_[0] >= 0) close(fromChild_[0]);
+}
+
+std::string StationServer::Ask(const std::string& request, int timeoutMs) {
+  WriteLine(toChild_[1], request);
+  std::string reply;
+  if (!ReadLine(fromChild_[0], &reply, timeoutMs)) return "<no answer>";
+  return reply;
 }

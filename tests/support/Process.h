@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 // Forks; the child runs body and leaves with its result as exit code (through _exit, so
@@ -61,4 +63,23 @@ class ProcessSignal {
 
  private:
   int fds_[2] = {-1, -1};
+};
+
+// Another station forked at construction, so that a test can make it before it starts
+// any thread of its own and still use it later: each Ask sends one request line to the
+// child, which answers with handler(request); its state (a room it claimed, a lock it
+// holds) stays between requests. The child ends when the server is destroyed.
+class StationServer {
+ public:
+  explicit StationServer(std::function<std::string(const std::string& request)> handler);
+  ~StationServer();
+  StationServer(const StationServer&) = delete;
+  StationServer& operator=(const StationServer&) = delete;
+  // The child's answer, or "<no answer>" when none came within the time limit.
+  std::string Ask(const std::string& request, int timeoutMs = 20000);
+
+ private:
+  int toChild_[2] = {-1, -1};
+  int fromChild_[2] = {-1, -1};
+  std::unique_ptr<ChildProcess> child_;
 };

@@ -122,17 +122,18 @@ TEST_F(ServiceChargeTest, RoomStatusFreesOnlySettledRooms) {
       t.SetInt("status", c.stored);
       t.SetInt("bill_amt", 1234);
     }
-    EXPECT_EQ(proc.SetRoomStatus("A01", c.requested), c.requested);
+    // The result is the status the room has afterwards, not the one asked for.
+    EXPECT_EQ(proc.SetRoomStatus("A01", c.requested), std::atoi(c.after));
     EXPECT_EQ(ReadroomField("A01", "status"), c.after);
     EXPECT_EQ(ReadroomField("A01", "bill_amt"), c.requested <= 1 ? "" : "1234");
   }
-  EXPECT_EQ(proc.SetRoomStatus("ZZZ", 4), 4);
+  EXPECT_EQ(proc.SetRoomStatus("ZZZ", 4), -1);
 }
 
 TEST_F(ServiceChargeTest, AMissingRoomTableDoesNotHangTheStatusWrite) {
   ASSERT_TRUE(DeleteFile("Y:\\zovur\\run\\readroom.KUV"));
   LastErrorCode() = 0;
-  EXPECT_EQ(proc.SetRoomStatus("A01", 1), 1);
+  EXPECT_EQ(proc.SetRoomStatus("A01", 1), -1);
   EXPECT_EQ(LastErrorCode(), causeFileNotFound);
 }
 

@@ -23,22 +23,15 @@ TEST(CodeList, WholeEntriesOnly) {
   for (const Case& c : cases) EXPECT_EQ(codelist::Has(c.list, c.code), c.in) << c.list << " / " << c.code;
 }
 
-TEST(CodeList, FixedWidthCodesStrungTogether) {
+TEST(CodeList, FixedWidthCodesOneAfterAnother) {
   struct Case {
     const char* list;
     const char* code;
     bool in;
   } cases[] = {
-      {"0102", "01", true},     // two floor codes without a separator
-      {"0102", "02", true},
-      {"0102", "10", false},    // never across two codes
-      {"0102", "03", false},
-      {"01 02", "02", true},
-      {"01 02", "10", false},
-      {"010", "10", false},     // an entry that is no run of whole codes
-      {"03|0102", "03", true},
-      {"0102", "0", false},     // a code of another width only as a whole entry
-      {"", "01", false},
+      {"0110", "01", true},   {"0110", "10", true},   {"0110", "11", false},  // never across two codes
+      {"0304", "04", true},   {"0304 05", "05", true}, {"010", "01", false},  // a ragged entry holds nothing
+      {"03", "03", true},     {"", "03", false},       {"0304", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(codelist::HasCode(c.list, c.code, 2), c.in) << c.list << " / " << c.code;
+  for (const Case& c : cases) EXPECT_EQ(codelist::HasCode(c.list, c.code), c.in) << c.list << " / " << c.code;
 }

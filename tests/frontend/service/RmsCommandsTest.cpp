@@ -5,6 +5,7 @@
 #include "frontend/service/RoomFiles.h"
 #include "frontend/shell/NotInstalled.h"
 #include "tests/frontend/service/RmsFixture.h"
+#include "tests/support/LockHolder.h"
 
 namespace rmstest {
 namespace {
@@ -97,6 +98,33 @@ TEST_F(RmsCommandsTest, AnOpeningThatFailsLeavesTheRoomFreeAndReleased) {
   EXPECT_EQ(menu_level.load(), 1);
 }
 
+// Another station holds readroom.KUV's lock for longer than a write waits: the room is
+// not claimed (its holder could not be written), nothing changes, and the message line
+// shows the file-error text instead of a holder.
+TEST_F(RmsCommandsTest, ARefusedReadroomWriteShowsTheFileErrorAndClaimsNothing) {
+  LogInWaiter();
+  const std::string before = ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV"));
+  TableLockHolder other("Y:\\zovur\\run\\readroom.KUV");
+  ASSERT_TRUE(other.Holding());
+  CRms map;
+  std::vector<std::string> prompts;
+  std::string line;
+  ClickTile("A05");
+  NotePrompt(&prompts);
+  h::Call([&] {
+    line = map.message_line();
+    h::SaveScreen(BinaryDir() + "/rms_refused_write.png");
+  });
+  EXPECT_EQ(RunMap(map), -1);  // the map goes on
+  EXPECT_EQ(other.Release(), 0);
+  EXPECT_EQ(prompts, std::vector<std::string>{""});  // no guest prompt, no holder shown
+  EXPECT_EQ(line, "共享冲突!") << GbkToUtf8(line);
+  EXPECT_EQ(ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV")), before);
+  EXPECT_EQ(hold_request.load(), 0);
+  EXPECT_NE(room_lock_handle.load() > 0, true);
+  EXPECT_EQ(menu_level.load(), 1);
+}
+
 TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
   struct Case {
     const char* name;
@@ -107,7 +135,6 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
     std::string user;  // "" nobody logged in
     bool ended;
   };
-  const std::string settled = NotInstalledText("调出帐单", "Open a settled bill");
   const std::string receipt = NotInstalledText("找零对帐单", "Change receipt");
   const Case cases[] = {
       {"room number and Enter opens a free table", LogInWaiter,
@@ -126,14 +153,13 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
          NotePrompt(seen);
        },
        {""}, 1, "0000100004", false},
-      {"five digits open a settled bill", [] {},
+      {"five digits of a bill not in the day's log open nothing", [] {},
        [](auto* seen) {
          TypeKeys("12345");
          h::Key(VK_RETURN);
          NotePrompt(seen);
-         h::Key(VK_RETURN);
        },
-       {settled}, 1, "", false},
+       {""}, 1, "", false},
       {"a longer number prints a change receipt for a cashier", LogInCashier,
        [](auto* seen) {
          TypeKeys("123456");
@@ -195,31 +221,32 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
   EXPECT_EQ(ReadroomField("A05", "poll"), "2");
 }
 
+// A02 settled by the cashier with bill 00031.
+void SettleA02() {
+  CDbf t;
+  ASSERT_EQ(t.Open(run_path + "\\readroom.KUV"), 0);
+  ASSERT_TRUE(rooms::FindRoom(t, "A02"));
+  t.SetInt("status", 5);
+  t.SetString("bill_no", "00031");
+  t.SetString("bill_name", "刘收银");
+  t.SetString("bill_time", "12:30:00");
+  t.SetInt("bill_amt", 25680);
+}
+
 TEST_F(RmsCommandsTest, SettledRooms) {
-  // A02 settled by the cashier.
-  {
-    CDbf t;
-    ASSERT_EQ(t.Open(run_path + "\\readroom.KUV"), 0);
-    ASSERT_TRUE(rooms::FindRoom(t, "A02"));
-    t.SetInt("status", 5);
-    t.SetString("bill_no", "00031");
-    t.SetString("bill_name", "刘收银");
-    t.SetString("bill_time", "12:30:00");
-    t.SetInt("bill_amt", 25680);
-  }
+  SettleA02();
   struct Case {
     const char* name;
     int room_close, view_bill, demo;
     std::vector<std::string> prompts;
     const char* status_after;
   };
-  const std::string settled = NotInstalledText("调出帐单", "Open a settled bill");
   const Case cases[] = {
       {"a waiter without bill rights sees the settlement", 0, 0, 0, {"结帐单号:00031!", ""}, "5"},
       {"with room_close the close prompt follows and yes frees the room", 1, 0, 0,
        {"帐单金额:256.80", "是否现在关台?"}, "1"},
       {"with demo on the close prompt never comes", 1, 0, 1, {"结帐员工:刘收银", ""}, "5"},
-      {"a waiter who may view bills opens the settled bill", 0, 1, 0, {settled, ""}, "5"},
+      {"a waiter who may view bills: a bill not in the day's log opens nothing", 0, 1, 0, {"", ""}, "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +279,37 @@ TEST_F(RmsCommandsTest, SettledRooms) {
     EXPECT_EQ(ReadroomField("A02", "status"), c.status_after);
     EXPECT_EQ(hold_request.load(), 0);
   }
+}
+
+// The bill of a settled room in the day's log: the map hands it to the bill view.
+TEST_F(RmsCommandsTest, ASettledRoomsBillIsTakenUpFromTheMap) {
+  SettleA02();
+  {
+    CDbf t;
+    ASSERT_EQ(t.Open(day_path + "\\bill_log.KUV"), 0);
+    t.AppendBlank();
+    t.SetString("bill_no", "00031");
+    t.SetString("room_no", "A02");
+    ASSERT_TRUE(t.SetMoney("bill_sum", 25680));
+  }
+  Reset();
+  CProc proc;
+  ASSERT_EQ(proc.CreateRoomFiles("A02"), 0);
+  images.readroom.Replace(std::string());
+  CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+  LogInWaiter();
+  oper.view_bill = 1;
+  CRms map;
+  ClickTile("A02");
+  EXPECT_EQ(RunMap(map), IDOK);
+  EXPECT_EQ(menu_level.load(), 2);
+  EXPECT_EQ(menu_step.load(), 1);
+  CMemDbf bill;
+  bill.Attach(&images.cur_bill);
+  bill.GoTop();
+  EXPECT_EQ(bill.GetString("bill_no"), "00031");
+  EXPECT_EQ(ReadroomField("A02", "status"), "5");
+  proc.UnlockRoom();
 }
 
 TEST_F(RmsCommandsTest, FloorFilterAreaShowsItsFloorsThenAllAgain) {

@@ -16,6 +16,40 @@
 #include "storage/Dbf.h"
 #include "tools/demo/DemoInstallation.h"
 
+OtherStation::OtherStation()
+    : server_([](const std::string& request) {
+        static CProc station;
+        static CFile held;
+        if (request.rfind("hold ", 0) == 0) {
+          if (!held.Open(request.substr(5), CFile::modeReadWrite | CFile::shareDenyNone)) return std::string("1");
+          return std::string(held.TryLock(0, 1) == 0 ? "0" : "2");
+        }
+        if (request == "release") {
+          held.Close();
+          return std::string("0");
+        }
+        if (request.rfind("lock ", 0) == 0) {
+          hold_held = 0;
+          hold_request = 0;
+          room_lock_handle = 0;
+          station_no = "0002";
+          return std::to_string(station.LockRoom(request.substr(5)));
+        }
+        station.UnlockRoom();
+        return std::string("0");
+      }) {}
+
+int OtherStation::Lock(const std::string& room) {
+  const std::string answer = server_.Ask("lock " + room);
+  return answer == "<no answer>" ? -1 : std::atoi(answer.c_str());
+}
+
+void OtherStation::Unlock() { server_.Ask("unlock"); }
+
+bool OtherStation::Hold(const std::string& windowsPath) { return server_.Ask("hold " + windowsPath) == "0"; }
+
+void OtherStation::Release() { server_.Ask("release"); }
+
 ShopInstallation::ShopInstallation() {
   std::string error;
   if (!demo::BuildDemoInstallation(SourceDir() + "/data", dir_.path(), &error))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/core/Proc.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 class ShopInstallation {
@@ -18,6 +19,22 @@ class ShopInstallation {
 
  private:
   TempDir dir_;
+};
+
+// Another station on the same shop (station 0002, no table-lock thread of its own),
+// forked when it is made: make it after the shop and before the test starts a thread.
+// Lock answers its CProc::LockRoom result and keeps the claim until Unlock; Hold takes
+// a table's header lock (every locked write of the table is then refused) until Release.
+class OtherStation {
+ public:
+  OtherStation();
+  int Lock(const std::string& room);
+  void Unlock();
+  bool Hold(const std::string& windowsPath);
+  void Release();
+
+ private:
+  StationServer server_;
 };
 
 // Clears the room, hold, counter and operator state this library shares.

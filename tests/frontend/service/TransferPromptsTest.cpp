@@ -54,16 +54,6 @@ void Type(const std::string& keys) {
   for (char c : keys) h::Key(static_cast<unsigned char>(c));
 }
 
-// In a forked child: a station of its own, with no claim and no table-lock thread.
-int LockAsOtherStation(const std::string& room) {
-  hold_held = 0;
-  hold_request = 0;
-  room_lock_handle = 0;
-  station_no = "0002";
-  static CProc station;
-  return station.LockRoom(room);
-}
-
 // One station on a fresh demo shop, its table-lock thread running and the operator
 // logged in, working on an open table with one order line.
 class Station {
@@ -85,6 +75,7 @@ class Station {
 
   ShopInstallation shop;
   CProc proc;
+  OtherStation other;  // forked before the table-lock thread starts
 
  private:
   void Open(const std::string& room) {
@@ -189,29 +180,21 @@ TEST(TransferPromptsTest, TypedTargetsAnswersAndResults) {
       EXPECT_EQ(ReadroomField(c.target, "status"), targetStatus);
       EXPECT_EQ(Column(FoodFile("A01"), "no"), std::vector<std::string>{"0001   1"});
       // The source stays claimed by this station.
-      EXPECT_EQ(RunInChild([] { return LockAsOtherStation("A01"); }), 2);
+      EXPECT_EQ(station.other.Lock("A01"), 2);
     }
   }
 }
 
 TEST(TransferPromptsTest, ATargetAnotherStationHoldsIsRefused) {
   Station station("A01");
-  ProcessSignal locked, done;
-  ChildProcess other([&] {
-    const int r = LockAsOtherStation("A06");
-    locked.Send();
-    done.Wait();
-    return r;
-  });
-  ASSERT_TRUE(locked.Wait());
+  ASSERT_EQ(station.other.Lock("A06"), 0);
   std::vector<Shown> seen;
   Look(&seen);
   Type("A06");
   h::Key(VK_RETURN);
   h::Key(VK_RETURN);
   EXPECT_EQ(station.proc.TransferTable(), 2);
-  done.Send();
-  EXPECT_EQ(other.Wait(), 0);
+  station.other.Unlock();
   EXPECT_EQ(cur_room_no.Get(), "A01");
   EXPECT_EQ(ReadroomField("A01", "status"), "3");
   EXPECT_EQ(ReadroomField("A06", "status"), "1");
@@ -261,3 +244,29 @@ TEST(TransferPromptsTest, TheRoomListIsReloadedOnlyAfterTheRefreshTick) {
 }
 
 }  // namespace
+
+// A station holding readroom.KUV's lock refuses the transfer's writes there: nothing
+// moves, the table stays in its room, and the prompt says why.
+TEST(TransferPromptsTest, ARefusedReadroomWriteMovesNothingAndShowsTheFileError) {
+  Station station("A01");
+  const std::string readroomBefore = ReadTextFile(station.shop.Local("Y:\\zovur\\run\\readroom.KUV"));
+  ASSERT_TRUE(station.other.Hold("Y:\\zovur\\run\\readroom.KUV"));
+  std::vector<Shown> seen;
+  Look(&seen);
+  Type("201");
+  h::Key(VK_RETURN);
+  Look(&seen);
+  h::Key(VK_RETURN);
+  Look(&seen);
+  h::Key(VK_RETURN);
+  EXPECT_EQ(station.proc.TransferTable(), 7);
+  station.other.Release();
+  EXPECT_EQ(seen, (std::vector<Shown>{kRoomPrompt, {24, "", kConfirm201}, {91, "共享冲突!", ""}}));
+  EXPECT_EQ(ReadTextFile(station.shop.Local("Y:\\zovur\\run\\readroom.KUV")), readroomBefore);
+  EXPECT_EQ(cur_room_no.Get(), "A01");
+  EXPECT_EQ(Column(FoodFile("A01"), "no"), std::vector<std::string>{"0001   1"});
+  EXPECT_TRUE(Column(FoodFile("201"), "no").empty());
+  EXPECT_EQ(station.other.Lock("A01"), 2);  // still this station's
+  EXPECT_EQ(station.other.Lock("201"), 0);  // and the target nobody's
+  station.other.Unlock();
+}

@@ -21,16 +21,6 @@ std::string Kind(const char* kind, const std::string& room) {
   return std::string("Y:\\zovur\\tmp\\") + kind + "\\" + kind + room + ".KUV";
 }
 
-// In a forked child: a station of its own, with no claim and no table-lock thread.
-CProc& OtherStation() {
-  hold_held = 0;
-  hold_request = 0;
-  room_lock_handle = 0;
-  station_no = "0002";
-  static CProc station;
-  return station;
-}
-
 int Sum(const std::vector<std::string>& values) {
   int total = 0;
   for (const std::string& v : values) total += std::atoi(v.c_str());
@@ -39,6 +29,7 @@ int Sum(const std::vector<std::string>& values) {
 
 class TransferTest : public ::testing::Test {
  protected:
+  // The other station is forked before this one's table-lock thread starts.
   TransferTest() : thread_([] { TableLockThread(nullptr); }) { LogInOperator(); }
   ~TransferTest() override {
     proc.UnlockRoom();
@@ -84,6 +75,7 @@ class TransferTest : public ::testing::Test {
 
   ShopInstallation shop;
   CProc proc;
+  OtherStation other;
   std::thread thread_;
 };
 
@@ -121,8 +113,9 @@ TEST_F(TransferTest, IntoAFreeRoomEverythingFollows) {
   EXPECT_EQ(food.GetCount(), 2);
   ASSERT_TRUE(WaitFor([] { return hold_held.load() == 1; }));
   EXPECT_EQ(hold_path.Get(), Kind("room", "201"));
-  EXPECT_EQ(RunInChild([] { return OtherStation().LockRoom("201"); }), 2);
-  EXPECT_EQ(RunInChild([] { return OtherStation().LockRoom("A01"); }), 0);
+  EXPECT_EQ(other.Lock("201"), 2);
+  EXPECT_EQ(other.Lock("A01"), 0);
+  other.Unlock();
 }
 
 TEST_F(TransferTest, IntoAnOpenRoomBothBillsAddUp) {
@@ -158,22 +151,14 @@ TEST_F(TransferTest, RefusedTargetsLeaveTheSourceClaimed) {
   EXPECT_EQ(ReadroomField("A04", "status"), "3");
 
   // A room another station holds.
-  ProcessSignal locked, done;
-  ChildProcess other([&] {
-    const int r = OtherStation().LockRoom("A06");
-    locked.Send();
-    done.Wait();
-    return r;
-  });
-  ASSERT_TRUE(locked.Wait());
+  ASSERT_EQ(other.Lock("A06"), 0);
   EXPECT_EQ(MoveTableTo(proc, "A06", nullptr), 2);
-  done.Send();
-  EXPECT_EQ(other.Wait(), 0);
+  other.Unlock();
 
   EXPECT_EQ(MoveTableTo(proc, "ZZ", nullptr), 1);
   EXPECT_EQ(cur_room_no.Get(), "A04");
   // The source is still this station's: nobody else can lock it.
-  EXPECT_EQ(RunInChild([] { return OtherStation().LockRoom("A04"); }), 2);
+  EXPECT_EQ(other.Lock("A04"), 2);
 }
 
 TEST_F(TransferTest, AnAppendThatFailsHalfWayTakesBackWhatItMoved) {

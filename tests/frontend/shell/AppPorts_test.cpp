@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,6 +130,41 @@ TEST(AppPorts, NinePrinterRecordsOpenEightPorts) {
   EXPECT_EQ(ninth.c_cflag & CRTSCTS, 0u) << "the ninth port was opened";
 }
 
+// Each started spooler says when it has taken its offered port or decided to leave it;
+// starting one returns only then, so start-up's short wait for the hand-over is never a
+// race against a slow machine.
+class HandOverSignal {
+ public:
+  void Decided() {
+    std::lock_guard<std::mutex> lock(m_);
+    ++decided_;
+    cv_.notify_all();
+  }
+  std::function<void()> Signalling(std::function<void()> spooler) {
+    return [this, spooler] {
+      spooler();
+      Decided();
+    };
+  }
+  std::function<bool(std::function<void()>)> Waiting(std::function<bool(std::function<void()>)> start) {
+    return [this, start](std::function<void()> body) {
+      const bool spooler = PortOffered();
+      std::unique_lock<std::mutex> lock(m_);
+      const int before = decided_;
+      lock.unlock();
+      if (!start(std::move(body))) return false;
+      lock.lock();
+      if (spooler) cv_.wait_for(lock, std::chrono::seconds(20), [&] { return decided_ > before; });
+      return true;
+    };
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int decided_ = 0;
+};
+
 // A spooler that never takes its port, or one that cannot be started, costs only that
 // port: start-up waits a bounded time, closes it and goes on with the next.
 TEST(AppPorts, AFailedHandOverLeavesOnlyThatSlotInvalid) {
@@ -139,17 +176,19 @@ TEST(AppPorts, AFailedHandOverLeavesOnlyThatSlotInvalid) {
     demo.Configure(printers.Config());
     demo.WriteTable("zovur/work/printsvr.KUV", printers.Table());
     StartupRun run;
-    run.prepare = [failure](CKUVApp& app) {
+    auto handover = std::make_shared<HandOverSignal>();
+    run.prepare = [failure, handover](CKUVApp& app) {
       app.handover_wait_ms = 20;
       if (failure == neverTakes) {
         // Whichever spooler finds slot 1 offered leaves it there.
-        app.spool_thread = [] {
+        app.spool_thread = handover->Signalling([] {
           if (port_slot != 1) RecordingSpooler();
-        };
+        });
+        app.start_thread = handover->Waiting(app.start_thread);
       } else {
-        app.spool_thread = RecordingSpooler;
+        app.spool_thread = handover->Signalling(RecordingSpooler);
         auto calls = std::make_shared<int>(0);
-        auto start = app.start_thread;
+        auto start = handover->Waiting(app.start_thread);
         app.start_thread = [calls, start](std::function<void()> body) {
           return (*calls)++ > 0 && start(std::move(body));
         };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 
 #include "platform/system/StationConfig.h"
@@ -65,6 +68,21 @@ TEST_F(ParallelPortTest, UnusablePortsAreInvalid) {
     EXPECT_EQ(lpt.Write("x"), -1);
   }
   EXPECT_FALSE(std::ifstream(dir_ / "missing").good());  // nothing was created
+}
+
+// A printer that stops taking bytes (a pipe nobody reads, once full) ends the write
+// after the wait instead of holding the station.
+TEST_F(ParallelPortTest, PrinterThatTakesNothingEndsTheWrite) {
+  const std::string fifo = dir_ / "stalled";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  StationConfig::LoadText("port.LPT1 = " + fifo + "\n");
+  ParallelPort lpt;
+  ASSERT_TRUE(lpt.Open("Lpt1"));
+  lpt.set_write_wait(50);
+  const std::string page(1 << 20, 'x');
+  const int written = lpt.Write(page);
+  EXPECT_LT(written, static_cast<int>(page.size()));
+  EXPECT_EQ(lpt.error(), ETIMEDOUT);
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+#include "tests/frontend/billing/SettleFixture.h"
+
+#include <ctime>
+
+#include "frontend/core/Clock.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Session.h"
+#include "frontend/printing/PrintClock.h"
+#include "frontend/shell/LoginCore.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
+#include "storage/Dbf.h"
+#include "storage/FieldText.h"
+#include "tests/support/LocalTime.h"
+
+namespace settletest {
+namespace {
+
+std::time_t FixedNow() { return LocalMoment(2026, 12, 12, 19, 5, 33); }
+
+bool Fill(CDbf& t, std::string* rec, const Row& row) {
+  for (const auto& [field, value] : row) {
+    if (t.FindField(field) != 0) return false;
+    if (t.CurrentFieldType() == 'N') {
+      std::string bytes;
+      if (!fieldtext::FormatInt64(std::stoll(value), static_cast<size_t>(t.CurrentFieldLength()), &bytes)) return false;
+      if (!t.FillString(rec, field, bytes)) return false;
+    } else if (!t.FillString(rec, field, value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void ClearFlags() {
+  for (std::atomic<int>* f : {&feature.demo, &feature.vuzariv, &feature.print, &feature.oldtruec, &feature.bigmoney,
+                              &feature.nobillno, &feature.agiouser, &feature.agioname, &feature.noavoid,
+                              &feature.fooditem, &feature.sqn})
+    f->store(0);
+}
+
+std::vector<std::string>& Messages() {
+  static std::vector<std::string> m;
+  return m;
+}
+
+}  // namespace
+
+bool AddRow(const std::string& path, const Row& row) {
+  CDbf t;
+  if (t.Open(path) != 0) return false;
+  std::string rec = t.BlankRecord();
+  if (!Fill(t, &rec, row)) return false;
+  t.AppendRecords(rec, 1);
+  return true;
+}
+
+bool SetRow(const std::string& path, int record, const Row& row) {
+  CDbf t;
+  if (t.Open(path) != 0) return false;
+  t.Go(record);
+  std::string rec = t.GetRecords(1);
+  return Fill(t, &rec, row) && t.PutRecord(rec);
+}
+
+std::vector<std::string> Values(const std::string& path, const std::string& field) { return Column(path, field); }
+
+int Count(const std::string& path) {
+  CDbf t;
+  if (t.Open(path) != 0) return -1;
+  return t.ReadCount();
+}
+
+std::string RoomFile(const char* kind, const std::string& room) {
+  return tmp_path.Get() + "\\" + kind + "\\" + kind + room + ".KUV";
+}
+std::string Log(const char* name) { return day_path.Get() + "\\" + name + ".KUV"; }
+
+std::vector<Row> StandardLines() {
+  const Row dish = {{"no", "00000001"}, {"food_no", "0207"}, {"food_namc", "宫保鸡丁"}, {"food_name", "Kung Pao"},
+                    {"kind_no", "02"},  {"units", "0001"},   {"price", "3800"},        {"rate", "100"},
+                    {"charge", "1"},    {"sent", "3"}};
+  Row ordered = dish, cancelled = dish;
+  ordered.insert(ordered.end(), {{"amount", "4"}, {"annul", "-2"}, {"money", "15200"}});
+  cancelled.insert(cancelled.end(), {{"amount", "-2"}, {"annul", "2"}, {"money", "-7600"}});
+  const Row fish = {{"no", "00000002"}, {"food_no", "0303"}, {"food_namc", "清蒸鲈鱼"}, {"food_name", "Steamed bass"},
+                    {"kind_no", "03"},  {"units", "0003"},   {"price", "9800"},        {"rate", "100"},
+                    {"charge", "1"},    {"sent", "3"}};
+  Row given = fish, gift = fish;
+  given.insert(given.end(), {{"amount", "1"}, {"tend", "-1"}, {"money", "9800"}});
+  gift.insert(gift.end(), {{"amount", "-1"}, {"tend", "1"}, {"money", "-9800"}});
+  const Row rice = {{"no", "00000003"}, {"food_no", "0403"}, {"food_namc", "米饭"}, {"food_name", "Rice"},
+                    {"kind_no", "04"},  {"units", "0002"},   {"price", "200"},    {"rate", "100"},
+                    {"charge", "1"},    {"sent", "3"},       {"amount", "3"},     {"money", "600"}};
+  return {ordered, cancelled, given, gift, rice};
+}
+
+std::vector<Row> StandardTastes() {
+  return {{{"no", "00000001"}, {"food_no", "0207"}, {"feel_no", "0001"}, {"feel_name", "微辣"}, {"feel_namc", "微辣"}}};
+}
+
+std::string Outcome(const std::string& room, int lines, int tastes) {
+  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+  const std::vector<std::string> food = Values(Log("food_log"), "bill_no");
+  const std::vector<std::string> feel = Values(Log("feel_log"), "bill_no");
+  const int roomLines = Count(RoomFile("food", room));
+  const int roomBills = Count(RoomFile("bill", room));
+  const std::string status = ReadroomField(room, "status");
+  if (bills.empty() && food.empty() && feel.empty()) {
+    if (roomLines == lines && status != "5" && ReadroomField(room, "bill_no").empty()) return "open";
+    return "not logged, yet room lines " + std::to_string(roomLines) + ", status " + status;
+  }
+  if (bills.size() != 1) return std::to_string(bills.size()) + " bills logged";
+  const std::string no = bills[0];
+  if (food != std::vector<std::string>(static_cast<size_t>(lines), no)) return "food_log out of place";
+  if (feel != std::vector<std::string>(static_cast<size_t>(tastes), no)) return "feel_log out of place";
+  if (status != "5" || ReadroomField(room, "bill_no") != no) return "readroom not settled";
+  if (roomLines != 0 || roomBills != 0 || Count(RoomFile("feel", room)) != 0) return "room files not emptied";
+  return "settled " + no;
+}
+
+std::string AccountsCounter() {
+  const std::vector<std::string> v = Values(run_path + "\\accounts.KUV", "bill_no");
+  return v.empty() ? std::string() : v[0];
+}
+
+SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
+  SetClockSource(FixedNow);
+  ui::SetResourceFolder(shop_->root() + "/res");
+  ui::SetResourceSpace("kuv");
+  prompt_hooks() = DefaultPromptHooks();
+  CProc::LoadFileImage(&images.showmsg, work_path + "\\showmsg.KUV", 1);
+  CProc::LoadFileImage(&images.units, food_path + "\\units.KUV", 1);
+  CProc::LoadFileImage(&images.bill_buffer, work_path + "\\printinf.KUV", 1);
+  round_amt = 100;
+  round_add = 50;
+  ClearFlags();
+  // No bill printer here: the document is saved as a "PT" job.
+  feature.demo = 1;
+  feature.print = 1;
+  shop_jc = "快味小馆";
+  prn_path = "Y:\\zovur\\prn";
+  Messages().clear();
+  printing::Prompts().message = [](CProc&, const std::string& text) { Messages().push_back(text); };
+  LogInOperator("0000100002", "王小二");
+}
+
+SettleShop::~SettleShop() {
+  printing::Prompts() = printing::DefaultPrompts();
+  SetClockSource(nullptr);
+  ClearFlags();
+  proc.UnlockRoom();
+  shop_.reset();
+}
+
+std::vector<std::string>& SettleShop::messages() { return Messages(); }
+
+bool SettleShop::Claim(const std::string& room) {
+  cur_room_no = room;
+  if (proc.LockRoom(room) != 0) return false;
+  if (proc.LoadRoomInfo(room) < 0) return false;
+  return proc.LoadRoomFiles(room) == 0;
+}
+
+bool SettleShop::OpenRoom(const std::string& room, int guests, const std::vector<Row>& lines,
+                          const std::vector<Row>& tastes, const Row& bill) {
+  cur_room_no = room;
+  if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0) return false;
+  if (proc.OpenTable(room) != 0 || proc.SetGuestsAndWaiter(room, guests) != 0) return false;
+  for (const Row& line : lines)
+    if (!AddRow(RoomFile("food", room), line)) return false;
+  for (const Row& taste : tastes)
+    if (!AddRow(RoomFile("feel", room), taste)) return false;
+  Row billRow = {{"charge", "1"}, {"chargerate", "10"}};
+  billRow.insert(billRow.end(), bill.begin(), bill.end());
+  if (!SetRow(RoomFile("bill", room), 1, billRow)) return false;
+  CDbf readroom;
+  if (readroom.Open(run_path + "\\readroom.KUV") != 0) return false;
+  for (readroom.GoTop(); !readroom.IsEof(); readroom.Skip(1))
+    if (readroom.GetString("room_no") == room) {
+      readroom.SetInt("status", 3);
+      readroom.SetInt("poll", guests);
+    }
+  readroom.Close();
+  CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 1);
+  return proc.LoadRoomFiles(room) == 0;
+}
+
+void SettleShop::Settle() {
+  ui::headless::Key(VK_RETURN);
+  proc.SettleAndPrintBill();
+}
+
+}  // namespace settletest

@@ -1,0 +1,284 @@
+// Settling a room: the order of the writes, what a killed or stopped settlement leaves
+// and how the next claim of the room finishes it, two stations at once, a log held by
+// another station, rooms without lines and bills without a number.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/billing/Rvw.h"
+#include "frontend/core/StationIdentity.h"
+#include "frontend/service/Rooms.h"
+#include "frontend/shell/Threads.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
+#include "storage/Dbf.h"
+#include "tests/frontend/billing/SettleFixture.h"
+#include "tests/support/Golden.h"
+#include "tests/support/Process.h"
+
+namespace {
+
+using namespace settletest;
+
+class SettleTest : public ::testing::Test {
+ protected:
+  SettleShop s;
+};
+
+TEST_F(SettleTest, BillLogsOnceAndRoomIsFreedSettled) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  s.Settle();
+  EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  EXPECT_EQ(menu_level.load(), 1);
+  EXPECT_EQ(room_lock_handle.load(), -1);
+
+  CDbf bill;
+  ASSERT_EQ(bill.Open(Log("bill_log")), 0);
+  bill.GoTop();
+  EXPECT_EQ(bill.GetString("room_no"), "A01");
+  EXPECT_EQ(bill.GetInt("remark"), 0);
+  EXPECT_EQ(bill.GetString("checker"), "0000100002");
+  EXPECT_EQ(bill.GetString("check_name"), "王小二");
+  const int64_t total = bill.GetMoney("bill_sum");
+  EXPECT_EQ(total, 8500);  // 8200 food + 820 service - 500 discount, rounded
+  // Without a line discount on the bill, every line's is cleared.
+  for (const std::string& v : Values(Log("food_log"), "agio_ramt")) EXPECT_EQ(v, "0");
+  EXPECT_EQ(ReadroomField("A01", "bill_amt"), "8500");
+  EXPECT_EQ(ReadroomField("A01", "bill_sum"), "8500");
+  EXPECT_EQ(ReadroomField("A01", "poll_sum"), "4");
+  EXPECT_EQ(ReadroomField("A01", "bill_name"), "王小二");
+  EXPECT_EQ(ReadroomField("A01", "bill_time"), "19:05:33");
+
+  // A second bill of the day: its remark is the count of food_log before its lines.
+  ASSERT_TRUE(s.OpenRoom("A02", 2, {StandardLines()[4]}, {}));
+  s.Settle();
+  EXPECT_EQ(Outcome("A02", 1, 0), "2 bills logged");
+  EXPECT_EQ(Values(Log("bill_log"), "bill_no"), (std::vector<std::string>{"00001", "00002"}));
+  EXPECT_EQ(Values(Log("bill_log"), "remark"), (std::vector<std::string>{"0", "5"}));
+  EXPECT_EQ(Values(Log("food_log"), "bill_no").back(), "00002");
+  EXPECT_TRUE(s.messages().empty()) << ShowBytes(s.messages()[0]);
+}
+
+TEST_F(SettleTest, RoomWithoutLinesIsFreedWithoutANumber) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, {}, {}));
+  const std::string counter = AccountsCounter();
+  s.Settle();
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
+  EXPECT_EQ(ReadroomField("A01", "bill_amt"), "");
+  EXPECT_EQ(ReadroomField("A01", "poll"), "0");
+  EXPECT_EQ(AccountsCounter(), counter);
+  EXPECT_EQ(Count(Log("bill_log")), 0);
+  EXPECT_EQ(Count(Log("food_log")), 0);
+  EXPECT_EQ(menu_level.load(), 1);
+  EXPECT_EQ(room_lock_handle.load(), -1);
+}
+
+TEST_F(SettleTest, NoNumberToBeHadChangesNothing) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  menu_level = 2;
+  CDbf accounts;  // another station holds the counter
+  ASSERT_EQ(accounts.Open(run_path + "\\accounts.KUV", true), 0);
+  LastErrorCode() = 0;
+  s.Settle();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].find("帐单号"), std::string::npos);
+  EXPECT_EQ(Outcome("A01", 5, 1), "open");
+  EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{""});
+  EXPECT_EQ(menu_level.load(), 2);
+
+  // An error code an earlier step left does not stop a settlement that has its number.
+  accounts.Close();
+  s.messages().clear();
+  LastErrorCode() = 5;
+  s.Settle();
+  EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+}
+
+TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  menu_level = 2;
+  {
+    // Another station's day close holds the log exclusively.
+    ProcessSignal held, release;
+    ChildProcess closing([&] {
+      CDbf log;
+      if (log.Open(Log("feel_log"), true) != 0) return 2;
+      held.Send();
+      return release.Wait(60000) ? 0 : 3;
+    });
+    ASSERT_TRUE(held.Wait());
+    s.Settle();
+    release.Send();
+    EXPECT_EQ(closing.Wait(), 0);
+  }
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
+  // The lines stay in the room with the number; food_log already has them.
+  EXPECT_EQ(Count(RoomFile("food", "A01")), 5);
+  EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{"00001"});
+  EXPECT_EQ(Count(Log("food_log")), 5);
+  EXPECT_EQ(Count(Log("bill_log")), 0);
+  EXPECT_NE(ReadroomField("A01", "status"), "5");
+  EXPECT_EQ(menu_level.load(), 2);
+
+  s.messages().clear();
+  s.Settle();
+  EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  EXPECT_EQ(AccountsCounter(), "00001");
+  EXPECT_TRUE(s.messages().empty());
+}
+
+TEST_F(SettleTest, StoppedSettlementIsFinishedByTheNextClaim) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  {
+    CDbf closing;
+    ASSERT_EQ(closing.Open(Log("bill_log"), true), 0);
+    s.Settle();
+  }
+  s.proc.UnlockRoom();
+  s.messages().clear();
+  ASSERT_TRUE(s.Claim("A01"));
+  EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].find("00001"), std::string::npos);
+  EXPECT_EQ(s.proc.LoadRoomInfo("A01"), 5);
+  // Nothing left to finish: a further claim says nothing.
+  s.messages().clear();
+  ASSERT_TRUE(s.Claim("A01"));
+  EXPECT_TRUE(s.messages().empty());
+}
+
+// A settlement killed before each of its writes, then the room claimed again: either
+// the bill is settled once everywhere, or the room keeps its lines and nobody knows the
+// bill. Settling the open room afterwards never gives a number twice.
+TEST(SettleKill, KilledAtEachWriteThenClaimed) {
+  auto settleInChild = [](const std::string& room) {
+    return [room] {
+      CProc proc;
+      cur_room_no = room;
+      if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0 || proc.LoadRoomFiles(room) != 0) return 3;
+      ui::headless::Key(VK_RETURN);
+      proc.SettleAndPrintBill();
+      return 0;
+    };
+  };
+  auto prepared = [](SettleShop& s) {
+    feature.print = 1;  // the document becomes a job file: one more write to be killed at
+    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+    s.proc.UnlockRoom();
+    return ok;
+  };
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    total = CountWrites(settleInChild("A01"));
+    std::printf("a settlement makes %llu writes\n", static_cast<unsigned long long>(total));
+    ASSERT_GT(total, 10u);
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  }
+  std::set<std::string> outcomes;
+  for (uint64_t n : SpreadOver(total, 60)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    const StationEnd end = RunKilledAt(n, settleInChild("A01"));
+    // A run that made fewer writes than counted ends by itself, settled.
+    ASSERT_TRUE(end.killed || end.exitCode == 0) << end.writes << " " << end.exitCode;
+    ASSERT_TRUE(s.Claim("A01"));
+    const std::string after = Outcome("A01", 5, 1);
+    ASSERT_TRUE(after == "open" || after == "settled 00001") << after;
+    outcomes.insert(after);
+    if (after == "open") {
+      // The number the killed station may have taken is never given again.
+      const std::string taken = AccountsCounter();
+      char next[16];
+      std::snprintf(next, sizeof next, "%05d", (taken.empty() ? 0 : std::stoi(taken)) + 1);
+      s.Settle();
+      EXPECT_EQ(Outcome("A01", 5, 1), "settled " + std::string(next));
+    }
+    s.proc.UnlockRoom();
+  }
+  EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// Two stations settle two rooms at the same moment: distinct numbers, each bill's lines
+// lying together in food_log, each remark pointing at its bill's first line.
+TEST(SettleStations, TwoAtOnce) {
+  SettleShop s;
+  std::vector<Row> many;
+  for (int i = 0; i < 40; ++i) {
+    Row line = StandardLines()[4];
+    line[0].second = "000000" + std::to_string(10 + i);
+    many.push_back(line);
+  }
+  for (const char* room : {"A01", "A02"}) {
+    ASSERT_TRUE(s.OpenRoom(room, 2, many, {}));
+    s.proc.UnlockRoom();
+  }
+  ProcessSignal go;
+  std::vector<std::unique_ptr<ChildProcess>> stations;
+  for (const char* room : {"A01", "A02"}) {
+    stations.push_back(std::make_unique<ChildProcess>([&go, room] {
+      CProc proc;
+      cur_room_no = room;
+      if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0 || proc.LoadRoomFiles(room) != 0) return 3;
+      if (!go.Wait()) return 4;
+      ui::headless::Key(VK_RETURN);
+      proc.SettleAndPrintBill();
+      return 0;
+    }));
+  }
+  go.Send();
+  go.Send();
+  for (auto& st : stations) EXPECT_EQ(st->Wait(), 0);
+
+  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+  ASSERT_EQ(bills.size(), 2u);
+  EXPECT_NE(bills[0], bills[1]);
+  const std::vector<std::string> lines = Values(Log("food_log"), "bill_no");
+  ASSERT_EQ(lines.size(), 80u);
+  const std::vector<std::string> remarks = Values(Log("bill_log"), "remark");
+  for (size_t b = 0; b < 2; ++b) {
+    const size_t first = static_cast<size_t>(std::stoi(remarks[b]));
+    ASSERT_LE(first + 40, lines.size());
+    for (size_t i = first; i < first + 40; ++i) EXPECT_EQ(lines[i], bills[b]) << i;
+  }
+}
+
+// Leaving the bill view gives the never-sent portions back to the day's quota.
+TEST_F(SettleTest, UnsentPortionsGoBackToTheQuota) {
+  const std::vector<Row> lines = {
+      {{"no", "00000001"}, {"food_no", "0207"}, {"amount", "3"}, {"sent", "0"}},
+      {{"no", "00000002"}, {"food_no", "0303"}, {"amount", "1"}, {"sent", "0"}},
+      {{"no", "00000003"}, {"food_no", "0403"}, {"amount", "2"}, {"sent", "3"}},
+      {{"no", "00000004"}, {"food_no", "0403"}, {"amount", "4"}, {"sent", "1"}},
+  };
+  ASSERT_TRUE(s.OpenRoom("A01", 2, lines, {}));
+  const std::string quota = food_path + "\\foodnum.KUV";
+  ASSERT_EQ(Values(quota, "food_num"), (std::vector<std::string>{"20", "30", "10"}));
+  CRvw view;
+  view.ReturnUnsentQuota();
+  EXPECT_EQ(Values(quota, "food_num"), (std::vector<std::string>{"23", "31", "10"}));
+}
+
+TEST_F(SettleTest, BillPrinterNotReadyStopsBeforeTheNumber) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  feature.demo = 0;
+  billport = "COM9";  // no such port on this station
+  const std::string counter = AccountsCounter();
+  s.Settle();
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_EQ(s.messages()[0], "印机有问题，不能结帐!");
+  EXPECT_EQ(Outcome("A01", 5, 1), "open");
+  EXPECT_EQ(AccountsCounter(), counter);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The room code's writes when another station holds a table's lock, when a write fails,
+// and when the station is killed at one of them: each reports its failure and changes
+// nothing, and what a killed station leaves opens again with no blank record.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frontend/core/Globals.h"
+#include "frontend/core/Proc.h"
+#include "frontend/service/Rooms.h"
+#include "frontend/shell/Threads.h"
+#include "platform/file/FileSystem.h"
+#include "platform/file/WriteHook.h"
+#include "storage/Dbf.h"
+#include "tests/frontend/service/ShopFixture.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/Process.h"
+
+namespace {
+
+std::string Kind(const char* kind, const std::string& room) {
+  return std::string("Y:\\zovur\\tmp\\") + kind + "\\" + kind + room + ".KUV";
+}
+const char* const kReadroom = "Y:\\zovur\\run\\readroom.KUV";
+const char* const kFoodnum = "Y:\\zovur\\food\\foodnum.KUV";
+const char* const kWorkroom = "Y:\\zovur\\run\\workroom.KUV";
+
+// No thread runs in this fixture: stations are forked from it.
+class RoomWritesTest : public ::testing::Test {
+ protected:
+  RoomWritesTest() {
+    LogInOperator();
+    CQFile::SetSleepHook([](unsigned) {});  // a refused lock gives up at once
+  }
+  ~RoomWritesTest() override {
+    CQFile::SetSleepHook({});
+    writehook::Reset();
+    proc.UnlockRoom();
+  }
+
+  // The room claimed and open with one order line, as the current room.
+  void OpenWithALine(const std::string& room) {
+    ASSERT_EQ(proc.LockRoom(room), 0);
+    cur_room_no = room;
+    ASSERT_GE(proc.LoadRoomInfo(room), 0);
+    ASSERT_EQ(proc.OpenTable(room), 0);
+    CDbf food;
+    ASSERT_EQ(food.Open(Kind("food", room)), 0);
+    std::string line = food.BlankRecord();
+    food.FillString(&line, "no", "0001   1");
+    food.FillString(&line, "food_no", "0101");
+    food.FillInt(&line, "money", 1800);
+    food.AppendRecords(line, 1);
+    food.Close();
+    ASSERT_EQ(proc.SetRoomStatus(room, 3), 3);
+    ASSERT_EQ(proc.LoadRoomFiles(room), 0);
+  }
+  std::string Bytes(const std::string& windowsPath) const { return ReadTextFile(shop.Local(windowsPath)); }
+
+  // "" when every record of the table is live-or-deleted with a non-blank key field.
+  static std::string Blanks(const std::string& windowsPath, const char* key) {
+    CDbf t;
+    if (int cause = t.Open(windowsPath); cause != 0) return "does not open: " + std::to_string(cause);
+    for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1))
+      if (t.GetString(key).empty()) return "a blank record";
+    return "";
+  }
+
+  ShopInstallation shop;
+  CProc proc;
+};
+
+}  // namespace
+
+// Another station holds the table's lock for longer than a write waits: each operation
+// reports failure, writes nothing, and leaves the file-error cause.
+TEST_F(RoomWritesTest, AStationHoldingTheLockMakesEachOperationFailAndChangeNothing) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithALine("A01"));
+  struct Case {
+    const char* what;
+    std::string held;
+    std::function<bool()> fails;  // true when the operation reported its failure
+    std::string untouched;        // a file that must keep its bytes besides the held one
+  } cases[] = {
+      {"room status", kReadroom, [&] { return proc.SetRoomStatus("A02", 3) == -1; }, ""},
+      {"freeing a settled room", kReadroom, [&] {
+         return proc.SetRoomStatus("A01", 1) == -1;
+       }, ""},
+      {"transfer", kReadroom, [&] { return MoveTableTo(proc, "201", nullptr) == 7 && cur_room_no.Get() == "A01"; },
+       Kind("food", "A01")},
+      {"guests and waiter", Kind("bill", "A01"), [&] { return proc.SetGuestsAndWaiter("A01", 6) == 1; }, kReadroom},
+      {"quota deduction", kFoodnum, [&] {
+         proc.messages = "菜品";
+         return proc.DeductFoodStock("0207", 1, 0) == 1 && proc.messages == "菜品\n共享冲突!";
+       }, ""},
+      {"holder mark", kReadroom, [&] { return proc.MarkRoomHolder("A02") == 1; }, ""},
+      {"station status", kWorkroom, [&] { return proc.SetWorkroomStatus(1) == causeSharingViolation; }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Bytes(c.held);
+    const std::string otherBefore = c.untouched.empty() ? "" : Bytes(c.untouched);
+    TableLockHolder holder(c.held);
+    ASSERT_TRUE(holder.Holding());
+    LastErrorCode() = 0;
+    EXPECT_TRUE(c.fails());
+    EXPECT_EQ(FailureCause(), causeSharingViolation);
+    EXPECT_EQ(holder.Release(), 0);
+    EXPECT_EQ(Bytes(c.held), before);
+    if (!c.untouched.empty()) {
+      EXPECT_EQ(Bytes(c.untouched), otherBefore);
+    }
+  }
+  EXPECT_EQ(Column(Kind("food", "201"), "no"), std::vector<std::string>{});
+}
+
+// A station killed at any write while it opens a table leaves room files that open, and
+// no blank bill; a write made to fail makes the opening report it.
+TEST_F(RoomWritesTest, OpeningATableKilledOrFailedAtEachWriteLeavesFilesThatOpen) {
+  ASSERT_EQ(proc.LockRoom("A03"), 0);
+  cur_room_no = "A03";
+  ASSERT_GE(proc.LoadRoomInfo("A03"), 0);
+  auto open = [] {
+    CProc station;
+    return station.OpenTable("A03");
+  };
+  const uint64_t total = CountWrites(open);
+  ASSERT_GE(total, 10u);  // six copies of two changes each, and bill record 1
+  for (uint64_t at = 1; at <= total; ++at) {
+    SCOPED_TRACE("write " + std::to_string(at));
+    ASSERT_TRUE(RunKilledAt(at, open).killed);
+    for (const char* kind : {"room", "bill", "food", "feel", "pay", "work"}) {
+      CDbf t;
+      EXPECT_EQ(t.Open(Kind(kind, "A03")), 0) << kind;
+    }
+    EXPECT_EQ(Blanks(Kind("bill", "A03"), "room_no"), "");
+
+    writehook::Reset();
+    writehook::FailAt(at, sysDiskFull);
+    const int result = proc.OpenTable("A03");
+    // The first two changes copy the hold file, and a hold file already there serves.
+    if (at > 2) {
+      EXPECT_NE(result, 0);
+    }
+    writehook::Reset();
+    EXPECT_EQ(Blanks(Kind("bill", "A03"), "room_no"), "");
+  }
+}
+
+// A new dish's quota record and a new station's status line go in whole: a station killed
+// at any write leaves the record complete or absent, never a blank that sells the dish
+// out or names no station.
+TEST_F(RoomWritesTest, NewQuotaAndStationRecordsKilledAtEachWriteAreWholeOrAbsent) {
+  struct Case {
+    const char* what;
+    const char* table;
+    const char* key;
+    std::function<int()> write;
+    std::function<bool(CDbf&)> whole;  // on the new record, when there is one
+  } cases[] = {
+      {"quota", kFoodnum, "food_no", [] { return CProc().DeductFoodStock("0999", 2, 10); },
+       [](CDbf& t) { return t.GetInt("food_num") == 10 || t.GetInt("food_num") == 8; }},
+      {"station status", kWorkroom, "work_no", [] {
+         station_no = "0009";
+         user_no = "1001";
+         return CProc().SetWorkroomStatus(1);
+       }, [](CDbf& t) { return t.GetString("user_no") == "1001" && t.GetInt("status") == 1; }},
+  };
+  for (const Case& c : cases) {
+    const std::string pristine = Bytes(c.table);
+    const uint64_t total = CountWrites(c.write);
+    ASSERT_GE(total, 1u) << c.what;
+    for (uint64_t at = 1; at <= total; ++at) {
+      SCOPED_TRACE(std::string(c.what) + ", write " + std::to_string(at));
+      ASSERT_TRUE(WriteWholeFile(c.table, pristine));
+      ASSERT_TRUE(RunKilledAt(at, c.write).killed);
+      EXPECT_EQ(Blanks(c.table, c.key), "");
+      CDbf t;
+      ASSERT_EQ(t.Open(c.table), 0);
+      const bool added = t.LocateFirst(c.key, '=', c.what == std::string("quota") ? "0999" : "0009") == 0;
+      if (added) {
+        EXPECT_TRUE(c.whole(t));
+      }
+    }
+    ASSERT_TRUE(WriteWholeFile(c.table, pristine));
+  }
+}
