@@ -100,12 +100,6 @@ class HandOverTest : public RvwTest {
       *f = 0;
     payments::SetReopenedMark("");
     images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-    // The demo day's own bills aside: each case writes the bills it needs.
-    for (const char* log : {kBillLog, kPayLog}) {
-      CDbf t;
-      ASSERT_EQ(t.Open(log), 0);
-      t.Zap();
-    }
     CProc proc;
     ASSERT_EQ(proc.CreateRoomFiles("A01"), 0);
     ASSERT_EQ(proc.SetRoomStatus("A01", 5), 5);

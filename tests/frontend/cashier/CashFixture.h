@@ -103,11 +103,7 @@ class CashTest : public ::testing::Test {
     capture_text = "";
     round_amt = 10;
     round_add = 5;
-    if (!KeepsDemoDay())
-      for (const std::string& log : {kBillLog, kPayLog}) EmptyLog(log);
   }
-  // The demo installation's own day, instead of empty logs.
-  virtual bool KeepsDemoDay() const { return false; }
   void TearDown() override {
     oper.cash = oper.nocash = oper.systemer = 0;
     area_list = "";

@@ -161,7 +161,12 @@ TEST_F(CashListTest, LayoutWithoutRowsShowsNoBillsAndNeverPages) {
 // The demo installation's own day logs: every floor, a void pair, card, foreign
 // currency, change and unpaid bills.
 class CashDemoDayTest : public CashTest {
-  bool KeepsDemoDay() const override { return true; }
+  void SetUp() override {
+    CashTest::SetUp();
+    for (const char* log : {"bill_log", "pay_log"})
+      ASSERT_TRUE(WriteWholeFile(std::string("Y:\\zovur\\day\\") + log + ".KUV",
+                                 DemoTableBytes(std::string("day/") + log + ".csv")));
+  }
 };
 
 TEST_F(CashDemoDayTest, ListPage) {
