@@ -4,6 +4,7 @@
 // more payment lines, settled at this cashier point, cleared, shown item by item,
 // reprinted or printed as a checkout statement.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frontend/core/Proc.h"
@@ -144,6 +145,7 @@ class CCash : public CBitmapDialog {
   void BackToBills();
   void ReprintSelected();
   int LastRecord();
+  int FindAfterSelection(const std::function<bool()>& match);
   void NextUnpaidBill();
   void FindByRoom();
   void FindByBillNo();

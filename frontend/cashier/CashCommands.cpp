@@ -154,19 +154,24 @@ int CCash::LastRecord() {
   return bills_.GetCount();
 }
 
-void CCash::NextUnpaidBill() {
-  list_view_ = kBillView;
+// The first bill after the selected row for which match holds, wrapping round to the
+// first record; 0 when none.
+int CCash::FindAfterSelection(const std::function<bool()>& match) {
   bills_.Attach(&images.bill_log);
   const int count = bills_.GetCount();
-  auto unpaid = [&](int record) {
+  for (int step = 1; step <= count; ++step) {
+    const int record = (selected_ + step - 1) % count + 1;
     bills_.Go(record);
+    if (match()) return record;
+  }
+  return 0;
+}
+
+void CCash::NextUnpaidBill() {
+  list_view_ = kBillView;
+  const int found = FindAfterSelection([&] {
     return bills_.GetMoney("pay_sum") == 0 && bills_.GetInt("bill_mode") == 0 && bills_.GetMoney("bill_sum") > 0;
-  };
-  int found = 0;
-  for (int r = selected_ + 1; r <= count && found == 0; ++r)
-    if (unpaid(r)) found = r;
-  for (int r = 1; r <= count && found == 0; ++r)
-    if (unpaid(r)) found = r;
+  });
   if (found == 0) {
     proc.ShowMessage("没有未付款的帐单!");
     return;
@@ -177,18 +182,9 @@ void CCash::NextUnpaidBill() {
 void CCash::FindByRoom() {
   if (room_search_.empty()) room_search_ = proc.InputRoomNo();
   list_view_ = kBillView;
-  bills_.Attach(&images.bill_log);
-  const int count = bills_.GetCount();
   const std::string room = fieldtext::Trim(room_search_);
-  auto matches = [&](int record) {
-    bills_.Go(record);
-    return !room.empty() && fieldtext::Trim(bills_.GetString("room_no", false)) == room;
-  };
-  int found = 0;
-  for (int r = selected_ + 1; r <= count && found == 0; ++r)
-    if (matches(r)) found = r;
-  for (int r = 1; r <= count && found == 0; ++r)
-    if (matches(r)) found = r;
+  const int found = FindAfterSelection(
+      [&] { return !room.empty() && fieldtext::Trim(bills_.GetString("room_no", false)) == room; });
   if (found == 0) {
     proc.ShowMessage(room_search_ + "没有对应的帐单!");
     return;

@@ -62,31 +62,16 @@ inline void EmptyLog(const std::string& path) {
   t.Close();
 }
 
-class CashTest : public ::testing::Test {
+// The bill view's fixture loads the layout, payment and menu tables of the demo shop.
+class CashTest : public rvwtest::RvwTest {
  public:
   void SetUp() override {
-    ui::SetResourceFolder(shop.root() + "/res");
-    ui::SetResourceSpace("kuv");
-    SetStartupDefaults(false);
-    struct Load {
-      TableImage* image;
-      const char* path;
-    } loads[] = {
-        {&images.showuser, "Y:\\zovur\\work\\showuser.KUV"}, {&images.payment, "Y:\\zovur\\work\\payment.KUV"},
-        {&images.units, "Y:\\zovur\\food\\units.KUV"},       {&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV"},
-        {&images.workshop, "Y:\\zovur\\work\\workshop.KUV"}, {&images.showmsg, "Y:\\zovur\\work\\showmsg.KUV"},
-        {&images.worker, "Y:\\zovur\\work\\worker.KUV"},     {&images.staff, "Y:\\zovur\\work\\staff.KUV"},
-        {&images.reason, "Y:\\zovur\\work\\reason.KUV"},     {&images.room, "Y:\\zovur\\work\\room.KUV"},
-    };
-    for (const Load& l : loads) ASSERT_EQ(CProc::LoadFileImage(l.image, l.path, 0), 0) << l.path;
-    for (const char* t : {"bill_tmp", "food_tmp", "feel_tmp", "pay_tmp", "work_tmp"}) {
-      TableImage* image = std::string(t) == "bill_tmp"   ? &images.cur_bill
-                          : std::string(t) == "food_tmp" ? &images.cur_food
-                          : std::string(t) == "feel_tmp" ? &images.cur_feel
-                          : std::string(t) == "pay_tmp"  ? &images.cur_pay
-                                                         : &images.cur_work;
-      image->Replace(DemoTableBytes(std::string("day/") + t + ".csv"));
-    }
+    rvwtest::RvwTest::SetUp();
+    for (auto [image, path] : {std::pair{&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV"},
+                               std::pair{&images.room, "Y:\\zovur\\work\\room.KUV"}})
+      ASSERT_EQ(CProc::LoadFileImage(image, path, 0), 0) << path;
+    images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+    cur_room_no = "";
     images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
     cashtitle = "收银";
     grpstr = "福满楼餐饮管理系统";
@@ -105,6 +90,7 @@ class CashTest : public ::testing::Test {
     round_add = 5;
   }
   void TearDown() override {
+    rvwtest::RvwTest::TearDown();
     oper.cash = oper.nocash = oper.systemer = 0;
     area_list = "";
     round_amt = 100;
@@ -133,6 +119,7 @@ class CashTest : public ::testing::Test {
   }
 
   // Runs the screen as the main window does; the script queued before ends it.
+  using rvwtest::RvwTest::Run;
   static int Run(CCash& cash) {
     cash.LoadResources();
     return cash.DoModal();
@@ -163,8 +150,6 @@ class CashTest : public ::testing::Test {
     ADD_FAILURE() << "no key " << key;
     return CPoint(0, 0);
   }
-
-  ShopInstallation shop;
 };
 
 }  // namespace cashtest
