@@ -1,6 +1,7 @@
 // Settlement at the cashier point and clearing, through the screen's keys, read back
 // from the day logs, the job file of the slip and readroom.KUV.
 #include <filesystem>
+#include <set>
 
 #include "frontend/core/Clock.h"
 #include "frontend/printing/PrintClock.h"
@@ -386,6 +387,89 @@ TEST_F(CashSettleTest, ClearingARoomMissingFromReadroomWritesNothing) {
   EXPECT_NE(message.find("A01房台号不存在,不能清脚!"), std::string::npos) << GbkToUtf8(message);
   EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
   EXPECT_EQ(BillRecord("00001").substr(0, 5), "10000");
+}
+
+}  // namespace
+}  // namespace cashtest
+
+namespace cashtest {
+namespace {
+
+// A station killed at each of its writes while it settles; the bill is then paid and
+// settled again here: one bill record and exactly one live set of its lines.
+TEST_F(CashSettleTest, KilledAtEachWriteThenSettledAgain) {
+  auto settle = [](const std::vector<Entry>& entries) {
+    CCash cash;
+    h::Use();
+    PayAndSettle(entries);
+    Run(cash);
+    hold_held = 0;
+  };
+  auto reset = [] {
+    EmptyLog(kBillLog);
+    EmptyLog(kPayLog);
+    AddBill(1, {});
+  };
+  reset();
+  const uint64_t total = CountWrites([&] {
+    settle({{'4', "8800000001", "50"}, {'1', "", "80"}});
+    return 0;
+  });
+  ASSERT_GT(total, 0u);
+  for (uint64_t n : SpreadOver(total, 12)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n));
+    reset();
+    const StationEnd end = RunKilledAt(n, [&] {
+      settle({{'4', "8800000001", "50"}, {'1', "", "80"}});
+      return 0;
+    });
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    settle({{'1', "", "100"}});
+    EXPECT_EQ(Column(kBillLog, "bill_no"), std::vector<std::string>{"00001"});
+    int64_t live = 0;
+    const std::vector<std::string> rows = PayRows("00001", &live);
+    EXPECT_EQ(live, 10000);
+    // The lines a killed station stored are taken up and replaced, never added to.
+    std::vector<std::string> liveRows;
+    for (const std::string& r : rows)
+      if (r.rfind("old", 0) != 0) liveRows.push_back(r);
+    EXPECT_EQ(std::set<std::string>(liveRows.begin(), liveRows.end()).size(), liveRows.size());
+    EXPECT_EQ(BillRecord("00001").substr(0, 1) == "0", false);
+  }
+}
+
+// Two cashier stations settling different bills at the same moment: every line once.
+TEST_F(CashSettleTest, TwoStationsAtOnce) {
+  AddBill(1, {});
+  AddBill(2, {{"room_no", "A02"}, {"bill_sum", 5000}});
+  ProcessSignal ready, go;
+  ChildProcess other([&] {
+    CCash cash;
+    h::Use();
+    h::Call([&] { cash.set_selected_row(2); });
+    TakeUp();
+    Enter({'1', "", "50"});
+    h::Call([&] {
+      ready.Send();
+      go.Wait(20000);
+    });
+    h::Key(VK_F3);
+    Run(cash);
+    return 0;
+  });
+  CCash cash;
+  h::Use();
+  TakeUp();
+  Enter({'1', "", "100"});
+  h::Call([&] {
+    EXPECT_TRUE(ready.Wait());
+    go.Send();
+  });
+  h::Key(VK_F3);
+  Run(cash);
+  EXPECT_EQ(other.Wait(), 0);
+  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
+  EXPECT_EQ(PayRows("00002"), std::vector<std::string>{"1 1001 5000 5000"});
 }
 
 }  // namespace
