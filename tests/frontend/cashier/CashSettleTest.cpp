@@ -474,3 +474,65 @@ TEST_F(CashSettleTest, TwoStationsAtOnce) {
 
 }  // namespace
 }  // namespace cashtest
+
+namespace cashtest {
+namespace {
+
+// The direct variant: the slip goes to the bill printer; a printer that does not answer
+// is given up, which leaves the document in the bill print buffer to be read here.
+TEST_F(CashSettleTest, SlipOnTheBillPrinter) {
+  struct Case {
+    const char* name;
+    int sqn;
+    std::vector<std::string> payments;
+  };
+  const std::vector<Case> cases = {
+      {"one line a payment", 0,
+       {" 17 1会员卡  :       30.00", " 17 1     8800000001", " 17 1港币    :       80.00",
+        " 17 1x     0.92=     73.60", " 17 1人民币  :       50.00", " 17 1找    赎:      -53.60"}},
+      {"sqn: names and amounts apart", 1,
+       {" 51 1会员卡  :", " 51 1     30.00", " 17 1     8800000001", " 51 1港币    :", " 51 1     80.00",
+        " 17 1x     0.92=     73.60", " 51 1人民币  :", " 51 1     50.00", " 51 1找    赎:", " 51 1    -53.60"}},
+  };
+  SetClockSource(&Noon);
+  feature.print = 0;
+  billport = "COM9";  // no device: the printer never answers
+  printing::Prompts().printer_error = [](CProc&) { return 0; };
+  int printerMessages = 0;
+  printing::Prompts().message = [&](CProc&, const std::string&) { ++printerMessages; };
+  const std::string rule = "  0 1" + std::string(41, '-');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.sqn = c.sqn;
+    EmptyLog(kBillLog);
+    EmptyLog(kPayLog);
+    AddBill(1, {{"bill_sum", 10000}});
+    images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+    CCash cash;
+    h::Use();
+    PayAndSettle({{'4', "8800000001", "30"}, {'2', "", "80"}, {'1', "", "50"}});
+    Run(cash);
+    std::vector<std::string> lines;
+    CMemDbf t;
+    t.Attach(&images.bill_buffer);
+    for (t.GoTop(); t.GetCount() > 0 && !t.IsEof(); t.Skip(1)) {
+      std::string l = t.ReadRecords(1);
+      while (!l.empty() && l.back() == ' ') l.pop_back();
+      lines.push_back(GbkToUtf8(l));
+    }
+    std::vector<std::string> want = {" 17 100001", "  1-110", " 51 1大厅1号", " 17 1A01 埋脚单     06.01", rule,
+                                     " 17 112:05       刘收银", rule, " 17 1帐单金额:      100.00"};
+    want.insert(want.end(), c.payments.begin(), c.payments.end());
+    want.push_back(rule);
+    want.push_back(" -1-115");
+    for (std::string& w : want) w = GbkToUtf8(w);
+    EXPECT_EQ(lines, want);
+    EXPECT_EQ(PayRows("00001").size(), 4u) << "the logs come first";
+  }
+  feature.sqn = 0;
+  SetClockSource(nullptr);
+  EXPECT_EQ(printerMessages, 2) << "the printer that never answered is named each time";
+}
+
+}  // namespace
+}  // namespace cashtest
