@@ -24,8 +24,9 @@ std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
 bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
 
-// Writes a line's fields; money in hundredths.
-void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, const std::string& payNo,
+// Writes a line's fields; money in hundredths. false when an amount is too wide for
+// its field (the line is then left half written).
+bool WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, const std::string& payNo,
                const std::string& namc, const std::string& name, const std::string& payMode, int64_t rate,
                int64_t sum, int64_t money, int haveCard, int haveTips, const std::string& cardNo) {
   pay.AppendBlank();
@@ -35,9 +36,9 @@ void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, cons
   pay.SetString("pay_namc", namc);
   pay.SetString("pay_name", name);
   pay.SetString("pay_mode", payMode);
-  pay.SetMoney("pay_rate", rate);
-  pay.SetMoney("pay_sum", sum);
-  pay.SetMoney("pay_money", money);
+  bool fits = pay.SetMoney("pay_rate", rate);
+  fits = pay.SetMoney("pay_sum", sum) && fits;
+  fits = pay.SetMoney("pay_money", money) && fits;
   pay.SetInt("have_card", haveCard);
   pay.SetInt("have_tips", haveTips);
   pay.SetString("pay_id", cardNo);
@@ -45,6 +46,7 @@ void WriteLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp, cons
   pay.SetString("work_no", stamp.work_no);
   pay.SetString("user_no", stamp.user_no);
   pay.SetString("user_name", stamp.user_name);
+  return fits;
 }
 
 // Removes the lines for which drop holds (all of them, or only the first).
@@ -214,8 +216,12 @@ Entry AddLine(CProc& proc, CMemDbf& methods, CMemDbf& bill, CMemDbf& pay, const 
 
   const int64_t money = CProc::RoundAmount(units * rate / 100);
   bill.GoTop();
-  WriteLine(pay, bill.GetString("bill_no", false), stamp, methods.GetString("pay_no", false), namc, name, "0", rate,
-            units * 100, money, haveCard, haveTips, cardNo);
+  if (!WriteLine(pay, bill.GetString("bill_no", false), stamp, methods.GetString("pay_no", false), namc, name, "0",
+                 rate, units * 100, money, haveCard, haveTips, cardNo)) {
+    pay.Remove();
+    proc.ShowMessage("金额太大,不能付款!");
+    return Entry::kNothing;
+  }
   return Entry::kAdded;
 }
 
@@ -314,22 +320,34 @@ bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
 
 // ---- the receipt ----
 
-void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer) {
+void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
+  bill.GoTop();
+  const int64_t billSum = bill.GetMoney("bill_sum");
+  const int64_t paySum = bill.GetMoney("pay_sum");
+  if (billSum <= paySum) return;
+  AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum - paySum, "0");
+  bill.GoTop();
+  bill.SetMoney("pay_sum", billSum);
+}
+
+void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer, const ReceiptStyle& style) {
   const bool job = feature.print.load() != 0;
   const bool second = lang_flag.load() != 0;
   const std::string p = job ? " 16 0" : " 17 1";
   const std::string px = job ? " 16 1x" : " 17 1x";
-  const std::string rule = job ? " 8 1" + std::string(40, '-') : "  0 1" + std::string(41, '-');
+  const std::string rule = job ? " 8 1" + std::string(style.job_rule, '-') : "  0 1" + std::string(41, '-');
   printline::Document doc(buffer);
   doc.Start();
   bill.GoTop();
   if (feature.nobillno.load() == 0) {
-    doc.Add(job ? " 24 0" : " 17 1", bill.GetString("bill_no", false));
+    doc.Add(job ? style.job_bill_no : " 17 1", bill.GetString("bill_no", false));
     doc.Add("  1-110 ");
   }
   doc.Add(job ? " 32 0" : " 51 1", Trim(bill.GetString("room_name", false)));
   const std::string date = bill.GetString("bill_date", false);
-  doc.Add(job ? " 24 0" : " 17 1", Trim(bill.GetString("room_no", false)) + (job ? "埋脚单  " : "埋脚单     ") +
+  const std::string roomNo = bill.GetString("room_no", false);
+  doc.Add(job ? " 24 0" : " 17 1", (style.room_no_as_stored ? roomNo : Trim(roomNo)) + "埋脚单" +
+                                       std::string(job ? style.job_title_blanks : 5, ' ') +
                                        (date.size() > 5 ? date.substr(5, 5) : std::string()));
   doc.Add(rule);
   doc.Add(p, proc.GetTimeString().substr(0, 5) + "       " + Trim(bill.GetString("cash_name", false)));
@@ -363,7 +381,7 @@ void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer) {
   bill.GoTop();
   const int64_t invoiced = bill.GetMoney("invoice");
   if (feature.invoice.load() != 0 && invoiced > 0) {
-    doc.Add(p, invoice.Get() + money::Text(invoiced, 11));
+    doc.Add(p, invoice.Get() + money::Text(invoiced, style.invoice_width));
     doc.Add((job ? " 8 1" : "  0 1") + std::string(41, '-'));
   }
   doc.Add(feature.addspace.load() != 0 ? " -1-125" : " -1-115");

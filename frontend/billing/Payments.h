@@ -87,8 +87,22 @@ class HandOver {
 // The fields of the bill record that paying and the hand-over change.
 extern const char* const kHandOverFields[7];
 
+// Step before the hand-over: a bill paid less than its amount gets a default cash line
+// (pay_mode "0") for the rest, and its pay_sum becomes bill_sum.
+void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
+
+// Where the receipts of the bill view and of the cashier point differ.
+struct ReceiptStyle {
+  const char* job_bill_no = " 24 0";  // the bill number's line of the job variant
+  bool room_no_as_stored = false;     // the title's room number untrimmed
+  int job_title_blanks = 2;           // blanks after 埋脚单 in the job variant
+  int job_rule = 40;                  // hyphens of the job variant's rules
+  int invoice_width = 11;             // the invoiced amount's width
+};
+inline constexpr ReceiptStyle kCashierReceipt{" 16 0", true, 1, 41, 12};
+
 // The receipt 埋脚单 of the bill and its lines into the print-line buffer, by the
 // station's flags (print, nobillno, sqn, invoice, addspace) and language.
-void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer);
+void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer, const ReceiptStyle& style = {});
 
 }  // namespace payments

@@ -64,13 +64,7 @@ void CRvw::SettleAtCashPoint() {
   }
   payments::Stamp stamp = payments::CurrentStamp(proc);
   stamp.room_no = c.bill.GetString("room_no", false);
-  const int64_t billSum = c.bill.GetMoney("bill_sum");
-  const int64_t paySum = c.bill.GetMoney("pay_sum");
-  if (billSum > paySum) {
-    payments::AppendCashLine(c.pay, c.bill.GetString("bill_no", false), stamp, billSum - paySum, "0");
-    c.bill.GoTop();
-    c.bill.SetMoney("pay_sum", billSum);
-  }
+  payments::CoverUnpaidRest(c.bill, c.pay, stamp);
 
   payments::HandOver handOver;
   switch (handOver.Prepare(c.bill, payments::ReopenedMark())) {

@@ -4,6 +4,7 @@
 #include "frontend/shell/NotInstalled.h"
 
 void CProc::PrintShiftReport() { ShowNotInstalled("转更报表", "Shift report"); }
+void CProc::ReprintShiftReport() { ShowNotInstalled("重印转更报表", "Shift report reprint"); }
 void CProc::EndOfDay() { ShowNotInstalled("清机", "Day close"); }
 void CProc::PrintFloorKindList() { ShowNotInstalled("分层单", "Floor list by category"); }
 void CProc::PrintFloorSalesList() { ShowNotInstalled("分层单", "Floor sales list"); }

@@ -288,12 +288,15 @@ class CProc {
   // The callers close the room's tables and unlock it afterwards.
   void VoidBill(const std::string& billNo);
   void ReprintBill(const std::string& billNo);
+  // A bill number of up to five digits ("帐单编号"); out is empty when cancelled.
+  void InputBillNo(std::string& out);
   void ClearBillPayment(const std::string& billNo);
   // Asks for a dish number and stops or resumes its sale on every station (PauseFood.cpp).
   void PauseFood();
 
   // ---- Shift and day close (frontend/close) ----
   void PrintShiftReport();
+  void ReprintShiftReport();
   // Callers back the tables up just before it.
   void EndOfDay();
   void PrintFloorKindList();

@@ -175,10 +175,54 @@ TEST_F(DemoData, DayLogsShareTheLayoutOfTheirTemplates) {
       EXPECT_EQ(tmp.fields[k].length, log.fields[k].length) << kind << " " << tmp.fields[k].name;
     }
     EXPECT_TRUE(tmp.records.empty()) << kind;
-    EXPECT_TRUE(log.records.empty()) << kind;
+    // The demo day is settled: its logs hold bills, order lines and payments.
+    if (std::string(kind) == "work") {
+      EXPECT_TRUE(log.records.empty()) << kind;
+    }
   }
   for (const char* file : {"zovur/day/room_tmp.KUV", "zovur/day/log_tmp.KUV", "zovur/work/printinf.KUV"})
     EXPECT_TRUE(Installed(file).records.empty()) << file;
+}
+
+// The settled demo day: each paid bill's live payment lines add up to what it was paid
+// less its change, every unpaid ordinary bill keeps its room waiting for payment, and the
+// day's bill counter stands at the last bill.
+TEST_F(DemoData, DemoDayBillsPaymentsAndRoomsAgree) {
+  auto money = [](const std::string& v) {
+    std::string t;
+    for (char c : v)
+      if (c != ' ') t += c;
+    return t.empty() ? 0LL : std::stoll(t);
+  };
+  const Table& bills = Installed("zovur/day/bill_log.KUV");
+  const Table& pays = Installed("zovur/day/pay_log.KUV");
+  const Table& rooms = Installed("zovur/run/readroom.KUV");
+  ASSERT_FALSE(bills.records.empty());
+  std::set<std::string> floors, modes;
+  for (size_t b = 0; b < bills.records.size(); ++b) {
+    const std::string no = Value(bills, b, "bill_no");
+    floors.insert(Value(bills, b, "floor_no"));
+    modes.insert(Value(bills, b, "bill_mode"));
+    long long live = 0;
+    for (size_t p = 0; p < pays.records.size(); ++p)
+      if (Value(pays, p, "bill_no") == no && money(Value(pays, p, "pay_sum")) != 0)
+        live += money(Value(pays, p, "pay_money"));
+    const long long paid = money(Value(bills, b, "pay_sum"));
+    EXPECT_EQ(live, paid - money(Value(bills, b, "tips"))) << no;
+    if (paid != 0) {
+      EXPECT_EQ(paid - money(Value(bills, b, "tips")), money(Value(bills, b, "bill_sum"))) << no;
+    }
+    if (paid == 0 && Value(bills, b, "bill_mode") == "0") {
+      bool waiting = false;
+      for (size_t r = 0; r < rooms.records.size(); ++r)
+        if (Value(rooms, r, "room_no") == Value(bills, b, "room_no"))
+          waiting = Value(rooms, r, "status") == "5" && Value(rooms, r, "bill_no") == no;
+      EXPECT_TRUE(waiting) << no;
+    }
+  }
+  EXPECT_EQ(floors, (std::set<std::string>{"01", "02", "03"}));
+  EXPECT_EQ(modes, (std::set<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(Value(Installed("zovur/run/accounts.KUV"), 0, "bill_no"), Value(bills, bills.records.size() - 1, "bill_no"));
 }
 
 TEST_F(DemoData, CodesReferToExistingRecords) {

@@ -54,6 +54,7 @@ TEST(DemoInstallation, StationConfigurationMapsDriveY) {
   EXPECT_NE(conf.find("drive.Y = " + root + "\n"), std::string::npos) << conf;
   EXPECT_NE(conf.find("station = 1\n"), std::string::npos) << conf;
   EXPECT_NE(conf.find("resources = " + root + "/res\n"), std::string::npos) << conf;
+  EXPECT_NE(conf.find("port.LPT1 = " + root + "/lpt1.txt\n"), std::string::npos);
   EXPECT_NE(conf.find("cardreader = simulated\ncardreader.file = " + root + "/cardreader.txt\n"), std::string::npos)
       << conf;
 }

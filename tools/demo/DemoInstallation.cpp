@@ -149,7 +149,9 @@ std::string StationConfText(const std::string& outDir) {
          "resources = " + outDir + "/res\n"
          "# The card reader is simulated: the cards on it are in cardreader.txt.\n"
          "cardreader = simulated\n"
-         "cardreader.file = " + outDir + "/cardreader.txt\n";
+         "cardreader.file = " + outDir + "/cardreader.txt\n"
+         "# The parallel port is a file: the cashier's checkout statements (key 9) land in it.\n"
+         "port.LPT1 = " + outDir + "/lpt1.txt\n";
 }
 
 bool PlaceSkinsAndGlyphs(const std::string& outDir, std::string* error) {
@@ -215,6 +217,8 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
     if (!kuvtab::ReadFileBytes(reader.string(), &text, error) || !WriteText(out / "cardreader.txt", text, error))
       return false;
   }
+  // The parallel port's stand-in: the port opens only a file that is there.
+  if (!fs::exists(out / "lpt1.txt") && !WriteText(out / "lpt1.txt", "", error)) return false;
   return WriteText(out / "station.conf", StationConfText(out.string()), error);
 }
 

@@ -56,6 +56,7 @@ ShopInstallation::ShopInstallation() {
     throw std::runtime_error("demo installation: " + error);
   StationConfig::LoadText("drive.Y = " + dir_.path() + "\n");
   ResetRoomState();
+  EmptyBusinessDay(dir_.path());
   run_path = "Y:\\zovur\\run";
   food_path = "Y:\\zovur\\food";
   day_path = "Y:\\zovur\\day";
@@ -74,6 +75,32 @@ ShopInstallation::ShopInstallation() {
   CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 1);
   CProc::LoadFileImage(&images.station, system_dir + "\\station.KUV", 1);
   ui::headless::Use();
+}
+
+// The demo installation carries a settled day; tests start from a day with no bill:
+// empty day logs, the bill counter at 00000 and every room of the demo day free.
+void EmptyBusinessDay(const std::string& root) {
+  namespace fs = std::filesystem;
+  for (const char* log : {"bill", "food", "feel", "pay"}) {
+    const fs::path from = fs::path(root) / "zovur/day" / (std::string(log) + "_tmp.KUV");
+    const fs::path to = fs::path(root) / "zovur/day" / (std::string(log) + "_log.KUV");
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  }
+  CDbf accounts;
+  if (accounts.Open("Y:\\zovur\\run\\accounts.KUV") == 0) {
+    accounts.GoTop();
+    accounts.SetString("bill_no", "00000");
+  }
+  CDbf rooms;
+  if (rooms.Open("Y:\\zovur\\run\\readroom.KUV") == 0)
+    for (rooms.GoTop(); rooms.RecordCount() > 0 && !rooms.IsEof(); rooms.Skip(1))
+      if (rooms.GetInt("status") == 5) {
+        rooms.SetInt("status", 1);
+        rooms.SetInt("poll", 0);
+        rooms.SetString("bill_no", "");
+        rooms.SetString("bill_amt", "");
+        rooms.SetMoney("bill_sum", 0);
+      }
 }
 
 ShopInstallation::~ShopInstallation() {

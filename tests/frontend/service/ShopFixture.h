@@ -37,6 +37,10 @@ class OtherStation {
   StationServer server_;
 };
 
+// Empties the installation's business day: no bill in the day logs, the bill counter at
+// 00000, the rooms of the day's unpaid bills free. Every ShopInstallation starts so.
+void EmptyBusinessDay(const std::string& root);
+
 // Clears the room, hold, counter and operator state this library shares.
 void ResetRoomState();
 // An operator with the right to open tables.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "frontend/cashier/Cash.h"
 #include "frontend/shell/NotInstalled.h"
 #include "tests/frontend/shell/KUVDlgFixture.h"
 
@@ -387,7 +388,7 @@ TEST_F(MainMenuScreenTest, CashierNeedsAnOperatorWithACashierRight) {
     const char* rights;
     const char* grants;  // at the log-in prompt
     const char* log;
-    bool prompt;
+    bool opens;  // the cashier screen comes up
   };
   const Case cases[] = {
       {"-", "", "cash login map@1,1", false},
@@ -407,15 +408,16 @@ TEST_F(MainMenuScreenTest, CashierNeedsAnOperatorWithACashierRight) {
     h::Call([&] {
       menu_level = 4;
       menu_step = 1;
-      // The cashier's prompt, if any, comes first; the map's is recorded.
-      h::Call([&] { seen.push_back(PromptText()); });
+      // The cashier screen, if it opens, is on top first; Esc leaves it.
+      h::Call([&] { seen.push_back(dynamic_cast<CCash*>(ui::Kit::Get().Top()) ? "cashier" : PromptText()); });
+      h::Key(VK_ESCAPE);
       menu.RunMenuCommand();
     });
     menu.DoModal();
     const std::string log = menu.Log();
     EXPECT_EQ(log.substr(0, std::string(c.log).size()), c.log);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0] == NotInstalledText("收银台", "Cashier"), c.prompt);
+    EXPECT_EQ(seen[0] == "cashier", c.opens);
   }
 }
 
