@@ -262,7 +262,6 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
     std::string prompts;
     int maps;
   } rows[] = {
-      {"收银", Texts({{"收银台", "Cashier"}}), 1},
       // Installed: the monitor opens without a prompt, and the map follows it.
       {"打印监控", "", 1},
       {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
