@@ -194,7 +194,7 @@ void CMemDbf::ReadHeader() {
       fields_.push_back(Field{d[11], offset, width});
     }
   }
-  lastKey_.clear();
+  fieldByName_.clear();
   Refresh();
   if (!backOffice_) current_ = 1;
 }
@@ -269,9 +269,13 @@ void CMemDbf::Skip(int n) {
 // Fields.
 
 int CMemDbf::FindField(const std::string& name) {
+  // Callers name the same few fields again and again: remember where each spelling led.
+  if (auto hit = fieldByName_.find(name); hit != fieldByName_.end()) {
+    SelectField(hit->second);
+    return 0;
+  }
   std::string upper = Upper(name);
   std::string key = "|" + upper + "*";
-  if (!lastKey_.empty() && key == lastKey_) return 0;
   // Only a match at the start of an entry counts: name bytes such as '|' must not
   // make a key match inside another entry.
   size_t p = directory_.find(key);
@@ -281,15 +285,20 @@ int CMemDbf::FindField(const std::string& name) {
     storage::ReportUnknownField(upper);
     return 1;
   }
-  const Field& f = fields_[p / kEntry];
+  const size_t index = p / kEntry;
+  SelectField(index);
+  fieldByName_.emplace(name, index);
+  return 0;
+}
+
+void CMemDbf::SelectField(size_t index) {
+  const Field& f = fields_[index];
   fieldType_ = f.type;
   // A field reaching past its record is cut at the record's end, so no read or write
   // of it touches the next record.
   uint32_t rl = static_cast<uint32_t>(recordLength_);
   fieldOffset_ = static_cast<int>(std::min(f.offset, rl));
   fieldLength_ = f.offset >= rl ? 0 : static_cast<int>(std::min<uint32_t>(f.length, rl - f.offset));
-  lastKey_ = key;
-  return 0;
 }
 
 std::string CMemDbf::GetString(const std::string& field, bool trim) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file/File.h"
@@ -114,6 +115,7 @@ class CMemDbf {
   bool HasRecord() const { return count_ > 0 && current_ >= 1 && current_ <= count_; }
   bool Usable() const { return attached_ && image_ != nullptr && sound_; }
   uint64_t RecordPos(uint32_t record) const;
+  void SelectField(size_t index);
   uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
   size_t ReadAt(uint64_t pos, char* buffer, size_t n) const;
   void WriteAt(uint64_t pos, const char* data, size_t n);
@@ -135,7 +137,7 @@ class CMemDbf {
   int headerLength_ = 0;
   int recordLength_ = 0;
   std::string directory_;
-  std::string lastKey_;
+  std::unordered_map<std::string, size_t> fieldByName_;  // name as given -> fields_ index
   std::string recordText_;
   uint64_t lastLength_ = 0;
   unsigned char header_[32] = {};
