@@ -2,11 +2,14 @@
 // job, handing it back with the reprint marks, and jobs left by a spooler that died.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -236,96 +239,158 @@ class SharedClock : public printing::PrintClock {
   std::atomic<int64_t>* ms_;
 };
 
-TEST(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
-  constexpr int kJobs = 200;
-  ShopInstallation shop;
-  Pty ptys[2];
-  std::string links[2];
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_FALSE(ptys[i].slave().empty());
-    links[i] = shop.root() + "/COM" + std::to_string(i + 2);
-    ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
-  }
-  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
-  prn_path = "Y:\\zovur\\print";
-  hzk_path = "Y:\\zovur\\hzk";
-  for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
-    ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
-  {  // spooler 02 serves printer 01 too
-    CMemDbf svr;
+// Two stations' spoolers both serving printer 01, each on its own pseudo-terminal, in
+// forked processes on one shared virtual clock.
+class SpoolerRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_FALSE(ptys[i].slave().empty());
+      links[i] = shop.root() + "/COM" + std::to_string(i + 2);
+      ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
+    }
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
+    prn_path = "Y:\\zovur\\print";
+    hzk_path = "Y:\\zovur\\hzk";
+    for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
+      ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
+    CMemDbf svr;  // spooler 02 serves printer 01 too
     svr.Attach(&images.printsvr);
     for (svr.GoTop(); !svr.IsEof(); svr.Skip(1))
       if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "01");
+    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+    folder = shop.Local("Y:\\zovur\\print\\01");
+    printing::SetClock(&clock);
   }
-  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-  CProc proc;
-  for (int n = 0; n < kJobs; ++n) {
+  void TearDown() override { printing::SetClock(nullptr); }
+
+  // Saves a job of the given printer-font lines.
+  void SaveJob(const std::vector<std::string>& lines) {
     printline::Document doc(images.ticket_buffer);
     doc.Start();
     doc.Add("  0 5", "A01");
     doc.Add("  0 4", "A01");
     doc.Add(" 16 0", "");
-    char mark[16];
-    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
-    doc.Add("  8 1", mark);
+    for (const std::string& line : lines) doc.Add("  8 1", line);
     doc.Add(" -1-1");
     ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
   }
-  SharedClock clock;
-  printing::SetClock(&clock);
-  const std::string folder = shop.Local("Y:\\zovur\\print\\01");
-  auto waiting = [&] {
+  int Waiting() {
     int n = 0;
     for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
     return n;
-  };
-  std::vector<std::unique_ptr<ChildProcess>> spoolers;
-  for (int i = 0; i < 2; ++i) {
-    spoolers.push_back(std::make_unique<ChildProcess>([&, i] {
-      SerialPort port;
-      if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
-      spool::Spooler s(port, i == 0 ? "01" : "02");
-      if (!s.Start()) return 3;
-      for (int pass = 0; pass < 200000 && (waiting() > 0 || s.holding()); ++pass) s.Pass();
-      return waiting() == 0 ? 0 : 4;
-    }));
   }
-  // The printers' ends, read until both spoolers are done.
-  std::string got[2];
-  std::atomic<bool> reading{true};
-  std::vector<std::thread> readers;
-  for (int i = 0; i < 2; ++i) {
-    readers.emplace_back([&, i] {
-      char buf[4096];
-      for (;;) {
-        struct pollfd p = {ptys[i].master(), POLLIN, 0};
-        const int r = poll(&p, 1, 20);
-        const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
-        if (n > 0) {
-          got[i].append(buf, static_cast<size_t>(n));
-        } else if (!reading) {
-          break;  // done, and nothing more in the line (a closed other end polls ready)
-        } else if (r > 0) {
-          ::usleep(1000);
+  // Forks both spoolers; each runs until done() holds and no job waits. Fork first: no
+  // thread runs yet.
+  void StartSpoolers(std::function<bool()> done) {
+    for (int i = 0; i < 2; ++i) {
+      spoolers.push_back(std::make_unique<ChildProcess>([this, i, done] {
+        SerialPort port;
+        if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
+        spool::Spooler s(port, i == 0 ? "01" : "02");
+        if (!s.Start()) return 3;
+        for (int pass = 0; pass < 400000 && (!done() || Waiting() > 0 || s.holding()); ++pass) s.Pass();
+        return Waiting() == 0 ? 0 : 4;
+      }));
+    }
+  }
+  // The printers' ends, read until both spoolers are done: what each printed.
+  void ReadUntilSpoolersEnd() {
+    std::atomic<bool> reading{true};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+      readers.emplace_back([&, i] {
+        char buf[4096];
+        for (;;) {
+          struct pollfd p = {ptys[i].master(), POLLIN, 0};
+          const int r = poll(&p, 1, 20);
+          const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
+          if (n > 0) {
+            got[i].append(buf, static_cast<size_t>(n));
+          } else if (!reading) {
+            break;  // done, and nothing more in the line (a closed other end polls ready)
+          } else if (r > 0) {
+            ::usleep(1000);
+          }
         }
-      }
-    });
+      });
+    }
+    for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
+    reading = false;
+    for (auto& t : readers) t.join();
   }
-  for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
-  reading = false;
-  for (auto& t : readers) t.join();
-  printing::SetClock(nullptr);
-  const std::string all = got[0] + got[1];
-  int printedByBoth = 0;
+  static size_t Occurrences(const std::string& all, const std::string& mark) {
+    size_t count = 0;
+    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
+    return count;
+  }
+
+  ShopInstallation shop;
+  Pty ptys[2];
+  std::string links[2];
+  std::string folder;
+  SharedClock clock;
+  CProc proc;
+  std::vector<std::unique_ptr<ChildProcess>> spoolers;
+  std::string got[2];
+};
+
+TEST_F(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
+  constexpr int kJobs = 200;
   for (int n = 0; n < kJobs; ++n) {
     char mark[16];
     std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
-    size_t count = 0;
-    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
-    EXPECT_EQ(count, 1u) << mark;
+    SaveJob({mark});
   }
+  StartSpoolers([] { return true; });
+  ReadUntilSpoolersEnd();
+  const std::string all = got[0] + got[1];
+  for (int n = 0; n < kJobs; ++n) {
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    EXPECT_EQ(Occurrences(all, mark), 1u) << mark;
+  }
+  int printedByBoth = 0;
   for (int i = 0; i < 2; ++i) printedByBoth += got[i].find("<JOB") != std::string::npos;
   EXPECT_EQ(printedByBoth, 2) << "both spoolers took part";
+}
+
+// A station saving large jobs while both spoolers poll the folder: no spooler ever meets
+// a job in part, so every job comes out whole, its lines in order, once.
+TEST_F(SpoolerRace, LargeJobsSavedWhilePollingPrintWhole) {
+  constexpr int kJobs = 30, kLines = 120;
+  const std::string doneFlag = shop.root() + "/writer.done";
+  StartSpoolers([doneFlag] { return fs::exists(doneFlag); });
+  ChildProcess writer([&] {
+    for (int n = 0; n < kJobs; ++n) {
+      std::vector<std::string> lines;
+      for (int l = 0; l < kLines; ++l) {
+        char mark[48];
+        std::snprintf(mark, sizeof mark, "<J%02dL%03d>%030d", n, l, n * 1000 + l);
+        lines.push_back(mark);
+      }
+      SaveJob(lines);
+      clock.Sleep(300);
+    }
+    return ::close(::open(doneFlag.c_str(), O_CREAT | O_WRONLY, 0644)) == 0 ? 0 : 5;
+  });
+  ReadUntilSpoolersEnd();
+  EXPECT_EQ(writer.Wait(), 0);
+  const std::string all = got[0] + got[1];
+  for (int n = 0; n < kJobs; ++n) {
+    char first[16];
+    std::snprintf(first, sizeof first, "<J%02dL", n);
+    const size_t in = got[0].find(first) != std::string::npos ? 0 : 1;
+    size_t at = 0;
+    for (int l = 0; l < kLines; ++l) {
+      char mark[16];
+      std::snprintf(mark, sizeof mark, "<J%02dL%03d>", n, l);
+      ASSERT_EQ(Occurrences(all, mark), 1u) << mark;
+      const size_t next = got[in].find(mark, at);
+      ASSERT_NE(next, std::string::npos) << mark << " on the printer that took the job, in order";
+      at = next;
+    }
+  }
 }
 
 }  // namespace
