@@ -85,6 +85,11 @@ std::string StandIn::Bytes() {
   return bytes_;
 }
 
+size_t StandIn::Count() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_.size();
+}
+
 int StandIn::SavePieces(const std::string& prefix) {
   std::lock_guard<std::mutex> lock(mutex_);
   return paper_.SavePieces(prefix);
