@@ -23,6 +23,7 @@
 #include "platform/device/SerialPort.h"
 #include "platform/system/StationConfig.h"
 #include "storage/Dbf.h"
+#include "storage/FieldText.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
@@ -319,6 +320,30 @@ class SpoolerRace : public ::testing::Test {
     reading = false;
     for (auto& t : readers) t.join();
   }
+  // What printer 01's end holds now, without waiting.
+  void Drain(std::string* into) {
+    char buf[4096];
+    for (;;) {
+      struct pollfd p = {ptys[0].master(), POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+      const ssize_t n = read(ptys[0].master(), buf, sizeof buf);
+      if (n <= 0) return;
+      into->append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Spooler 01 in this process, until the folder is empty; what it printed into printed.
+  int Serve(std::string* printed) {
+    SerialPort port;
+    if (!port.Open("COM2", 19200)) return 2;
+    spool::Spooler s(port, "01");
+    if (!s.Start()) return 3;
+    for (int pass = 0; pass < 100000 && (Waiting() > 0 || s.holding()); ++pass) {
+      s.Pass();
+      if (printed != nullptr) Drain(printed);
+    }
+    if (printed != nullptr) Drain(printed);
+    return Waiting() == 0 ? 0 : 4;
+  }
   static size_t Occurrences(const std::string& all, const std::string& mark) {
     size_t count = 0;
     for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
@@ -393,4 +418,82 @@ TEST_F(SpoolerRace, LargeJobsSavedWhilePollingPrintWhole) {
   }
 }
 
+}  // namespace
+
+namespace {
+
+std::string StatusOf(const char* field) {
+  CDbf t;
+  if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (fieldtext::Trim(t.GetString("no", false)) == "01") return t.GetString(field);
+  return "<none>";
+}
+
+void SetStatusOf(const char* field, const std::string& value) {
+  CDbf t;
+  ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (fieldtext::Trim(t.GetString("no", false)) == "01") t.SetString(field, value);
+}
+
+// Spooler 01 killed just before each change it makes to disk while it claims, prints and
+// deletes a job; back again, it prints the job it had not finished, with the reprint
+// marks once any of it had gone out: at least once, never lost.
+TEST_F(SpoolerRace, SpoolerKilledAtEachChangeOfAJobPrintsItAgain) {
+  constexpr const char* kMark = "<KILLJOB>";
+  auto fresh = [&] {
+    SetStatusOf("work_file", " ");
+    SetStatusOf("out_str2", " ");
+    SaveJob({kMark});
+  };
+  fresh();
+  const uint64_t total = CountWrites([&] { return Serve(nullptr); });
+  ASSERT_GT(total, 3u);
+  std::string ignored;
+  Drain(&ignored);
+  for (uint64_t at : SpreadOver(total, 20)) {
+    SCOPED_TRACE(at);
+    fresh();
+    const StationEnd end = RunKilledAt(at, [&] { return Serve(nullptr); });
+    ASSERT_TRUE(end.killed);
+    std::string before, after;
+    Drain(&before);
+    const bool left = Waiting() == 1;
+    ASSERT_EQ(Serve(&after), 0);
+    const size_t printedBefore = Occurrences(before, kMark), printedAfter = Occurrences(after, kMark);
+    EXPECT_LE(printedBefore, 1u);
+    EXPECT_EQ(printedAfter, left ? 1u : 0u) << "a job still there prints once, a deleted one never";
+    EXPECT_GE(printedBefore + printedAfter, 1u) << "lost";
+    // Once its header pair went out, the copy printed again carries the marks.
+    if (left && before.find(std::string(200, '\0')) != std::string::npos) {
+      EXPECT_NE(StatusOf("out_str2").find("重印"), std::string::npos) << StatusOf("out_str2");
+    }
+  }
+}
+
+
+// A station killed just before each change of saving a long job: the folder then holds
+// the whole job or none, and a spooler prints what is there whole.
+TEST_F(SpoolerRace, SaverKilledAtEachChangeLeavesAWholeJobOrNone) {
+  std::vector<std::string> lines;
+  for (int l = 0; l < 200; ++l) lines.push_back("<L" + std::to_string(1000 + l) + ">");
+  const auto save = [&] {
+    SaveJob(lines);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  const uint64_t total = CountWrites(save);
+  ASSERT_GE(total, 2u);
+  for (uint64_t at = 1; at <= total; ++at) {
+    SCOPED_TRACE(at);
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    ASSERT_TRUE(RunKilledAt(at, save).killed);
+    ASSERT_EQ(Waiting(), 0) << "killed before its last change: no job yet";
+  }
+  ASSERT_EQ(RunKilledAt(0, save).exitCode, 0);
+  ASSERT_EQ(Waiting(), 1);
+  std::string printed;
+  ASSERT_EQ(Serve(&printed), 0);
+  for (const std::string& line : lines) EXPECT_EQ(Occurrences(printed, line), 1u) << line;
+}
 }  // namespace
