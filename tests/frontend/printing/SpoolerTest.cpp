@@ -23,7 +23,6 @@
 #include "platform/device/SerialPort.h"
 #include "platform/system/StationConfig.h"
 #include "storage/Dbf.h"
-#include "storage/FieldText.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
@@ -33,6 +32,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Spooler no's row in the status table.
+std::string StatusField(const std::string& no, const char* field) {
+  CDbf t;
+  if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (t.GetString("no") == no) return t.GetString(field);
+  return "<none>";
+}
+
+void SetStatus(const std::string& no, const char* field, const std::string& value) {
+  CDbf t;
+  ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (t.GetString("no") == no) t.SetString(field, value);
+}
 
 class SpoolerTest : public ::testing::Test {
  protected:
@@ -80,19 +95,6 @@ class SpoolerTest : public ::testing::Test {
   std::string Received() {
     std::lock_guard<std::mutex> lock(mutex);
     return received;
-  }
-  std::string StatusField(const std::string& no, const char* field) {
-    CDbf t;
-    if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
-    for (t.GoTop(); !t.IsEof(); t.Skip(1))
-      if (t.GetString("no") == no) return t.GetString(field);
-    return "<none>";
-  }
-  void SetStatus(const std::string& no, const char* field, const std::string& value) {
-    CDbf t;
-    ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
-    for (t.GoTop(); !t.IsEof(); t.Skip(1))
-      if (t.GetString("no") == no) t.SetString(field, value);
   }
   // Passes until pred holds (at most limit passes).
   template <class Pred>
@@ -422,29 +424,14 @@ TEST_F(SpoolerRace, LargeJobsSavedWhilePollingPrintWhole) {
 
 namespace {
 
-std::string StatusOf(const char* field) {
-  CDbf t;
-  if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
-  for (t.GoTop(); !t.IsEof(); t.Skip(1))
-    if (fieldtext::Trim(t.GetString("no", false)) == "01") return t.GetString(field);
-  return "<none>";
-}
-
-void SetStatusOf(const char* field, const std::string& value) {
-  CDbf t;
-  ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
-  for (t.GoTop(); !t.IsEof(); t.Skip(1))
-    if (fieldtext::Trim(t.GetString("no", false)) == "01") t.SetString(field, value);
-}
-
 // Spooler 01 killed just before each change it makes to disk while it claims, prints and
 // deletes a job; back again, it prints the job it had not finished, with the reprint
 // marks once any of it had gone out: at least once, never lost.
 TEST_F(SpoolerRace, SpoolerKilledAtEachChangeOfAJobPrintsItAgain) {
   constexpr const char* kMark = "<KILLJOB>";
   auto fresh = [&] {
-    SetStatusOf("work_file", " ");
-    SetStatusOf("out_str2", " ");
+    SetStatus("01", "work_file", " ");
+    SetStatus("01", "out_str2", " ");
     SaveJob({kMark});
   };
   fresh();
@@ -467,7 +454,7 @@ TEST_F(SpoolerRace, SpoolerKilledAtEachChangeOfAJobPrintsItAgain) {
     EXPECT_GE(printedBefore + printedAfter, 1u) << "lost";
     // Once its header pair went out, the copy printed again carries the marks.
     if (left && before.find(std::string(200, '\0')) != std::string::npos) {
-      EXPECT_NE(StatusOf("out_str2").find("重印"), std::string::npos) << StatusOf("out_str2");
+      EXPECT_NE(StatusField("01", "out_str2").find("重印"), std::string::npos) << StatusField("01", "out_str2");
     }
   }
 }

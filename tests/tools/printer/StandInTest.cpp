@@ -120,18 +120,17 @@ TEST(PaperTest, TicketPiecesAreSavedAsPictures) {
 class StandInTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    device = dir / "COM2";
     StationConfig::LoadText("port.COM2 = " + device + "\n");
+    ASSERT_TRUE(stand.ok());
+    ASSERT_TRUE(port.Open("COM2", 19200));
   }
   TempDir dir;
-  std::string device;
+  std::string device = dir / "COM2";
+  printer::StandIn stand{device, 19200};
+  SerialPort port;
 };
 
 TEST_F(StandInTest, KeepsWhatThePortSendsAndCutsItsPaper) {
-  printer::StandIn stand(device, 19200);
-  ASSERT_TRUE(stand.ok());
-  SerialPort port;
-  ASSERT_TRUE(port.Open("COM2", 19200));
   unsigned lines = 0;
   ASSERT_TRUE(port.ModemStatus(&lines));
   EXPECT_EQ(lines, static_cast<unsigned>(modemReady));
@@ -144,10 +143,6 @@ TEST_F(StandInTest, KeepsWhatThePortSendsAndCutsItsPaper) {
 }
 
 TEST_F(StandInTest, ControlsShowOnThePort) {
-  printer::StandIn stand(device, 19200);
-  ASSERT_TRUE(stand.ok());
-  SerialPort port;
-  ASSERT_TRUE(port.Open("COM2", 19200));
   unsigned lines = 0;
   stand.SetLines(modemDsr);  // CTS low: the port takes nothing
   ASSERT_TRUE(port.ModemStatus(&lines));
