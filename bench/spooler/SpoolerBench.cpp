@@ -3,10 +3,12 @@
 // tickets with the search spacing between jobs. Usage: spooler_bench [DATADIR]
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -38,12 +40,30 @@ void SaveJob(CProc& proc, int lines) {
   proc.SavePrintJob(&images.ticket_buffer, "01", "bench");
 }
 
-// Runs the spooler until the stand-in has read want bytes; the bytes per second.
-double Run(spool::Spooler& spooler, printer::StandIn& stand, size_t want, double* seconds) {
-  const double start = NowMs();
-  while (stand.Bytes().size() < want && NowMs() - start < 600000) spooler.Pass();
-  *seconds = (NowMs() - start) / 1000.0;
-  return static_cast<double>(stand.Bytes().size()) / *seconds;
+// Passes the spooler on its own thread until the stand-in has read want bytes; the bytes
+// per second. The time is taken as the printer gets the bytes, not when a pass returns
+// (an idle pass sleeps up to a second). heldOnly: from the first byte read, else from now.
+double Run(spool::Spooler& spooler, printer::StandIn& stand, size_t want, bool heldOnly, double* seconds) {
+  std::atomic<bool> stop{false};
+  std::thread passes([&] {
+    while (!stop) spooler.Pass();
+  });
+  double from = NowMs();
+  size_t base = 0, got = 0;
+  bool started = !heldOnly;
+  while ((got = stand.Count()) < want && NowMs() - from < 600000) {
+    if (!started && got > 0) {
+      from = NowMs();
+      base = got;
+      started = true;
+    }
+    ::usleep(1000);
+  }
+  const double end = NowMs();
+  stop = true;
+  passes.join();
+  *seconds = (end - from) / 1000.0;
+  return static_cast<double>(got - base) / *seconds;
 }
 
 }  // namespace
@@ -76,7 +96,7 @@ int main(int argc, char** argv) {
     spooler.Start();
     while (!spooler.holding()) spooler.Pass();
     double seconds = 0;
-    const double rate = Run(spooler, stand, 18000, &seconds);
+    const double rate = Run(spooler, stand, 18000, true, &seconds);
     std::printf("held job:   %.0f bytes/s in %.1f s, %.1f%% of the line rate (goal 95%%)\n", rate, seconds,
                 100.0 * rate / kLineRate);
   }
@@ -88,7 +108,7 @@ int main(int argc, char** argv) {
     spool::Spooler spooler(port, "01");
     spooler.Start();
     double seconds = 0;
-    const double rate = Run(spooler, stand, 12 * 700, &seconds);
+    const double rate = Run(spooler, stand, 12 * 700, false, &seconds);
     std::printf("ticket queue: %.0f bytes/s in %.1f s, %.1f%% of the line rate (searches 4 s apart)\n", rate,
                 seconds, 100.0 * rate / kLineRate);
   }

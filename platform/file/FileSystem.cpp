@@ -256,13 +256,33 @@ int WriteAll(int fd, const char* p, size_t n) {
   return 0;
 }
 
+// Writes bytes whole to a fresh hidden file beside native (".<name>.tmp.<pid>.<n>"), with
+// mode when given; 0 and its name in *temp, else the SysError with nothing left behind.
+int WriteTemporary(const std::string& native, const std::string& bytes, const mode_t* mode, bool sync,
+                   std::string* temp) {
+  static std::atomic<unsigned> counter{0};
+  *temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
+                                     std::to_string(counter.fetch_add(1)));
+  int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    return e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e);
+  }
+  int err = WriteAll(fd, bytes.data(), bytes.size());
+  if (!err && mode != nullptr && fchmod(fd, *mode) != 0) err = SysErrorFromErrno(errno);
+  if (!err && sync && fsync(fd) != 0) err = SysErrorFromErrno(errno);
+  if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
+  if (!err) err = writehook::Pass();
+  if (err) ::unlink(temp->c_str());
+  return err;
+}
+
 // Writes bytes to a temporary file in the target's folder and renames it over the target.
 // An existing target is held by its share sentinel meanwhile: exclusively when refuseOpen
 // (refused while anyone has it open), else shared (refused only while someone holds it
 // exclusively). It keeps its permission bits; a read-only target is refused.
 bool ReplaceFile(const std::string& native, const std::string& bytes, bool refuseOpen, bool failIfExists,
                  bool sync) {
-  static std::atomic<unsigned> counter{0};
   int holdFd = -1;
   mode_t mode = 0666;
   struct stat st;
@@ -276,25 +296,16 @@ bool ReplaceFile(const std::string& native, const std::string& bytes, bool refus
     if (holdFd < 0) return Fail(err);
     mode = st.st_mode & 07777;
   }
-  std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
-                                                std::to_string(counter.fetch_add(1)));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
+  std::string temp;
+  int err = WriteTemporary(native, bytes, exists ? &mode : nullptr, sync, &temp);
+  if (err) {
     if (holdFd >= 0) ::close(holdFd);
-    return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
+    return Fail(err);
   }
-  int err = WriteAll(fd, bytes.data(), bytes.size());
-  if (!err && exists && fchmod(fd, mode) != 0) err = SysErrorFromErrno(errno);
-  if (!err && sync && fsync(fd) != 0) err = SysErrorFromErrno(errno);
-  if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
-  if (!err) err = writehook::Pass();
-  if (!err) {
-    int r = failIfExists ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, native.c_str(), RENAME_NOREPLACE)
-                         : ::rename(temp.c_str(), native.c_str());
-    if (r != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS)) r = ::rename(temp.c_str(), native.c_str());
-    if (r != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
-  }
+  int r = failIfExists ? renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, native.c_str(), RENAME_NOREPLACE)
+                       : ::rename(temp.c_str(), native.c_str());
+  if (r != 0 && failIfExists && (errno == EINVAL || errno == ENOSYS)) r = ::rename(temp.c_str(), native.c_str());
+  if (r != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
   if (holdFd >= 0) ::close(holdFd);
   if (err) {
     ::unlink(temp.c_str());
@@ -511,21 +522,12 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 }
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {
-  static std::atomic<unsigned> counter{0};
   const std::string native = MapPath(path);
-  const std::string temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
-                                                      std::to_string(counter.fetch_add(1)));
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int e = errno;
-    return Fail(e == ENOENT ? sysPathNotFound : SysErrorFromErrno(e));
-  }
-  int err = WriteAll(fd, bytes.data(), bytes.size());
-  if (!err && fsync(fd) != 0) err = SysErrorFromErrno(errno);
-  if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
-  if (!err) err = writehook::Pass();
+  std::string temp;
+  int err = WriteTemporary(native, bytes, nullptr, true, &temp);
+  if (err) return Fail(err);
   // link() refuses an existing name, also over a network file system.
-  if (!err && ::link(temp.c_str(), native.c_str()) != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
+  if (::link(temp.c_str(), native.c_str()) != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
   ::unlink(temp.c_str());
   if (err) return Fail(err);
   return true;

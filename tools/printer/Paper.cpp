@@ -14,9 +14,10 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 void Paper::Ensure(int height) {
   if (height <= sheet_.Height()) return;
-  Canvas bigger(kWidth, height + 400, kWhite);
-  for (int y = 0; y < sheet_.Height(); ++y)
-    for (int x = 0; x < kWidth; ++x) bigger.Pixels()[static_cast<size_t>(y * kWidth + x)] = sheet_.Pixels()[static_cast<size_t>(y * kWidth + x)];
+  // Doubling keeps a long job's paper from being copied once per few lines, which would
+  // slow the reader below the line rate.
+  Canvas bigger(kWidth, std::max(height + 400, sheet_.Height() * 2), kWhite);
+  std::copy(sheet_.Pixels().begin(), sheet_.Pixels().end(), bigger.Pixels().begin());
   sheet_ = std::move(bigger);
 }
 

@@ -71,6 +71,7 @@ void StandIn::Run() {
       credit = MonotonicNanos();
       continue;
     }
+    if (paused_) continue;  // stopped while it waited: the bytes stay in the line
     const ssize_t n = ::read(master_, buf, static_cast<size_t>(std::min<long long>(allowed, sizeof buf)));
     if (n <= 0) continue;
     credit += nanosPerByte * n;
@@ -83,6 +84,11 @@ void StandIn::Run() {
 std::string StandIn::Bytes() {
   std::lock_guard<std::mutex> lock(mutex_);
   return bytes_;
+}
+
+size_t StandIn::Count() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_.size();
 }
 
 int StandIn::SavePieces(const std::string& prefix) {

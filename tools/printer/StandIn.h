@@ -22,6 +22,7 @@ class StandIn {
   bool ok() const { return master_ >= 0; }
 
   std::string Bytes();
+  size_t Count();  // bytes read so far
   // The cut pieces as pictures <prefix><n>.png.
   int SavePieces(const std::string& prefix);
   int Pieces();

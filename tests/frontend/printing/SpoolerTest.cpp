@@ -2,11 +2,14 @@
 // job, handing it back with the reprint marks, and jobs left by a spooler that died.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +32,22 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Spooler no's row in the status table.
+std::string StatusField(const std::string& no, const char* field) {
+  CDbf t;
+  if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (t.GetString("no") == no) return t.GetString(field);
+  return "<none>";
+}
+
+void SetStatus(const std::string& no, const char* field, const std::string& value) {
+  CDbf t;
+  ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
+  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+    if (t.GetString("no") == no) t.SetString(field, value);
+}
 
 class SpoolerTest : public ::testing::Test {
  protected:
@@ -76,19 +95,6 @@ class SpoolerTest : public ::testing::Test {
   std::string Received() {
     std::lock_guard<std::mutex> lock(mutex);
     return received;
-  }
-  std::string StatusField(const std::string& no, const char* field) {
-    CDbf t;
-    if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
-    for (t.GoTop(); !t.IsEof(); t.Skip(1))
-      if (t.GetString("no") == no) return t.GetString(field);
-    return "<none>";
-  }
-  void SetStatus(const std::string& no, const char* field, const std::string& value) {
-    CDbf t;
-    ASSERT_EQ(t.Open(run_path + "\\Pstatus.KUV"), 0);
-    for (t.GoTop(); !t.IsEof(); t.Skip(1))
-      if (t.GetString("no") == no) t.SetString(field, value);
   }
   // Passes until pred holds (at most limit passes).
   template <class Pred>
@@ -236,96 +242,245 @@ class SharedClock : public printing::PrintClock {
   std::atomic<int64_t>* ms_;
 };
 
-TEST(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
-  constexpr int kJobs = 200;
-  ShopInstallation shop;
-  Pty ptys[2];
-  std::string links[2];
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_FALSE(ptys[i].slave().empty());
-    links[i] = shop.root() + "/COM" + std::to_string(i + 2);
-    ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
-  }
-  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
-  prn_path = "Y:\\zovur\\print";
-  hzk_path = "Y:\\zovur\\hzk";
-  for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
-    ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
-  {  // spooler 02 serves printer 01 too
-    CMemDbf svr;
+// Two stations' spoolers both serving printer 01, each on its own pseudo-terminal, in
+// forked processes on one shared virtual clock.
+class SpoolerRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_FALSE(ptys[i].slave().empty());
+      links[i] = shop.root() + "/COM" + std::to_string(i + 2);
+      ASSERT_EQ(::symlink(ptys[i].slave().c_str(), links[i].c_str()), 0);
+    }
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + links[0] + "\nport.COM3 = " + links[1] + "\n");
+    prn_path = "Y:\\zovur\\print";
+    hzk_path = "Y:\\zovur\\hzk";
+    for (auto [image, file] : {std::pair{&images.printsvr, "printsvr.KUV"}, std::pair{&images.printer, "printer.KUV"}})
+      ASSERT_EQ(CProc::LoadFileImage(image, work_path + "\\" + file, 1), 0);
+    CMemDbf svr;  // spooler 02 serves printer 01 too
     svr.Attach(&images.printsvr);
     for (svr.GoTop(); !svr.IsEof(); svr.Skip(1))
       if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "01");
+    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+    folder = shop.Local("Y:\\zovur\\print\\01");
+    printing::SetClock(&clock);
   }
-  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-  CProc proc;
-  for (int n = 0; n < kJobs; ++n) {
+  void TearDown() override { printing::SetClock(nullptr); }
+
+  // Saves a job of the given printer-font lines.
+  void SaveJob(const std::vector<std::string>& lines) {
     printline::Document doc(images.ticket_buffer);
     doc.Start();
     doc.Add("  0 5", "A01");
     doc.Add("  0 4", "A01");
     doc.Add(" 16 0", "");
-    char mark[16];
-    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
-    doc.Add("  8 1", mark);
+    for (const std::string& line : lines) doc.Add("  8 1", line);
     doc.Add(" -1-1");
     ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
   }
-  SharedClock clock;
-  printing::SetClock(&clock);
-  const std::string folder = shop.Local("Y:\\zovur\\print\\01");
-  auto waiting = [&] {
+  int Waiting() {
     int n = 0;
     for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
     return n;
-  };
-  std::vector<std::unique_ptr<ChildProcess>> spoolers;
-  for (int i = 0; i < 2; ++i) {
-    spoolers.push_back(std::make_unique<ChildProcess>([&, i] {
-      SerialPort port;
-      if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
-      spool::Spooler s(port, i == 0 ? "01" : "02");
-      if (!s.Start()) return 3;
-      for (int pass = 0; pass < 200000 && (waiting() > 0 || s.holding()); ++pass) s.Pass();
-      return waiting() == 0 ? 0 : 4;
-    }));
   }
-  // The printers' ends, read until both spoolers are done.
-  std::string got[2];
-  std::atomic<bool> reading{true};
-  std::vector<std::thread> readers;
-  for (int i = 0; i < 2; ++i) {
-    readers.emplace_back([&, i] {
-      char buf[4096];
-      for (;;) {
-        struct pollfd p = {ptys[i].master(), POLLIN, 0};
-        const int r = poll(&p, 1, 20);
-        const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
-        if (n > 0) {
-          got[i].append(buf, static_cast<size_t>(n));
-        } else if (!reading) {
-          break;  // done, and nothing more in the line (a closed other end polls ready)
-        } else if (r > 0) {
-          ::usleep(1000);
+  // Forks both spoolers; each runs until done() holds and no job waits. Fork first: no
+  // thread runs yet.
+  void StartSpoolers(std::function<bool()> done) {
+    for (int i = 0; i < 2; ++i) {
+      spoolers.push_back(std::make_unique<ChildProcess>([this, i, done] {
+        SerialPort port;
+        if (!port.Open("COM" + std::to_string(i + 2), 19200)) return 2;
+        spool::Spooler s(port, i == 0 ? "01" : "02");
+        if (!s.Start()) return 3;
+        for (int pass = 0; pass < 400000 && (!done() || Waiting() > 0 || s.holding()); ++pass) s.Pass();
+        return Waiting() == 0 ? 0 : 4;
+      }));
+    }
+  }
+  // The printers' ends, read until both spoolers are done: what each printed.
+  void ReadUntilSpoolersEnd() {
+    std::atomic<bool> reading{true};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i) {
+      readers.emplace_back([&, i] {
+        char buf[4096];
+        for (;;) {
+          struct pollfd p = {ptys[i].master(), POLLIN, 0};
+          const int r = poll(&p, 1, 20);
+          const ssize_t n = r > 0 ? read(ptys[i].master(), buf, sizeof buf) : 0;
+          if (n > 0) {
+            got[i].append(buf, static_cast<size_t>(n));
+          } else if (!reading) {
+            break;  // done, and nothing more in the line (a closed other end polls ready)
+          } else if (r > 0) {
+            ::usleep(1000);
+          }
         }
-      }
-    });
+      });
+    }
+    for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
+    reading = false;
+    for (auto& t : readers) t.join();
   }
-  for (auto& s : spoolers) EXPECT_EQ(s->Wait(), 0);
-  reading = false;
-  for (auto& t : readers) t.join();
-  printing::SetClock(nullptr);
-  const std::string all = got[0] + got[1];
-  int printedByBoth = 0;
+  // What printer 01's end holds now, without waiting.
+  void Drain(std::string* into) {
+    char buf[4096];
+    for (;;) {
+      struct pollfd p = {ptys[0].master(), POLLIN, 0};
+      if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+      const ssize_t n = read(ptys[0].master(), buf, sizeof buf);
+      if (n <= 0) return;
+      into->append(buf, static_cast<size_t>(n));
+    }
+  }
+  // Spooler 01 in this process, until the folder is empty; what it printed into printed.
+  int Serve(std::string* printed) {
+    SerialPort port;
+    if (!port.Open("COM2", 19200)) return 2;
+    spool::Spooler s(port, "01");
+    if (!s.Start()) return 3;
+    for (int pass = 0; pass < 100000 && (Waiting() > 0 || s.holding()); ++pass) {
+      s.Pass();
+      if (printed != nullptr) Drain(printed);
+    }
+    if (printed != nullptr) Drain(printed);
+    return Waiting() == 0 ? 0 : 4;
+  }
+  static size_t Occurrences(const std::string& all, const std::string& mark) {
+    size_t count = 0;
+    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
+    return count;
+  }
+
+  ShopInstallation shop;
+  Pty ptys[2];
+  std::string links[2];
+  std::string folder;
+  SharedClock clock;
+  CProc proc;
+  std::vector<std::unique_ptr<ChildProcess>> spoolers;
+  std::string got[2];
+};
+
+TEST_F(SpoolerRace, TwoSpoolersServingOneNumberPrintEachJobOnce) {
+  constexpr int kJobs = 200;
   for (int n = 0; n < kJobs; ++n) {
     char mark[16];
     std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
-    size_t count = 0;
-    for (size_t at = all.find(mark); at != std::string::npos; at = all.find(mark, at + 1)) ++count;
-    EXPECT_EQ(count, 1u) << mark;
+    SaveJob({mark});
   }
+  StartSpoolers([] { return true; });
+  ReadUntilSpoolersEnd();
+  const std::string all = got[0] + got[1];
+  for (int n = 0; n < kJobs; ++n) {
+    char mark[16];
+    std::snprintf(mark, sizeof mark, "<JOB%04d>", n);
+    EXPECT_EQ(Occurrences(all, mark), 1u) << mark;
+  }
+  int printedByBoth = 0;
   for (int i = 0; i < 2; ++i) printedByBoth += got[i].find("<JOB") != std::string::npos;
   EXPECT_EQ(printedByBoth, 2) << "both spoolers took part";
 }
 
+// A station saving large jobs while both spoolers poll the folder: no spooler ever meets
+// a job in part, so every job comes out whole, its lines in order, once.
+TEST_F(SpoolerRace, LargeJobsSavedWhilePollingPrintWhole) {
+  constexpr int kJobs = 30, kLines = 120;
+  const std::string doneFlag = shop.root() + "/writer.done";
+  StartSpoolers([doneFlag] { return fs::exists(doneFlag); });
+  ChildProcess writer([&] {
+    for (int n = 0; n < kJobs; ++n) {
+      std::vector<std::string> lines;
+      for (int l = 0; l < kLines; ++l) {
+        char mark[48];
+        std::snprintf(mark, sizeof mark, "<J%02dL%03d>%030d", n, l, n * 1000 + l);
+        lines.push_back(mark);
+      }
+      SaveJob(lines);
+      clock.Sleep(300);
+    }
+    return ::close(::open(doneFlag.c_str(), O_CREAT | O_WRONLY, 0644)) == 0 ? 0 : 5;
+  });
+  ReadUntilSpoolersEnd();
+  EXPECT_EQ(writer.Wait(), 0);
+  const std::string all = got[0] + got[1];
+  for (int n = 0; n < kJobs; ++n) {
+    char first[16];
+    std::snprintf(first, sizeof first, "<J%02dL", n);
+    const size_t in = got[0].find(first) != std::string::npos ? 0 : 1;
+    size_t at = 0;
+    for (int l = 0; l < kLines; ++l) {
+      char mark[16];
+      std::snprintf(mark, sizeof mark, "<J%02dL%03d>", n, l);
+      ASSERT_EQ(Occurrences(all, mark), 1u) << mark;
+      const size_t next = got[in].find(mark, at);
+      ASSERT_NE(next, std::string::npos) << mark << " on the printer that took the job, in order";
+      at = next;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Spooler 01 killed just before each change it makes to disk while it claims, prints and
+// deletes a job; back again, it prints the job it had not finished, with the reprint
+// marks once any of it had gone out: at least once, never lost.
+TEST_F(SpoolerRace, SpoolerKilledAtEachChangeOfAJobPrintsItAgain) {
+  constexpr const char* kMark = "<KILLJOB>";
+  auto fresh = [&] {
+    SetStatus("01", "work_file", " ");
+    SetStatus("01", "out_str2", " ");
+    SaveJob({kMark});
+  };
+  fresh();
+  const uint64_t total = CountWrites([&] { return Serve(nullptr); });
+  ASSERT_GT(total, 3u);
+  std::string ignored;
+  Drain(&ignored);
+  for (uint64_t at : SpreadOver(total, 20)) {
+    SCOPED_TRACE(at);
+    fresh();
+    const StationEnd end = RunKilledAt(at, [&] { return Serve(nullptr); });
+    ASSERT_TRUE(end.killed);
+    std::string before, after;
+    Drain(&before);
+    const bool left = Waiting() == 1;
+    ASSERT_EQ(Serve(&after), 0);
+    const size_t printedBefore = Occurrences(before, kMark), printedAfter = Occurrences(after, kMark);
+    EXPECT_LE(printedBefore, 1u);
+    EXPECT_EQ(printedAfter, left ? 1u : 0u) << "a job still there prints once, a deleted one never";
+    EXPECT_GE(printedBefore + printedAfter, 1u) << "lost";
+    // Once its header pair went out, the copy printed again carries the marks.
+    if (left && before.find(std::string(200, '\0')) != std::string::npos) {
+      EXPECT_NE(StatusField("01", "out_str2").find("重印"), std::string::npos) << StatusField("01", "out_str2");
+    }
+  }
+}
+
+
+// A station killed just before each change of saving a long job: the folder then holds
+// the whole job or none, and a spooler prints what is there whole.
+TEST_F(SpoolerRace, SaverKilledAtEachChangeLeavesAWholeJobOrNone) {
+  std::vector<std::string> lines;
+  for (int l = 0; l < 200; ++l) lines.push_back("<L" + std::to_string(1000 + l) + ">");
+  const auto save = [&] {
+    SaveJob(lines);
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  };
+  const uint64_t total = CountWrites(save);
+  ASSERT_GE(total, 2u);
+  for (uint64_t at = 1; at <= total; ++at) {
+    SCOPED_TRACE(at);
+    for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+    ASSERT_TRUE(RunKilledAt(at, save).killed);
+    ASSERT_EQ(Waiting(), 0) << "killed before its last change: no job yet";
+  }
+  ASSERT_EQ(RunKilledAt(0, save).exitCode, 0);
+  ASSERT_EQ(Waiting(), 1);
+  std::string printed;
+  ASSERT_EQ(Serve(&printed), 0);
+  for (const std::string& line : lines) EXPECT_EQ(Occurrences(printed, line), 1u) << line;
+}
 }  // namespace
