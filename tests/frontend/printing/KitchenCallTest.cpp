@@ -7,6 +7,7 @@
 
 #include "frontend/printing/KitchenCall.h"
 #include "tests/frontend/printing/TicketsFixture.h"
+#include "tests/frontend/printing/VirtualClock.h"
 
 namespace {
 
@@ -215,6 +216,45 @@ TEST_F(KitchenCallTest, CallTickets) {
     CheckGolden(k.name);
     proc.scratch.clear();
   }
+}
+
+TEST_F(KitchenCallTest, RushOfABillPrinterLine) {
+  Pty pty;
+  TempDir dir;
+  BillPortOn(pty, dir);
+  VirtualClock clock;
+  const std::string printers = "print_no:C:2,prt_namc:C:10,prt_name:C:10,re_beam:L:1,re_str:C:20,re_rule:C:20\n"
+                               "01,热菜档,Hot,F,,\n05,收银,Cashier,F,,\n";
+  // The local ticket: the rush's mark, then the order's local ticket of the line.
+  const std::string local = std::string("\x1d\x21\x33") + " 追单\r\n" + "\x1d\x21\x33" + "鲜榨橙汁\r\n" +
+                            "\x1d\x21\x01" + "A01 (4人)01-张三                   03.04 12:01 大厅1号\r\n" +
+                            std::string("\x1d\x21\x00", 3) + std::string(41, '-') + "\r\n" +
+                            "\x1d\x21\x01" + "鲜榨橙汁" + std::string(12, ' ') + "     1" + "份  " + "   36.00\r\n" +
+                            "\x1d\x21\x01" + "   /少冰\r\n" + "\x1d\x21\x33|\r\n" + "\x1d\x21\x33|\r\n" +
+                            "\x1d\x21\x33" + "大厅1号\r\n" + std::string("\x1d\x21\x00", 3) + std::string(41, '-') + "\r\n" +
+                            std::string("\x1b\x33\x10\x1b\x64\x0f\r\n\x1b\x69", 10);
+  struct Case {
+    bool llRecord;
+    const char* golden;
+  } cases[] = {{true, "call_rush_ll_local"}, {false, "call_rush_ll_first_printer"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.golden);
+    Clear();
+    images.printgrp.Replace(TableBytes(GbkToUtf8(printers + (k.llRecord ? "LL,本机,Local,F,,\n" : ""))));
+    AddLine({"00000001", "0401", "鲜榨橙汁", "LL", "04", 1, "0001", 3600}, "3");
+    AddTaste({"00000001", "少冰"}, "3");
+    Store();
+    Run(Call::kRush, false);
+    if (k.llRecord) {
+      EXPECT_EQ(pty.Receive(2 * local.size()), local + local);
+    }
+    EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"6"});
+    EXPECT_EQ(ImageColumn(images.cur_food, "sent"), std::vector<std::string>{"6"});
+    // The taste went out with the order and stays there.
+    EXPECT_EQ(ImageColumn(images.cur_feel, "sent"), std::vector<std::string>{"3"});
+    CheckGolden(k.golden);
+  }
+  port_handles[kBillPortSlot].Close();
 }
 
 TEST_F(KitchenCallTest, FoodFileHeldElsewhereChangesNothing) {

@@ -2,6 +2,8 @@
 // Tickets of the demo shop's room A01: the printer and category tables loaded, a fixed
 // clock, and the jobs under the print folders compared with golden dumps
 // (golden/<case>.txt; KUV_UPDATE_GOLDEN=1 rewrites them).
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -15,7 +17,10 @@
 #include "frontend/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+#include "frontend/shell/Ports.h"
+#include "platform/system/StationConfig.h"
 #include "tests/frontend/printing/RoomFixture.h"
+#include "tests/support/Pty.h"
 #include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
 
@@ -70,6 +75,15 @@ class TicketsTest : public RoomTest {
     feature.printone = 1;
     feature.printsum = 1;
     RoomTest::TearDown();
+  }
+  // This station's bill printer on the pseudo-terminal (through a link in dir).
+  void BillPortOn(const Pty& pty, const TempDir& dir) {
+    ASSERT_FALSE(pty.slave().empty());
+    const std::string link = dir / "COM1";
+    ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + link + "\n");
+    billport = "COM1";
+    port_handles[kBillPortSlot].Close();
   }
   void Kinds(const std::string& rows) {
     images.foodkind.Replace(TableBytes(GbkToUtf8("kind_no:C:2,prt_sum:C:4,kind_level:N:1,kind_namc:C:8,kind_name:C:8\n" + rows)));

@@ -165,13 +165,8 @@ namespace {
 
 TEST_F(TicketsTest, LocalTicketOnTheBillPrinter) {
   Pty pty;
-  ASSERT_FALSE(pty.slave().empty());
   TempDir dir;
-  const std::string link = dir / "COM1";
-  ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
-  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + link + "\n");
-  billport = "COM1";
-  port_handles[kBillPortSlot].Close();
+  BillPortOn(pty, dir);
   VirtualClock clock;
   CMemDbf c;
   c.Attach(&images.cur_food);
