@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "frontend/printing/KitchenCall.h"
+#include "frontend/shell/Login.h"
+#include "frontend/shell/LoginCore.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
 #include "tests/frontend/printing/TicketsFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
 
@@ -276,25 +280,55 @@ TEST_F(KitchenCallTest, FoodFileHeldElsewhereChangesNothing) {
   EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"3"});
 }
 
-TEST_F(KitchenCallTest, DialogChoices) {
-  // Choice, with cookroom.bat and without: the state the line in 3 ends in.
+TEST_F(KitchenCallTest, DialogOnTheScreen) {
+  namespace h = ui::headless;
+  ui::SetResourceFolder(shop.root() + "/res");
+  ui::SetResourceSpace("kuv");
+  prompt_hooks() = DefaultPromptHooks();
+  ASSERT_EQ(CProc::LoadFileImage(&images.showmsg, work_path + "\\showmsg.KUV", 0), 0);
+  h::Use();
+  // A sent table: one dish through the send with summary, so at 3 in file and image.
+  auto sentTable = [&] {
+    Clear();
+    ASSERT_EQ(proc.CreateRoomFiles(room), 0);
+    AddLine(Dish("00000001"));
+    ASSERT_EQ(proc.SendToKitchen(CProc::SendKind::kWithSummary), 0);
+    ASSERT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"3"});
+    fs::remove_all(shop.Local("Y:\\zovur\\print"));
+  };
+  // The choice typed on the page; the state with cookroom.bat and without.
   const struct {
-    int choice;
+    char typed;
     int with, without;
-  } rows[] = {{0, 3, 3}, {1, 4, 3}, {2, 4, 3}, {3, 5, 3}, {4, 3, 3}, {5, 6, 6}, {6, 6, 6}, {7, 3, 3}};
+  } rows[] = {{'1', 4, 3}, {'2', 4, 3}, {'3', 5, 3}, {'4', 3, 3}, {'5', 6, 6}, {'6', 6, 6}};
   for (const auto& row : rows) {
     for (int cookroom : {1, 0}) {
-      SCOPED_TRACE("choice " + std::to_string(row.choice) + " cookroom " + std::to_string(cookroom));
-      Clear();
+      SCOPED_TRACE(std::string("choice ") + row.typed + " cookroom " + std::to_string(cookroom));
+      sentTable();
       feature.cookroom = cookroom;
-      AddLine(Dish("00000001"), "3");
-      Store();
-      kitchencall::RunChoice(proc, row.choice, "00000001");
+      int mode = 0;
+      h::Call([&] {
+        if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top())) mode = d->prompt_mode;
+      });
+      h::Key(static_cast<UINT>(row.typed));  // the page closes on any of its six choices
+      proc.KitchenCallDialog("00000001");
+      EXPECT_EQ(mode, 18);
       const std::string want = std::to_string(cookroom ? row.with : row.without);
-      EXPECT_EQ(ImageColumn(images.cur_food, "sent"), std::vector<std::string>{want});
       EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{want});
+      EXPECT_EQ(ImageColumn(images.cur_food, "sent"), std::vector<std::string>{want});
+      EXPECT_EQ(Jobs() > 0, want != "3");
     }
   }
+  // The page as the waiter sees it; Esc leaves the table as it was.
+  sentTable();
+  feature.cookroom = 1;
+  bool saved = false;
+  h::Call([&] { saved = h::SaveScreen(BinaryDir() + "/kitchen_call_page.png"); });
+  h::Key(VK_ESCAPE);
+  proc.KitchenCallDialog("00000001");
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"3"});
+  EXPECT_EQ(Jobs(), 0);
 }
 
 }  // namespace
