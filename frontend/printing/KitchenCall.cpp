@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/core/CodeList.h"
@@ -57,7 +58,8 @@ std::string FoodFile(const std::string& room) { return rooms::RoomFile("food", r
 int WriteSent(CDbf& file, int state) {
   printing::WritePoint();
   try {
-    file.SetInt("sent", state);
+    LastErrorCode() = 0;
+    if (!file.SetInt("sent", state)) return LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
   } catch (const CFileException& e) {
     return e.m_cause != causeNone ? e.m_cause : causeGeneric;
   } catch (const CDbf::err& e) {
@@ -261,9 +263,12 @@ void CallTable(CProc& proc, Call call) {
   }
   const Member& m = MemberOf(call);
   food.Attach(&images.cur_food);
+  std::vector<std::pair<int, int>> before;  // record, state: taken back where the file refuses
   for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    const int next = OnTable(call, food.GetInt("sent"));
+    const int sent = food.GetInt("sent");
+    const int next = OnTable(call, sent);
     if (next == 0) continue;
+    before.emplace_back(food.GetRecNo(), sent);
     food.SetInt("sent", next);
     const std::string p = Trim(food.GetString("print_no", false));
     if (p.empty()) continue;
@@ -285,6 +290,13 @@ void CallTable(CProc& proc, Call call) {
       if (next == 0) continue;
       const int cause = WriteSent(file, next);
       if (cause != 0) {
+        // The lines the file did not get keep their state on this screen too.
+        const int from = static_cast<int>(file.RecNo());
+        for (const auto& [record, sent] : before) {
+          if (record < from) continue;
+          food.Go(record);
+          food.SetInt("sent", sent);
+        }
         Say(proc, CProc::GetFileErrorText(cause));
         return;
       }

@@ -12,6 +12,8 @@
 #include "platform/ui/Kit.h"
 #include "tests/frontend/printing/TicketsFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
+#include "tests/support/LockHolder.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -264,10 +266,19 @@ TEST_F(KitchenCallTest, RushOfABillPrinterLine) {
 TEST_F(KitchenCallTest, FoodFileHeldElsewhereChangesNothing) {
   AddLine(Dish("00000001"), "3");
   Store();
-  CFile holder;  // another station has the room's food file to itself
-  ASSERT_TRUE(holder.Open(RoomFile("food"), CFile::modeReadWrite | CFile::shareExclusive));
+  // Another station has the room's food file to itself.
+  ProcessSignal held, done;
+  const std::string path = RoomFile("food");
+  ChildProcess other([&] {
+    CFile f;
+    if (!f.Open(path, CFile::modeReadWrite | CFile::shareExclusive)) return 1;
+    held.Send();
+    return done.Wait(60000) ? 0 : 2;
+  });
+  ASSERT_TRUE(held.Wait());
   for (bool table : {false, true}) {
     for (int call = 0; call < 3; ++call) {
+      SCOPED_TRACE(std::to_string(call) + (table ? " table" : " line"));
       messages.clear();
       Run(static_cast<Call>(call), table);
       ASSERT_EQ(messages.size(), 1u);
@@ -276,8 +287,27 @@ TEST_F(KitchenCallTest, FoodFileHeldElsewhereChangesNothing) {
       EXPECT_EQ(ImageColumn(images.cur_food, "sent"), std::vector<std::string>{"3"});
     }
   }
-  holder.Close();
+  done.Send();
+  EXPECT_EQ(other.Wait(), 0);
   EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"3"});
+}
+
+TEST_F(KitchenCallTest, RefusedStateWriteIsNoSuccess) {
+  AddLine(Dish("00000001"), "3");
+  Store();
+  for (bool table : {false, true}) {
+    SCOPED_TRACE(table ? "table" : "line");
+    messages.clear();
+    {
+      TableLockHolder other(RoomFile("food"));  // every locked write of the file is refused
+      ASSERT_TRUE(other.Holding());
+      Run(Call::kRush, table);
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0], "已通知厨房!");
+    EXPECT_EQ(FileColumn("food", "sent"), std::vector<std::string>{"3"});
+    EXPECT_EQ(ImageColumn(images.cur_food, "sent"), std::vector<std::string>{"3"});
+  }
 }
 
 TEST_F(KitchenCallTest, DialogOnTheScreen) {
