@@ -26,6 +26,14 @@ namespace kitchencall {
 
 namespace {
 
+enum class Call { kHold, kFire, kRush };
+
+// The verdict on one line: its new state, or a refusal's message, or neither (ignored).
+struct Verdict {
+  int next = 0;  // 0: no change
+  std::string refusal;
+};
+
 constexpr int kKitchenCallMode = 18;
 
 struct Member {
@@ -129,8 +137,6 @@ void BuildCallTicket(CProc& proc, ticket::Builder& t, CMemDbf& food, const std::
   food.Go(record);
 }
 
-}  // namespace
-
 Verdict OnLine(Call call, int sent) {
   if (sent < 3 || sent > 9) return {};
   switch (call) {
@@ -157,8 +163,6 @@ int OnTable(Call call, int sent) {
   if (call == Call::kFire) return sent == 4 ? 5 : 0;
   return OnLine(call, sent).next;
 }
-
-namespace {
 
 void CallLine(CProc& proc, Call call, const std::string& key) {
   CMemDbf food;

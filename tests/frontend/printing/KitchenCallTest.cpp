@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/printing/KitchenCall.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/LoginCore.h"
 #include "platform/ui/Headless.h"
@@ -17,7 +16,7 @@
 
 namespace {
 
-using kitchencall::Call;
+enum class Call { kHold, kFire, kRush };
 
 class KitchenCallTest : public TicketsTest {
  public:
