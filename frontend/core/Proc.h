@@ -227,7 +227,18 @@ class CProc {
   // One order ticket for a group of lines (records of the food image) and the local
   // ticket of an "LL" group; both move the lines and their tastes to 2.
   void PrintOrderTicket(const std::vector<int>& lines, const std::string& printerNo, bool printing);
-  void PrintLocalOrder(const std::vector<int>& lines);
+  // lead: a first line before the dish (the rush's); keepStates: the rush leaves the
+  // states as they are.
+  void PrintLocalOrder(const std::vector<int>& lines, const std::string& lead = {}, bool keepStates = false);
+  // Kitchen calls (hold, fire, rush) on one order line by its key, or on every line of
+  // the current room (the key is not used); the dialog offers them for one line.
+  void KitchenCallDialog(const std::string& key);
+  void HoldLine(const std::string& key);
+  void FireLine(const std::string& key);
+  void RushLine(const std::string& key);
+  void HoldTable(const std::string& key);
+  void FireTable(const std::string& key);
+  void RushTable(const std::string& key);
   // The send pipeline's variants.
   enum class SendKind {
     kOrder,           // lines end at 2

@@ -147,7 +147,8 @@ bool Builder::SaveFor(const std::string& printerNo, bool firstRecordFallback, bo
   if (skipSpecial && (route.number.empty() || IsSpecialPart(route.number))) return false;
   CMemDbf& c = doc_.cursor();
   c.Go(3);
-  c.SetString("hzstr", FloorLineWithName(floorText_, PrinterName(route.record)));
+  const std::string name = PrinterName(route.record);
+  c.SetString("hzstr", nameAfter16_ ? printline::Cut(floorText_, 16) + " " + name : FloorLineWithName(floorText_, name));
   return proc_.SavePrintJob(&printline::KitchenTicketBuffer(), route.number, header2_) == 0;
 }
 

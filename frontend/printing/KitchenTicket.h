@@ -62,6 +62,8 @@ class Builder {
   // no job was saved (skipSpecial: a route ending on a part of "XX" or "LL" or on no
   // number saves nothing).
   bool SaveFor(const std::string& printerNo, bool firstRecordFallback, bool skipSpecial = false);
+  // The rush's table summaries put the name after the floor's first 16 bytes and a blank.
+  void NameAfterFloor16() { nameAfter16_ = true; }
   // Replaces the title record's text (copies for the summary printers).
   void SetTitle(const std::string& title);
   CMemDbf& cursor() { return doc_.cursor(); }
@@ -72,6 +74,7 @@ class Builder {
   printline::Document doc_;
   std::string floorText_;
   std::string header2_;
+  bool nameAfter16_ = false;
 };
 
 }  // namespace ticket

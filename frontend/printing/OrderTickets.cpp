@@ -209,7 +209,7 @@ void CProc::PrintOrderTicket(const std::vector<int>& lines, const std::string& p
   t.SaveFor(printerNo, false);
 }
 
-void CProc::PrintLocalOrder(const std::vector<int>& lines) {
+void CProc::PrintLocalOrder(const std::vector<int>& lines, const std::string& lead, bool keepStates) {
   CMemDbf food, feel;
   food.Attach(&images.cur_food);
   feel.Attach(&images.cur_feel);
@@ -221,6 +221,7 @@ void CProc::PrintLocalOrder(const std::vector<int>& lines) {
   t.Start(first.room_no + "  " + first.user_name + now, first.room_no + "  " + first.dish);
   // The local ticket has no hidden header: it starts over with printed lines.
   t.cursor().Zap();
+  if (!lead.empty()) t.Add(" 51 1", lead);
   t.Add(" 51 1", first.name);
   t.Add("  1 1", first.room_no + "(" + poll_text.Get() + ")" + tickettext::StationPart() + "-" + first.user_name + "   " +
                      tickettext::DayAndTime(first.enter_date, now) +
@@ -241,11 +242,11 @@ void CProc::PrintLocalOrder(const std::vector<int>& lines) {
       if (number != "LL") number = feel.GetString("print_no", false);
       if (feel.GetInt("feel_mode") == kJoinTaste) ++joins;
       if (printing && feel.GetInt("print") != 0) texts.push_back(tickettext::TasteText(*this, feel, ""));
-      feel.SetInt("sent", 2);
+      if (!keepStates) feel.SetInt("sent", 2);
     }
     t.AddAll(ticket::TasteLines("", texts, false, 36, "  1 1   "));
     food.Go(r);
-    food.SetInt("sent", 2);
+    if (!keepStates) food.SetInt("sent", 2);
     if (number == "LL") {
       t.Add(" 51 1", "|");
       t.Add(" 51 1", "|");

@@ -15,31 +15,8 @@
 
 using fieldtext::Trim;
 
-namespace {
-
-// The category's summary printers as stored in foodkind.KUV ("" when none).
-std::string SummaryPrinters(const std::string& kindNo, bool* found = nullptr) {
-  CMemDbf kinds;
-  kinds.Attach(&images.foodkind);
-  for (kinds.GoTop(); !kinds.IsEof(); kinds.Skip(1)) {
-    if (kinds.GetString("kind_no", false) == kindNo) {
-      if (found != nullptr) *found = true;
-      return Trim(kinds.GetString("prt_sum", false));
-    }
-  }
-  if (found != nullptr) *found = false;
-  return "";
-}
-
-// Its 2-character printer numbers, from the left.
-std::vector<std::string> Pairs(const std::string& list) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < list.size(); at += 2) out.push_back(list.substr(at, 2));
-  return out;
-}
-
-
-}  // namespace
+using tickettext::Pairs;
+using tickettext::SummaryPrinters;
 
 void CProc::PrintKitchenSummary() {
   CMemDbf food, feel;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/TableImage.h"
@@ -73,6 +74,25 @@ void MoveSentStates(TableImage& image, int from, int to) {
   c.Attach(&image);
   for (c.GoTop(); !c.IsEof(); c.Skip(1))
     if (c.GetInt("sent") == from) c.SetInt("sent", to);
+}
+
+std::string SummaryPrinters(const std::string& kindNo, bool* found) {
+  CMemDbf kinds;
+  kinds.Attach(&images.foodkind);
+  for (kinds.GoTop(); !kinds.IsEof(); kinds.Skip(1)) {
+    if (kinds.GetString("kind_no", false) == kindNo) {
+      if (found != nullptr) *found = true;
+      return Trim(kinds.GetString("prt_sum", false));
+    }
+  }
+  if (found != nullptr) *found = false;
+  return "";
+}
+
+std::vector<std::string> Pairs(const std::string& list) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < list.size(); at += 2) out.push_back(list.substr(at, 2));
+  return out;
 }
 
 }  // namespace tickettext

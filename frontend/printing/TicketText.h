@@ -2,6 +2,7 @@
 // Texts that the kitchen tickets take from order and taste lines.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CMemDbf;
 class CProc;
@@ -36,6 +37,11 @@ std::string TasteText(CProc& proc, CMemDbf& feel, const std::string& separator);
 std::string SetMealLead(CProc& proc, CMemDbf& food, int record);
 // "%<date bytes 6-10> <time>" cut to 11 bytes.
 std::string DayAndTime(const std::string& date, const std::string& time);
+
+// A category's summary printers (prt_sum, trimmed; "" when the category is missing).
+std::string SummaryPrinters(const std::string& kindNo, bool* found = nullptr);
+// Its 2-character printer numbers, from the left.
+std::vector<std::string> Pairs(const std::string& list);
 
 // Every record of the image in one send state moves to another.
 void MoveSentStates(TableImage& image, int from, int to);

@@ -23,7 +23,7 @@
 #include "tools/glyphs/Glyphs.h"
 #include "tools/printer/StandIn.h"
 #include "platform/system/StationConfig.h"
-#include "tests/frontend/printing/RoomFixture.h"
+#include "tests/frontend/printing/TicketsFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/support/Pty.h"
 #include "storage/FieldText.h"
@@ -31,70 +31,7 @@
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::time_t FixedNow() { return 1709546400 + 3600 * 2 + 61; }  // a morning, 2024-03-04
-
-// Every job under the print folders: "== <number>/<name>" and its records, each its
-// prefix and text without trailing blanks.
-std::string DumpJobs(const ShopInstallation& shop) {
-  std::vector<fs::path> jobs;
-  const fs::path root = shop.Local("Y:\\zovur\\print");
-  if (!fs::exists(root)) return "";
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file() && e.path().extension() == ".KUV") jobs.push_back(e.path());
-  std::sort(jobs.begin(), jobs.end());
-  std::string out;
-  for (const fs::path& job : jobs) {
-    std::string bytes = ReadTextFile(job.string());
-    CMemFile file(bytes);
-    CMemDbf c;
-    c.Attach(&file);
-    const std::string folder = job.parent_path().filename().string();
-    std::string name = job.filename().string();
-    if (name.size() == 12 && name.substr(5) != "000.KUV") name = "<random>";  // not a counter name
-    out += "== " + folder + "/" + name + "\n";
-    for (int r = 1; r <= c.Refresh(); ++r) {
-      c.Go(r);
-      std::string rec = c.ReadRecords(1);
-      while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-      out += GbkToUtf8(rec) + "\n";
-    }
-  }
-  return out;
-}
-
-class TicketsTest : public RoomTest {
- public:
-  void SetUp() override {
-    RoomTest::SetUp();
-    SetClockSource(FixedNow);
-    poll_text = "4人";
-    for (auto [image, file] : {std::pair{&images.printgrp, "work\\printgrp.KUV"}, std::pair{&images.foodkind, "food\\foodkind.KUV"},
-                               std::pair{&images.units, "food\\units.KUV"}})
-      ASSERT_EQ(CProc::LoadFileImage(image, std::string("Y:\\zovur\\") + file, 1), 0) << file;
-    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-    images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-  }
-  void TearDown() override {
-    SetClockSource(nullptr);
-    for (auto* f : {&feature.prindept, &feature.fourname, &feature.jcy, &feature.loteat}) *f = 0;
-    feature.printone = 1;
-    feature.printsum = 1;
-    RoomTest::TearDown();
-  }
-  void Kinds(const std::string& rows) {
-    images.foodkind.Replace(TableBytes(GbkToUtf8("kind_no:C:2,prt_sum:C:4,kind_level:N:1,kind_namc:C:8,kind_name:C:8\n" + rows)));
-  }
-  void CheckGolden(const std::string& name) {
-    const std::string got = DumpJobs(shop);
-    const std::string path = SourceDir() + "/tests/frontend/printing/golden/" + name + ".txt";
-    if (std::getenv("KUV_UPDATE_GOLDEN") != nullptr) WriteTextFile(path, got);
-    EXPECT_EQ(got, ReadTextFile(path)) << name;
-  }
-};
 
 using Fill = std::function<void(TicketsTest&)>;
 struct Case {
@@ -228,13 +165,8 @@ namespace {
 
 TEST_F(TicketsTest, LocalTicketOnTheBillPrinter) {
   Pty pty;
-  ASSERT_FALSE(pty.slave().empty());
   TempDir dir;
-  const std::string link = dir / "COM1";
-  ASSERT_EQ(::symlink(pty.slave().c_str(), link.c_str()), 0);
-  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + link + "\n");
-  billport = "COM1";
-  port_handles[kBillPortSlot].Close();
+  BillPortOn(pty, dir);
   VirtualClock clock;
   CMemDbf c;
   c.Attach(&images.cur_food);
