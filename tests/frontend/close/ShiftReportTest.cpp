@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -147,6 +148,9 @@ TEST_F(ShiftDay, TalliesOfTheWholeDay) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 
+  EXPECT_EQ(report::Summary(t),
+            "|CASH|总计:189|CASH|单数:4|CASH|人民币:115|CASH|港币:50|CASH|银联卡:27|CASH|信用卡:20|CASH|发票:47.00|");
+
   ASSERT_EQ(t.discounts.size(), 2u);
   EXPECT_EQ(t.discounts[0].no, "01");
   EXPECT_EQ(t.discounts[0].name.substr(0, 6), "会员折");  // the first bill's name
@@ -204,6 +208,34 @@ TEST_F(ShiftDay, HandOverStampsThisStationsBills) {
   const std::string reprint = Records(printline::BillPrintBuffer());
   EXPECT_NE(reprint.find("00008-00008"), std::string::npos) << reprint;
   EXPECT_NE(reprint.find(GbkToUtf8("更数:2")), std::string::npos) << reprint;
+}
+
+// The reprint before any hand-over (shift 0, a void_bill counted as ordinary) and the
+// body with the day close's settings over the whole day.
+TEST_F(ShiftDay, ReprintAndDayCloseBodies) {
+  s.proc.ReprintShiftReport();
+  EXPECT_TRUE(MatchesGolden("frontend/close/golden/reprint.txt", Records(printline::BillPrintBuffer())))
+      << Records(printline::BillPrintBuffer());
+  EXPECT_EQ(Values(Log("bill_log"), "no"), std::vector<std::string>(7, ""));
+
+  LoadWholeDay();
+  report::Settings close;
+  close.header = {" 17 1清机报表"};
+  close.void_mark = report::Settings::VoidMark::kNotBlank;
+  close.by_department = false;
+  close.rule_before_invoice_always = true;
+  feature.invoice = 0;
+  s.proc.BuildReportBody(close, nullptr);
+  EXPECT_TRUE(MatchesGolden("frontend/close/golden/close-body.txt", Records(printline::BillPrintBuffer())))
+      << Records(printline::BillPrintBuffer());
+}
+
+// A log that cannot be read ends the hand-over with its file error and writes nothing.
+TEST_F(ShiftDay, UnreadableLogEndsTheHandOver) {
+  ASSERT_EQ(::unlink(s.shop().Local(Log("pay_log")).c_str()), 0);
+  s.proc.PrintShiftReport();
+  EXPECT_EQ(Values(Log("bill_log"), "no"), std::vector<std::string>(7, ""));
+  EXPECT_EQ(Count(run_path + "\\workroom.KUV"), 0);
 }
 
 TEST_F(ShiftDay, CancelledHandOverWritesNothing) {
