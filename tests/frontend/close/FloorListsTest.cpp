@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <string>
@@ -10,15 +9,12 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
-#include "frontend/shell/Ports.h"
 #include "platform/file/FileSystem.h"
-#include "platform/system/StationConfig.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/billing/SettleFixture.h"
+#include "tests/frontend/close/PrinterCapture.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/Golden.h"
-#include "tests/support/Pty.h"
-#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -52,34 +48,12 @@ class FloorLists : public ::testing::Test {
     };
     for (const Row& r : lines) ASSERT_TRUE(AddRow(Log("food_log"), r));
     disp_name = "王小二";
-    ASSERT_FALSE(pty_.slave().empty());
-    const std::string link = dir_ / "COM1";
-    ASSERT_EQ(::symlink(pty_.slave().c_str(), link.c_str()), 0);
-    StationConfig::LoadText("drive.Y = " + s.shop().root() + "\nport.COM1 = " + link + "\n");
-    billport = "COM1";
-    port_handles[kBillPortSlot].Close();
-    feature.demo = 0;
+    ASSERT_TRUE(printer_.ok());
   }
-  void TearDown() override {
-    port_handles[kBillPortSlot].Close();
-    feature.cutfloor = 0;
-  }
-  // What the bill printer received.
-  std::string Printed() {
-    std::string got;
-    for (;;) {
-      struct pollfd p = {pty_.master(), POLLIN, 0};
-      if (poll(&p, 1, 300) <= 0) break;
-      char buf[4096];
-      const ssize_t n = read(pty_.master(), buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
+  void TearDown() override { feature.cutfloor = 0; }
+  std::string Printed() { return printer_.Printed(); }
   SettleShop s;
-  Pty pty_;
-  TempDir dir_;
+  BillPrinterCapture printer_{s.shop().root()};
 };
 
 TEST_F(FloorLists, BothVariantsWithAndWithoutCutting) {

@@ -15,6 +15,7 @@
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/billing/SettleFixture.h"
+#include "tests/frontend/close/PrinterCapture.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/Golden.h"
 
@@ -236,6 +237,28 @@ TEST_F(ShiftDay, UnreadableLogEndsTheHandOver) {
   s.proc.PrintShiftReport();
   EXPECT_EQ(Values(Log("bill_log"), "no"), std::vector<std::string>(7, ""));
   EXPECT_EQ(Count(run_path + "\\workroom.KUV"), 0);
+}
+
+// The same three documents as the bill printer receives them.
+TEST_F(ShiftDay, BytesOnTheBillPrinter) {
+  BillPrinterCapture printer(s.shop().root());
+  ASSERT_TRUE(printer.ok());
+  s.proc.ReprintShiftReport();
+  EXPECT_TRUE(MatchesGolden("frontend/close/golden/reprint-bytes.txt", ShowBytes(printer.Printed())));
+  ui::headless::Key(VK_RETURN);
+  ui::headless::Key('1');
+  ui::headless::Key(VK_RETURN);
+  s.proc.PrintShiftReport();
+  EXPECT_TRUE(MatchesGolden("frontend/close/golden/handover-bytes.txt", ShowBytes(printer.Printed())));
+  LoadWholeDay();
+  report::Settings close;
+  close.header = {" 17 1清机报表"};
+  close.void_mark = report::Settings::VoidMark::kNotBlank;
+  close.by_department = false;
+  close.rule_before_invoice_always = true;
+  s.proc.BuildReportBody(close, nullptr);
+  s.proc.PrintBillBuffer();
+  EXPECT_TRUE(MatchesGolden("frontend/close/golden/close-body-bytes.txt", ShowBytes(printer.Printed())));
 }
 
 TEST_F(ShiftDay, CancelledHandOverWritesNothing) {
