@@ -54,6 +54,16 @@ Row Line(const std::string& bill, const std::string& kind, int amount, int64_t m
   return r;
 }
 
+// The day close's variation points under a title of its own.
+report::Settings DayCloseSettings() {
+  report::Settings close;
+  close.header = {" 17 1清机报表"};
+  close.void_mark = report::Settings::VoidMark::kNotBlank;
+  close.by_department = false;
+  close.rule_before_invoice_always = true;
+  return close;
+}
+
 // One day over two stations: two discount types and a whole-bill discount, a void pair
 // and a bill carrying a void_bill, change, foreign currency whose pay_sum nets to 0, a
 // card, an invoice, a cancelled quantity, banquet and set-meal lines.
@@ -220,11 +230,7 @@ TEST_F(ShiftDay, ReprintAndDayCloseBodies) {
   EXPECT_EQ(Values(Log("bill_log"), "no"), std::vector<std::string>(7, ""));
 
   LoadWholeDay();
-  report::Settings close;
-  close.header = {" 17 1清机报表"};
-  close.void_mark = report::Settings::VoidMark::kNotBlank;
-  close.by_department = false;
-  close.rule_before_invoice_always = true;
+  const report::Settings close = DayCloseSettings();
   feature.invoice = 0;
   s.proc.BuildReportBody(close, nullptr);
   EXPECT_TRUE(MatchesGolden("frontend/close/golden/close-body.txt", Records(printline::BillPrintBuffer())))
@@ -251,11 +257,7 @@ TEST_F(ShiftDay, BytesOnTheBillPrinter) {
   s.proc.PrintShiftReport();
   EXPECT_TRUE(MatchesGolden("frontend/close/golden/handover-bytes.txt", ShowBytes(printer.Printed())));
   LoadWholeDay();
-  report::Settings close;
-  close.header = {" 17 1清机报表"};
-  close.void_mark = report::Settings::VoidMark::kNotBlank;
-  close.by_department = false;
-  close.rule_before_invoice_always = true;
+  const report::Settings close = DayCloseSettings();
   s.proc.BuildReportBody(close, nullptr);
   s.proc.PrintBillBuffer();
   EXPECT_TRUE(MatchesGolden("frontend/close/golden/close-body-bytes.txt", ShowBytes(printer.Printed())));
