@@ -9,7 +9,6 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "platform/file/File.h"
 
 namespace {
 
@@ -21,7 +20,8 @@ constexpr const char* kNoBills = "没有结帐资料!";
 std::string Station() { return station_no.Get(); }
 
 // The three day logs into the current-room images and workroom.KUV into its image; on
-// a failure the operator is told which file and why, and false comes back.
+// a failure the operator is told which file and why, and false comes back. The
+// last-error code is left alone: the main menu offers no keys while it is set.
 bool LoadShiftFiles(CProc& proc) {
   struct Load {
     TableImage* image;
@@ -32,10 +32,8 @@ bool LoadShiftFiles(CProc& proc) {
                         {&images.cur_food, day_path.Get(), "food_log.KUV"},
                         {&images.cur_pay, day_path.Get(), "pay_log.KUV"},
                         {&images.workroom, run_path.Get(), "workroom.KUV"}};
-  LastErrorCode() = 0;
   for (const Load& l : loads) {
     const int cause = CProc::LoadFileImage(l.image, l.folder + "\\" + l.file, 1);
-    LastErrorCode() += cause;
     if (cause != 0) {
       proc.ShowMessage(daylogs::FailureText(l.file, cause));
       return false;
