@@ -79,6 +79,29 @@ TEST_F(FloorLists, BothVariantsWithAndWithoutCutting) {
   }
 }
 
+// With cutfloor only a list of more than ten lines ends itself; the run always ends once.
+TEST_F(FloorLists, CuttingEndsOnlyLongLists) {
+  feature.cutfloor = 1;
+  const std::string end = ShowBytes(std::string("\x1b" "d\x0f"));
+  struct Case {
+    int seafood;  // one line each, after the hot dishes' short lists
+    size_t ends;
+  };
+  int written = 0;
+  for (const Case& c : {Case{10, 1}, Case{11, 2}}) {
+    for (; written < c.seafood; ++written) {
+      const std::string no = "03" + std::string(written < 10 ? "0" : "") + std::to_string(written);
+      ASSERT_TRUE(AddRow(Log("food_log"), Line(no, "鱼" + no, "03", "01", 1, 1000, "    ")));
+    }
+    ui::headless::Key(VK_RETURN);
+    s.proc.PrintFloorSalesList();
+    const std::string got = ShowBytes(Printed());
+    size_t ends = 0;
+    for (size_t at = got.find(end); at != std::string::npos; at = got.find(end, at + 1)) ++ends;
+    EXPECT_EQ(ends, c.ends) << c.seafood << "\n" << got;
+  }
+}
+
 TEST_F(FloorLists, NoPrintsNothing) {
   ui::headless::Key(VK_ESCAPE);
   s.proc.PrintFloorSalesList();
