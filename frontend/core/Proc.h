@@ -17,6 +17,10 @@ class CBitmap;
 class CDC;
 class CFile;
 class TableImage;
+namespace report {
+struct Settings;
+struct Tallies;
+}
 
 class CProc {
  public:
@@ -308,6 +312,9 @@ class CProc {
   // ---- Shift and day close (frontend/close) ----
   void PrintShiftReport();
   void ReprintShiftReport();
+  // The report body over the current-room bill, food and payment images, left in the
+  // bill print buffer; the tallies go to out when given (frontend/close/ReportBody.h).
+  void BuildReportBody(const report::Settings& settings, report::Tallies* out);
   // Callers back the tables up just before it.
   void EndOfDay();
   void PrintFloorKindList();

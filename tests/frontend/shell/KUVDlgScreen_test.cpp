@@ -264,13 +264,15 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
   } rows[] = {
       // Installed: the monitor opens without a prompt, and the map follows it.
       {"打印监控", "", 1},
-      {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
+      // Installed: this shop has no day logs yet, which the report says.
+      {"转更报表", "bill_log.KUV\n文件没有找到!", 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
       {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},
       {"重印帐单", Texts({{"重印帐单", "Reprint a bill"}}), 0},
       // Installed: it asks for the dish number.
       {"暂停菜品", "食品编号", 0},
-      {"分层单", Texts({{"分层单", "Floor sales list"}}), 0},
+      // Installed: asked and answered, then the missing order log is named.
+      {"分层单", "food_log.KUV\n文件没有找到!", 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.caption);
@@ -303,7 +305,7 @@ TEST_F(MainMenuScreenTest, LogInPromptBeforeACommand) {
     int logged_in;
   };
   const Case cases[] = {
-      {"the cashier logs in and the report follows", "0000212345", false, Texts({{"转更报表", "Shift report"}}), 1},
+      {"the cashier logs in and the report follows", "0000212345", false, "bill_log.KUV\n文件没有找到!", 1},
       {"a waiter logs in but lacks the right", "0000422222", false, CKUVDlg::MissingRightText("ganger"), 1},
       {"left without a log-in: nothing runs", "00002", true, "", 0},
   };

@@ -1,0 +1,265 @@
+#include "frontend/close/ReportBody.h"
+
+#include <cstdio>
+
+#include "frontend/core/CodeList.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Money.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/printing/PrintLine.h"
+
+namespace report {
+namespace {
+
+constexpr const char* kTitle = " 17 1";
+constexpr const char* kData = "  1 1";
+const std::string kRule = std::string("  0 1") + std::string(41, '-');
+constexpr const char* kEnd = " -1-115";
+
+std::string Int(const char* format, long long v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The rate in ten-thousandths shown with two decimals, rounded half away from zero.
+std::string Rate(int rate) {
+  const int64_t r = rate;
+  return money::Text(r >= 0 ? (r + 50) / 100 : (r - 50) / 100, 8);
+}
+
+std::string NameField(const char* stem) { return std::string(stem) + (lang_flag.load() ? "name" : "namc"); }
+
+void Tally(CMemDbf& bill, Tallies& t) {
+  for (bill.GoTop(); !bill.IsEof(); bill.Skip(1)) {
+    const int mode = bill.GetInt("bill_mode");
+    if (mode == 1) {
+      ++t.voided;
+      continue;
+    }
+    if (mode != 0) continue;
+    ++t.bills;
+    t.guests += bill.GetInt("poll");
+    t.food += bill.GetMoney("book_amt");
+    t.service += bill.GetMoney("charge_amt");
+    const int64_t lineDiscount = bill.GetMoney("agio_ramt");
+    t.line_discounts += lineDiscount;
+    t.bill_discounts += bill.GetMoney("agio_bamt");
+    t.bill_amount += bill.GetMoney("bill_sum");
+    t.tail += bill.GetMoney("tail");
+    if (feature.invoice.load() && bill.GetMoney("invoice") > 0) {
+      ++t.invoices;
+      t.invoice_amount += bill.GetMoney("invoice");
+    }
+    if (lineDiscount == 0) continue;
+    const std::string no = bill.GetString("agio_no", false);
+    DiscountEntry* entry = nullptr;
+    for (DiscountEntry& e : t.discounts)
+      if (e.no == no) entry = &e;
+    if (entry == nullptr) {
+      t.discounts.push_back({no, bill.GetString("agio_nm", false), 0, 0});
+      entry = &t.discounts.back();
+    }
+    ++entry->count;
+    entry->amount += lineDiscount;
+  }
+}
+
+void TallyPayments(CMemDbf& pay, Tallies& t) {
+  CMemDbf method;
+  method.Attach(&images.payment);
+  for (method.GoTop(); !method.IsEof(); method.Skip(1)) {
+    PaymentEntry e;
+    e.name = method.GetString(NameField("pay_"), false);
+    e.rate = method.GetInt("pay_rate");
+    const std::string no = method.GetString("pay_no", false);
+    for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) {
+      if (pay.GetString("pay_no", false) != no) continue;
+      if (pay.GetMoney("pay_money") > 0) ++e.lines;
+      e.sum += pay.GetMoney("pay_sum");
+      e.money += pay.GetMoney("pay_money");
+    }
+    t.payment_total += e.money;
+    t.payments.push_back(e);
+  }
+}
+
+struct CategorySale {
+  std::string name;
+  int quantity = 0;
+  int64_t money = 0;
+};
+
+CategorySale TallyCategory(CMemDbf& food, CMemDbf& kind) {
+  CategorySale s;
+  s.name = kind.GetString(NameField("kind_"), false);
+  const std::string no = kind.GetString("kind_no", false);
+  for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
+    if (food.GetString("kind_no", false) != no || food.GetInt("bill_mode") != 0) continue;
+    s.money += food.GetMoney("money");
+    if (food.GetInt("tend") <= 0) s.quantity += food.GetInt("amount");
+  }
+  return s;
+}
+
+// The categories in report order: by department (those without one left out) or alone.
+std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
+  std::vector<CategorySale> sales;
+  CMemDbf kind;
+  kind.Attach(&images.foodkind);
+  if (!byDepartment) {
+    for (kind.GoTop(); !kind.IsEof(); kind.Skip(1)) sales.push_back(TallyCategory(food, kind));
+    return sales;
+  }
+  CMemDbf dept;
+  dept.Attach(&images.fooddept);
+  for (dept.GoTop(); !dept.IsEof(); dept.Skip(1)) {
+    const std::string no = dept.GetString("dept_no", false);
+    for (kind.GoTop(); !kind.IsEof(); kind.Skip(1))
+      if (kind.GetString("dept_no", false) == no) sales.push_back(TallyCategory(food, kind));
+  }
+  return sales;
+}
+
+int64_t FoodModeTotal(CMemDbf& food, int mode) {
+  int64_t total = 0;
+  for (food.GoTop(); !food.IsEof(); food.Skip(1))
+    if (food.GetInt("food_mode") == mode && food.GetInt("bill_mode") == 0) total += food.GetMoney("bill_money");
+  return total;
+}
+
+void MarkVoided(CMemDbf& bill, Settings::VoidMark mark) {
+  if (mark == Settings::VoidMark::kNone) return;
+  for (bill.GoTop(); !bill.IsEof(); bill.Skip(1)) {
+    if (bill.GetInt("bill_mode") != 0) continue;
+    const bool marked = mark == Settings::VoidMark::kAbove0 ? bill.GetInt("void_bill") > 0
+                                                            : !bill.GetString("void_bill").empty();
+    if (marked) bill.SetString("bill_mode", "1");
+  }
+}
+
+}  // namespace
+
+std::string AreaText() {
+  const std::string areas = area_list.Get();
+  if (areas.find_first_not_of(' ') == std::string::npos) return "区域:全部";
+  std::string text = "区域";
+  CMemDbf floor;
+  floor.Attach(&images.floor);
+  for (floor.GoTop(); !floor.IsEof(); floor.Skip(1))
+    if (codelist::Has(areas, floor.GetString("floor_no"))) text += ":" + floor.GetString("floor_namc");
+  return text;
+}
+
+std::vector<std::string> ShiftHeader(CProc& proc, int shiftNo) {
+  std::vector<std::string> h;
+  h.push_back(std::string(kTitle) + "转更报表    更数:" + std::to_string(shiftNo));
+  h.push_back(std::string(kData) + "      " + proc.GetDateString() + "   " + proc.GetTimeString());
+  h.push_back(std::string(kData) + "      " + AreaText());
+  const std::string name = lang_flag.load() ? user_name.Get() : user_namc.Get();
+  h.push_back(std::string(kData) + "      机号:" + station_no.Get() + "           员工:" + name);
+  h.push_back(kRule);
+  return h;
+}
+
+std::string Summary(const Tallies& t) {
+  std::string kv = "|CASH|总计:" + std::to_string(t.bill_amount / 100) + "|CASH|单数:" + std::to_string(t.bills);
+  for (const PaymentEntry& p : t.payments) {
+    const int64_t shown = p.sum == p.money ? p.money : p.sum;
+    if (shown == 0) continue;
+    std::string name = p.name;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    kv += "|CASH|" + name + ":" + std::to_string(shown / 100);
+  }
+  if (feature.invoice.load()) kv += "|CASH|" + invoice.Get() + money::Text(t.invoice_amount);
+  return kv + "|";
+}
+
+}  // namespace report
+
+using report::Tallies;
+
+void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
+  Tallies t;
+  CMemDbf bill, food, pay;
+  bill.Attach(&images.cur_bill);
+  food.Attach(&images.cur_food);
+  pay.Attach(&images.cur_pay);
+  report::MarkVoided(bill, s.void_mark);
+
+  bill.GoTop();
+  if (!bill.IsEof()) {
+    t.first_time = bill.GetString("bill_time", false).substr(0, 5);
+    t.first_bill = bill.GetString("bill_no", false);
+    bill.GoBottom();
+    t.last_time = bill.GetString("bill_time", false).substr(0, 5);
+    t.last_bill = bill.GetString("bill_no", false);
+  }
+  report::Tally(bill, t);
+  report::TallyPayments(pay, t);
+  const std::vector<report::CategorySale> sales = report::TallySales(food, s.by_department);
+  for (const report::CategorySale& c : sales) t.category_total += c.money;
+  t.banquet = report::FoodModeTotal(food, 3);
+  t.set_meal = report::FoodModeTotal(food, 2);
+
+  using report::Int;
+  const std::string data = std::string(report::kData) + "      ";
+  const std::string& rule = report::kRule;
+  printline::Document doc(printline::BillPrintBuffer());
+  doc.Start();
+  for (const std::string& h : s.header) doc.Add(h);
+  doc.Add(report::kTitle, "---帐  单  数  据---");
+  doc.Add(data + "结帐时间:        " + t.first_time + "-" + t.last_time);
+  doc.Add(data + "结帐单号:        " + t.first_bill + "-" + t.last_bill);
+  doc.Add(data + "帐 单 数:" + Int("%19lld", t.bills));
+  doc.Add(data + "消 单 数:" + Int("%19lld", t.voided));
+  doc.Add(data + "人    数:" + Int("%19lld", t.guests));
+  doc.Add(data + "食品金额:" + money::Text(t.food, 19));
+  doc.Add(data + "服 务 费:" + money::Text(t.service, 19));
+  doc.Add(data + "折    扣:" + money::Text(t.line_discounts + t.bill_discounts, 19));
+  doc.Add(data + "约    数:" + money::Text(t.tail, 19));
+  doc.Add(data + "帐单金额:" + money::Text(t.bill_amount, 19));
+  doc.Add(rule);
+  if (t.line_discounts != 0) {
+    doc.Add(report::kTitle, "---折  扣  数  据---");
+    doc.Add(rule);
+    for (const report::DiscountEntry& e : t.discounts)
+      doc.Add(data + printline::Fit(e.name, 8) + ":" + Int("%10lld", e.count).substr(3) + money::Text(e.amount, 12));
+    doc.Add(data + "优惠金额:       " + money::Text(t.bill_discounts, 12));
+    doc.Add(rule);
+    doc.Add(data + "折扣合计:" + money::Text(t.line_discounts + t.bill_discounts, 19));
+    doc.Add(rule);
+  }
+  doc.Add(report::kTitle, "---营  业  数  据---");
+  doc.Add(rule);
+  for (const report::PaymentEntry& p : t.payments) {
+    if (p.sum == p.money && p.sum == 0) continue;
+    doc.Add(data + p.name + ":" + Int("%5lld", p.lines) + money::Text(p.sum, 12));
+    if (p.sum != p.money) doc.Add(s.rated_prefix + report::Rate(p.rate) + "=" + money::Text(p.money, s.rated_width));
+  }
+  doc.Add(rule);
+  doc.Add(data + "合    计:" + money::Text(t.payment_total, 19));
+  const bool invoiced = feature.invoice.load() != 0;
+  if (invoiced || s.rule_before_invoice_always) doc.Add(rule);
+  if (invoiced) {
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "%9s   %5d", invoice.Get().c_str(), t.invoices);
+    doc.Add(data + caption + money::Text(t.invoice_amount, 12));
+  }
+  doc.Add(rule);
+  doc.Add(report::kTitle, "---销  售  数  据---");
+  doc.Add(rule);
+  for (const report::CategorySale& c : sales)
+    if (c.quantity != 0 || c.money != 0)
+      doc.Add(data + c.name + Int("%8lld", c.quantity) + money::Text(c.money, 12));
+  doc.Add(rule);
+  if (s.banquet_totals && t.banquet != 0) doc.Add(data + "酒席总额:" + money::Text(t.banquet, 19));
+  if (s.banquet_totals && t.set_meal != 0) doc.Add(data + "套餐总额:" + money::Text(t.set_meal, 19));
+  doc.Add(data + "大类总额:" + money::Text(t.category_total, 19));
+  doc.Add(report::kEnd);
+  if (out != nullptr) *out = t;
+}
