@@ -102,7 +102,18 @@ class CRvw : public CBitmapDialog {
   void AddPayment(const std::string& payNo);
   void EnterInvoiceAmount();
 
+  // ---- changes to one order line (RvwItems.cpp); each closes the view when done ----
+  void CancelItem();
+  void GiftItem();
+  void ChangeQuantity();
+  void ChangePrice();
+  // ---- changes to the bill (RvwItemsBill.cpp) ----
+  void ToggleServiceCharge();
+  void DiscountAmount();
+  void ChangeGuests();
+
   // ---- state, for the dispatcher and the tests ----
+  bool closed() const { return ended_; }
   int page() const { return page_; }
   const SoftKey& area(int slot) const { return areas_[slot]; }
   const std::string& third_text(int slot) const { return third_[slot]; }
