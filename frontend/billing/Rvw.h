@@ -111,6 +111,7 @@ class CRvw : public CBitmapDialog {
   void ToggleServiceCharge();
   void DiscountAmount();
   void ChangeGuests();
+  void Discount();
 
   // ---- state, for the dispatcher and the tests ----
   bool closed() const { return ended_; }

@@ -279,5 +279,44 @@ TEST_F(RvwItemsTest, BillAdjustmentsWriteTheBillRecordBack) {
   }
 }
 
+TEST_F(RvwItemsTest, DiscountsEstimateTheBillAndMarkTheLines) {
+  oper.agio_level = 9;
+  struct Case {
+    const char* name;
+    int single;
+    const char* keys;  // the kind (single only), then the type
+    int64_t ramt;      // the bill's agio_ramt, or the line's agio_sfood for a dish
+    bool dish;
+  };
+  const std::vector<Case> cases = {
+      {"rate 10 over 123.45 discountable", 0, "2", 1234, false},
+      // Type 03 (12 %) covers categories 02 and 03: the 100.00 line only.
+      {"a type with a range", 0, "3", 1200, false},
+      {"the selected dish at 10 %", 1, "22", 1034, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.single = c.single;
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    Bill({{"agio_rate", 0}, {"agio_bamt", 0}, {"charge", 0}});
+    const int first = Line({{"kind_no", "01"}, {"amount", 4}, {"annul", -2}, {"price", 1000}, {"money", 12345},
+                            {"agio_no", 0}});
+    Line({{"kind_no", "02"}, {"amount", 1}, {"price", 10000}, {"money", 10000}, {"agio_no", 0},
+          {"food_mode", 1}});
+    SaveRoomFiles();
+    for (char k : std::string(c.keys)) h::Key(static_cast<UINT>(k));
+    CRvw view;
+    view.set_selected_line(first);
+    view.Discount();
+    EXPECT_TRUE(view.closed());
+    if (c.dish) EXPECT_EQ(FoodMoney(first, "agio_sfood"), c.ramt);  // (12345 - 2000) x 10 %
+    else EXPECT_EQ(BillMoney("agio_ramt"), c.ramt);
+    EXPECT_EQ(Mismatch(images.cur_food, RoomFoodPath()), "");
+    EXPECT_EQ(Mismatch(images.cur_bill, RoomBillPath()), "");
+  }
+  feature.single = 0;
+  oper.agio_level = 0;
+}
+
 }  // namespace
 }  // namespace rvwtest
