@@ -5,6 +5,7 @@
 // The screen refreshes by closing: the main window opens it again while the menu level
 // stays 2, step 1, and every opening loads and recomputes the bill.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frontend/core/Proc.h"
@@ -112,6 +113,11 @@ class CRvw : public CBitmapDialog {
   void DiscountAmount();
   void ChangeGuests();
   void Discount();
+  void MemberDiscount();
+  // The card reader of the member discount with the card-reader flag: true with the
+  // card number and name, false when the operator left. Until set, it answers "left".
+  using MemberCardReader = std::function<bool(std::string* cardNo, std::string* name)>;
+  static void SetMemberCardReader(MemberCardReader reader);
 
   // ---- state, for the dispatcher and the tests ----
   bool closed() const { return ended_; }

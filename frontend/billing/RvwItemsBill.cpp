@@ -2,6 +2,7 @@
 // discounts. The room's bill file follows the image; a completed change closes the view
 // so that it reopens recomputed.
 #include <cstdlib>
+#include <utility>
 #include <string>
 
 #include "frontend/billing/RoomFileSync.h"
@@ -11,6 +12,7 @@
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
+#include "frontend/shell/Login.h"
 #include "frontend/service/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
@@ -212,6 +214,76 @@ void CRvw::Discount() {
   }
   QuickTotals(bill, K, D, user_no.Get(), disp_name.Get());
   // The line changes go to the room's file too, so a reload keeps the whole-bill choice.
+  if (!foodSync.Commit(proc, RoomFoodName(), false)) {
+    billSync.Undo();
+    return;
+  }
+  if (!billSync.Commit(proc, RoomBillName(), false)) return;
+  CloseScreen();
+}
+
+namespace {
+
+// Until the card-reader dialog is installed, the reader answers "left".
+CRvw::MemberCardReader& Reader() {
+  static CRvw::MemberCardReader reader = [](std::string*, std::string*) { return false; };
+  return reader;
+}
+
+}  // namespace
+
+void CRvw::SetMemberCardReader(MemberCardReader reader) {
+  Reader() = reader ? std::move(reader) : [](std::string*, std::string*) { return false; };
+}
+
+void CRvw::MemberDiscount() {
+  // Keys of the swipe must not finish a card burst in the view meanwhile.
+  swipe_ticks_ = -999999999;
+  std::string memberNo, memberName;
+  DiscountType type;
+  if (feature.rf10.load()) {
+    if (!Reader()(&memberNo, &memberName)) return;
+    type = {"1", "会员折扣", "10", "6", ""};
+  } else {
+    capture_text = "";
+    CLogin ask(nullptr);
+    ask.prompt_mode = 12;
+    ask.message_text = "请刷会员卡!";
+    ask.DoModal();
+    capture_text = "";
+    swipe_ticks_ = -1000;
+    const std::string card = ask.typed_text;
+    if (card.empty()) return;
+    CMemDbf members;
+    members.Attach(&images.leaguer);
+    members.GoTop();
+    if (members.GetCount() == 0 || members.Locate("leag_icno", '=', card) != 0) return;
+    memberNo = members.GetString("leag_no", false);
+    memberName = members.GetString(lang_flag.load() ? "leag_name" : "leag_namc");
+    std::string answer;
+    const std::string t = proc.ShowMemberCard(answer, memberNo);
+    if (t.empty()) return;
+    type = ReadDiscountType(t);
+  }
+  memberNo = fieldtext::Trim(memberNo);
+  CMemDbf food, bill;
+  food.Attach(&images.cur_food);
+  bill.Attach(&images.cur_bill);
+  if (bill.GetCount() == 0) return;
+  RoomFileSync foodSync(images.cur_food, RoomFoodPath());
+  RoomFileSync billSync(images.cur_bill, RoomBillPath());
+  PutType(bill, type);
+  const int64_t L = Number(type.level), rate = bill.GetMoney("agio_rate");
+  int64_t K = 0, D = 0;
+  for (food.GoTop(); food.GetCount() > 0 && !food.IsEof(); food.Skip(1)) {
+    const int64_t m = food.GetMoney("money");
+    if (food.GetInt("charge") > 0) K += m;
+    if (food.GetMoney("agio_no") <= L && (type.range.empty() || InRange(type.range, food))) {
+      D += m;
+      food.SetMoney("agio_rate", rate);
+    }
+  }
+  QuickTotals(bill, K, D, memberNo, memberName);
   if (!foodSync.Commit(proc, RoomFoodName(), false)) {
     billSync.Undo();
     return;

@@ -318,5 +318,63 @@ TEST_F(RvwItemsTest, DiscountsEstimateTheBillAndMarkTheLines) {
   oper.agio_level = 0;
 }
 
+TEST_F(RvwItemsTest, MemberDiscountFromTheReaderOrTheSwipe) {
+  struct Case {
+    const char* name;
+    int rf10;
+    bool readerAnswers;
+    const char* swiped;  // nullptr with the reader
+    bool changes;
+  };
+  const std::vector<Case> cases = {
+      {"reader: the fixed member type whatever the member's", 1, true, nullptr, true},
+      {"reader left", 1, false, nullptr, false},
+      {"a card nobody holds", 0, false, "99999999", false},
+      {"swipe cancelled", 0, false, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.rf10 = c.rf10;
+    CRvw::SetMemberCardReader([&](std::string* no, std::string* name) {
+      *no = "8001  ";
+      *name = "李四";
+      return c.readerAnswers;
+    });
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    Bill({{"agio_no", ""}, {"agio_rate", 0}, {"agior", ""}});
+    const int line = Line({{"agio_no", 3}, {"money", 12345}});
+    Line({{"agio_no", 8}, {"money", 5000}});
+    SaveRoomFiles();
+    const std::string foodBefore = images.cur_food.Bytes(), billBefore = images.cur_bill.Bytes();
+    if (c.swiped) {
+      for (char k : std::string(c.swiped)) h::Key(static_cast<UINT>(k));
+      h::Key(c.swiped[0] ? VK_RETURN : VK_ESCAPE);
+    }
+    CRvw view;
+    view.MemberDiscount();
+    EXPECT_EQ(view.closed(), c.changes);
+    if (c.changes) {
+      CMemDbf bill;
+      bill.Attach(&images.cur_bill);
+      bill.GoTop();
+      EXPECT_EQ(bill.GetString("agio_no"), "1");
+      EXPECT_EQ(bill.GetString("agio_nm"), "会员折扣");
+      EXPECT_EQ(bill.GetMoney("agio_rate"), 10);
+      EXPECT_EQ(bill.GetMoney("agio_level"), 6);
+      EXPECT_EQ(bill.GetString("agior"), "8001");
+      EXPECT_EQ(bill.GetMoney("agio_ramt"), 1234);
+      EXPECT_EQ(FoodMoney(line, "agio_rate"), 10);
+      EXPECT_EQ(FoodMoney(line + 1, "agio_rate"), 0);
+    } else {
+      EXPECT_EQ(images.cur_food.Bytes(), foodBefore);
+      EXPECT_EQ(images.cur_bill.Bytes(), billBefore);
+    }
+    EXPECT_EQ(Mismatch(images.cur_food, RoomFoodPath()), "");
+    EXPECT_EQ(Mismatch(images.cur_bill, RoomBillPath()), "");
+  }
+  feature.rf10 = 0;
+  CRvw::SetMemberCardReader(nullptr);
+}
+
 }  // namespace
 }  // namespace rvwtest
