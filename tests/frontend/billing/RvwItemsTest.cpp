@@ -376,5 +376,53 @@ TEST_F(RvwItemsTest, MemberDiscountFromTheReaderOrTheSwipe) {
   CRvw::SetMemberCardReader(nullptr);
 }
 
+TEST_F(RvwItemsTest, CancellingASetMealTakesItsMembersAlong) {
+  const int set = Line({{"kind_no", "01"}, {"food_no", "0901"}, {"food_mode", 2}, {"amount", 2}, {"price", 10000},
+                        {"money", 20000}, {"bill_money", 20000}});
+  for (int i = 0; i < 2; ++i)
+    Line({{"kind_no", "01"}, {"food_grp", "0901"}, {"amount", 2}, {"grp_num", 2}, {"price", 1500}, {"rate", 100}, {"money", 3000}});
+  const int count = FoodCount();
+  SaveRoomFiles();
+  Type("1");
+  h::Key('1');
+  CRvw view;
+  view.set_selected_line(set);
+  view.CancelItem();
+  EXPECT_TRUE(view.closed());
+  ASSERT_EQ(FoodCount(), count + 3);  // one adjustment line per member and one for the set
+  for (int member : {set + 1, set + 2}) {
+    EXPECT_EQ(FoodMoney(member, "grp_num"), 1);
+    EXPECT_EQ(FoodMoney(member, "annul"), -1);
+    EXPECT_EQ(FoodMoney(member, "money"), 3000);  // recomputed from what was ordered
+  }
+  EXPECT_EQ(FoodMoney(count + 1, "money"), -1500);
+  EXPECT_EQ(FoodMoney(count + 3, "bill_money"), -10000);
+  EXPECT_EQ(FoodMoney(set, "annul"), -1);
+  EXPECT_EQ(Mismatch(images.cur_food, RoomFoodPath(), true), "");
+}
+
+TEST_F(RvwItemsTest, GuestsGoToTheBillAndTheRoomList) {
+  struct Case {
+    const char* typed;
+    int poll;
+    bool closes;
+  };
+  for (const Case& c : {Case{"6", 6, true}, Case{"0", 4, false}}) {
+    SCOPED_TRACE(c.typed);
+    Bill({{"poll", 4}});
+    SaveRoomFiles();
+    Type(c.typed);
+    CRvw view;
+    view.ChangeGuests();
+    EXPECT_EQ(view.closed(), c.closes);
+    EXPECT_EQ(BillMoney("poll"), c.poll);
+    CDbf rooms;
+    ASSERT_EQ(rooms.Open("Y:\\zovur\\run\\readroom.KUV"), 0);
+    rooms.GoTop();
+    ASSERT_EQ(rooms.Locate("room_no", '=', "A01"), 0);
+    if (c.closes) EXPECT_EQ(rooms.GetInt("poll"), c.poll);
+  }
+}
+
 }  // namespace
 }  // namespace rvwtest
