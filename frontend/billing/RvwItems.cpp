@@ -61,6 +61,17 @@ bool AskReason(CProc& proc, int kind, std::string* no, std::string* name) {
   return true;
 }
 
+// The portions to take from the line at the cursor (its unit made current first) and the
+// reason; false when nothing is open, or a prompt was cancelled.
+bool AskTake(CProc& proc, CMemDbf& t, int kind, Portions* p, int64_t* q, std::string* reasonNo,
+             std::string* reasonName) {
+  proc.GetUnitName(t.GetString("units"));
+  *p = ReadPortions(t);
+  if (p->open() <= 0) return false;
+  *q = AskPortions(proc, p->open());
+  return *q > 0 && AskReason(proc, kind, reasonNo, reasonName);
+}
+
 // The single-item discount follows the line's open portions.
 void FollowSingleDiscount(CMemDbf& t) {
   if (!feature.single.load() || t.GetMoney("agio_sfood") == 0) return;
@@ -121,13 +132,10 @@ void CRvw::CancelItem() {
   if (kinds.GetCount() == 0 || kinds.Locate("kind_no", '=', t.GetString("kind_no", false)) != 0) return;
   if (kinds.GetInt("kind_level") > oper.undo_level.load()) return;
 
-  proc.GetUnitName(t.GetString("units"));
-  const Portions p = ReadPortions(t);
-  if (p.open() <= 0) return;
-  const int64_t q = AskPortions(proc, p.open());
-  if (q <= 0) return;
+  Portions p;
+  int64_t q = 0;
   std::string reasonNo, reasonName;
-  if (!AskReason(proc, kCancelReason, &reasonNo, &reasonName)) return;
+  if (!AskTake(proc, t, kCancelReason, &p, &q, &reasonNo, &reasonName)) return;
 
   RoomFileSync sync(images.cur_food, RoomFoodPath());
   const int line = selected_;
@@ -174,13 +182,10 @@ void CRvw::GiftItem() {
   if (t.GetCount() == 0 || selected_ < 1 || selected_ > t.GetCount()) return;
   t.Go(selected_);
   if (t.GetInt("sent") < 2 || t.GetInt("can_tend") > oper.gift_level.load()) return;
-  proc.GetUnitName(t.GetString("units"));
-  const Portions p = ReadPortions(t);
-  if (p.open() <= 0) return;
-  const int64_t q = AskPortions(proc, p.open());
-  if (q <= 0) return;
+  Portions p;
+  int64_t q = 0;
   std::string reasonNo, reasonName;
-  if (!AskReason(proc, kGiftReason, &reasonNo, &reasonName)) return;
+  if (!AskTake(proc, t, kGiftReason, &p, &q, &reasonNo, &reasonName)) return;
 
   RoomFileSync sync(images.cur_food, RoomFoodPath());
   int target = selected_;

@@ -91,6 +91,14 @@ class RvwItemsTest : public RvwTest {
     t.GoTop();
     return t.GetMoney(field);
   }
+  // The mode of the fixture lines' unit 0001.
+  static void SetUnitsMode(int mode) {
+    CMemDbf u;
+    u.Attach(&images.units);
+    u.GoTop();
+    ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
+    u.SetInt("units_mode", mode);
+  }
   static void Type(const std::string& keys) {
     for (char c : keys) h::Key(static_cast<UINT>(c));
     h::Key(VK_RETURN);
@@ -129,13 +137,7 @@ TEST_F(RvwItemsTest, CancelAndGiftAppendOneAdjustmentLineAndKeepTheFileEqual) {
     v.push_back({"kind_no", "01"});
     v.push_back({"rate", 100});
     const int line = Line(v);
-    {
-      CMemDbf u;
-      u.Attach(&images.units);
-      u.GoTop();
-      ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
-      u.SetInt("units_mode", c.unitsMode);
-    }
+    SetUnitsMode(c.unitsMode);
     SaveRoomFiles();
     if (c.added > 0) {
       if (c.script[0]) Type(c.script);
@@ -190,12 +192,8 @@ TEST_F(RvwItemsTest, QuantityAndPriceRewriteTheLineBy64BitLineMoney) {
     std::vector<Value> v = c.line;
     v.push_back({"rate", 100});
     const int line = Line(v);
+    SetUnitsMode(c.unitsMode);
     {
-      CMemDbf u;
-      u.Attach(&images.units);
-      u.GoTop();
-      ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
-      u.SetInt("units_mode", c.unitsMode);
       CMemDbf menu;
       menu.Attach(&images.food);
       menu.GoTop();
@@ -420,7 +418,9 @@ TEST_F(RvwItemsTest, GuestsGoToTheBillAndTheRoomList) {
     ASSERT_EQ(rooms.Open("Y:\\zovur\\run\\readroom.KUV"), 0);
     rooms.GoTop();
     ASSERT_EQ(rooms.Locate("room_no", '=', "A01"), 0);
-    if (c.closes) EXPECT_EQ(rooms.GetInt("poll"), c.poll);
+    if (c.closes) {
+      EXPECT_EQ(rooms.GetInt("poll"), c.poll);
+    }
   }
 }
 
