@@ -12,6 +12,7 @@
 #include "platform/ui/Kit.h"
 #include "tests/frontend/billing/RvwFixture.h"
 #include "tests/support/LockHolder.h"
+#include "tests/support/TempDir.h"
 
 namespace rvwtest {
 namespace {
@@ -422,6 +423,24 @@ TEST_F(RvwItemsTest, GuestsGoToTheBillAndTheRoomList) {
       EXPECT_EQ(rooms.GetInt("poll"), c.poll);
     }
   }
+}
+
+TEST_F(RvwItemsTest, PromptsAndTheReopenedViewPictures) {
+  const int line = Line({{"kind_no", "01"}, {"amount", 3}, {"rate", 100}, {"price", 6800}, {"money", 20400}});
+  SaveRoomFiles();
+  h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_items_portions.png"); });
+  Type("2");
+  h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_items_reasons.png"); });
+  h::Key('1');
+  CRvw view;
+  view.set_selected_line(line);
+  view.CancelItem();
+  ASSERT_TRUE(view.closed());
+  CRvw reopened;
+  h::Advance(2000);
+  h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_items_after_cancel.png"); });
+  Run(reopened);
+  EXPECT_EQ(FoodMoney(line + 1, "money"), -13600);
 }
 
 }  // namespace
