@@ -5,6 +5,7 @@
 // The screen refreshes by closing: the main window opens it again while the menu level
 // stays 2, step 1, and every opening loads and recomputes the bill.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frontend/core/Proc.h"
@@ -102,7 +103,24 @@ class CRvw : public CBitmapDialog {
   void AddPayment(const std::string& payNo);
   void EnterInvoiceAmount();
 
+  // ---- changes to one order line (RvwItems.cpp); each closes the view when done ----
+  void CancelItem();
+  void GiftItem();
+  void ChangeQuantity();
+  void ChangePrice();
+  // ---- changes to the bill (RvwItemsBill.cpp) ----
+  void ToggleServiceCharge();
+  void DiscountAmount();
+  void ChangeGuests();
+  void Discount();
+  void MemberDiscount();
+  // The card reader of the member discount with the card-reader flag: true with the
+  // card number and name, false when the operator left. Until set, it answers "left".
+  using MemberCardReader = std::function<bool(std::string* cardNo, std::string* name)>;
+  static void SetMemberCardReader(MemberCardReader reader);
+
   // ---- state, for the dispatcher and the tests ----
+  bool closed() const { return ended_; }
   int page() const { return page_; }
   const SoftKey& area(int slot) const { return areas_[slot]; }
   const std::string& third_text(int slot) const { return third_[slot]; }

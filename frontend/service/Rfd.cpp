@@ -45,11 +45,6 @@ void CreateSongFont(CFont& font, int height, int width) {
 
 }  // namespace
 
-int64_t LineMoney(int64_t price, int64_t n, int64_t rate, int64_t feelMoney, int64_t feelRate, int method) {
-  const int64_t k = method == 1 ? 1 : n;
-  return (price * n * rate + feelMoney * feelRate * k) / 100;
-}
-
 CRfd::CRfd(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr), capture_(capture_text) {
   RegisterDialogTemplate(IDD, kScreenWidth, kScreenHeight, false);
   layout_.Attach(&images.showfood);

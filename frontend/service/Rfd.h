@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/core/LineMoney.h"
 #include "frontend/core/Proc.h"
 #include "frontend/shell/BitmapDialog.h"
 #include "frontend/shell/CardCapture.h"
@@ -242,7 +243,3 @@ class CRfd : public CBitmapDialog {
   int burst_ticks_ = 0;
 };
 
-// The money of an order line: (price x n x rate + feel_money x feel_rate x k) / 100,
-// k = 1 when method is 1 (a taste priced once per line), else n; in 64-bit integers,
-// truncated toward zero.
-int64_t LineMoney(int64_t price, int64_t n, int64_t rate, int64_t feelMoney, int64_t feelRate, int method);

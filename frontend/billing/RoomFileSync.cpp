@@ -1,0 +1,78 @@
+#include "frontend/billing/RoomFileSync.h"
+
+#include "frontend/core/Globals.h"
+#include "frontend/service/RoomFiles.h"
+#include "platform/file/File.h"
+#include "storage/Dbf.h"
+#include "storage/FieldText.h"
+#include "storage/MemDbf.h"
+
+using fieldtext::Trim;
+
+std::string RoomFoodPath() { return rooms::RoomFile("food", Trim(cur_room_no.Get())); }
+std::string RoomBillPath() { return rooms::RoomFile("bill", Trim(cur_room_no.Get())); }
+std::string RoomFoodName() { return "food" + Trim(cur_room_no.Get()) + ".KUV"; }
+std::string RoomBillName() { return "bill" + Trim(cur_room_no.Get()) + ".KUV"; }
+
+std::vector<int> RoomFileSync::NewRecords() const {
+  TableImage old;
+  old.Replace(before_);
+  CMemDbf a, b;
+  a.Attach(&old);
+  b.Attach(&image_);
+  std::vector<int> out;
+  for (int n = a.GetCount() + 1; n <= b.GetCount(); ++n) out.push_back(n);
+  return out;
+}
+
+bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNew) {
+  TableImage old;
+  old.Replace(before_);
+  CMemDbf was, now;
+  was.Attach(&old);
+  now.Attach(&image_);
+  CDbf file;
+  int cause = file.Open(path_);
+  std::vector<std::pair<int, std::string>> written;  // record, its earlier bytes
+  if (cause == 0) {
+    try {
+      file.ReadCount();
+      // The file must hold the records the image held, or the two are no longer one story.
+      if (static_cast<int>(file.RecordCount()) != was.GetCount()) cause = causeGeneric;
+      for (int n = 1; cause == 0 && n <= was.GetCount(); ++n) {
+        was.Go(n);
+        now.Go(n);
+        const std::string a = was.ReadRecords(1), b = now.ReadRecords(1);
+        if (a == b) continue;
+        file.GoTop();
+        file.Go(n);
+        if (!file.PutRecord(b)) cause = LastErrorCode() != 0 ? LastErrorCode() : causeHardIO;
+        else written.emplace_back(n, a);
+      }
+      const std::string date = proc.GetDateString(), time = proc.GetTimeString();
+      for (int n = was.GetCount() + 1; cause == 0 && n <= now.GetCount(); ++n) {
+        now.Go(n);
+        file.AppendRecords(now.ReadRecords(1), 1);
+        file.ReadCount();
+        file.GoBottom();
+        if (static_cast<int>(file.RecordCount()) != n) { cause = causeHardIO; break; }
+        if (stampNew && (!file.SetString("enter_date", date) || !file.SetString("enter_time", time)))
+          cause = causeHardIO;
+      }
+    } catch (const CFileException& e) {
+      cause = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    }
+  }
+  if (cause == 0) return true;
+  for (const auto& [n, bytes] : written) {
+    try {
+      file.GoTop();
+      file.Go(n);
+      file.PutRecord(bytes);
+    } catch (const CFileException&) {
+    }
+  }
+  Undo();
+  proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
+  return false;
+}
