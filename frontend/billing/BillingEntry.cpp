@@ -5,7 +5,6 @@
 #include "frontend/shell/NotInstalled.h"
 
 void CProc::VoidBill(const std::string&) { ShowNotInstalled("消单", "Void a bill"); }
-void CProc::ReprintBill(const std::string&) { ShowNotInstalled("重印帐单", "Reprint a bill"); }
 void CProc::InputBillNo(std::string& out) {
   constexpr int kDigitsMode = 16;
   constexpr int kBillNoLength = 5;
