@@ -116,14 +116,7 @@ void CProc::PrintChangeReceipt(const std::string& typed) {
   if (ShowInfo(kConfirmMode, kv, "") == 0) return;
 
   // The room lock keeps the bill view and other stations off this bill while it is paid.
-  if (int r = LockRoom(room); r != 0) {
-    if (r == 2) {
-      LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
-      ShowRoomHolder(room);
-    }
-    UnlockRoom();
-    return;
-  }
+  if (!settledbill::LockForPayment(*this, room)) return;
   struct Release {
     CProc& proc;
     ~Release() { proc.UnlockRoom(); }

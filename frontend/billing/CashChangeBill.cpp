@@ -1,5 +1,7 @@
 #include "frontend/billing/CashChangeBill.h"
 
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
 #include "frontend/core/Money.h"
 #include "frontend/printing/PrintClock.h"
 #include "storage/FieldText.h"
@@ -28,6 +30,18 @@ bool FindBillNo(CMemDbf& bill, const std::string& billNo) {
   if (want.empty()) return false;
   for (bill.GoTop(); bill.GetCount() > 0 && !bill.IsEof(); bill.Skip(1))
     if (fieldtext::Trim(bill.GetString("bill_no", false)) == want) return true;
+  return false;
+}
+
+bool LockForPayment(CProc& proc, const std::string& room) {
+  const int r = proc.LockRoom(room);
+  if (r == 0) return true;
+  if (r == 2) {
+    // The holder as the room table says now, not as this station last read it.
+    CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+    proc.ShowRoomHolder(room);
+  }
+  proc.UnlockRoom();
   return false;
 }
 

@@ -19,6 +19,10 @@ std::string Summary(CMemDbf& bill, const std::string& roomNo, const std::string&
 // The bill of the image with that number (the cursor's "=" on bill_no); false if none.
 bool FindBillNo(CMemDbf& bill, const std::string& billNo);
 
+// Claims the room for a payment: true when locked. A room held by another station shows
+// who holds it now; on any failure nothing stays claimed.
+bool LockForPayment(CProc& proc, const std::string& room);
+
 // A message to the operator, through the prompts the printing stations share.
 void Tell(CProc& proc, const std::string& text);
 

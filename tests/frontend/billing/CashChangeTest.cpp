@@ -11,6 +11,7 @@
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/SettleFixture.h"
 #include "tests/support/KuvTables.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST_F(CashChangeTest, CashWithChangeRefusalsAndPayment) {
     std::string typed, areas;
     bool confirm;
     std::string files, message;
+    const char* png = nullptr;
   } cases[] = {
       {"cash below the bill", "0000184", "", true, unpaid, ""},
       {"no such bill", "00009100", "", true, unpaid, ""},
@@ -66,7 +68,7 @@ TEST_F(CashChangeTest, CashWithChangeRefusalsAndPayment) {
       {"too large for 64 bits", "00001" + std::string(20, '9'), "", true, unpaid, "收款金额不对!"},
       {"declined", "00001100", "", false, unpaid, ""},
       {"paid with change", "00001100", "01 02", true, "8500/0000100002/" + station_no.Get() + " lines 8500 room 1",
-       ""},
+       "", "cash_change_confirm.png"},
       {"paid again", "00001100", "", true, "8500/0000100002/" + station_no.Get() + " lines 8500 room 1", ""},
   };
   for (const Case& c : cases) {
@@ -74,9 +76,12 @@ TEST_F(CashChangeTest, CashWithChangeRefusalsAndPayment) {
     area_list = c.areas;
     s.messages().clear();
     h::Use();
+    bool saved = c.png == nullptr;
+    if (c.png) h::Call([&] { saved = h::SaveScreen(BinaryDir() + "/" + c.png); });
     if (c.confirm) h::Key(VK_RETURN);
     else h::Key(VK_ESCAPE);
     s.proc.PrintChangeReceipt(c.typed);
+    EXPECT_TRUE(saved);
     EXPECT_EQ(Files(), c.files);
     EXPECT_EQ(Refusals(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     EXPECT_EQ(room_lock_handle.load(), -1);
@@ -95,10 +100,12 @@ TEST_F(CashChangeTest, ClearingTakesThePaymentBack) {
     bool confirm;
     bool cleared;
     std::string message;
+    const char* png = nullptr;
   } cases[] = {
       {"handed over, not the system user", "1", 1, 0, true, false, "已转更,不能清脚!"},
       {"declined", "1", 0, 0, false, false, ""},
-      {"a typed 1 clears 00001", "1", 0, 0, true, true, ""},
+      {"handed over, a typed 1 clears 00001 for the system user", "1", 1, 1, true, true, "",
+       "clear_payment_confirm.png"},
       {"cleared again: nothing paid", "1", 0, 0, true, true, ""},
   };
   for (const Case& c : cases) {
@@ -114,9 +121,12 @@ TEST_F(CashChangeTest, ClearingTakesThePaymentBack) {
     h::Use();
     for (char k : c.typed) h::Key(static_cast<UINT>(k));
     h::Key(VK_RETURN);
+    bool saved = c.png == nullptr;
+    if (c.png) h::Call([&] { saved = h::SaveScreen(BinaryDir() + "/" + c.png); });
     h::Key(c.confirm ? VK_RETURN : VK_ESCAPE);
     s.proc.ClearBillPayment("");
     const bool cleared = c.cleared;
+    EXPECT_TRUE(saved);
     s.proc.UnlockRoom();
     EXPECT_EQ(Values(Log("pay_log"), "pay_old"), std::vector<std::string>{cleared ? "8500" : ""});
     EXPECT_EQ(Refusals(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});

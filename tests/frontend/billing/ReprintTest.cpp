@@ -19,18 +19,7 @@ namespace {
 using namespace settletest;
 namespace h = ui::headless;
 
-std::string Records() {
-  CMemDbf t;
-  t.Attach(&printline::BillPrintBuffer());
-  std::string out;
-  for (int i = 1; i <= t.Refresh(); ++i) {
-    t.Go(i);
-    std::string rec = t.ReadRecords(1);
-    while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-    out += ShowBytes(rec) + "\n";
-  }
-  return out;
-}
+std::string Records() { return settletest::Records(printline::BillPrintBuffer()); }
 
 void EmptyBuffer() {
   CMemDbf t;
