@@ -266,8 +266,9 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
       {"打印监控", "", 1},
       {"转更报表", Texts({{"转更报表", "Shift report"}}), 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
-      {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},
-      {"重印帐单", Texts({{"重印帐单", "Reprint a bill"}}), 0},
+      // Installed: they ask for the bill number.
+      {"清脚", "帐单编号", 0},
+      {"重印帐单", "帐单编号", 0},
       // Installed: it asks for the dish number.
       {"暂停菜品", "食品编号", 0},
       {"分层单", Texts({{"分层单", "Floor sales list"}}), 0},
