@@ -4,10 +4,7 @@
 #include "frontend/shell/Login.h"
 #include "frontend/shell/NotInstalled.h"
 
-void CProc::PrintChangeReceipt(const std::string&) { ShowNotInstalled("找零对帐单", "Change receipt"); }
 void CProc::VoidBill(const std::string&) { ShowNotInstalled("消单", "Void a bill"); }
-void CProc::ReprintBill(const std::string&) { ShowNotInstalled("重印帐单", "Reprint a bill"); }
-void CProc::ClearBillPayment(const std::string&) { ShowNotInstalled("清脚", "Clear a bill's payment"); }
 void CProc::InputBillNo(std::string& out) {
   constexpr int kDigitsMode = 16;
   constexpr int kBillNoLength = 5;

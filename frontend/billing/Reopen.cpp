@@ -2,6 +2,7 @@
 // it can be paid or looked at in the bill view; the room stays settled.
 #include <string>
 
+#include "frontend/billing/CashChangeBill.h"
 #include "frontend/billing/Payments.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -74,15 +75,7 @@ void CProc::OpenSettledBill(const std::string& billNoIn) {
   const std::string room = log.GetString("room_no", false);
   cur_room_no = room;
 
-  if (int r = LockRoom(room); r != 0) {
-    if (r == 2) {
-      // The holder as the room table says now, not as this station last read it.
-      LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
-      ShowRoomHolder(room);
-    }
-    UnlockRoom();
-    return;
-  }
+  if (!settledbill::LockForPayment(*this, room)) return;
   // The log as it is now that the room is ours: a station that paid the bill meanwhile
   // has written it, and the hand-over compares with what is taken up here.
   LastErrorCode() = LoadFileImage(&images.bill_log, day_path + "\\bill_log.KUV", 1);

@@ -39,6 +39,14 @@ struct Flags {
   bool noavoid = feature.noavoid.load() != 0;
   bool fooditem = feature.fooditem.load() != 0;
   bool sqn = feature.sqn.load() != 0;
+  bool reprint = false;
+  // A reprint has one layout whatever the bill printer's flags.
+  static Flags Reprint() {
+    Flags f;
+    f.print = f.oldtruec = f.bigmoney = false;
+    f.reprint = true;
+    return f;
+  }
 };
 
 std::string Tastes(CMemDbf& feel, const std::string& lineNo) {
@@ -48,10 +56,7 @@ std::string Tastes(CMemDbf& feel, const std::string& lineNo) {
   return out;
 }
 
-}  // namespace
-
-void CProc::BuildBillDocument(const std::string& no) {
-  const Flags f;
+void Build(CProc& proc, const std::string& no, const Flags& f) {
   CMemDbf bill, food, feel;
   bill.Attach(&images.cur_bill);
   food.Attach(&images.cur_food);
@@ -76,7 +81,20 @@ void CProc::BuildBillDocument(const std::string& no) {
   const int64_t chargeAmt = bill.GetMoney("charge_amt");
 
   // ---- header ----
-  if (f.oldtruec) {
+  if (f.reprint) {
+    if (f.nobillno) doc.Add(" 17 1" + t5 + Repeat(6, ' ') + amount);
+    else doc.Add(" 17 1" + no + " " + t5 + amount);
+    if (f.agiouser && agioAmt != 0) {
+      doc.Add("  1-14 ");
+      doc.Add(" 17 1" + bill.GetString("agio_name", false) + ":" + bill.GetString("agior", false));
+    }
+    doc.Add("  1-15 ");
+    doc.Add(" 51 1" + roomName);
+    doc.Add("  0 1 ");
+    doc.Add(" 17 1" + shop);
+    doc.Add("  1 1" + Cut("重印帐单(" + guests + guestWord + ")" + Repeat(10, ' '), 15) + date + Repeat(6, ' ') +
+            station + "-" + disp_name.Get());
+  } else if (f.oldtruec) {
     char line[128];
     std::snprintf(line, sizeof line, "  1 1单号:%s%32s", no.c_str(), t5.c_str());
     doc.Add(line);
@@ -127,12 +145,12 @@ void CProc::BuildBillDocument(const std::string& no) {
   }
 
   // ---- order lines ----
-  const std::string rule = f.print ? " 8 1" + Repeat(41, '-') : "  0 1" + Repeat(42, '-');
+  const std::string rule = f.print ? " 8 1" + Repeat(41, '-') : "  0 1" + Repeat(f.reprint ? 41 : 42, '-');
   doc.Add(rule);
   int items = 0;
   for (food.GoTop(); OnRecord(food); food.Skip(1)) {
     const std::string name = second ? food.GetString("food_name") : food.GetString("food_namc");
-    const std::string unitName = GetUnitName(food.GetString("units", false));
+    const std::string unitName = proc.GetUnitName(food.GetString("units", false));
     const std::string unit4 = Fit(unitName, 4);
     const std::string unitShort = Cut(unitName, 4);
     const int amount = food.GetInt("amount");
@@ -159,7 +177,8 @@ void CProc::BuildBillDocument(const std::string& no) {
         doc.Add("  1 1" + Fitted(name + Repeat(34, ' '), 34 - qs) + q + "(赠送)");
       continue;
     }
-    const std::string tastes = Tastes(feel, lineNo);
+    // A reprint names the tastes of net lines only.
+    const std::string tastes = f.reprint && kind != kNet ? std::string() : Tastes(feel, lineNo);
     if (kind == kNet) {
       const int64_t n = amount + annul + tend;
       const int64_t price = food.GetMoney("price");
@@ -221,3 +240,9 @@ void CProc::BuildBillDocument(const std::string& no) {
   doc.Add((f.print ? " 36 0" : " 17 1") + greeting);
   doc.Add(" -1-115");
 }
+
+}  // namespace
+
+void CProc::BuildBillDocument(const std::string& no) { Build(*this, no, Flags()); }
+
+void CProc::BuildReprintDocument(const std::string& no) { Build(*this, no, Flags::Reprint()); }

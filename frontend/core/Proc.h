@@ -297,6 +297,9 @@ class CProc {
   int FinishSettlement(const std::string& room);
   // The printed bill of the current-room images in the bill print buffer.
   void BuildBillDocument(const std::string& billNo);
+  // The same bill printed again from the day logs (重印帐单): the images hold the bill,
+  // its lines and their tastes.
+  void BuildReprintDocument(const std::string& billNo);
   // The bill's lines of the current-room food image as plain text on "Lpt1"; the image
   // holds the bill's raw lines again afterwards.
   void PrintBillLpt(const std::string& billNo);

@@ -28,20 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace settletest;
 
-// The records of a print-line table, each without its trailing blanks, one a line.
-std::string Records(CFile& buffer) {
-  CMemDbf t;
-  t.Attach(&buffer);
-  std::string out;
-  for (int i = 1; i <= t.Refresh(); ++i) {
-    t.Go(i);
-    std::string rec = t.ReadRecords(1);
-    while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-    out += ShowBytes(rec) + "\n";
-  }
-  return out;
-}
-
 struct FlagSet {
   const char* name;
   std::vector<std::atomic<int>*> flags;

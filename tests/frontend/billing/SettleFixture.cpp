@@ -1,5 +1,8 @@
 #include "tests/frontend/billing/SettleFixture.h"
 
+#include "storage/MemDbf.h"
+#include "tests/support/Golden.h"
+
 #include <ctime>
 
 #include "frontend/core/Clock.h"
@@ -120,6 +123,19 @@ std::string Outcome(const std::string& room, int lines, int tastes) {
   if (status != "5" || ReadroomField(room, "bill_no") != no) return "readroom not settled";
   if (roomLines != 0 || roomBills != 0 || Count(RoomFile("feel", room)) != 0) return "room files not emptied";
   return "settled " + no;
+}
+
+std::string Records(CFile& buffer) {
+  CMemDbf t;
+  t.Attach(&buffer);
+  std::string out;
+  for (int i = 1; i <= t.Refresh(); ++i) {
+    t.Go(i);
+    std::string rec = t.ReadRecords(1);
+    while (!rec.empty() && rec.back() == ' ') rec.pop_back();
+    out += ShowBytes(rec) + "\n";
+  }
+  return out;
 }
 
 std::string AccountsCounter() {

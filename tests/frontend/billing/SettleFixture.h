@@ -30,6 +30,8 @@ std::string Log(const char* name);
 // agree on one bill; "open" when the room keeps its lines and nobody knows a bill;
 // anything else names what is out of place.
 std::string Outcome(const std::string& room, int lines, int tastes);
+// The records of a print-line table, each without its trailing blanks, one a line.
+std::string Records(CFile& buffer);
 // The last bill number accounts.KUV gave out.
 std::string AccountsCounter();
 

@@ -135,7 +135,6 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
     std::string user;  // "" nobody logged in
     bool ended;
   };
-  const std::string receipt = NotInstalledText("找零对帐单", "Change receipt");
   const Case cases[] = {
       {"room number and Enter opens a free table", LogInWaiter,
        [](auto* seen) {
@@ -160,6 +159,7 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
          NotePrompt(seen);
        },
        {""}, 1, "", false},
+      // Bill 12345 is not in the day's log: the change receipt ends without a prompt.
       {"a longer number prints a change receipt for a cashier", LogInCashier,
        [](auto* seen) {
          TypeKeys("123456");
@@ -167,7 +167,7 @@ TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {
          NotePrompt(seen);
          h::Key(VK_RETURN);
        },
-       {receipt}, 1, "0000100002", false},
+       {""}, 1, "0000100002", false},
       {"but not for a waiter", LogInWaiter,
        [](auto* seen) {
          TypeKeys("123456");

@@ -267,8 +267,9 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
       // Installed: this shop has no day logs yet, which the report says.
       {"转更报表", "bill_log.KUV\n文件没有找到!", 0},
       {"消单", Texts({{"消单", "Void a bill"}}), 0},
-      {"清脚", Texts({{"清脚", "Clear a bill's payment"}}), 0},
-      {"重印帐单", Texts({{"重印帐单", "Reprint a bill"}}), 0},
+      // Installed: they ask for the bill number.
+      {"清脚", "帐单编号", 0},
+      {"重印帐单", "帐单编号", 0},
       // Installed: it asks for the dish number.
       {"暂停菜品", "食品编号", 0},
       // Installed: asked and answered, then the missing order log is named.

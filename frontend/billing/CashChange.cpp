@@ -1,0 +1,173 @@
+// Settled bills paid in cash with change from the room map, and their payment taken back.
+#include <cstdint>
+#include <string>
+
+#include "frontend/billing/CashChangeBill.h"
+#include "frontend/billing/DayLogs.h"
+#include "frontend/billing/PaymentClearing.h"
+#include "frontend/billing/Payments.h"
+#include "frontend/core/CodeList.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Money.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/printing/PrintLine.h"
+#include "storage/Dbf.h"
+#include "storage/FieldText.h"
+
+namespace {
+
+constexpr int kConfirmMode = 6;
+
+// Whole units typed after the bill number, in hundredths; -1 when not plain digits or
+// too large to hold.
+int64_t CashTyped(const std::string& digits) {
+  if (digits.empty()) return -1;
+  constexpr int64_t kMaxUnits = INT64_MAX / 100;
+  int64_t units = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    if (units > (kMaxUnits - (c - '0')) / 10) return -1;
+    units = units * 10 + (c - '0');
+  }
+  return units * 100;
+}
+
+std::string Rule() { return std::string(41, '-'); }
+
+void BuildChangeReceipt(CProc& proc, CMemDbf& bill, int64_t billSum) {
+  printline::Document doc(printline::BillPrintBuffer());
+  doc.Start();
+  if (feature.nobillno.load() == 0) {
+    doc.Add(" 17 1", bill.GetString("bill_no", false));
+    doc.Add("  1-110 ");
+  }
+  const std::string date = bill.GetString("bill_date", false);
+  doc.Add(" 17 1", bill.GetString("room_no") + "埋脚单" + std::string(5, ' ') +
+                       (date.size() > 5 ? date.substr(5, 5) : std::string()));
+  doc.Add("  0 1", Rule());
+  doc.Add(" 17 1", proc.GetTimeString().substr(0, 5) + std::string(7, ' ') + bill.GetString("cash_name"));
+  doc.Add("  0 1", Rule());
+  doc.Add(" 17 1", "总价:" + money::Text(billSum, 16));
+  doc.Add(" 17 1", "现金:" + money::Text(billSum, 16));
+  doc.Add("  0 1", Rule());
+  doc.Add(" -1-115");
+}
+
+}  // namespace
+
+void CProc::ClearBillPayment(const std::string& billNoIn) {
+  const std::string billNo = settledbill::AskPaddedBillNo(*this, billNoIn);
+  if (billNo.empty()) return;
+  int sum = LoadFileImage(&images.cur_bill, day_path + "\\bill_log.KUV", 1);
+  sum += LoadFileImage(&images.cur_pay, day_path + "\\pay_log.KUV", 1);
+  LastErrorCode() = sum;
+  if (sum != 0) return;
+  CMemDbf bill;
+  bill.Attach(&images.cur_bill);
+  if (!settledbill::FindBillNo(bill, billNo) || bill.GetInt("bill_mode") != 0) return;
+  const std::string room = bill.GetString("room_no", false);
+  if (bill.GetInt("no") > 0 && oper.systemer.load() == 0) {
+    settledbill::Tell(*this, "已转更,不能清脚!");
+    return;
+  }
+  if (LockRoom(room) != 0) return;
+  const int status = LoadRoomInfo(room);
+  if (status < 0) return;
+  if (status == 3 || status == 4) {
+    settledbill::Tell(*this, room + "房台号已翻台,\n暂时不能清脚!");
+    return;
+  }
+  const int64_t billSum = bill.GetMoney("bill_sum");
+  const int64_t paySum = bill.GetMoney("pay_sum");
+  if (billSum == 0 || paySum == 0) return;
+  const std::string kv = settledbill::Summary(bill, room, fieldtext::Trim(money::Text(billSum, 10)),
+                                              fieldtext::Trim(money::Text(paySum, 10)), "已处理!");
+  if (ShowInfo(kConfirmMode, kv, "") == 0) return;
+  const payments::Clearing done = payments::ClearPayment(*this, billNo, false);
+  if (!done.message.empty()) settledbill::Tell(*this, done.message);
+}
+
+void CProc::PrintChangeReceipt(const std::string& typed) {
+  LastErrorCode() = LoadFileImage(&images.bill_log, day_path + "\\bill_log.KUV", 1);
+  if (LastErrorCode() != 0) return;
+  const std::string billNo = typed.substr(0, 5);
+  CMemDbf bill;
+  bill.Attach(&images.bill_log);
+  const bool found = settledbill::FindBillNo(bill, billNo);
+  const std::string areas = fieldtext::Trim(area_list.Get());
+  if (found && !areas.empty() && !codelist::Has(areas, bill.GetString("floor_no", false))) {
+    settledbill::Tell(*this, "非指定区域内的帐单,不能处理!");
+    return;
+  }
+  const int64_t cash = CashTyped(typed.size() > 5 ? typed.substr(5) : std::string());
+  if (cash < 0) {
+    settledbill::Tell(*this, "收款金额不对!");
+    return;
+  }
+  if (!found) return;
+  const std::string room = bill.GetString("room_no", false);
+  const int64_t billSum = bill.GetMoney("bill_sum");
+  if (bill.GetMoney("pay_sum") != 0 || cash < billSum || billSum < 0 || bill.GetInt("bill_mode") != 0) return;
+  const std::string kv = settledbill::Summary(bill, room, money::Text(cash), money::Text(billSum),
+                                              money::Text(cash - billSum));
+  if (ShowInfo(kConfirmMode, kv, "") == 0) return;
+
+  // The room lock keeps the bill view and other stations off this bill while it is paid.
+  if (!settledbill::LockForPayment(*this, room)) return;
+  struct Release {
+    CProc& proc;
+    ~Release() { proc.UnlockRoom(); }
+  } release{*this};
+
+  CDbf billLog, payLog;
+  if (int cause = daylogs::Open(billLog, "bill_log.KUV"); cause != 0) {
+    settledbill::Tell(*this, daylogs::FailureText("bill_log.KUV", cause));
+    return;
+  }
+  if (int cause = daylogs::Open(payLog, "pay_log.KUV"); cause != 0) {
+    settledbill::Tell(*this, daylogs::FailureText("pay_log.KUV", cause));
+    return;
+  }
+  // The bill as the log says now: another station may have paid it since it was shown.
+  const int record = daylogs::FindBill(billLog, billNo);
+  if (record == 0) return;
+  billLog.Go(record);
+  if (billLog.GetInt("bill_mode") != 0 || billLog.GetMoney("pay_sum") != 0 ||
+      billLog.GetMoney("bill_sum") != billSum) {
+    settledbill::Tell(*this, "此帐单已收款!");
+    return;
+  }
+
+  payments::Stamp stamp = payments::CurrentStamp(*this);
+  stamp.room_no = room;
+  // The pay image takes the log's layout, then holds only the new line.
+  if (int cause = LoadFileImage(&images.cur_pay, day_path + "\\pay_log.KUV", 1); cause != 0) return;
+  CMemDbf pay;
+  pay.Attach(&images.cur_pay);
+  pay.Zap();
+  payments::AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum, "0");
+  pay.GoTop();
+  // The line first: a station stopped before the bill is written leaves it unpaid.
+  if (int cause = daylogs::AppendTogether(payLog, pay.ReadRecords(1), 1); cause != 0) {
+    settledbill::Tell(*this, daylogs::FailureText("pay_log.KUV", cause));
+    return;
+  }
+  if (!billLog.SetMoney("pay_sum", billSum) || !billLog.SetString("casher", user_no.Get()) ||
+      !billLog.SetString("cash_name", disp_name.Get()) || !billLog.SetString("work_no", station_no.Get())) {
+    settledbill::Tell(*this, daylogs::FailureText("bill_log.KUV", LastErrorCode()));
+    return;
+  }
+  billLog.Close();
+  payLog.Close();
+  bill.SetMoney("pay_sum", billSum);
+  bill.SetString("casher", user_no.Get());
+  bill.SetString("cash_name", disp_name.Get());
+  bill.SetString("work_no", station_no.Get());
+
+  SetRoomStatus(room, 1);
+  BuildChangeReceipt(*this, bill, billSum);
+  PrintBillBuffer();
+}
