@@ -12,7 +12,7 @@ namespace printer {
 
 class Paper {
  public:
-  static constexpr int kWidth = 400;  // dots across: room for 200 double-density columns
+  static constexpr int kWidth = 576;  // dots across an 80 mm roll: 48 text columns of 12 dots, 200 double-density columns
 
   // Takes more bytes of the stream (commands may be split between calls).
   void Feed(const std::string& bytes);
