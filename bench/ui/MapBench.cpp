@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ui/DemoStation.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -14,7 +15,6 @@
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
-#include "tools/demo/DemoInstallation.h"
 #include "tools/kuvtab/KuvTable.h"
 
 namespace {
@@ -70,18 +70,8 @@ void Measure(CRms* map, Result* result) {
 }  // namespace
 
 int main() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kuv_map_bench";
-  std::filesystem::remove_all(dir);
-  std::string error;
-  if (!demo::BuildDemoInstallation(KUV_DATA_DIR, dir.string(), &error)) {
-    std::fprintf(stderr, "demo installation: %s\n", error.c_str());
-    return 1;
-  }
-  StationConfig::LoadText("drive.Y = " + dir.string() + "\n");
-  ui::headless::Use();
-  ui::SetResourceFolder((dir / "res").string());
-  ui::SetResourceSpace("kuv");
-  SetStartupDefaults(false);
+  const std::filesystem::path dir = StartDemoStation("kuv_map_bench");
+  if (dir.empty()) return 1;
   run_path = "Y:\\zovur\\run";
   work_path = "Y:\\zovur\\work";
   CProc::LoadFileImage(&images.workshop, "Y:\\zovur\\work\\workshop.KUV", 0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/ui/DemoStation.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
 #include "storage/MemDbf.h"
-#include "tools/demo/DemoInstallation.h"
 
 namespace {
 
@@ -28,18 +28,8 @@ double Now() {
 }  // namespace
 
 int main() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kuv_order_bench";
-  std::filesystem::remove_all(dir);
-  std::string error;
-  if (!demo::BuildDemoInstallation(KUV_DATA_DIR, dir.string(), &error)) {
-    std::fprintf(stderr, "demo installation: %s\n", error.c_str());
-    return 1;
-  }
-  StationConfig::LoadText("drive.Y = " + dir.string() + "\n");
-  ui::headless::Use();
-  ui::SetResourceFolder((dir / "res").string());
-  ui::SetResourceSpace("kuv");
-  SetStartupDefaults(false);
+  const std::filesystem::path dir = StartDemoStation("kuv_order_bench");
+  if (dir.empty()) return 1;
   pagedown = "PgDn";
   work_path = "Y:\\zovur\\work";
   food_path = "Y:\\zovur\\food";
