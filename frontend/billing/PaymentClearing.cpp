@@ -2,6 +2,7 @@
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/core/Globals.h"
+#include "frontend/service/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
@@ -11,12 +12,6 @@ namespace payments {
 namespace {
 
 std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
-
-bool FindRoom(CDbf& table, const std::string& value) {
-  for (table.GoTop(); table.RecordCount() > 0 && !table.IsEof(); table.Skip(1))
-    if (Trim(table.GetString("room_no", false)) == value) return true;
-  return false;
-}
 
 Clearing Failed(const std::string& file, int cause) {
   Clearing c;
@@ -41,7 +36,7 @@ Clearing ClearPayment(CProc& proc, const std::string& billNo, bool keepInvoice) 
   done.bill_sum = bills.GetMoney("bill_sum");
   const std::string room = Trim(bills.GetString("room_no", false));
   if (int cause = daylogs::OpenShared(rooms, run_path + "\\readroom.KUV"); cause != 0) return Failed("readroom.KUV", cause);
-  if (!FindRoom(rooms, room)) {
+  if (!rooms::FindRoom(rooms, room)) {
     done.result = ClearResult::kNoRoom;
     done.message = room + "房台号不存在,不能清脚!";
     return done;

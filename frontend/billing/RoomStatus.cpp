@@ -2,6 +2,7 @@
 #include "frontend/billing/DayLogs.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
+#include "frontend/service/RoomFiles.h"
 #include "storage/FieldText.h"
 
 int CProc::SetRoomStatus(const std::string& room, int status) {
@@ -13,14 +14,7 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
     LastErrorCode() = cause;
     return -1;
   }
-  const std::string want = fieldtext::Trim(room);
-  bool found = false;
-  for (table.GoTop(); table.RecordCount() > 0 && !table.IsEof(); table.Skip(1))
-    if (fieldtext::Trim(table.GetString("room_no", false)) == want) {
-      found = true;
-      break;
-    }
-  if (!found) {
+  if (!rooms::FindRoom(table, room)) {
     table.Close();
     return -1;
   }

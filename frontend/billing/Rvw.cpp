@@ -7,6 +7,7 @@
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
 #include "frontend/shell/Threads.h"
+#include "frontend/service/RoomFiles.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 
@@ -131,12 +132,7 @@ BOOL CRvw::LoadBill() {
 void CRvw::WriteBillAmount() {
   CDbf readroom;
   if (readroom.Open(run_path + "\\readroom.KUV") != 0) return;
-  const std::string room = fieldtext::Trim(cur_room_no.Get());
-  for (readroom.GoTop(); readroom.RecordCount() > 0 && !readroom.IsEof(); readroom.Skip(1))
-    if (fieldtext::Trim(readroom.GetString("room_no", false)) == room) {
-      readroom.SetMoney("bill_amt", bill_sum_);
-      break;
-    }
+  if (rooms::FindRoom(readroom, cur_room_no.Get())) readroom.SetMoney("bill_amt", bill_sum_);
   readroom.Close();
 }
 
