@@ -114,6 +114,13 @@ class CRvw : public CBitmapDialog {
   void ChangeGuests();
   void Discount();
   void MemberDiscount();
+  // ---- split bill, temporary bill and the split ticket (RvwSplit.cpp) ----
+  // Moves portions of the selected line to another table's bill.
+  void SplitBill();
+  // The bill as it stands, on the bill printer; writes nothing.
+  void PrintTempBill();
+  // Tells the kitchen printers where the moved dishes still to come now go.
+  void PrintSplitTicket(const std::string& oldRoom, const std::string& newRoom);
   // The card reader of the member discount with the card-reader flag: true with the
   // card number and name, false when the operator left. Until set, it answers "left".
   using MemberCardReader = std::function<bool(std::string* cardNo, std::string* name)>;
