@@ -33,7 +33,7 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
   now.Attach(&image_);
   CDbf file;
   int cause = file.Open(path_);
-  std::vector<std::pair<int, std::string>> written;  // record, its earlier bytes
+  written_.clear();
   if (cause == 0) {
     try {
       file.ReadCount();
@@ -47,7 +47,7 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
         file.GoTop();
         file.Go(n);
         if (!file.PutRecord(b)) cause = LastErrorCode() != 0 ? LastErrorCode() : causeHardIO;
-        else written.emplace_back(n, a);
+        else written_.emplace_back(n, a);
       }
       const std::string date = proc.GetDateString(), time = proc.GetTimeString();
       for (int n = was.GetCount() + 1; cause == 0 && n <= now.GetCount(); ++n) {
@@ -64,7 +64,14 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
     }
   }
   if (cause == 0) return true;
-  for (const auto& [n, bytes] : written) {
+  PutBack(file);
+  Undo();
+  proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
+  return false;
+}
+
+void RoomFileSync::PutBack(CDbf& file) {
+  for (const auto& [n, bytes] : written_) {
     try {
       file.GoTop();
       file.Go(n);
@@ -72,7 +79,11 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
     } catch (const CFileException&) {
     }
   }
+  written_.clear();
+}
+
+void RoomFileSync::Rollback() {
+  CDbf file;
+  if (!written_.empty() && file.Open(path_) == 0) PutBack(file);
   Undo();
-  proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
-  return false;
 }
