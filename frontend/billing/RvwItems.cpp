@@ -243,8 +243,9 @@ void CRvw::ChangeQuantity() {
   if (n <= 0) return;
   t.Go(selected_);
   const Portions p = ReadPortions(t);
-  // Portions already cancelled or given stay taken: fewer could not be ordered.
-  if (n < -(p.N + p.T)) return;
+  // Portions already cancelled or given stay taken: fewer could not be ordered. A line
+  // that records a cancellation or gift has no count of its own to change.
+  if (n < -(p.N + p.T) || p.N > 0 || p.T > 0) return;
   proc.GetUnitName(t.GetString("units"));
   RoomFileSync sync(images.cur_food, RoomFoodPath());
   t.SetMoney("amount", n * p.d);

@@ -107,6 +107,43 @@ TEST_F(RvwItemsBillTest, EveryCommandComputesFromTheReloadedFiles) {
   EXPECT_EQ(BillMoney("poll"), 4);
 }
 
+TEST_F(RvwItemsBillTest, AWholeBillDiscountEndsTheSingleItemDiscountsInTheFileToo) {
+  feature.single = 1;
+  TwoDishes();
+  CMemDbf lines;
+  lines.Attach(&images.cur_food);
+  lines.Go(1);
+  Put(lines, {{"agio_rate", 20}, {"agio_sfood", 2720}});
+  lines.Go(2);
+  Put(lines, {{"agio_rate", 0}, {"agio_sfood", 11111}});
+  Bill({{"charge", 1}, {"agio_no", ""}, {"agio_level", 0}, {"agio_rate", 0}, {"agio_bamt", 0}});
+  SaveRoomFiles();
+  Keys("12");  // 全单折扣, 九折
+  CRvw view;
+  view.set_selected_line(1);
+  view.Discount();
+  ASSERT_TRUE(view.closed());
+  for (int n : {1, 2}) {
+    EXPECT_EQ(FoodMoney(n, "agio_sfood"), 0) << n;
+    EXPECT_EQ(FoodMoney(n, "agio_rate"), 10) << n;
+  }
+  EXPECT_EQ(FilesDiffer(), "");
+  // Reloaded, the lines count in the whole-bill discount, not as single items.
+  EXPECT_EQ(ComputedFromFiles(), (Totals{23600, 2360, 2360, 23600}));
+}
+
+TEST_F(RvwItemsBillTest, TheServiceChargePressedTwiceIsOn) {
+  Bill({{"charge", 2}});
+  SaveRoomFiles();
+  for (int want : {0, 1}) {
+    CRvw view;
+    view.ToggleServiceCharge();
+    EXPECT_TRUE(view.closed());
+    EXPECT_EQ(BillMoney("charge"), want);
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+}
+
 TEST_F(RvwItemsBillTest, ARangeTakesCategoriesAsTheBillComputationDoes) {
   struct Case {
     const char* range;

@@ -94,6 +94,8 @@ TEST_F(RvwItemsTest, QuantityAndPriceRewriteTheLineBy64BitLineMoney) {
        {{"price", 12345}, {"feel_money", 300}, {"feel_rate", 100}}, "10000", 10000, 123450000 + 300},
       {"below the portions already cancelled: refused", false, 0,
        {{"amount", 3}, {"annul", -2}, {"money", 6800}}, "1", 3, 6800},
+      {"a cancellation's line keeps its count", false, 0,
+       {{"amount", -1}, {"annul", 1}, {"money", -6800}}, "3", -1, -6800},
       {"priced at 123.45 over 10000 portions", true, 0,
        {{"amount", 10000}, {"feel_money", 0}}, "123.45", 10000, int64_t{12345} * 10000},
       {"priced with tastes once", true, 1,
