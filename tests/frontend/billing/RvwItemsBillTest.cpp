@@ -327,6 +327,7 @@ TEST_F(RvwItemsBillTest, GuestsReachTheBillAndTheRoomListOrNeither) {
   const std::vector<Case> cases = {
       {"6 guests", "6", nullptr, 6, ""},
       {"0 guests: nothing", "0", nullptr, 4, ""},
+      {"20000: the prompt clears it, nothing", "20000", nullptr, 4, ""},
       {"the room's bill file held", "6", "bill", 4, "billA01.KUV"},
       {"the room list held", "6", "readroom", 4, "readroom.KUV"},
   };
