@@ -514,5 +514,43 @@ TEST_F(RvwItemsTest, AGroupGiftGoesToTheLineOfTheGroupItself) {
   }
 }
 
+TEST_F(RvwItemsTest, AStaleMenuOrCategoryTableIsReloadedWhenAnnounced) {
+  oper.undo_level = 5;
+  struct Case {
+    const char* name;
+    bool category;  // the category table is stale, else the menu
+    bool announced;
+    const char* typed;  // "" when the command ends before asking
+  };
+  const std::vector<Case> cases = {
+      {"category raised to 9 here, announced: the file's 1 holds", true, true, "1"},
+      {"category raised to 9 here, not announced", true, false, ""},
+      {"quantity barred here, announced: the file allows it", false, true, "3"},
+      {"quantity barred here, not announced", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
+    ASSERT_EQ(CProc::LoadFileImage(&images.food, "Y:\\zovur\\food\\food.KUV", 0), 0);
+    CMemDbf stale;
+    stale.Attach(c.category ? &images.foodkind : &images.food);
+    stale.GoTop();
+    ASSERT_EQ(stale.Locate(c.category ? "kind_no" : "food_no", '=', c.category ? "01" : "0102"), 0);
+    stale.SetInt(c.category ? "kind_level" : "rehow", c.category ? 9 : 0);
+    change_count[c.category ? watchFoodkind : watchFood] = c.announced ? 1 : 0;
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    const int line = Line({{"kind_no", "01"}, {"rate", 100}});
+    SaveRoomFiles();
+    if (c.typed[0]) Type(c.typed);
+    if (c.typed[0] && c.category) h::Key('1');
+    CRvw view;
+    view.set_selected_line(line);
+    c.category ? view.CancelItem() : view.ChangeQuantity();
+    EXPECT_EQ(view.closed(), c.announced);
+    EXPECT_EQ(change_count[c.category ? watchFoodkind : watchFood].load(), 0);
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+}
+
 }  // namespace
 }  // namespace rvwtest
