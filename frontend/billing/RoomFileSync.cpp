@@ -49,15 +49,21 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
         if (!file.PutRecord(b)) cause = LastErrorCode() != 0 ? LastErrorCode() : causeHardIO;
         else written_.emplace_back(n, a);
       }
+      // The new records go in one append: the file's count moves only once all are written.
       const std::string date = proc.GetDateString(), time = proc.GetTimeString();
+      std::string added;
       for (int n = was.GetCount() + 1; cause == 0 && n <= now.GetCount(); ++n) {
         now.Go(n);
-        file.AppendRecords(now.ReadRecords(1), 1);
+        std::string record = now.ReadRecords(1);
+        if (stampNew && (!file.FillString(&record, "enter_date", date) || !file.FillString(&record, "enter_time", time)))
+          cause = causeInvalidFile;
+        added += record;
+      }
+      const int count = now.GetCount() - was.GetCount();
+      if (cause == 0 && count > 0) {
+        file.AppendRecords(added, count);
         file.ReadCount();
-        file.GoBottom();
-        if (static_cast<int>(file.RecordCount()) != n) { cause = causeHardIO; break; }
-        if (stampNew && (!file.SetString("enter_date", date) || !file.SetString("enter_time", time)))
-          cause = causeHardIO;
+        if (static_cast<int>(file.RecordCount()) != now.GetCount()) cause = causeHardIO;
       }
     } catch (const CFileException& e) {
       cause = e.m_cause != causeNone ? e.m_cause : causeGeneric;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/shell/Login.h"
+#include "platform/file/WriteHook.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/billing/RvwItemsFixture.h"
 #include "tests/support/LockHolder.h"
@@ -442,6 +443,7 @@ TEST_F(RvwItemsTest, OneCancelTicketPerAdjustmentLineOnItsRoutedPrinter) {
     EXPECT_EQ(FilesDiffer(), "");
   }
   cur_floor_no = "";
+  prn_path = "";
 }
 
 TEST_F(RvwItemsTest, SingleItemDiscountsFollowCancelAndGift) {
@@ -550,6 +552,57 @@ TEST_F(RvwItemsTest, AStaleMenuOrCategoryTableIsReloadedWhenAnnounced) {
     EXPECT_EQ(change_count[c.category ? watchFoodkind : watchFood].load(), 0);
     EXPECT_EQ(FilesDiffer(), "");
   }
+}
+
+TEST_F(RvwItemsTest, AWriteThatFailsAnywhereLeavesImagesAndFilesAlike) {
+  oper.agio_level = 9;
+  struct Case {
+    const char* name;
+    std::function<void()> answers;
+    std::function<void(CRvw&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"cancelling a set meal", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.CancelItem(); }},
+      {"a whole-bill discount over single-item discounts", [] { h::Key('1'), h::Key('2'); },
+       [](CRvw& v) { v.Discount(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.single = 1;
+    bool done = false;
+    for (uint64_t at = 1; at <= 40 && !done; ++at) {
+      SCOPED_TRACE("change " + std::to_string(at) + " fails");
+      h::Use();
+      images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+      const int set = Line({{"kind_no", "01"}, {"food_no", "0801"}, {"food_mode", 2}, {"bill_money", 13600},
+                            {"agio_rate", 10}, {"agio_sfood", 1360}});
+      for (int i = 0; i < 2; ++i) Line({{"kind_no", "01"}, {"food_grp", "0801"}, {"rate", 100}, {"agio_sfood", 680}});
+      SaveRoomFiles();
+      const std::string food = images.cur_food.Bytes(), bill = images.cur_bill.Bytes();
+      c.answers();
+      std::string message;
+      ReadAndClose(&message);
+      writehook::Reset();
+      writehook::FailAt(at, sysDiskFull);
+      CRvw view;
+      view.set_selected_line(set);
+      c.run(view);
+      writehook::Reset();
+      EXPECT_EQ(FilesDiffer(), "");
+      if (view.closed()) {
+        // Every change went through.
+        EXPECT_GT(at, 1u);
+        done = true;
+        continue;
+      }
+      EXPECT_EQ(images.cur_food.Bytes(), food);
+      EXPECT_EQ(images.cur_bill.Bytes(), bill);
+      EXPECT_NE(message.find(".KUV"), std::string::npos) << GbkToUtf8(message);
+    }
+    EXPECT_TRUE(done);
+  }
+  feature.single = 0;
+  oper.agio_level = 0;
 }
 
 }  // namespace
