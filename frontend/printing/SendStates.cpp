@@ -33,17 +33,18 @@ int AppendRaw(CDbf& file, const std::string& raw) {
   return file.RecordCount() == before + 1 ? 0 : causeGeneric;
 }
 
-// Writes a state into the file's current record; false when the write failed.
-bool WriteState(CDbf& file, int state) {
+// Writes a state into the file's current record: 0 or the failure's cause.
+int WriteState(CDbf& file, int state) {
   printing::WritePoint();
   try {
-    file.SetInt("sent", state);
-  } catch (const CFileException&) {
-    return false;
-  } catch (const CDbf::err&) {
-    return false;
+    LastErrorCode() = 0;
+    if (!file.SetInt("sent", state)) return LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
+  } catch (const CFileException& e) {
+    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
+  } catch (const CDbf::err& e) {
+    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
   }
-  return true;
+  return 0;
 }
 
 // Record numbers of the live records of a table, grouped by their key, in order.
@@ -104,7 +105,11 @@ void CProc::SyncSentStates() {
       const int old = foodFile.GetInt("sent");
       if (old >= 3 || now == old) continue;
       if (Key(foodFile.GetString("no", false)) != Key(food.GetString("no", false))) continue;
-      WriteState(foodFile, now);
+      // A refused write is said once; the image keeps its state, so the next sync tries again.
+      if (const int cause = WriteState(foodFile, now); cause != 0) {
+        printing::Prompts().message(*this, GetFileErrorText(cause));
+        return;
+      }
     }
   }
   // Tastes by key: the n-th taste of a line in the image is its n-th in the file, however
@@ -123,7 +128,11 @@ void CProc::SyncSentStates() {
     feelFile.Go(it->second[n]);
     const int now = feel.GetInt("sent");
     const int old = feelFile.GetInt("sent");
-    if (old < 3 && now != old) WriteState(feelFile, now);
+    if (old >= 3 || now == old) continue;
+    if (const int cause = WriteState(feelFile, now); cause != 0) {
+      printing::Prompts().message(*this, GetFileErrorText(cause));
+      return;
+    }
   }
 }
 
