@@ -1,15 +1,21 @@
 // Settlement at the cashier point and clearing, through the screen's keys, read back
 // from the day logs, the job file of the slip and readroom.KUV.
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
 #include "frontend/core/Clock.h"
 #include "frontend/printing/PrintClock.h"
+#include "frontend/shell/Ports.h"
+#include "platform/system/StationConfig.h"
 #include "tests/frontend/cashier/CashFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tools/kuvtab/KuvTable.h"
+#include "tools/printer/StandIn.h"
 
 namespace cashtest {
 namespace {
@@ -236,6 +242,14 @@ TEST_F(CashSettleTest, Refusals) {
          t.SetString("bill_mode", "1");
        },
        "消单或补单不能埋脚!"},
+      {"gone from bill_log.KUV after it was taken up", {}, "",
+       [] {
+         CDbf t;
+         t.Open(kBillLog);
+         t.GoTop();
+         t.SetString("bill_no", "00009");
+       },
+       "00001帐单已不在帐单日志中,不能埋脚!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,12 +352,17 @@ TEST_F(CashSettleTest, Clearing) {
     oper.systemer = c.systemer;
     oper.nocash = c.nocash;
     CCash cash;
-    std::string message;
+    std::string message, confirmation;
     h::Use();
     h::Key('4');
-    h::Call([&] { message = PromptMode() == 6 ? "" : PromptText(); });
+    h::Call([&] {
+      message = PromptMode() == 6 ? "" : PromptText();
+      confirmation = PromptMode() == 6 ? PromptText() : "";
+    });
     h::Key(c.confirm ? VK_RETURN : VK_ESCAPE);
+    SetClockSource(&Noon);
     Run(cash);
+    SetClockSource(nullptr);
     if (c.message[0] == 0) {
       EXPECT_EQ(GbkToUtf8(message), "");
     } else {
@@ -359,6 +378,14 @@ TEST_F(CashSettleTest, Clearing) {
       ASSERT_EQ(t.Open(kBillLog), 0);
       t.GoTop();
       EXPECT_EQ(t.GetMoney("invoice"), 5000) << "the cashier keeps the invoice";
+      // The bill's fields as stored go into the question; the cleared lines carry the
+      // time and who cleared them, the line replaced before keeps its marks.
+      EXPECT_NE(confirmation.find("|ROOM|:A01 |RMNM|:大厅1号|BILL|:00001|CHER|:刘收银              |TIME|:11:30:00"
+                                  "|BAMT|:100.00|PAMT|:120.00|ZAMT|:已处理!|"),
+                std::string::npos)
+          << GbkToUtf8(confirmation);
+      EXPECT_EQ(Column(kPayLog, "old_time"), (std::vector<std::string>{"12:05:00", "12:05:00", "10:00:00"}));
+      EXPECT_EQ(Column(kPayLog, "pay_id"), (std::vector<std::string>{"0001刘收银0000100002", "0001刘收银0000100002", ""}));
     } else {
       EXPECT_EQ(PayRows("00001").size(), 3u);
       EXPECT_EQ(PayRows("00001")[0], "1 1001 12000 12000");
@@ -532,6 +559,55 @@ TEST_F(CashSettleTest, SlipOnTheBillPrinter) {
   feature.sqn = 0;
   SetClockSource(nullptr);
   EXPECT_EQ(printerMessages, 2) << "the printer that never answered is named each time";
+}
+
+}  // namespace
+}  // namespace cashtest
+
+namespace cashtest {
+namespace {
+
+// The direct variant as the bill printer receives it: the stand-in on the bill port keeps
+// the bytes and draws the cut slip in the build folder.
+TEST_F(CashSettleTest, SlipBytesAtThePrinter) {
+  struct Case {
+    const char* golden;
+    std::vector<std::atomic<int>*> flags;
+  };
+  const std::vector<Case> cases = {
+      {"slip-direct", {}},
+      {"slip-direct-sqn", {&feature.sqn}},
+      {"slip-direct-nobillno-invoice-addspace", {&feature.nobillno, &feature.invoice, &feature.addspace}},
+  };
+  SetClockSource(&Noon);
+  feature.print = 0;
+  feature.demo = 0;
+  const std::string device = shop.root() + "/COM1";
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + device + "\n");
+  billport = "COM1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    port_handles[kBillPortSlot].Close();
+    printer::StandIn stand(device, 19200);
+    ASSERT_TRUE(stand.ok());
+    EmptyLog(kBillLog);
+    EmptyLog(kPayLog);
+    AddBill(1, {{"bill_sum", 10000}, {"invoice", 5000}});
+    for (std::atomic<int>* f : c.flags) *f = 1;
+    CCash cash;
+    h::Use();
+    PayAndSettle({{'4', "8800000001", "30"}, {'2', "", "80"}, {'1', "", "50"}});
+    Run(cash);
+    for (std::atomic<int>* f : c.flags) *f = 0;
+    for (int i = 0; i < 500 && stand.Pieces() < 1; ++i) ::usleep(10 * 1000);
+    port_handles[kBillPortSlot].Close();
+    EXPECT_EQ(stand.Pieces(), 1) << "one slip, cut";
+    stand.SavePieces(BinaryDir() + "/" + c.golden + "-");
+    const std::string got = ShowBytes(stand.Bytes());
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/cashier/golden/") + c.golden + ".txt", got)) << got;
+    EXPECT_EQ(PayRows("00001").size(), 4u);
+  }
+  SetClockSource(nullptr);
 }
 
 }  // namespace
