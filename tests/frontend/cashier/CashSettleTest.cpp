@@ -193,11 +193,12 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
   plain.insert(plain.end(), body.begin(), body.end());
   const std::vector<Case> cases = {
       {"card, foreign currency and change", [] {}, slip(plain, {" -1-115"})},
-      {"no bill number, an invoice and more space",
+      {"no bill number, an invoice and more space; sqn leaves the job as it is",
        [] {
          feature.nobillno = 1;
          feature.invoice = 1;
          feature.addspace = 1;
+         feature.sqn = 1;
        },
        slip(body, {" 16 0发票:       50.00", rule, " -1-125"})},
   };
@@ -213,7 +214,7 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
     h::Use();
     PayAndSettle({{'4', "8800000001", "30"}, {'2', "", "80"}, {'1', "", "50"}});
     Run(cash);
-    feature.nobillno = feature.invoice = feature.addspace = 0;
+    feature.nobillno = feature.invoice = feature.addspace = feature.sqn = 0;
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     std::vector<std::string> want;
@@ -240,6 +241,14 @@ TEST_F(CashSettleTest, Refusals) {
          t.Open(kBillLog);
          t.GoTop();
          t.SetString("bill_mode", "1");
+       },
+       "消单或补单不能埋脚!"},
+      {"a replacement bill on disk after it was taken up", {}, "",
+       [] {
+         CDbf t;
+         t.Open(kBillLog);
+         t.GoTop();
+         t.SetString("void_bill", "00007");
        },
        "消单或补单不能埋脚!"},
       {"gone from bill_log.KUV after it was taken up", {}, "",
