@@ -33,9 +33,18 @@ int AppendRaw(CDbf& file, const std::string& raw) {
   return file.RecordCount() == before + 1 ? 0 : causeGeneric;
 }
 
-// Writes a state into the file's current record: 0 or the failure's cause.
-int WriteState(CDbf& file, int state) {
-  printing::WritePoint();
+// Record numbers of the live records of a table, grouped by their key, in order.
+std::map<std::string, std::vector<int>> RecordsByKey(CDbf& c) {
+  std::map<std::string, std::vector<int>> byKey;
+  if (c.RecordCount() == 0) return byKey;
+  for (c.GoTop(); !c.IsEof(); c.Skip(1)) byKey[Key(c.GetString("no", false))].push_back(static_cast<int>(c.RecNo()));
+  return byKey;
+}
+
+}  // namespace
+
+int printing::WriteSentState(CDbf& file, int state) {
+  WritePoint();
   try {
     LastErrorCode() = 0;
     if (!file.SetInt("sent", state)) return LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
@@ -46,16 +55,6 @@ int WriteState(CDbf& file, int state) {
   }
   return 0;
 }
-
-// Record numbers of the live records of a table, grouped by their key, in order.
-std::map<std::string, std::vector<int>> RecordsByKey(CDbf& c) {
-  std::map<std::string, std::vector<int>> byKey;
-  if (c.RecordCount() == 0) return byKey;
-  for (c.GoTop(); !c.IsEof(); c.Skip(1)) byKey[Key(c.GetString("no", false))].push_back(static_cast<int>(c.RecNo()));
-  return byKey;
-}
-
-}  // namespace
 
 void CProc::UploadNewLines() {
   CMemDbf food, feel;
@@ -106,7 +105,7 @@ void CProc::SyncSentStates() {
       if (old >= 3 || now == old) continue;
       if (Key(foodFile.GetString("no", false)) != Key(food.GetString("no", false))) continue;
       // A refused write is said once; the image keeps its state, so the next sync tries again.
-      if (const int cause = WriteState(foodFile, now); cause != 0) {
+      if (const int cause = printing::WriteSentState(foodFile, now); cause != 0) {
         printing::Prompts().message(*this, GetFileErrorText(cause));
         return;
       }
@@ -129,7 +128,7 @@ void CProc::SyncSentStates() {
     const int now = feel.GetInt("sent");
     const int old = feelFile.GetInt("sent");
     if (old >= 3 || now == old) continue;
-    if (const int cause = WriteState(feelFile, now); cause != 0) {
+    if (const int cause = printing::WriteSentState(feelFile, now); cause != 0) {
       printing::Prompts().message(*this, GetFileErrorText(cause));
       return;
     }

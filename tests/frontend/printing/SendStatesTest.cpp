@@ -164,7 +164,9 @@ TEST_F(SendStatesTest, RefusedStateWriteIsSaid) {
       proc.SyncSentStates();
     }
     ASSERT_EQ(messages.size(), r.said);
-    if (r.said > 0) EXPECT_FALSE(messages[0].empty());
+    if (r.said > 0) {
+      EXPECT_FALSE(messages[0].empty());
+    }
     EXPECT_EQ(FileColumn("food", "sent"), V{r.food});
     EXPECT_EQ(FileColumn("feel", "sent"), V{r.feel});
     EXPECT_EQ(ImageColumn(images.cur_food, "sent"), V{"2"});
