@@ -224,6 +224,16 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
   SetClockSource(nullptr);
 }
 
+// Another station changing a field of the bill's record in bill_log.KUV.
+std::function<void()> OnDisk(const char* field, const char* value) {
+  return [=] {
+    CDbf t;
+    ASSERT_EQ(t.Open(kBillLog), 0);
+    t.GoTop();
+    t.SetString(field, value);
+  };
+}
+
 TEST_F(CashSettleTest, Refusals) {
   struct Case {
     const char* name;
@@ -235,29 +245,10 @@ TEST_F(CashSettleTest, Refusals) {
   const std::vector<Case> cases = {
       {"another cashier point", {{"work_no", "0002"}, {"pay_sum", 10000}}, "", [] {}, "0002收银点已收款!"},
       {"a floor outside the area list", {{"floor_no", "10"}}, "0102", [] {}, "非指定区域内的帐单,不能埋脚!"},
-      {"voided on disk after it was taken up", {}, "",
-       [] {
-         CDbf t;
-         t.Open(kBillLog);
-         t.GoTop();
-         t.SetString("bill_mode", "1");
-       },
+      {"voided on disk after it was taken up", {}, "", OnDisk("bill_mode", "1"), "消单或补单不能埋脚!"},
+      {"a replacement bill on disk after it was taken up", {}, "", OnDisk("void_bill", "00007"),
        "消单或补单不能埋脚!"},
-      {"a replacement bill on disk after it was taken up", {}, "",
-       [] {
-         CDbf t;
-         t.Open(kBillLog);
-         t.GoTop();
-         t.SetString("void_bill", "00007");
-       },
-       "消单或补单不能埋脚!"},
-      {"gone from bill_log.KUV after it was taken up", {}, "",
-       [] {
-         CDbf t;
-         t.Open(kBillLog);
-         t.GoTop();
-         t.SetString("bill_no", "00009");
-       },
+      {"gone from bill_log.KUV after it was taken up", {}, "", OnDisk("bill_no", "00009"),
        "00001帐单已不在帐单日志中,不能埋脚!"},
   };
   for (const Case& c : cases) {
