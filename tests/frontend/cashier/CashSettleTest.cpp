@@ -416,6 +416,42 @@ TEST_F(CashSettleTest, ClearingARoomMissingFromReadroomWritesNothing) {
   EXPECT_EQ(BillRecord("00001").substr(0, 5), "10000");
 }
 
+// readroom.KUV held by another station once the clearing was confirmed: after the
+// bounded wait the file is named and nothing is written.
+TEST_F(CashSettleTest, ClearingWithTheRoomTableHeldWritesNothing) {
+  AddBill(1, {{"pay_sum", 10000}, {"work_no", "0001"}, {"casher", "0000100002"}});
+  AddPayLine("00001", "1001", "人民币", 10000, 10000, 10000);
+  ProcessSignal take, held, release;
+  ChildProcess other([&] {
+    if (!take.Wait()) return 2;
+    CDbf t;
+    if (t.Open(run_path + "\\readroom.KUV", true) != 0) return 1;
+    held.Send();
+    release.Wait(30000);
+    return 0;
+  });
+  CCash cash;
+  std::string message;
+  h::Use();
+  h::Key('4');
+  h::Call([&] {
+    take.Send();
+    EXPECT_TRUE(held.Wait());
+  });
+  h::Key(VK_RETURN);
+  h::Call([&] {
+    message = PromptText();
+    release.Send();
+    EXPECT_EQ(other.Wait(), 0);
+  });
+  h::Key(VK_RETURN);
+  Run(cash);
+  EXPECT_NE(message.find("readroom.KUV"), std::string::npos) << GbkToUtf8(message);
+  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
+  EXPECT_EQ(BillRecord("00001"), "10000 0 0001 0000100002  0");
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
+}
+
 }  // namespace
 }  // namespace cashtest
 
