@@ -130,7 +130,8 @@ TEST_F(CashCommandsTest, KeypadMinusSettlesOnThePaymentPage) {
 
 // ---- the item view ----
 
-void FoodLine(const char* billNo, const std::vector<Value>& values) {
+// Appends an order line of the bill to the food log; its line number, the key of its tastes.
+std::string FoodLine(const char* billNo, const std::vector<Value>& values) {
   static int no = 0;
   char text[16];
   std::snprintf(text, sizeof text, "%08d", ++no);
@@ -139,15 +140,17 @@ void FoodLine(const char* billNo, const std::vector<Value>& values) {
                             {"user_name", "孙服务"}, {"enter_time", "11:05:10"}};
   all.insert(all.end(), values.begin(), values.end());
   AppendTo(kFoodLog, all);
+  return text;
 }
 
 TEST_F(CashCommandsTest, ItemViewRows) {
   EmptyLog(kFoodLog);
   EmptyLog(kFeelLog);
   AddBill(1, {});
-  FoodLine("00001", {{"food_no", "0201"}, {"food_namc", "宫保鸡丁"}, {"amount", 2}, {"money", 8400}, {"units", "0001"}});
-  AppendTo(kFeelLog, {{"no", "00000001"}, {"bill_no", "00001"}, {"feel_namc", "少辣"}});
-  AppendTo(kFeelLog, {{"no", "00000001"}, {"bill_no", "00001"}, {"feel_namc", "加蛋"}, {"amount", 2}, {"units", "0001"}});
+  const std::string dish = FoodLine(
+      "00001", {{"food_no", "0201"}, {"food_namc", "宫保鸡丁"}, {"amount", 2}, {"money", 8400}, {"units", "0001"}});
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "少辣"}});
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "加蛋"}, {"amount", 2}, {"units", "0001"}});
   FoodLine("00001", {{"annul", -1}});
   FoodLine("00001", {{"tend", -2}});
   FoodLine("00002", {{"food_namc", "别的帐单"}});
