@@ -15,8 +15,10 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
+#include "frontend/shell/Ports.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
 #include "platform/ui/Headless.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
@@ -25,6 +27,7 @@
 #include "tests/support/KuvTables.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tools/printer/StandIn.h"
 
 namespace {
 
@@ -337,6 +340,44 @@ TEST_F(VoidBillTest, BillChangedByAnotherStationBeforeTheLockIsRefused) {
     EXPECT_EQ(Count(Log("food_log")), 5);
     EXPECT_EQ(ReadroomField("A01", "status"), "5");
   }
+}
+
+// The cancel document, a reprint and a change receipt as the bill printer receives
+// them: the stand-in printer on the bill port's pseudo-terminal.
+TEST_F(VoidBillTest, DocumentsAsBytesOnTheBillPrinter) {
+  const std::string device = s.shop().root() + "/COM1";
+  StationConfig::LoadText("drive.Y = " + s.shop().root() + "\nport.COM1 = " + device + "\n");
+  printer::StandIn printer(device, 115200);
+  ASSERT_TRUE(printer.ok());
+  printer.Ready();
+  billport = "COM1";
+  port_handles[kBillPortSlot].Close();
+  feature.demo = 0;
+  feature.print = 0;
+  StartLockThread();
+  // The bytes of the next cut piece the operation prints.
+  auto printed = [&](const std::function<void()>& op) -> std::string {
+    const size_t from = printer.Bytes().size();
+    const int pieces = printer.Pieces();
+    op();
+    EXPECT_TRUE(WaitFor([&] { return printer.Pieces() > pieces; }));
+    return printer.Bytes().substr(from);
+  };
+  std::string got = printed([&] { s.proc.ReprintBill("00001"); });
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/printer-reprint.txt", ShowBytes(got))) << ShowBytes(got);
+  got = printed([&] { Void("00001"); });
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/printer-void.txt", ShowBytes(got))) << ShowBytes(got);
+  ASSERT_TRUE(s.Claim("A01"));
+  printed([&] { s.Settle(); });
+  got = printed([&] {
+    h::Use();
+    h::Key(VK_RETURN);
+    s.proc.PrintChangeReceipt("00003100");
+  });
+  EXPECT_TRUE(MatchesGolden("frontend/billing/golden/printer-change-receipt.txt", ShowBytes(got))) << ShowBytes(got);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  EXPECT_EQ(Values(Log("bill_log"), "pay_sum")[2], "8500");
+  port_handles[kBillPortSlot].Close();
 }
 
 }  // namespace
