@@ -87,10 +87,14 @@ void Replace(CMemDbf& t, const std::string& records, int n) {
 }
 
 // The bill as bill_log.KUV holds it now: "" and its raw record when it may be voided,
-// else the refusal to show.
+// else the refusal to show. A reversing bill naming it counts as voided too (a station
+// stopped before it marked the bill must not let it be reversed twice).
 std::string CheckLogged(CDbf& log, const std::string& billNo, std::string* raw) {
   const int record = daylogs::FindBill(log, billNo);
   if (record == 0) return "没有单号:" + billNo + "!";
+  for (log.Go(record); OnRecord(log); log.Skip(1))
+    if (log.GetInt("bill_mode") == 2 && Trim(log.GetString("void_bill", false)) == Trim(billNo))
+      return "已消单不能再消!";
   log.Go(record);
   if (log.GetInt("bill_mode") != 0) return "已消单不能再消!";
   if (log.GetMoney("pay_sum") != 0) return "已付款不能消单!";

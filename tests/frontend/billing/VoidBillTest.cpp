@@ -180,6 +180,42 @@ TEST_F(VoidBillTest, RefusalsWriteNothing) {
   }
 }
 
+// A reversing bill already logged for the bill (a station stopped before it marked the
+// bill voided), or the room claimed by another station: refused, nothing written; the
+// claim is told only with the debug flag.
+TEST_F(VoidBillTest, ReversedAlreadyOrRoomHeldElsewhere) {
+  OtherStation other;
+  StartLockThread();
+  ASSERT_EQ(other.Lock("A01"), 0);
+  struct Case {
+    const char* name;
+    int debug;
+    std::string message;
+  } held[] = {
+      {"room held, quiet", 0, ""},
+      {"room held, debug flag", 1, "不能锁定指定房号!"},
+  };
+  for (const Case& c : held) {
+    SCOPED_TRACE(c.name);
+    feature.debug = c.debug;
+    const std::string before = Files();
+    s.messages().clear();
+    Void("00001");
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  }
+  feature.debug = 0;
+  other.Unlock();
+
+  ASSERT_TRUE(AddRow(Log("bill_log"), {{"bill_no", "00002"}, {"bill_mode", "2"}, {"void_bill", "00001"},
+                                       {"room_no", "A01"}, {"bill_sum", "-8500"}}));
+  const std::string before = Files();
+  s.messages().clear();
+  Void("00001");
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"已消单不能再消!"});
+}
+
 // The voided bill and its reversing bill net out in every amount; the room holds the
 // bill again without a number, is settled anew, and the day's figures count it once.
 TEST_F(VoidBillTest, VoidRestoresTheRoomAndSettlingAgainCountsItOnce) {
