@@ -259,9 +259,9 @@ bool WaitForHold() {
   return true;
 }
 
-// Steps of the bill and its lines in the images: the room's records (no number, mode 0)
-// and the reversing ones (new number, mode 2, amounts negated). false when an amount
-// does not fit its field negated.
+// The bill and its lines in the images: the room's records (no number, mode 0) and the
+// reversing ones (mode 2, amounts negated, no number yet). false when an amount does
+// not fit its field negated.
 bool BuildRecords(const std::string& logged, VoidRecords& r) {
   CMemDbf bill, food, feel;
   bill.Attach(&images.cur_bill);
@@ -316,19 +316,32 @@ bool BuildRecords(const std::string& logged, VoidRecords& r) {
   }
   r.roomLines = AllRecords(food);
 
+  // The new number goes in once it is taken (StampNumber).
   bill.GoTop();
-  bill.SetString("bill_no", r.newNo);
   bill.SetInt("bill_mode", 2);
   if (!NegateBill(bill)) return false;
   r.reversedSum = bill.GetMoney("bill_sum");
   r.reversedGuests = bill.GetInt("poll");
   r.reversingBill = bill.ReadRecords(1);
   for (food.GoTop(); OnRecord(food); food.Skip(1)) {
-    food.SetString("bill_no", r.newNo);
     food.SetInt("bill_mode", 2);
     if (!NegateLine(food)) return false;
   }
   r.reversingLines = AllRecords(food);
+  return true;
+}
+
+// The reversing records take the new number.
+bool StampNumber(CDbf& billLog, CDbf& foodLog, VoidRecords& r) {
+  if (!billLog.FillString(&r.reversingBill, "bill_no", r.newNo)) return false;
+  const size_t length = static_cast<size_t>(foodLog.RecordLength());
+  std::string lines;
+  for (int i = 0; i < r.lineCount; ++i) {
+    std::string line = r.reversingLines.substr(i * length, length);
+    if (line.size() != length || !foodLog.FillString(&line, "bill_no", r.newNo)) return false;
+    lines += line;
+  }
+  r.reversingLines = lines;
   return true;
 }
 
@@ -454,12 +467,17 @@ void CProc::VoidBill(const std::string& passed) {
     return;
   }
 
+  if (!BuildRecords(logged, r)) {
+    Tell(*this, "帐单金额太大,不能消单!");
+    return;
+  }
+
   std::string newNo;
   NextBillNo(newNo);
   r.newNo = Trim(newNo);
   if (r.newNo.empty()) return;
-  if (!BuildRecords(logged, r)) {
-    Tell(*this, "帐单金额太大,不能消单!");
+  if (!StampNumber(billLog, foodLog, r)) {
+    Tell(*this, FailedText("bill_log.KUV", causeGeneric));
     return;
   }
   BuildVoidDocument(*this, r.newNo);

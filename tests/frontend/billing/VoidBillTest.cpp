@@ -164,6 +164,8 @@ TEST_F(VoidBillTest, RefusalsWriteNothing) {
       {"room in use", "00001", {}, {}, 3, "对应的房号已开台,不能消单!"},
       {"room open for booking", "00001", {}, {}, 4, "对应的房号已开台,不能消单!"},
       {"room missing from readroom.KUV", "00001", {}, {{"room_no", "Z9"}}, 5, "Z9房台号不存在,不能消单!"},
+      // Last: the amount stays. Told before a number is taken.
+      {"amount too wide to negate", "00001", {}, {{"tail", "999999999999999"}}, 5, "帐单金额太大,不能消单!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
