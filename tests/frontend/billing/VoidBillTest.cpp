@@ -19,6 +19,7 @@
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
 #include "platform/system/StationConfig.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Headless.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
@@ -416,6 +417,10 @@ TEST_F(VoidBillTest, DocumentsAsBytesOnTheBillPrinter) {
   EXPECT_EQ(Messages(), std::vector<std::string>{});
   EXPECT_EQ(Values(Log("bill_log"), "pay_sum")[2], "8500");
   port_handles[kBillPortSlot].Close();
+  // The paper: reprint, cancel document, the new bill and the change receipt.
+  if (ui::FontAvailable()) {
+    EXPECT_EQ(printer.SavePieces(BinaryDir() + "/settled-bill-paper-"), 4);
+  }
 }
 
 }  // namespace
