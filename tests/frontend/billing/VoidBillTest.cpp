@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "frontend/shell/Ports.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/File.h"
+#include "platform/file/WriteHook.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Headless.h"
@@ -421,6 +425,73 @@ TEST_F(VoidBillTest, DocumentsAsBytesOnTheBillPrinter) {
   if (ui::FontAvailable()) {
     EXPECT_EQ(printer.SavePieces(BinaryDir() + "/settled-bill-paper-"), 4);
   }
+}
+
+// What the files say about a void of bill 00001 (of 8500, five lines, room A01):
+// "untouched", "voided" when the logs, readroom.KUV and the room agree on it, anything
+// else names what is out of place.
+std::string VoidOutcome() {
+  const std::vector<std::string> modes = Values(Log("bill_log"), "bill_mode");
+  const int lines = Count(Log("food_log"));
+  if (modes == std::vector<std::string>{"0"} && lines == 5 && ReadroomField("A01", "status") != "3")
+    return "untouched";
+  if (modes != std::vector<std::string>{"1", "2"}) return "bill_log out of place";
+  if (lines != 10 || Values(Log("food_log"), "bill_mode")[4] != "1") return "food_log out of place";
+  if (ReadroomField("A01", "status") != "3" || ReadroomField("A01", "bill_sum") != "0") return "readroom out of place";
+  if (Count(RoomFile("food", "A01")) != 5 || Values(RoomFile("bill", "A01"), "bill_sum") != std::vector<std::string>{"8500"})
+    return "room files out of place";
+  return "voided";
+}
+
+// A write that fails anywhere in a void: the files are untouched or the void is whole,
+// or the operator is told; never a silent half.
+TEST(VoidBillWrites, AFailedWriteIsToldOrLeavesNothingHalfDone) {
+  std::thread lockThread([] { TableLockThread(nullptr); });
+  auto voidOnce = [](SettleShop& s) {
+    ui::headless::Use();
+    ui::headless::Key(VK_RETURN);
+    ui::headless::Key('1');
+    s.proc.room_files_open = 0;
+    s.proc.VoidBill("00001");
+    s.proc.CloseRoomTables();
+    s.proc.UnlockRoom();
+  };
+  auto settled = [](SettleShop& s) {
+    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+    s.Settle();
+    s.messages().clear();
+    return ok && CProc::LoadFileImage(&images.reason, work_path + "\\reason.KUV", 1) == 0;
+  };
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(settled(s));
+    writehook::Reset();
+    voidOnce(s);
+    total = writehook::Count();
+    writehook::Reset();
+    ASSERT_EQ(VoidOutcome(), "voided");
+  }
+  std::printf("a void makes %llu writes\n", static_cast<unsigned long long>(total));
+  std::set<std::string> outcomes;
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(total) + " failed");
+    SettleShop s;
+    ASSERT_TRUE(settled(s));
+    writehook::Reset();
+    writehook::FailAt(n, sysDiskFull);
+    voidOnce(s);
+    writehook::Reset();
+    const std::string outcome = VoidOutcome();
+    outcomes.insert(outcome);
+    if (outcome != "untouched" && outcome != "voided") {
+      EXPECT_FALSE(s.messages().empty()) << outcome;
+    }
+  }
+  BackgroundThreadsStop() = true;
+  lockThread.join();
+  BackgroundThreadsStop() = false;
+  EXPECT_TRUE(outcomes.count("untouched"));
 }
 
 }  // namespace
