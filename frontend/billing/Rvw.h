@@ -214,6 +214,9 @@ class CRvw : public CBitmapDialog {
   bool HasOrderLines();
   // Leaves for another level (ending the screen).
   void LeaveFor(int level, int step);
+  // Void or reprint of the settled bill, then the room's tables and the day logs closed
+  // and back to the map; voiding also releases the room.
+  void LeaveSettledBill(const std::string& name, void (CProc::*operation)(const std::string&), bool voiding);
 
   std::string food_field_ = "food_namc";
   std::string feel_field_ = "feel_namc";

@@ -195,30 +195,28 @@ void CRvw::RunBillCommand(const SoftKey& a) {
     case 24:
       if (HasOrderLines()) Run("remark", [this] { KitchenRemark(); });
       return;
-    case 25: {
-      if (!Has(oper.removebill)) return;
-      const std::string billNo = BillField("bill_no", false);
-      Run("void", [this, &billNo] { proc.VoidBill(billNo); });
-      proc.CloseRoomTables();
-      proc.UnlockRoom();
-      for (int slot : {CProc::kBillLog, CProc::kFoodLog, CProc::kFeelLog})
-        if (proc.dbf[slot].IsOpen()) proc.dbf[slot].Close();
-      LeaveFor(1, 1);
+    case 25:
+      if (Has(oper.removebill)) LeaveSettledBill("void", &CProc::VoidBill, true);
       return;
-    }
-    case 26: {
-      if (!Has(oper.prn_bill)) return;
-      const std::string billNo = BillField("bill_no", false);
-      Run("reprint", [this, &billNo] { proc.ReprintBill(billNo); });
-      proc.CloseRoomTables();
-      for (int slot : {CProc::kBillLog, CProc::kFoodLog})
-        if (proc.dbf[slot].IsOpen()) proc.dbf[slot].Close();
-      LeaveFor(1, 1);
+    case 26:
+      if (Has(oper.prn_bill)) LeaveSettledBill("reprint", &CProc::ReprintBill, false);
       return;
-    }
     default:
       break;
   }
+}
+
+void CRvw::LeaveSettledBill(const std::string& name, void (CProc::*operation)(const std::string&), bool voiding) {
+  const std::string billNo = BillField("bill_no", false);
+  Run(name, [this, operation, &billNo] { (proc.*operation)(billNo); });
+  proc.CloseRoomTables();
+  if (voiding) proc.UnlockRoom();
+  for (int slot : {CProc::kBillLog, CProc::kFoodLog, CProc::kFeelLog}) {
+    // A reprint leaves the taste log as it found it.
+    if (slot == CProc::kFeelLog && !voiding) continue;
+    if (proc.dbf[slot].IsOpen()) proc.dbf[slot].Close();
+  }
+  LeaveFor(1, 1);
 }
 
 void CRvw::SendOrder() {

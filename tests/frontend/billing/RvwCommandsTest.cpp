@@ -37,6 +37,14 @@ struct Outcome {
   std::string message;
 };
 
+void ExpectSame(const Outcome& got, const Outcome& want) {
+  EXPECT_EQ(got.ran, want.ran);
+  EXPECT_EQ(got.level, want.level);
+  EXPECT_EQ(got.step, want.step);
+  EXPECT_EQ(got.closed, want.closed);
+  EXPECT_EQ(got.message, want.message);
+}
+
 class RvwCommandsTest : public RvwTest {
  public:
   void SetUp() override {
@@ -200,11 +208,7 @@ TEST_F(RvwCommandsTest, BillPageKeysRunTheirOperationUnderRightsAndState) {
     menu_level = 2;
     menu_step = 1;
     const Outcome o = PressKey(c.code);
-    EXPECT_EQ(o.ran, c.ran);
-    EXPECT_EQ(o.level, c.level);
-    EXPECT_EQ(o.step, c.step);
-    EXPECT_EQ(o.closed, c.closed);
-    EXPECT_EQ(o.message, c.message);
+    ExpectSame(o, {c.ran, c.level, c.step, c.closed, c.message});
   }
 }
 
@@ -339,10 +343,7 @@ TEST_F(RvwCommandsTest, PaymentPageKeysRunTheirOperationUnderRightsAndState) {
     menu_level = 2;
     menu_step = 1;
     const Outcome o = PressKey(c.code, c.action);
-    EXPECT_EQ(o.ran, c.ran);
-    EXPECT_EQ(o.level, c.level);
-    EXPECT_EQ(o.step, c.step);
-    EXPECT_EQ(o.closed, c.closed);
+    ExpectSame(o, {c.ran, c.level, c.step, c.closed, ""});
   }
 }
 
@@ -519,11 +520,7 @@ TEST_F(RvwCommandsTest, KeysByPaymentMode) {
     const Outcome o = Drive([&](CRvw& view) {
       for (auto [key, keyboard] : c.keys) view.HandleKey(key, keyboard ? TRUE : FALSE);
     });
-    EXPECT_EQ(o.ran, c.ran);
-    EXPECT_EQ(o.message, c.message);
-    EXPECT_EQ(o.level, c.level);
-    EXPECT_EQ(o.step, c.step);
-    EXPECT_EQ(o.closed, c.closed);
+    ExpectSame(o, {c.ran, c.level, c.step, c.closed, c.message});
   }
 }
 

@@ -174,15 +174,7 @@ TEST_F(RvwInputTest, FromTheMapToTheBill) {
   menu_step = 1;
   std::vector<std::string> captions;
   int page = 0;
-  CPoint tile;
-  {
-    CRms probe;
-    probe.LoadLayout();
-    probe.RefreshRooms();
-    const int i = probe.TileOfRoom("A03");
-    ASSERT_GE(i, 0);
-    tile = Centre(SoftKey{"", "", "", 0, probe.tile(i).x0, probe.tile(i).y0, probe.tile(i).x1, probe.tile(i).y1});
-  }
+  const CPoint tile = rmstest::MapPoints::TileCentre("A03");
   h::Click(tile.x, tile.y);
   rmstest::TypeKeys("0000422222");
   rmstest::TypeKeys("4");

@@ -69,14 +69,7 @@ TEST_F(RvwWholeTableTest, OpenOrderSendCancelDiscountSettlePayAndHandOver) {
   hold_held = 1;  // the table-lock thread holds the room's hold file
   menu_level = 1;
   menu_step = 1;
-  {
-    CRms probe;
-    probe.LoadLayout();
-    probe.RefreshRooms();
-    const int i = probe.TileOfRoom("A03");
-    ASSERT_GE(i, 0);
-    tile = CPoint((probe.tile(i).x0 + probe.tile(i).x1) / 2, (probe.tile(i).y0 + probe.tile(i).y1) / 2);
-  }
+  tile = rmstest::MapPoints::TileCentre("A03");
 
   // Open for four and order two dishes, then the bill.
   ClickTable();
