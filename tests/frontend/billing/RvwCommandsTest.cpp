@@ -601,6 +601,50 @@ TEST_F(RvwCommandsTest, KitchenRemarksMarkTheSelectedOrEveryUnsentLine) {
   }
 }
 
+// The remark key asks on its numbered page; the choice typed there marks the lines.
+TEST_F(RvwCommandsTest, RemarkKeyAsksAndMarksEveryUnsentLine) {
+  Line();
+  Line({{"sent", 0}});
+  Line({{"sent", 0}});
+  CRvw view;
+  int mode = 0;
+  h::Call([&] { Press(view, "MEMO"); });
+  h::Call([&] {
+    if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top())) mode = d->prompt_mode;
+  });
+  h::Key('2');
+  h::Call([&] { view.EndDialog(IDCANCEL); });
+  Run(view);
+  EXPECT_EQ(mode, 26);
+  CMemDbf t;
+  t.Attach(&images.cur_food);
+  Names names;
+  for (t.GoTop(); !t.IsEof(); t.Skip(1)) names.push_back(fieldtext::Trim(t.GetString("memo_nm", false)));
+  EXPECT_EQ(names, (Names{"", "叫起", "叫起"}));
+}
+
+// The kitchen calls change the room's order file; the view then shows the file's lines.
+TEST_F(RvwCommandsTest, KitchenCallReadsTheOrderLinesAgain) {
+  CProc files;
+  ASSERT_EQ(files.CreateRoomFiles("A01"), 0);
+  Lines(2);
+  ASSERT_EQ(CProc::SaveFileImage(&images.cur_food, RoomFoodPath()), 0);
+  Drive([](CRvw& view) { Press(view, "CALL"); }, {},
+        [&](const std::string& name) {
+          if (name != "kitchen call") return;
+          CDbf file;  // what a hold on the line does to the room's file
+          ASSERT_EQ(file.Open(RoomFoodPath()), 0);
+          file.GoTop();
+          file.Go(1);
+          file.SetInt("sent", 4);
+          file.Close();
+        });
+  CMemDbf t;
+  t.Attach(&images.cur_food);
+  t.GoTop();
+  EXPECT_EQ(t.GetInt("sent"), 4);
+}
+
 // "分两席" after a remark that fills the field is cut without half a character.
 TEST_F(RvwCommandsTest, TwoSittingsRemarkIsCutOnACharacter) {
   CMemDbf t;
