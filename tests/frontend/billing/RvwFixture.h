@@ -165,6 +165,21 @@ class RvwTest : public ::testing::Test {
     view.CreateResources();
     return view.DoModal();
   }
+  // The station on the table map with nobody logged in, as start-up leaves it: the
+  // whole catalogue loaded (the ordering screen needs the menu) and the room's hold held
+  // by the table-lock thread.
+  static void StartAtTheMap() {
+    {
+      CProc proc;
+      proc.LoadAllTables();
+      ASSERT_EQ(LastErrorCode(), 0);
+    }
+    images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
+    oper.logged_in = 0;
+    hold_held = 1;
+    menu_level = 1;
+    menu_step = 1;
+  }
   static CPoint Centre(const SoftKey& a) { return CPoint((a.left + a.right) / 2, (a.top + a.bottom) / 2); }
 
   ShopInstallation shop;

@@ -162,16 +162,7 @@ TEST_F(RvwInputTest, ClosingReopensWithTheBillRecomputed) {
 // A waiter logs in on the map, opens a table for four and orders; the bill view then
 // shows the bill.
 TEST_F(RvwInputTest, FromTheMapToTheBill) {
-  {
-    CProc proc;  // the whole catalogue, as start-up loads it: the ordering screen needs the menu
-    proc.LoadAllTables();
-    ASSERT_EQ(LastErrorCode(), 0);
-  }
-  images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
-  oper.logged_in = 0;
-  hold_held = 1;  // the table-lock thread holds the room's hold file
-  menu_level = 1;
-  menu_step = 1;
+  StartAtTheMap();
   std::vector<std::string> captions;
   int page = 0;
   const CPoint tile = rmstest::MapPoints::TileCentre("A03");

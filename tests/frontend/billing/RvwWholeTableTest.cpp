@@ -59,16 +59,7 @@ class RvwWholeTableTest : public RvwTest {
 };
 
 TEST_F(RvwWholeTableTest, OpenOrderSendCancelDiscountSettlePayAndHandOver) {
-  {
-    CProc catalogue;
-    catalogue.LoadAllTables();
-    ASSERT_EQ(LastErrorCode(), 0);
-  }
-  images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
-  oper.logged_in = 0;
-  hold_held = 1;  // the table-lock thread holds the room's hold file
-  menu_level = 1;
-  menu_step = 1;
+  StartAtTheMap();
   tile = rmstest::MapPoints::TileCentre("A03");
 
   // Open for four and order two dishes, then the bill.
