@@ -680,12 +680,17 @@ TEST_F(RvwCommandsTest, SendPrintsTheOrderAndLeavesForTheMap) {
   CProc files;
   ASSERT_EQ(files.CreateRoomFiles("A01"), 0);
   prn_path = "Y:\\zovur\\print";
+  std::string printed;
   const auto jobs = [&] {
     int n = 0;
+    printed.clear();
     const std::string root = shop.Local(prn_path.Get());
     if (!std::filesystem::exists(root)) return 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-      if (e.is_regular_file() && e.path().extension() == ".KUV" && e.path().filename().string()[0] != '.') ++n;
+      if (e.is_regular_file() && e.path().extension() == ".KUV" && e.path().filename().string()[0] != '.') {
+        ++n;
+        printed += ReadTextFile(e.path().string());
+      }
     return n;
   };
   const int jobsBefore = jobs();
@@ -695,16 +700,22 @@ TEST_F(RvwCommandsTest, SendPrintsTheOrderAndLeavesForTheMap) {
   struct Case {
     const char* name;
     int held;
+    bool feelFile;
     int level, step;
     bool closed;
     const char* message;
   } cases[] = {
-      {"without the hold", 0, 2, 1, false, "文件没有锁定!"},
-      {"with the hold", 1, 1, 1, true, ""},
+      {"without the hold", 0, true, 2, 1, false, "文件没有锁定!"},
+      {"a room file missing", 1, false, 2, 1, false, "打开文件失败!"},
+      {"with the hold", 1, true, 1, 1, true, ""},
   };
+  const std::string feelFile = shop.Local("Y:\\zovur\\tmp\\feel\\feelA01.KUV");
+  const std::string feelBytes = ReadTextFile(feelFile);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     hold_held = c.held;
+    if (c.feelFile) WriteTextFile(feelFile, feelBytes);
+    else std::filesystem::remove(feelFile);
     menu_level = 2;
     menu_step = 1;
     const Outcome o = PressKey("SEND", -1, {"send"});
@@ -719,6 +730,7 @@ TEST_F(RvwCommandsTest, SendPrintsTheOrderAndLeavesForTheMap) {
   EXPECT_EQ(t.GetInt("sent"), 3);
   EXPECT_EQ(Column(RoomFoodPath(), "sent"), Names{"3"});
   EXPECT_GT(jobs(), jobsBefore);
+  EXPECT_NE(printed.find("生日宴"), std::string::npos) << "the bill's note on the order ticket";
 }
 
 }  // namespace
