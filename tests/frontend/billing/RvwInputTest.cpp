@@ -165,17 +165,7 @@ TEST_F(RvwInputTest, FromTheMapToTheBill) {
   StartAtTheMap();
   std::vector<std::string> captions;
   int page = 0;
-  const CPoint tile = rmstest::MapPoints::TileCentre("A03");
-  h::Click(tile.x, tile.y);
-  rmstest::TypeKeys("0000422222");
-  rmstest::TypeKeys("4");
-  h::Key(VK_RETURN);
-  // The table opens on the ordering screen: two dishes typed by number, then 看帐.
-  h::Advance(200);
-  rmstest::TypeKeys("0102");
-  rmstest::TypeKeys("0701");
-  h::Advance(200);
-  h::Click(751, 528);
+  OpenAndOrderA03("0000422222");
   h::Advance(1200);
   h::Call([&] {
     CRvw* view = TopView();

@@ -49,29 +49,20 @@ class RvwWholeTableTest : public RvwTest {
       h::SaveScreen(BinaryDir() + "/rvw_table_" + name + ".png");
     });
   }
-  void ClickTable() {
+  static void ClickTable() {
+    const CPoint tile = rmstest::MapPoints::TileCentre("A03");
     h::Click(tile.x, tile.y);
     h::Advance(500);
   }
 
-  CPoint tile;
   std::vector<int> pages;
 };
 
 TEST_F(RvwWholeTableTest, OpenOrderSendCancelDiscountSettlePayAndHandOver) {
   StartAtTheMap();
-  tile = rmstest::MapPoints::TileCentre("A03");
 
   // Open for four and order two dishes, then the bill.
-  ClickTable();
-  rmstest::TypeKeys("0000188888");
-  rmstest::TypeKeys("4");
-  h::Key(VK_RETURN);
-  h::Advance(200);
-  rmstest::TypeKeys("0102");
-  rmstest::TypeKeys("0701");
-  h::Advance(200);
-  h::Click(751, 528);
+  OpenAndOrderA03("0000188888");
   Shot("1_ordered");
   Press(kSend);
   ClickTable();
