@@ -167,6 +167,16 @@ void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
   }
 }
 
+void DropSystemLines(CMemDbf& pay) {
+  // A typed line keeps its entry mode "0"; balancing writes its cash lines with "1".
+  // The shop's own cash method may well be the default one, so the number alone does
+  // not tell the system's line from the cashier's.
+  RemoveLines(pay, [](CMemDbf& p) {
+    if (p.GetMoney("pay_money") <= 0) return true;
+    return Trim(p.GetString("pay_no", false)) == cash_pay_no && Trim(p.GetString("pay_mode", false)) != "0";
+  }, false);
+}
+
 Entry AddLine(CProc& proc, CMemDbf& methods, CMemDbf& bill, CMemDbf& pay, const std::string& payNo,
               EntryKind kind, const Stamp& stamp) {
   if (Trim(payNo).empty()) return Entry::kNothing;

@@ -34,6 +34,10 @@ void AppendCashLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp,
 // bill record.
 void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
 
+// Before a new payment: drops the lines balancing makes again (the change line, lines
+// of nothing and the default cash lines it wrote), keeping a cash payment typed in.
+void DropSystemLines(CMemDbf& pay);
+
 // How a payment key enters its line.
 struct EntryKind {
   bool always_card = false;  // the card number is asked whatever the method says

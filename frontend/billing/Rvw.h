@@ -81,15 +81,42 @@ class CRvw : public CBitmapDialog {
   // Gives back the daily quota of the order lines that were never uploaded.
   void ReturnUnsentQuota();
 
-  // ---- input until the command dispatcher takes over (RvwInput.cpp) ----
+  // ---- presses, keys and swipes (RvwInput.cpp) ----
   void OnOK() override;
   void OnCancel() override;
+  // F1.
+  void OnHelp();
+  BOOL OnHelpInfo(HELPINFO*) override {
+    OnHelp();
+    return TRUE;
+  }
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnKeyUp(UINT, UINT, UINT) override {}
   void HandleKey(UINT key, BOOL fromKeyboard);
+
+  // ---- the commands of the soft keys (RvwCommands.cpp) ----
+  // A soft key of the bill pages, and one of the payment page (fromKey: reached by its
+  // key code rather than pressed).
+  void RunBillCommand(const SoftKey& a);
+  void RunPaymentCommand(const SoftKey& a, bool fromKey);
+  // Settles when no line is unsent (closing when the menu level changed), else says why.
+  void SettleIfAllSent();
+  // Sends the new lines to the kitchen; the screen stays with the failure's text.
+  void SendOrder();
+  // Kitchen remarks on the selected line or on every unsent line.
+  void KitchenRemark();
+  void ApplyRemark(int choice);
+  // Writes the payment image into the room's payment file; false (the failure's text
+  // in the message area) when the file could not be written.
+  bool SavePaymentLines();
+  // Every operation a command starts runs through here by its name. A test may watch
+  // them: the watch is told the name and answers whether the operation itself runs.
+  using OperationWatch = std::function<bool(const std::string& name)>;
+  static void SetOperationWatch(OperationWatch watch);
+  void Run(const std::string& name, const std::function<void()>& operation);
 
   // ---- payment lines and the cash point (RvwPay.cpp) ----
   // Balances the payment lines against the bill: change or unpaid rest as a cash line.
@@ -150,6 +177,7 @@ class CRvw : public CBitmapDialog {
     account_entry_ = entry;
   }
   int account_shown() const { return account_shown_; }
+  const std::string& typed_text() const { return typed_; }
 
   // An amount kept in a field, with its decimals, in the field's width plus the point:
   // the leading blanks of the stored digits stay, and below one unit it reads 0.05.
@@ -176,6 +204,19 @@ class CRvw : public CBitmapDialog {
   std::string TasteRemark(const std::string& lineNo);
   void CountRemainingLines();
   bool IsOrderRow(int slot) const;
+
+  // ---- RvwCommands.cpp ----
+  bool NoUnsentLines() const { return proc.unsent_count == 0; }
+  // The selected line is an ordinary dish: not part of a set meal, not a member's.
+  bool SelectedLineIsPlain();
+  // The bill was handed over at another station's cash point.
+  bool OtherStation();
+  bool HasOrderLines();
+  // Leaves for another level (ending the screen).
+  void LeaveFor(int level, int step);
+  // Void or reprint of the settled bill, then the room's tables and the day logs closed
+  // and back to the map; voiding also releases the room.
+  void LeaveSettledBill(const std::string& name, void (CProc::*operation)(const std::string&), bool voiding);
 
   std::string food_field_ = "food_namc";
   std::string feel_field_ = "feel_namc";

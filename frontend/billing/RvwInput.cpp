@@ -1,13 +1,33 @@
-// The bill view's presses, keys and card swipes: leaving for a lower level, selecting
-// a row, paging, Enter and Esc, and the staff card that logs an operator in.
+// The bill view's presses, keys and card swipes: which soft key a press or a key code
+// reaches, the log-in on the spot, and the keyboard's own keys.
 #include "frontend/billing/Rvw.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
+#include "frontend/shell/Login.h"
 
 namespace {
 
-enum Key : UINT { kEnter = 13, kEsc = 27, kSlash = 47 };
+enum Key : UINT {
+  kClearTyped = 10, kEnter = 13, kEsc = 27, kHelpKey = 28, kPlus = 43, kStar = 42, kMinus = 45, kPoint = 46,
+  kSlash = 47, kSemicolon = 59, kEquals = 61, kRubout = 127,
+};
+
+bool LoggedIn() { return oper.logged_in.load() != 0; }
+bool Paying() { return oper.cash_mode.load() != 0; }
+
+// The keyboard's codes as the commands take them: the keypad's digits, '/', '*' and '.'.
+UINT MapKeyboardKey(UINT vk) {
+  if (vk >= 96 && vk <= 105) return vk - 48;
+  switch (vk) {
+    case 191:
+    case 111: return kSlash;
+    case 106: return kStar;
+    case 109:
+    case 114: return kPoint;
+    default: return vk;
+  }
+}
 
 }  // namespace
 
@@ -23,6 +43,7 @@ void CRvw::OnLButtonDown(UINT flags, CPoint point) {
     }
     break;
   }
+  idle_seconds_ = 0;
   if (feature.faster.load() != 0) OnLButtonUp(flags, point);
 }
 
@@ -35,7 +56,7 @@ void CRvw::OnLButtonUp(UINT, CPoint point) {
     CClientDC dc(this);
     PaintPageArea(&dc, slot, false);
   }
-  const SoftKey& a = areas_[slot];
+  const SoftKey a = areas_[slot];  // a command may load the page anew
   if (!a.Contains(point)) return;
   if (a.level < menu_level.load()) {
     menu_level = a.level;
@@ -48,11 +69,26 @@ void CRvw::OnLButtonUp(UINT, CPoint point) {
     NextPage();
     return;
   }
+  bool reopen = false;
+  if (slot < kNextPageSlot && !LoggedIn()) {
+    CLogin dlg(this);
+    dlg.prompt_mode = 3;
+    dlg.message_text = "输入用名和密码.";
+    dlg.DoModal();
+    // The screen reopens in the new operator's state once the command has run.
+    reopen = LoggedIn();
+    oper.cash_mode = 0;
+  }
   if (IsOrderRow(slot) && a.action == 1 && !a.caption.empty() &&
       (feature.account.load() == 0 || account_shown_ == 0)) {
     selected_ = a.hide;
     RepaintList();
   }
+  if (LoggedIn()) {
+    if (Paying()) RunPaymentCommand(a, false);
+    else RunBillCommand(a);
+  }
+  if (reopen) CloseScreen();
 }
 
 void CRvw::OnKeyDown(UINT nChar, UINT, UINT) {
@@ -61,10 +97,32 @@ void CRvw::OnKeyDown(UINT nChar, UINT, UINT) {
   HandleKey(nChar, TRUE);
 }
 
-void CRvw::HandleKey(UINT key, BOOL) {
+void CRvw::HandleKey(UINT key, BOOL fromKeyboard) {
   idle_seconds_ = 0;
   message_.clear();
+  if (fromKeyboard) key = MapKeyboardKey(key);
+  if (Paying()) {
+    if (key == kPoint) {
+      if (oper.cashed.load() != 0) Run("handover", [this] { SettleAtCashPoint(); });
+      return;
+    }
+    for (int slot = 0; slot < kAreas; ++slot) {
+      const SoftKey& a = areas_[slot];
+      if (a.key != static_cast<int>(key)) continue;
+      if (oper.cash.load() != 0) RunPaymentCommand(SoftKey(a), true);
+      return;
+    }
+    return;
+  }
+  if (key == kPoint) {
+    if (oper.check_bill.load() != 0) SettleIfAllSent();
+    return;
+  }
   switch (key) {
+    case kClearTyped:
+      typed_.clear();
+      message_ = typed_;
+      break;
     case kEnter:
     case kSlash:
       CloseScreen();
@@ -75,7 +133,24 @@ void CRvw::HandleKey(UINT key, BOOL) {
       ReturnUnsentQuota();
       CloseScreen();
       break;
+    case kHelpKey:
+      message_.clear();  // the bill view has no help text
+      break;
+    case kPlus:
+    case kSemicolon:
+    case kMinus:
+    case kEquals:
+      message_ = typed_;
+      break;
+    case kRubout:
+      if (!typed_.empty()) typed_.pop_back();
+      message_ = typed_;
+      break;
     default:
+      if (key >= '0' && key <= '9') {
+        typed_ += static_cast<char>(key);
+        message_ = typed_;
+      }
       break;
   }
 }
@@ -87,9 +162,9 @@ void CRvw::OnOK() {
     return;
   }
   const std::string card = CardCapture::CardNumber(capture_.End());
-  if (oper.cash_mode.load() == 0 && !card.empty()) {
+  if (!Paying() && !card.empty()) {
     proc.OperatorLogin(card, "", true);
-    if (oper.logged_in.load() != 0) {
+    if (LoggedIn()) {
       oper.cash_mode = 0;
       CloseScreen();
     }
@@ -97,3 +172,5 @@ void CRvw::OnOK() {
 }
 
 void CRvw::OnCancel() { HandleKey(kEsc, FALSE); }
+
+void CRvw::OnHelp() { HandleKey(kHelpKey, FALSE); }

@@ -78,12 +78,7 @@ void CCash::RunPaymentButton(const SoftKey& button) {
 
   // The system's lines (rest, change, the default cash line) are rebuilt by balancing.
   pay_.Attach(&images.cur_pay);
-  for (pay_.GoTop(); OnRecord(pay_);) {
-    if (pay_.GetMoney("pay_money") <= 0 || fieldtext::Trim(pay_.GetString("pay_no", false)) == cash_pay_no)
-      pay_.Remove();
-    else
-      pay_.Skip(1);
-  }
+  payments::DropSystemLines(pay_);
   switch (button.action) {
     case 7: {
       const std::string chosen = proc.SelectPayment();

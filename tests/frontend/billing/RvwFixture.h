@@ -19,6 +19,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
 #include "storage/FieldText.h"
+#include "tests/frontend/service/RmsFixture.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +165,36 @@ class RvwTest : public ::testing::Test {
   static int Run(CRvw& view) {
     view.CreateResources();
     return view.DoModal();
+  }
+  // The station on the table map with nobody logged in, as start-up leaves it: the
+  // whole catalogue loaded (the ordering screen needs the menu) and the room's hold held
+  // by the table-lock thread.
+  static void StartAtTheMap() {
+    {
+      CProc proc;
+      proc.LoadAllTables();
+      ASSERT_EQ(LastErrorCode(), 0);
+    }
+    images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
+    oper.logged_in = 0;
+    hold_held = 1;
+    menu_level = 1;
+    menu_step = 1;
+  }
+  // Queued from the map: table A03 opened for four by the operator of that log-in, two
+  // dishes typed by number on the ordering screen, then 看帐 to the bill.
+  static void OpenAndOrderA03(const std::string& login) {
+    const CPoint tile = rmstest::MapPoints::TileCentre("A03");
+    h::Click(tile.x, tile.y);
+    h::Advance(500);
+    rmstest::TypeKeys(login);
+    rmstest::TypeKeys("4");
+    h::Key(VK_RETURN);
+    h::Advance(200);
+    rmstest::TypeKeys("0102");
+    rmstest::TypeKeys("0701");
+    h::Advance(200);
+    h::Click(751, 528);
   }
   static CPoint Centre(const SoftKey& a) { return CPoint((a.left + a.right) / 2, (a.top + a.bottom) / 2); }
 

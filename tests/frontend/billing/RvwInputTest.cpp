@@ -162,37 +162,10 @@ TEST_F(RvwInputTest, ClosingReopensWithTheBillRecomputed) {
 // A waiter logs in on the map, opens a table for four and orders; the bill view then
 // shows the bill.
 TEST_F(RvwInputTest, FromTheMapToTheBill) {
-  {
-    CProc proc;  // the whole catalogue, as start-up loads it: the ordering screen needs the menu
-    proc.LoadAllTables();
-    ASSERT_EQ(LastErrorCode(), 0);
-  }
-  images.readroom.Replace(DemoTableBytes("run/readroom.csv"));
-  oper.logged_in = 0;
-  hold_held = 1;  // the table-lock thread holds the room's hold file
-  menu_level = 1;
-  menu_step = 1;
+  StartAtTheMap();
   std::vector<std::string> captions;
   int page = 0;
-  CPoint tile;
-  {
-    CRms probe;
-    probe.LoadLayout();
-    probe.RefreshRooms();
-    const int i = probe.TileOfRoom("A03");
-    ASSERT_GE(i, 0);
-    tile = Centre(SoftKey{"", "", "", 0, probe.tile(i).x0, probe.tile(i).y0, probe.tile(i).x1, probe.tile(i).y1});
-  }
-  h::Click(tile.x, tile.y);
-  rmstest::TypeKeys("0000422222");
-  rmstest::TypeKeys("4");
-  h::Key(VK_RETURN);
-  // The table opens on the ordering screen: two dishes typed by number, then 看帐.
-  h::Advance(200);
-  rmstest::TypeKeys("0102");
-  rmstest::TypeKeys("0701");
-  h::Advance(200);
-  h::Click(751, 528);
+  OpenAndOrderA03("0000422222");
   h::Advance(1200);
   h::Call([&] {
     CRvw* view = TopView();

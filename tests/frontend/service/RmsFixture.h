@@ -205,4 +205,9 @@ class RmsTest : public ::testing::Test {
   ShopInstallation shop;
 };
 
+// Where the map draws a table, for tests of other screens that start from the map.
+struct MapPoints : RmsTest {
+  using RmsTest::TileCentre;
+};
+
 }  // namespace rmstest
