@@ -17,7 +17,6 @@
 #include "frontend/printing/MoveTicket.h"
 #include "frontend/service/RoomFiles.h"
 #include "frontend/shell/Login.h"
-#include "frontend/shell/NotInstalled.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
@@ -255,8 +254,6 @@ void CRvw::SplitBill() {
   }
   CloseScreen();
 }
-
-void CRvw::PrintTempBill() { ShowNotInstalled("临时单", "Temporary bill"); }
 
 void CRvw::PrintSplitTicket(const std::string& oldRoom, const std::string& newRoom) {
   moveticket::Print(proc, moveticket::Kind::kSplit, oldRoom, newRoom, {selected_});
