@@ -36,7 +36,7 @@ bool AskTarget(std::string* typed) {
   dlg.message_text = "房间编号";
   dlg.DoModal();
   if (dlg.result_code != 0) return false;
-  *typed = dlg.typed_text;
+  *typed = fieldtext::FitText(dlg.typed_text, 4);
   return true;
 }
 

@@ -1,0 +1,292 @@
+// Split bill on two rooms of the demo shop: the source A01 (its images equal to its
+// files) and a target that is free, in use, settled or held elsewhere. After each split
+// both rooms are read back from their files and recomputed: nothing made, nothing lost.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/billing/RoomFileSync.h"
+#include "frontend/shell/Login.h"
+#include "platform/ui/Kit.h"
+#include "storage/Dbf.h"
+#include "tests/frontend/billing/RvwFixture.h"
+
+namespace rvwtest {
+namespace {
+
+const std::string kNotice = "|ISOK|通知|ISNO|否|MSGI|转台提示|MES1|是否通知厨房?|MES2||";
+
+struct Totals {
+  int64_t lines = 0, book = 0, sum = 0;
+  int tastes = 0;
+};
+
+class RvwSplitTest : public RvwTest {
+ public:
+  void SetUp() override {
+    RvwTest::SetUp();
+    ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
+    ASSERT_EQ(CProc::LoadFileImage(&images.readroom, "Y:\\zovur\\run\\readroom.KUV", 0), 0);
+    prn_path = "Y:\\zovur\\print";
+    h::Use();
+  }
+  void TearDown() override {
+    feature.trunprt = 0;
+    SetUnitsMode(0);
+    RvwTest::TearDown();
+  }
+
+  static void SetUnitsMode(int mode) {
+    CMemDbf u;
+    u.Attach(&images.units);
+    u.GoTop();
+    ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
+    u.SetInt("units_mode", mode);
+  }
+  static void SetStatus(const std::string& room, int status) {
+    CDbf t;
+    ASSERT_EQ(t.Open("Y:\\zovur\\run\\readroom.KUV"), 0);
+    for (t.GoTop(); !t.IsEof() && t.RecordCount() > 0; t.Skip(1)) {
+      if (t.GetString("room_no") == room) {
+        ASSERT_TRUE(t.SetInt("status", status));
+      }
+    }
+  }
+  static std::string File(const char* kind, const std::string& room) {
+    return std::string("Y:\\zovur\\tmp\\") + kind + "\\" + kind + room + ".KUV";
+  }
+  // Writes the image's records over the file.
+  static void Save(TableImage& image, const std::string& path) {
+    CDbf file;
+    ASSERT_EQ(file.Open(path), 0) << path;
+    file.Zap();
+    CMemDbf t;
+    t.Attach(&image);
+    if (t.GetCount() == 0) return;
+    t.GoTop();
+    file.AppendRecords(t.ReadRecords(t.GetCount()), t.GetCount());
+  }
+  static void SaveRoom(const std::string& room) {
+    Save(images.cur_bill, File("bill", room));
+    Save(images.cur_food, File("food", room));
+    Save(images.cur_feel, File("feel", room));
+  }
+  // A fresh room A01 with the images as its files; the target free or with one line of
+  // key 00000001 (10.00) when in use.
+  void Rooms(const std::string& target, int targetStatus, int64_t discount) {
+    images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    images.cur_feel.Replace(DemoTableBytes("day/feel_tmp.csv"));
+    CProc proc;
+    if (!target.empty() && target != "A01") {
+      ASSERT_EQ(proc.CreateRoomFiles(target), 0);
+      SetStatus(target, targetStatus);
+      if (targetStatus >= 3) {
+        Bill({{"room_no", target}, {"poll", 2}});
+        Line({{"price", 1000}, {"money", 1000}, {"amount", 1}, {"room_no", target}});
+        Taste(1, "少辣", 0);
+        SaveRoom(target);
+        images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+        images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+        images.cur_feel.Replace(DemoTableBytes("day/feel_tmp.csv"));
+      }
+    }
+    ASSERT_EQ(proc.CreateRoomFiles("A01"), 0);
+    cur_room_no = "A01";
+    Bill({{"room_no", "A01"}, {"poll", 4}, {"agio_bamt", discount}});
+  }
+  // The room read back from its files and its bill computed.
+  Totals Read(const std::string& room) {
+    Totals t;
+    if (!shop.Exists(File("food", room))) return t;
+    CProc proc;
+    const std::string keep = cur_room_no.Get();
+    TableImage* room_images[] = {&images.cur_bill, &images.cur_food, &images.cur_feel, &images.cur_pay, &images.cur_work};
+    std::vector<std::string> kept;
+    for (TableImage* i : room_images) kept.push_back(i->Bytes());
+    cur_room_no = room;
+    EXPECT_EQ(proc.LoadRoomFiles(room), 0);
+    CMemDbf food, feel, bill;
+    food.Attach(&images.cur_food);
+    feel.Attach(&images.cur_feel);
+    bill.Attach(&images.cur_bill);
+    for (food.GoTop(); !food.IsEof(); food.Skip(1)) t.lines += food.GetMoney("money");
+    t.tastes = feel.GetCount();
+    if (bill.GetCount() > 0) {
+      EXPECT_EQ(proc.ComputeBill(false), 0);
+      bill.GoTop();
+      t.book = bill.GetMoney("book_amt");
+      t.sum = bill.GetMoney("bill_sum");
+    }
+    cur_room_no = keep;
+    for (size_t i = 0; i < kept.size(); ++i) room_images[i]->Replace(kept[i]);
+    return t;
+  }
+  // A money field of the last record of a room file.
+  static int64_t LastMoney(const char* kind, const std::string& room, const char* field) {
+    CDbf t;
+    EXPECT_EQ(t.Open(File(kind, room)), 0);
+    t.GoBottom();
+    return t.GetMoney(field);
+  }
+  // One field of each record of a room file.
+  static std::vector<std::string> Field(const char* kind, const std::string& room, const char* field) {
+    return Column(File(kind, room), field);
+  }
+  static void Type(const std::string& keys) {
+    for (char c : keys) h::Key(static_cast<unsigned char>(c));
+    h::Key(VK_RETURN);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::vector<Value> line;
+  int tastes;     // taste lines of the split line
+  int unitsMode;  // of the line's unit
+  std::string target;
+  int targetStatus;  // 1 free, 3 in use (with a line of the same key), 5 settled
+  const char* portions;  // typed at the quantity prompt, "" when none is asked
+  bool moves;
+  int64_t targetAmount, targetMoney, sourceAmount, sourceMoney;  // sourceAmount -1: removed
+  std::string targetKey;
+  enum { kPrompted, kNoTargetPrompt, kMessage, kUnknown } flow = kPrompted;
+  bool heldElsewhere = false;
+  int64_t discount = 0;  // the source bill's discount amount
+};
+
+TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
+  const std::vector<Case> cases = {
+      {"2 of 5 portions, tastes per portion",
+       {{"amount", 5}, {"price", 1000}, {"feel_money", 100}, {"feel_rate", 100}, {"money", 5500}},
+       2, 0, "A02", 1, "2", true, 2, 2200, 3, 3300, "00000001", Case::kPrompted, false, 500},
+      {"2 of 5, the tastes priced once go with them",
+       {{"amount", 5}, {"price", 1000}, {"feel_money", 300}, {"feel_rate", 100}, {"money", 5300}},
+       1, 1, "A02", 1, "2", true, 2, 2300, 3, 3000, "00000001"},
+      {"1 of 3 at 95 %: the staying part keeps the hundredth",
+       {{"amount", 3}, {"price", 333}, {"rate", 95}, {"money", 949}}, 0, 0, "A02", 1, "1", true, 1, 316, 2, 633,
+       "00000001"},
+      {"one portion moves without a prompt, to a room whose line has the same key",
+       {{"amount", 1}, {"price", 6800}, {"money", 6800}}, 2, 0, "A03", 3, "", true, 1, 6800, -1, 0, "0000   2"},
+      {"all portions of two, deal 2", {{"amount", 4}, {"deal", 2}, {"price", 1000}, {"money", 2000}}, 1, 0, "A02",
+       1, "2", true, 4, 2000, -1, 0, "00000001"},
+      {"a line with a cancelled portion: the open one moves",
+       {{"amount", 2}, {"annul", -1}, {"price", 1000}, {"money", 2000}}, 0, 0, "A03", 3, "", true, 1, 1000, 1, 1000,
+       "0000   2"},
+      {"nothing open", {{"amount", 2}, {"annul", -2}, {"money", 0}}, 0, 0, "A02", 1, "", false, 0, 0, 2, 0, "",
+       Case::kNoTargetPrompt},
+      {"not yet summarised", {{"sent", 2}}, 0, 0, "A02", 1, "", false, 0, 0, 2, 13600, "", Case::kNoTargetPrompt},
+      {"settled target", {{"amount", 2}, {"money", 13600}}, 1, 0, "A04", 5, "1", false, 0, 0, 2, 13600, ""},
+      {"the source itself", {{"amount", 2}, {"money", 13600}}, 1, 0, "A01", 3, "1", false, 0, 0, 2, 13600, ""},
+      {"an unknown room", {{"amount", 2}, {"money", 13600}}, 1, 0, "Z99", 0, "1", false, 0, 0, 2, 13600, "",
+       Case::kUnknown},
+      {"a target another station holds", {{"amount", 2}, {"money", 13600}}, 1, 0, "A05", 1, "1", false, 0, 0, 2,
+       13600, "", Case::kPrompted, true},
+      {"a set line is refused", {{"amount", 2}, {"money", 13600}, {"food_mode", 1}}, 0, 0, "A02", 1, "", false, 0,
+       0, 2, 13600, "", Case::kMessage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h::Use();
+    Rooms(c.target, c.targetStatus, c.discount);
+    // Values given later win: the case's rate replaces the default.
+    std::vector<Value> values = {{"rate", 100}};
+    values.insert(values.end(), c.line.begin(), c.line.end());
+    const int line = Line(values);
+    for (int i = 0; i < c.tastes; ++i) Taste(line, i == 0 ? "少辣" : "走葱", 0);
+    SetUnitsMode(c.unitsMode);
+    SaveRoom("A01");
+    const Totals before = Read("A01"), targetBefore = Read(c.target);
+
+    std::unique_ptr<CFile> held;
+    if (c.heldElsewhere) {  // another claim on the target's lock file
+      held = std::make_unique<CFile>();
+      ASSERT_TRUE(held->Open(File("lock", c.target), CFile::modeReadWrite | CFile::modeCreate | CFile::shareExclusive));
+    }
+    const std::string targetStatus = ReadroomField(c.target, "status");
+    std::vector<std::string> shown;
+    auto look = [&] {
+      h::Call([&] {
+        auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
+        if (d == nullptr) return;
+        for (int i = 0; i < d->key_count; ++i)
+          if (d->keys[i].code == "USER") shown.push_back(d->keys[i].caption);
+      });
+    };
+    if (c.portions[0]) Type(c.portions);
+    if (c.flow == Case::kMessage) {
+      look();
+      h::Key(VK_RETURN);
+    } else if (c.flow != Case::kNoTargetPrompt) {
+      Type(c.target);
+    }
+    if (c.flow == Case::kUnknown) {
+      look();
+      h::Key(VK_RETURN);
+    }
+    bool ranOut = false;
+    h::Call([&] { ranOut = true; });
+    CRvw view;
+    view.set_selected_line(line);
+    view.SplitBill();
+    EXPECT_FALSE(ranOut) << "a prompt waited for more input";
+    held.reset();
+    EXPECT_EQ(view.closed(), c.moves);
+
+    // The source's images equal its files.
+    {
+      CMemDbf image;
+      image.Attach(&images.cur_food);
+      EXPECT_EQ(Field("food", "A01", "no").size(), static_cast<size_t>(image.GetCount()));
+    }
+    if (c.flow == Case::kMessage) {
+      EXPECT_EQ(shown, std::vector<std::string>{"暂不允许分单!"});
+    } else if (c.flow == Case::kUnknown) {
+      EXPECT_EQ(shown, std::vector<std::string>{"Z99 号房间或桌台不存在!"});
+    }
+    const Totals after = Read("A01"), target = Read(c.target);
+    if (c.target != "A01") {
+      EXPECT_EQ(after.lines + target.lines, before.lines + targetBefore.lines);
+      EXPECT_EQ(after.book + target.book, before.book + targetBefore.book);
+      // A discount amount is granted once, to the bill that had it.
+      if (c.discount == 0) {
+        EXPECT_EQ(after.sum + target.sum, before.sum + targetBefore.sum);
+      }
+      EXPECT_EQ(after.tastes + target.tastes, before.tastes + targetBefore.tastes);
+    }
+    const std::vector<std::string> amounts = Field("food", "A01", "amount");
+    if (c.sourceAmount < 0) {
+      EXPECT_TRUE(amounts.empty());
+    } else {
+      ASSERT_EQ(amounts.size(), 1u);
+      EXPECT_EQ(amounts[0], std::to_string(c.sourceAmount));
+      EXPECT_EQ(LastMoney("food", "A01", "money"), c.sourceMoney) << "source money";
+    }
+    if (!c.moves) {
+      EXPECT_EQ(ReadroomField(c.target, "status"), targetStatus);
+      EXPECT_EQ(after.tastes, c.tastes);
+      continue;
+    }
+    EXPECT_EQ(after.tastes, 0) << "every taste of the line moves";
+    EXPECT_EQ(ReadroomField(c.target, "status"), "3");
+    const std::vector<std::string> keys = Field("food", c.target, "no");
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), c.targetKey);
+    EXPECT_EQ(Field("food", c.target, "amount").back(), std::to_string(c.targetAmount));
+    EXPECT_EQ(LastMoney("food", c.target, "money"), c.targetMoney);
+    // The tastes follow the line's key, renewed or not.
+    const std::vector<std::string> tasteKeys = Field("feel", c.target, "no");
+    EXPECT_EQ(std::count(tasteKeys.begin(), tasteKeys.end(), c.targetKey), c.tastes);
+    if (c.targetStatus < 3) {
+      EXPECT_EQ(Field("bill", c.target, "room_no"), std::vector<std::string>{c.target});
+      EXPECT_EQ(LastMoney("bill", c.target, "agio_bamt"), 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rvwtest
