@@ -3,6 +3,7 @@
 // both rooms are read back from their files and recomputed: nothing made, nothing lost.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <algorithm>
 #include <functional>
@@ -32,6 +33,7 @@ class RvwSplitTest : public RvwTest {
     ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
     ASSERT_EQ(CProc::LoadFileImage(&images.readroom, "Y:\\zovur\\run\\readroom.KUV", 0), 0);
     prn_path = "Y:\\zovur\\print";
+    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
     h::Use();
   }
   void TearDown() override {
@@ -285,6 +287,98 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
       EXPECT_EQ(Field("bill", c.target, "room_no"), std::vector<std::string>{c.target});
       EXPECT_EQ(LastMoney("bill", c.target, "agio_bamt"), 0);
     }
+  }
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+// A file of either room that another holder keeps closed to this station: the split ends
+// with the file-error text, both rooms unchanged and the target free to claim again.
+TEST_F(RvwSplitTest, AFileThatCannotBeOpenedLeavesBothRoomsUnchanged) {
+  for (const char* kind : {"food", "feel"}) {
+    for (const std::string room : {"A01", "A03"}) {
+      SCOPED_TRACE(std::string(kind) + room);
+      h::Use();
+      Rooms("A03", 3, 0);
+      const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}});
+      Taste(line, "少辣", 0);
+      SaveRoom("A01");
+      const std::string foodA01 = ReadTextFile(shop.Local(File("food", "A01")));
+      const std::string feelA01 = ReadTextFile(shop.Local(File("feel", "A01")));
+      const std::string foodA03 = ReadTextFile(shop.Local(File("food", "A03")));
+      const std::string feelA03 = ReadTextFile(shop.Local(File("feel", "A03")));
+      CFile holder;
+      ASSERT_TRUE(holder.Open(File(kind, room), CFile::modeReadWrite | CFile::shareExclusive));
+      std::vector<std::string> shown;
+      Type("1");
+      Type("A03");
+      h::Call([&] {
+        auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
+        if (d == nullptr) return;
+        for (int i = 0; i < d->key_count; ++i)
+          if (d->keys[i].code == "USER") shown.push_back(d->keys[i].caption);
+      });
+      h::Key(VK_RETURN);
+      CRvw view;
+      view.set_selected_line(line);
+      view.SplitBill();
+      holder.Close();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind(kind + room + ".KUV ", 0), 0u) << shown[0];
+      EXPECT_FALSE(view.closed());
+      EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), foodA01);
+      EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A01"))), feelA01);
+      EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A03"))), foodA03);
+      EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A03"))), feelA03);
+      CMemDbf image;
+      image.Attach(&images.cur_food);
+      image.Go(line);
+      EXPECT_EQ(image.GetMoney("amount"), 3);
+      CFile claim;
+      EXPECT_TRUE(claim.Open(File("lock", "A03"), CFile::modeReadWrite | CFile::shareExclusive)) << "target released";
+    }
+  }
+}
+
+// The kitchen question under trunprt.bat: 否 moves the portions without a ticket, 通知
+// prints the split ticket for the line's printer and for T1. The prompts are kept as
+// pictures in the build folder.
+TEST_F(RvwSplitTest, TheKitchenIsToldOnlyWhenTheOperatorSaysSo) {
+  ASSERT_EQ(CProc::LoadFileImage(&images.printgrp, "Y:\\zovur\\work\\printgrp.KUV", 0), 0);
+  feature.trunprt = 1;
+  for (const bool tell : {false, true}) {
+    SCOPED_TRACE(tell);
+    h::Use();
+    std::filesystem::remove_all(shop.Local("Y:\\zovur\\print"));
+    Rooms("A02", 1, 0);
+    const int line = Line({{"amount", 2}, {"price", 1000}, {"money", 2000}, {"rate", 100}, {"print_no", "01"}});
+    SaveRoom("A01");
+    std::vector<std::string> specs;
+    Type("1");
+    h::Call([&] { h::SaveScreen(BinaryDir() + "/split-target-prompt.png"); });
+    Type("A02");
+    h::Call([&] {
+      if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top())) specs.push_back(d->message_spec);
+      h::SaveScreen(BinaryDir() + "/split-kitchen-question.png");
+    });
+    h::Key(tell ? VK_RETURN : VK_ESCAPE);
+    CRvw view;
+    view.set_selected_line(line);
+    view.SplitBill();
+    EXPECT_TRUE(view.closed());
+    EXPECT_EQ(specs, std::vector<std::string>{kNotice});
+    EXPECT_EQ(Field("food", "A02", "amount"), std::vector<std::string>{"1"});
+    std::vector<std::string> jobs;
+    if (shop.Exists("Y:\\zovur\\print"))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(shop.Local("Y:\\zovur\\print")))
+        if (e.is_regular_file() && e.path().extension() == ".KUV") jobs.push_back(e.path().parent_path().filename());
+    std::sort(jobs.begin(), jobs.end());
+    const std::vector<std::string> told = {"01", "T1"};
+    EXPECT_EQ(jobs, tell ? told : std::vector<std::string>());
   }
 }
 
