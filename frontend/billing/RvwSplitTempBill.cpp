@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/billing/Rvw.h"
+#include "frontend/billing/TempBill.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -21,7 +22,9 @@ std::string Dashes(size_t n) { return std::string(n, '-'); }
 
 }  // namespace
 
-void CRvw::PrintTempBill() {
+namespace tempbill {
+
+void Build(CProc& proc) {
   CMemDbf bill, food;
   bill.Attach(&images.cur_bill);
   food.Attach(&images.cur_food);
@@ -81,5 +84,11 @@ void CRvw::PrintTempBill() {
   doc.Add("  0 1", Dashes(42));
   doc.Add(" 17 1", "    欢　迎　惠　顾");
   doc.Add(" -1-1", "15");
+}
+
+}  // namespace tempbill
+
+void CRvw::PrintTempBill() {
+  tempbill::Build(proc);
   proc.PrintBillBuffer();
 }
