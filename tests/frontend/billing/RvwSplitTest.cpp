@@ -15,6 +15,7 @@
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwFixture.h"
+#include "tests/support/Process.h"
 
 namespace rvwtest {
 namespace {
@@ -89,7 +90,7 @@ class RvwSplitTest : public RvwTest {
       SetStatus(target, targetStatus);
       if (targetStatus >= 3) {
         Bill({{"room_no", target}, {"poll", 2}});
-        Line({{"price", 1000}, {"money", 1000}, {"amount", 1}, {"room_no", target}});
+        Line({{"price", 1000}, {"money", 1000}, {"amount", 1}, {"rate", 100}, {"room_no", target}});
         Taste(1, "少辣", 0);
         SaveRoom(target);
         images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
@@ -380,6 +381,71 @@ TEST_F(RvwSplitTest, TheKitchenIsToldOnlyWhenTheOperatorSaysSo) {
     const std::vector<std::string> told = {"01", "T1"};
     EXPECT_EQ(jobs, tell ? told : std::vector<std::string>());
   }
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+// Two stations split into the same free room A05: while the other station's split holds
+// it, this one's ends with its source unchanged; tried again after the other is done,
+// the target holds both moved lines, their tastes and nothing twice.
+TEST_F(RvwSplitTest, TwoStationsSplitIntoOneFreeRoom) {
+  Rooms("A02", 3, 0);  // the other station's table: one portion of 10.00 and a taste
+  const int line = Line({{"amount", 1}, {"price", 1500}, {"money", 1500}, {"rate", 100}});
+  Taste(line, "走葱", 0);
+  SaveRoom("A01");
+  const std::string sourceFood = ReadTextFile(shop.Local(File("food", "A01")));
+
+  ProcessSignal inSplit, goOn;
+  ChildProcess other([&] {
+    station_no = "0002";
+    cur_room_no = "A02";
+    CProc p;
+    if (p.LoadRoomFiles("A02") != 0) return 2;
+    // Stops inside its first write to the target, the target claimed.
+    bool stopped = false;
+    CDbf::SetAppendHook([&] {
+      if (stopped) return;
+      stopped = true;
+      inSplit.Send();
+      goOn.Wait(60000);
+    });
+    h::Use();
+    Type("A05");
+    CRvw view;
+    view.set_selected_line(1);
+    view.SplitBill();
+    CDbf::SetAppendHook(nullptr);
+    return view.closed() && stopped ? 0 : 1;
+  });
+  ASSERT_TRUE(inSplit.Wait(60000));
+  {
+    Type("A05");
+    CRvw view;
+    view.set_selected_line(line);
+    view.SplitBill();
+    EXPECT_FALSE(view.closed());
+  }
+  EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), sourceFood);
+  goOn.Send();
+  ASSERT_EQ(other.Wait(60000), 0);
+
+  h::Use();
+  Type("A05");
+  CRvw view;
+  view.set_selected_line(line);
+  view.SplitBill();
+  EXPECT_TRUE(view.closed());
+  EXPECT_TRUE(Field("food", "A01", "no").empty());
+  EXPECT_TRUE(Field("food", "A02", "no").empty());
+  EXPECT_EQ(Field("food", "A05", "no"), (std::vector<std::string>{"00000001", "0000   2"}));
+  EXPECT_EQ(Field("feel", "A05", "no"), (std::vector<std::string>{"00000001", "0000   2"}));
+  EXPECT_EQ(Read("A05").lines, 1000 + 1500);
+  EXPECT_EQ(Field("bill", "A05", "room_no"), std::vector<std::string>{"A05"});
+  EXPECT_EQ(ReadroomField("A05", "status"), "3");
 }
 
 }  // namespace
