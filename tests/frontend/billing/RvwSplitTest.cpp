@@ -212,23 +212,15 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
     }
     const std::string targetStatus = ReadroomField(c.target, "status");
     std::vector<std::string> shown;
-    auto look = [&] {
-      h::Call([&] {
-        auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
-        if (d == nullptr) return;
-        for (int i = 0; i < d->key_count; ++i)
-          if (d->keys[i].code == "USER") shown.push_back(d->keys[i].caption);
-      });
-    };
     if (c.portions[0]) Type(c.portions);
     if (c.flow == Case::kMessage) {
-      look();
+      LookAtMessage(&shown);
       h::Key(VK_RETURN);
     } else if (c.flow != Case::kNoTargetPrompt) {
       Type(c.target);
     }
     if (c.flow == Case::kUnknown) {
-      look();
+      LookAtMessage(&shown);
       h::Key(VK_RETURN);
     }
     bool ranOut = false;
@@ -317,12 +309,7 @@ TEST_F(RvwSplitTest, AFileThatCannotBeOpenedLeavesBothRoomsUnchanged) {
       std::vector<std::string> shown;
       Type("1");
       Type("A03");
-      h::Call([&] {
-        auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
-        if (d == nullptr) return;
-        for (int i = 0; i < d->key_count; ++i)
-          if (d->keys[i].code == "USER") shown.push_back(d->keys[i].caption);
-      });
+      LookAtMessage(&shown);
       h::Key(VK_RETURN);
       CRvw view;
       view.set_selected_line(line);
