@@ -13,6 +13,7 @@
 #include "frontend/billing/RoomFileSync.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
+#include "frontend/service/RoomFiles.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwFixture.h"
 #include "tests/support/Process.h"
@@ -433,6 +434,68 @@ TEST_F(RvwSplitTest, TwoStationsSplitIntoOneFreeRoom) {
   EXPECT_EQ(Read("A05").lines, 1000 + 1500);
   EXPECT_EQ(Field("bill", "A05", "room_no"), std::vector<std::string>{"A05"});
   EXPECT_EQ(ReadroomField("A05", "status"), "3");
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+// A split killed before each of its writes to disk: no portion and no taste is ever
+// lost; at worst the target already holds what the source still shows.
+TEST_F(RvwSplitTest, AKilledSplitLosesNothing) {
+  auto prepare = [this] {
+    Rooms("A05", 1, 0);
+    const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}});
+    Taste(line, "少辣", 0);
+    Taste(line, "走葱", 0);
+    SaveRoom("A01");
+  };
+  auto split = [] {
+    h::Use();
+    Type("2");
+    Type("A05");
+    CRvw view;
+    view.set_selected_line(1);
+    view.SplitBill();
+    return view.closed() ? 0 : 1;
+  };
+  struct Held {
+    int64_t portions = 0, money = 0;
+    size_t tastes = 0;
+  };
+  auto held = [this] {
+    Held h;
+    for (const char* room : {"A01", "A05"}) {
+      if (!shop.Exists(File("food", room))) continue;
+      CDbf food;
+      EXPECT_EQ(food.Open(File("food", room)), 0);
+      for (food.GoTop(); rooms::OnRecord(food); food.Skip(1)) {
+        h.portions += food.GetMoney("amount");
+        h.money += food.GetMoney("money");
+      }
+      h.tastes += Field("feel", room, "no").size();
+    }
+    return h;
+  };
+  prepare();
+  const uint64_t total = CountWrites(split);
+  const Held done = held();
+  EXPECT_EQ(done.portions, 3);
+  EXPECT_EQ(done.money, 3000);
+  EXPECT_EQ(done.tastes, 2u);
+  ASSERT_GT(total, 5u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    prepare();
+    const StationEnd end = RunKilledAt(n, split);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    const Held h = held();
+    EXPECT_GE(h.portions, 3);
+    EXPECT_GE(h.money, 3000);
+    EXPECT_GE(h.tastes, 2u);
+  }
 }
 
 }  // namespace
