@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "frontend/printing/MoveTicket.h"
+#include "frontend/shell/LoginCore.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Headless.h"
 #include "frontend/printing/Spooler.h"
 #include "platform/device/SerialPort.h"
 #include "platform/ui/Font.h"
@@ -28,6 +31,10 @@ class MoveTicketTest : public TicketsTest {
     TicketsTest::SetUp();
     disp_name = "张三";
     Reset();
+  }
+  void TearDown() override {
+    feature.trunprt = 0;
+    TicketsTest::TearDown();
   }
   // Plain printers, none redirected, unless a case says otherwise; no order lines.
   void Reset() {
@@ -122,6 +129,38 @@ TEST_F(MoveTicketTest, EachPrinterConcernedGetsItsOwnDishes) {
       moveticket::Print(proc, Kind::kSplit, "A01", "201", {c.split});
     }
     CheckGolden(std::string("move-") + c.name);
+  }
+}
+
+// A table transfer with trunprt.bat asks before it tells the kitchen: 否 makes no
+// ticket, 通知 the ticket of the table's printer.
+TEST_F(MoveTicketTest, TransferTellsTheKitchenOnlyWhenTheOperatorSaysSo) {
+  namespace h = ui::headless;
+  ui::SetResourceFolder(shop.root() + "/res");
+  ui::SetResourceSpace("kuv");
+  prompt_hooks() = DefaultPromptHooks();
+  feature.trunprt = 1;
+  Dish("宫保鸡丁", "01", "02");
+  struct Step {
+    const char* target;
+    UINT answer;
+    std::vector<std::string> jobs;
+  } steps[] = {{"A02", VK_ESCAPE, {}}, {"A03", VK_RETURN, {"01"}}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.target);
+    fs::remove_all(shop.Local("Y:\\zovur\\print"));
+    h::Use();
+    for (const char* c = s.target; *c; ++c) h::Key(static_cast<unsigned char>(*c));
+    h::Key(VK_RETURN);  // the room
+    h::Key(VK_RETURN);  // 确认
+    h::Key(s.answer);   // 是否通知厨房?
+    EXPECT_EQ(proc.TransferTable(), 0);
+    EXPECT_EQ(cur_room_no.Get(), s.target);
+    std::vector<std::string> jobs;
+    if (fs::exists(shop.Local("Y:\\zovur\\print")))
+      for (const auto& e : fs::recursive_directory_iterator(shop.Local("Y:\\zovur\\print")))
+        if (e.is_regular_file() && e.path().extension() == ".KUV") jobs.push_back(e.path().parent_path().filename());
+    EXPECT_EQ(jobs, s.jobs);
   }
 }
 
