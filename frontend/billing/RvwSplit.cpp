@@ -212,12 +212,8 @@ void CRvw::SplitBill() {
     ShowFailure(proc, failed);
     return;
   }
-  readroom.Close();
-  targetBill.Close();
-  targetFood.Close();
-  targetFeel.Close();
-  claim.Release();
-
+  // The target stays claimed until the source is lowered, so that a failure there can
+  // still take the moved part back.
   if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
 
   // The source line lowered in the file first, then its tastes; the image follows.
@@ -238,6 +234,9 @@ void CRvw::SplitBill() {
     images.cur_food.Replace(imageBefore);
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
     takeBack();
+    const int cause = LastErrorCode();
+    if (freeTarget) readroom.SetInt("status", status);
+    LastErrorCode() = cause;
     ShowFailure(proc, "food" + source + ".KUV");
     return;
   }
@@ -246,8 +245,10 @@ void CRvw::SplitBill() {
     line.Delete();
     line.Pack();
   }
-  if (!RemoveKey(sourceFeel, key)) ShowFailure(proc, "feel" + source + ".KUV");
-  else {
+  // Should this fail, the tastes stand in both rooms rather than in none.
+  if (!RemoveKey(sourceFeel, key)) {
+    ShowFailure(proc, "feel" + source + ".KUV");
+  } else {
     CMemDbf feel;
     feel.Attach(&images.cur_feel);
     RemoveKey(feel, key);

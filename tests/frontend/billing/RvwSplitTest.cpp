@@ -16,6 +16,7 @@
 #include "frontend/service/RoomFiles.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwFixture.h"
+#include "tests/support/LockHolder.h"
 #include "tests/support/Process.h"
 
 namespace rvwtest {
@@ -496,6 +497,46 @@ TEST_F(RvwSplitTest, AKilledSplitLosesNothing) {
     EXPECT_GE(h.money, 3000);
     EXPECT_GE(h.tastes, 2u);
   }
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+// The source's food file refuses the write that lowers the line (another station holds
+// its write lock): the moved part is taken back from the target, which is free again.
+TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
+  Rooms("A02", 1, 0);
+  const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}});
+  Taste(line, "少辣", 0);
+  SaveRoom("A01");
+  const std::string food = ReadTextFile(shop.Local(File("food", "A01")));
+  const std::string feel = ReadTextFile(shop.Local(File("feel", "A01")));
+  TableLockHolder other(File("food", "A01"));
+  ASSERT_TRUE(other.Holding());
+  std::vector<std::string> shown;
+  Type("1");
+  Type("A02");
+  LookAtMessage(&shown);
+  h::Key(VK_RETURN);
+  CRvw view;
+  view.set_selected_line(line);
+  view.SplitBill();
+  EXPECT_EQ(other.Release(), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("foodA01.KUV ", 0), 0u) << shown[0];
+  EXPECT_FALSE(view.closed());
+  EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), food);
+  EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A01"))), feel);
+  EXPECT_TRUE(Field("food", "A02", "no").empty());
+  EXPECT_TRUE(Field("feel", "A02", "no").empty());
+  EXPECT_EQ(ReadroomField("A02", "status"), "1");
+  CMemDbf image;
+  image.Attach(&images.cur_food);
+  image.Go(line);
+  EXPECT_EQ(image.GetMoney("amount"), 3);
 }
 
 }  // namespace
