@@ -175,6 +175,9 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
       {"1 of 3 at 95 %: the staying part keeps the hundredth",
        {{"amount", 3}, {"price", 333}, {"rate", 95}, {"money", 949}}, 0, 0, "A02", 1, "1", true, 1, 316, 2, 633,
        "00000001"},
+      // 900 x 1000000 x 100 passes 32 bits on the way.
+      {"900 of 999 portions at 10000.00", {{"amount", 999}, {"price", 1000000}, {"money", 999000000}}, 0, 0, "A02",
+       1, "900", true, 900, 900000000, 99, 99000000, "00000001"},
       {"one portion moves without a prompt, to a room whose line has the same key",
        {{"amount", 1}, {"price", 6800}, {"money", 6800}}, 2, 0, "A03", 3, "", true, 1, 6800, -1, 0, "0000   2"},
       {"all portions of two, deal 2", {{"amount", 4}, {"deal", 2}, {"price", 1000}, {"money", 2000}}, 1, 0, "A02",
