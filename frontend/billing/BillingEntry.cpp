@@ -1,10 +1,7 @@
-// The operations on settled bills, as far as this installation has them: each tells
-// the operator it is not installed yet and changes nothing.
+// The bill number asked by the operations on settled bills.
 #include "frontend/core/Proc.h"
 #include "frontend/shell/Login.h"
-#include "frontend/shell/NotInstalled.h"
 
-void CProc::VoidBill(const std::string&) { ShowNotInstalled("消单", "Void a bill"); }
 void CProc::InputBillNo(std::string& out) {
   constexpr int kDigitsMode = 16;
   constexpr int kBillNoLength = 5;

@@ -73,6 +73,14 @@ void CProc::ClearBillPayment(const std::string& billNoIn) {
     settledbill::Tell(*this, "已转更,不能清脚!");
     return;
   }
+  {
+    // A bill whose room is gone from readroom.KUV is told about before anything is held.
+    CDbf table;
+    if (std::string refusal = settledbill::FindRoomRow(table, room, "清脚"); !refusal.empty()) {
+      settledbill::Tell(*this, refusal);
+      return;
+    }
+  }
   if (LockRoom(room) != 0) return;
   const int status = LoadRoomInfo(room);
   if (status < 0) return;

@@ -1,9 +1,11 @@
 #include "frontend/billing/CashChangeBill.h"
 
+#include "frontend/billing/DayLogs.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Money.h"
 #include "frontend/printing/PrintClock.h"
+#include "frontend/service/RoomFiles.h"
 #include "storage/FieldText.h"
 
 namespace settledbill {
@@ -43,6 +45,14 @@ bool LockForPayment(CProc& proc, const std::string& room) {
   }
   proc.UnlockRoom();
   return false;
+}
+
+std::string FindRoomRow(CDbf& table, const std::string& room, const std::string& action) {
+  if (int cause = daylogs::OpenShared(table, run_path + "\\readroom.KUV"); cause != 0)
+    return "不能" + action + "!\n" + daylogs::FailureText("readroom.KUV", cause);
+  const std::string number = fieldtext::Trim(room);
+  if (!rooms::FindRoom(table, number)) return number + "房台号不存在,不能" + action + "!";
+  return {};
 }
 
 void Tell(CProc& proc, const std::string& text) { printing::Prompts().message(proc, text); }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/core/Proc.h"
+#include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 
 namespace settledbill {
@@ -22,6 +23,11 @@ bool FindBillNo(CMemDbf& bill, const std::string& billNo);
 // Claims the room for a payment: true when locked. A room held by another station shows
 // who holds it now; on any failure nothing stays claimed.
 bool LockForPayment(CProc& proc, const std::string& room);
+
+// Opens readroom.KUV shared with the day logs' bounded wait and moves to the room's row:
+// "" when there, else what to tell: "<room>房台号不存在,不能<action>!", or "不能<action>!"
+// and the open failure.
+std::string FindRoomRow(CDbf& table, const std::string& room, const std::string& action);
 
 // A message to the operator, through the prompts the printing stations share.
 void Tell(CProc& proc, const std::string& text);

@@ -33,7 +33,7 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
   now.Attach(&image_);
   CDbf file;
   int cause = file.Open(path_);
-  std::vector<std::pair<int, std::string>> written;  // record, its earlier bytes
+  written_.clear();
   if (cause == 0) {
     try {
       file.ReadCount();
@@ -47,24 +47,37 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
         file.GoTop();
         file.Go(n);
         if (!file.PutRecord(b)) cause = LastErrorCode() != 0 ? LastErrorCode() : causeHardIO;
-        else written.emplace_back(n, a);
+        else written_.emplace_back(n, a);
       }
+      // The new records go in one append: the file's count moves only once all are written.
       const std::string date = proc.GetDateString(), time = proc.GetTimeString();
+      std::string added;
       for (int n = was.GetCount() + 1; cause == 0 && n <= now.GetCount(); ++n) {
         now.Go(n);
-        file.AppendRecords(now.ReadRecords(1), 1);
+        std::string record = now.ReadRecords(1);
+        if (stampNew && (!file.FillString(&record, "enter_date", date) || !file.FillString(&record, "enter_time", time)))
+          cause = causeInvalidFile;
+        added += record;
+      }
+      const int count = now.GetCount() - was.GetCount();
+      if (cause == 0 && count > 0) {
+        file.AppendRecords(added, count);
         file.ReadCount();
-        file.GoBottom();
-        if (static_cast<int>(file.RecordCount()) != n) { cause = causeHardIO; break; }
-        if (stampNew && (!file.SetString("enter_date", date) || !file.SetString("enter_time", time)))
-          cause = causeHardIO;
+        if (static_cast<int>(file.RecordCount()) != now.GetCount()) cause = causeHardIO;
       }
     } catch (const CFileException& e) {
       cause = e.m_cause != causeNone ? e.m_cause : causeGeneric;
     }
   }
   if (cause == 0) return true;
-  for (const auto& [n, bytes] : written) {
+  PutBack(file);
+  Undo();
+  proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
+  return false;
+}
+
+void RoomFileSync::PutBack(CDbf& file) {
+  for (const auto& [n, bytes] : written_) {
     try {
       file.GoTop();
       file.Go(n);
@@ -72,7 +85,11 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
     } catch (const CFileException&) {
     }
   }
+  written_.clear();
+}
+
+void RoomFileSync::Rollback() {
+  CDbf file;
+  if (!written_.empty() && file.Open(path_) == 0) PutBack(file);
   Undo();
-  proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
-  return false;
 }

@@ -4,10 +4,13 @@
 // When the file cannot be opened or a write fails, the image (and the file records
 // already written) go back to the snapshot and the file-error text is shown.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/core/Proc.h"
 #include "frontend/core/TableImage.h"
+
+class CDbf;
 
 class RoomFileSync {
  public:
@@ -17,6 +20,9 @@ class RoomFileSync {
   bool Commit(CProc& proc, const std::string& fileName, bool stampNew);
   // Puts the image back as it was when the sync began.
   void Undo() { image_.Replace(before_); }
+  // After a Commit, when a change that goes with it could not be written: the records it
+  // rewrote get their earlier bytes back in the file, and the image is put back.
+  void Rollback();
   // Record numbers (1-based) of the records appended since the snapshot.
   std::vector<int> NewRecords() const;
 
@@ -24,6 +30,9 @@ class RoomFileSync {
   TableImage& image_;
   std::string path_;
   std::string before_;
+  std::vector<std::pair<int, std::string>> written_;  // record, its earlier bytes
+
+  void PutBack(CDbf& file);
 };
 
 // The room's working files, named by the current room without trailing blanks.

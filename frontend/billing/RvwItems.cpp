@@ -79,14 +79,19 @@ void FollowSingleDiscount(CMemDbf& t) {
   t.SetMoney("agio_sfood", base * t.GetInt("agio_rate") / 100);
 }
 
-// Appends to the image a copy of the record `source` taking q portions (negative
-// money M), cancelled (annul) or given (tend); the cursor stands on the copy.
+// The money an adjustment line taking q portions of the line at record n carries.
+int64_t TakenMoney(CMemDbf& t, int n, int64_t q) {
+  t.Go(n);
+  return -MoneyOf(t, q);
+}
+
+// Appends to the image a copy of the record `source` taking q portions with that money,
+// cancelled (annul) or given (tend); the cursor stands on the copy.
 void AppendAdjustment(CMemDbf& t, int source, int64_t q, int64_t d, bool cancel, const std::string& reasonNo,
-                      const std::string& reasonName, int64_t moneyPortions) {
+                      const std::string& reasonName, int64_t money) {
   t.Go(source);
   const std::string raw = t.ReadRecords(1);
   const int64_t fm = t.GetMoney("feel_money");
-  const int64_t money = -MoneyOf(t, moneyPortions);
   const std::string enterTime = t.GetString("enter_time", false);
   t.AppendRecords(raw, 1);
   t.GoBottom();
@@ -151,14 +156,14 @@ void CRvw::CancelItem() {
       const Portions m = ReadPortions(t);
       t.SetMoney("annul", (m.N - q) * m.d);
       t.SetMoney("money", MoneyOf(t, m.A));
-      AppendAdjustment(t, n, q, m.d, true, reasonNo, reasonName, q);
+      AppendAdjustment(t, n, q, m.d, true, reasonNo, reasonName, TakenMoney(t, n, q));
     }
   }
   if (mode == 0 || mode == 2 || mode == 3) {
     CancelPortions(t, line, q, p.d, mode == 0);
     FollowSingleDiscount(t);
     const int64_t price = t.GetMoney("price");
-    AppendAdjustment(t, line, q, p.d, true, reasonNo, reasonName, q);
+    AppendAdjustment(t, line, q, p.d, true, reasonNo, reasonName, TakenMoney(t, line, q));
     if (mode != 0) t.SetMoney("bill_money", -q * price);
   } else {
     // A group dish: every open line entered with it at the same moment.
@@ -168,7 +173,7 @@ void CRvw::CancelItem() {
       t.Go(n);
       if (t.GetString("enter_time", false) != entered || ReadPortions(t, p.d).open() == 0) continue;
       CancelPortions(t, n, q, p.d, true);
-      AppendAdjustment(t, n, q, p.d, true, reasonNo, reasonName, q);
+      AppendAdjustment(t, n, q, p.d, true, reasonNo, reasonName, TakenMoney(t, n, q));
     }
   }
   if (!sync.Commit(proc, RoomFoodName(), true)) return;
@@ -199,10 +204,12 @@ void CRvw::GiftItem() {
     }
     if (target == 0) return;
   }
+  // The portions given are priced as the selected line prices them.
+  const int64_t money = TakenMoney(t, selected_, q);
   t.Go(target);
   t.SetMoney("tend", (p.T - q) * p.d);
   FollowSingleDiscount(t);
-  AppendAdjustment(t, target, q, p.d, false, reasonNo, reasonName, q);
+  AppendAdjustment(t, target, q, p.d, false, reasonNo, reasonName, money);
   if (!sync.Commit(proc, RoomFoodName(), true)) return;
   CloseScreen();
 }
@@ -236,8 +243,9 @@ void CRvw::ChangeQuantity() {
   if (n <= 0) return;
   t.Go(selected_);
   const Portions p = ReadPortions(t);
-  // Portions already cancelled or given stay taken: fewer could not be ordered.
-  if (n < -(p.N + p.T)) return;
+  // Portions already cancelled or given stay taken: fewer could not be ordered. A line
+  // that records a cancellation or gift has no count of its own to change.
+  if (n < -(p.N + p.T) || p.N > 0 || p.T > 0) return;
   proc.GetUnitName(t.GetString("units"));
   RoomFileSync sync(images.cur_food, RoomFoodPath());
   t.SetMoney("amount", n * p.d);

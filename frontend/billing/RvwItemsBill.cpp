@@ -59,21 +59,30 @@ void CRvw::ChangeGuests() {
   const int n = proc.InputNumber(kMaxGuests);
   if (n < 1) return;
   const std::string room = cur_room_no.Get();
+  // The room list is opened first: a list nobody may write leaves the bill as it was.
+  CDbf rooms;
+  const int opened = rooms.Open(run_path.Get() + "\\readroom.KUV");
+  LastErrorCode() = opened;
+  if (opened != 0) {
+    proc.ShowMessage("readroom.KUV " + CProc::GetFileErrorText(opened));
+    return;
+  }
   if (proc.SetGuestsAndWaiter(room, n) != 0) {
     const int cause = LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
+    rooms.Close();
     proc.ShowMessage(RoomBillName() + " " + CProc::GetFileErrorText(cause));
     return;
   }
   CMemDbf bill;
   bill.Attach(&images.cur_bill);
   if (bill.GetCount() > 0) {
+    // What the bill file now holds, so that a later write of the record keeps it.
     bill.GoTop();
     bill.SetInt("poll", n);
+    bill.SetString("waiter", user_no.Get());
+    bill.SetString("wait_name", disp_name.Get());
   }
-  CDbf rooms;
-  const int opened = rooms.Open(run_path.Get() + "\\readroom.KUV");
-  LastErrorCode() = opened;
-  if (opened == 0 && rooms::FindRoom(rooms, room) && !rooms.SetInt("poll", n)) {
+  if (rooms::FindRoom(rooms, room) && !rooms.SetInt("poll", n)) {
     const int cause = LastErrorCode() != 0 ? LastErrorCode() : causeHardIO;
     proc.ShowMessage("readroom.KUV " + CProc::GetFileErrorText(cause));
   }
@@ -139,6 +148,17 @@ void PutType(CMemDbf& bill, const DiscountType& t) {
   bill.SetString("agio_nm", t.name);
   bill.SetMoney("agio_rate", Number(t.rate));
   bill.SetString("agio_level", t.level);
+}
+
+// The line changes and the bill record reach their files together or not at all.
+bool CommitBoth(CProc& proc, RoomFileSync& food, RoomFileSync& bill) {
+  if (!food.Commit(proc, RoomFoodName(), false)) {
+    bill.Undo();
+    return false;
+  }
+  if (bill.Commit(proc, RoomBillName(), false)) return true;
+  food.Rollback();
+  return false;
 }
 
 bool InRange(const std::string& range, CMemDbf& line) {
@@ -214,11 +234,7 @@ void CRvw::Discount() {
   }
   QuickTotals(bill, K, D, user_no.Get(), disp_name.Get());
   // The line changes go to the room's file too, so a reload keeps the whole-bill choice.
-  if (!foodSync.Commit(proc, RoomFoodName(), false)) {
-    billSync.Undo();
-    return;
-  }
-  if (!billSync.Commit(proc, RoomBillName(), false)) return;
+  if (!CommitBoth(proc, foodSync, billSync)) return;
   CloseScreen();
 }
 
@@ -252,7 +268,8 @@ void CRvw::MemberDiscount() {
     ask.DoModal();
     capture_text = "";
     swipe_ticks_ = -1000;
-    const std::string card = ask.typed_text;
+    // A swipe leaves the card number as the prompt's text; Enter or Esc leave it empty.
+    const std::string card = ask.message_text;
     if (card.empty()) return;
     CMemDbf members;
     members.Attach(&images.leaguer);
@@ -284,10 +301,6 @@ void CRvw::MemberDiscount() {
     }
   }
   QuickTotals(bill, K, D, memberNo, memberName);
-  if (!foodSync.Commit(proc, RoomFoodName(), false)) {
-    billSync.Undo();
-    return;
-  }
-  if (!billSync.Commit(proc, RoomBillName(), false)) return;
+  if (!CommitBoth(proc, foodSync, billSync)) return;
   CloseScreen();
 }

@@ -62,20 +62,6 @@ std::string Key(const std::string& no) { return fieldtext::Upper(Trim(no)); }
 
 std::string FoodFile(const std::string& room) { return rooms::RoomFile("food", room); }
 
-// Writes a state into the file's current record: 0 or the failure's cause.
-int WriteSent(CDbf& file, int state) {
-  printing::WritePoint();
-  try {
-    LastErrorCode() = 0;
-    if (!file.SetInt("sent", state)) return LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
-  } catch (const CFileException& e) {
-    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
-  } catch (const CDbf::err& e) {
-    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
-  }
-  return 0;
-}
-
 void Say(CProc& proc, const std::string& text) { printing::Prompts().message(proc, text); }
 
 // Hold and fire: the tastes joined with nothing between them, a new record when the next
@@ -205,7 +191,7 @@ void CallLine(CProc& proc, Call call, const std::string& key) {
     }
   }
   file.Go(record);
-  cause = WriteSent(file, v.next);
+  cause = printing::WriteSentState(file, v.next);
   if (cause != 0) {
     Say(proc, CProc::GetFileErrorText(cause));
     return;
@@ -292,7 +278,7 @@ void CallTable(CProc& proc, Call call) {
     for (file.GoTop(); !file.IsEof(); file.Skip(1)) {
       const int next = OnTable(call, file.GetInt("sent"));
       if (next == 0) continue;
-      const int cause = WriteSent(file, next);
+      const int cause = printing::WriteSentState(file, next);
       if (cause != 0) {
         // The lines the file did not get keep their state on this screen too.
         const int from = static_cast<int>(file.RecNo());

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class CDbf;
 class CProc;
 class SerialPort;
 
@@ -34,6 +35,10 @@ std::function<void()>& WritePointHook();
 inline void WritePoint() {
   if (WritePointHook()) WritePointHook()();
 }
+
+// Writes an order line's send state into the file's current record (a write point): 0,
+// or the cause of the refused or failed write.
+int WriteSentState(CDbf& file, int state);
 
 // Both printers' port rules: ready is exactly CTS and DSR (a failing status call, as of a
 // pulled adapter, is not ready); a byte counts as sent when the port takes it within

@@ -33,19 +33,6 @@ int AppendRaw(CDbf& file, const std::string& raw) {
   return file.RecordCount() == before + 1 ? 0 : causeGeneric;
 }
 
-// Writes a state into the file's current record; false when the write failed.
-bool WriteState(CDbf& file, int state) {
-  printing::WritePoint();
-  try {
-    file.SetInt("sent", state);
-  } catch (const CFileException&) {
-    return false;
-  } catch (const CDbf::err&) {
-    return false;
-  }
-  return true;
-}
-
 // Record numbers of the live records of a table, grouped by their key, in order.
 std::map<std::string, std::vector<int>> RecordsByKey(CDbf& c) {
   std::map<std::string, std::vector<int>> byKey;
@@ -55,6 +42,19 @@ std::map<std::string, std::vector<int>> RecordsByKey(CDbf& c) {
 }
 
 }  // namespace
+
+int printing::WriteSentState(CDbf& file, int state) {
+  WritePoint();
+  try {
+    LastErrorCode() = 0;
+    if (!file.SetInt("sent", state)) return LastErrorCode() != 0 ? LastErrorCode() : causeGeneric;
+  } catch (const CFileException& e) {
+    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
+  } catch (const CDbf::err& e) {
+    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
+  }
+  return 0;
+}
 
 void CProc::UploadNewLines() {
   CMemDbf food, feel;
@@ -104,7 +104,11 @@ void CProc::SyncSentStates() {
       const int old = foodFile.GetInt("sent");
       if (old >= 3 || now == old) continue;
       if (Key(foodFile.GetString("no", false)) != Key(food.GetString("no", false))) continue;
-      WriteState(foodFile, now);
+      // A refused write is said once; the image keeps its state, so the next sync tries again.
+      if (const int cause = printing::WriteSentState(foodFile, now); cause != 0) {
+        printing::Prompts().message(*this, GetFileErrorText(cause));
+        return;
+      }
     }
   }
   // Tastes by key: the n-th taste of a line in the image is its n-th in the file, however
@@ -123,7 +127,11 @@ void CProc::SyncSentStates() {
     feelFile.Go(it->second[n]);
     const int now = feel.GetInt("sent");
     const int old = feelFile.GetInt("sent");
-    if (old < 3 && now != old) WriteState(feelFile, now);
+    if (old >= 3 || now == old) continue;
+    if (const int cause = printing::WriteSentState(feelFile, now); cause != 0) {
+      printing::Prompts().message(*this, GetFileErrorText(cause));
+      return;
+    }
   }
 }
 

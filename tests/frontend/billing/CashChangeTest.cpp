@@ -8,9 +8,14 @@
 #include "frontend/core/Session.h"
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Headless.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Images.h"
+#include "frontend/printing/PrintLine.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/SettleFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -135,6 +140,68 @@ TEST_F(CashChangeTest, ClearingTakesThePaymentBack) {
     EXPECT_EQ(ReadroomField("A01", "status"), cleared ? "5" : "1");
   }
   oper.systemer = 0;
+}
+
+// A bill whose room is no longer in readroom.KUV: told, and nothing cleared.
+TEST_F(CashChangeTest, ClearingABillOfAMissingRoom) {
+  h::Use();
+  h::Key(VK_RETURN);
+  s.proc.PrintChangeReceipt("00001100");
+  ASSERT_EQ(BillPaid(), 8500);
+  ASSERT_TRUE(SetRow(Log("bill_log"), 1, {{"room_no", "Z9"}}));
+  const std::string before = ReadTextFile(s.shop().Local(Log("bill_log"))) + ReadTextFile(s.shop().Local(Log("pay_log")));
+  s.messages().clear();
+  h::Use();
+  h::Key('1');
+  h::Key(VK_RETURN);
+  h::Key(VK_RETURN);
+  s.proc.ClearBillPayment("");
+  s.proc.UnlockRoom();
+  EXPECT_EQ(Refusals(), std::vector<std::string>{"Z9房台号不存在,不能清脚!"});
+  EXPECT_EQ(ReadTextFile(s.shop().Local(Log("bill_log"))) + ReadTextFile(s.shop().Local(Log("pay_log"))), before);
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
+}
+
+// The 埋脚单 with and without the bill number.
+TEST_F(CashChangeTest, ChangeReceiptDocument) {
+  for (const char* flags : {"", "nobillno"}) {
+    SCOPED_TRACE(flags);
+    feature.nobillno = flags[0] != 0 ? 1 : 0;
+    ASSERT_TRUE(SetRow(Log("bill_log"), 1, {{"pay_sum", "0"}, {"casher", ""}, {"cash_name", ""}, {"work_no", ""}}));
+    h::Use();
+    h::Key(VK_RETURN);
+    s.proc.PrintChangeReceipt("00001100");
+    ASSERT_EQ(BillPaid(), 8500);
+    const std::string got = Records(printline::BillPrintBuffer());
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/billing/golden/change-receipt") + (flags[0] ? "-" : "") + flags +
+                                  ".txt",
+                              got))
+        << got;
+  }
+  feature.nobillno = 0;
+}
+
+// Two stations take cash for the one bill at the same moment: one payment line, the
+// bill paid once.
+TEST_F(CashChangeTest, TwoStationsPayingOneBillAtOnce) {
+  ProcessSignal go;
+  auto station = [&] {
+    h::Use();
+    h::Key(VK_RETURN);
+    if (!go.Wait()) return 2;
+    s.proc.PrintChangeReceipt("00001100");
+    s.proc.UnlockRoom();
+    return 0;
+  };
+  ChildProcess first(station), second(station);
+  go.Send();
+  go.Send();
+  EXPECT_EQ(first.Wait(60000), 0);
+  EXPECT_EQ(second.Wait(60000), 0);
+  EXPECT_EQ(Values(Log("pay_log"), "pay_sum"), std::vector<std::string>{"8500"});
+  EXPECT_EQ(BillPaid(), 8500);
+  EXPECT_EQ(Values(Log("bill_log"), "bill_sum"), std::vector<std::string>{"8500"});
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
 }
 
 }  // namespace

@@ -3,108 +3,21 @@
 // images, and the bill computes to the expected totals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "frontend/billing/RoomFileSync.h"
 #include "frontend/shell/Login.h"
+#include "platform/file/WriteHook.h"
 #include "platform/ui/Kit.h"
-#include "tests/frontend/billing/RvwFixture.h"
+#include "tests/frontend/billing/RvwItemsFixture.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/TempDir.h"
 
 namespace rvwtest {
 namespace {
-
-class RvwItemsTest : public RvwTest {
- public:
-  void SetUp() override {
-    RvwTest::SetUp();
-    ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
-    CProc proc;
-    ASSERT_EQ(proc.CreateRoomFiles("A01"), 0);
-    oper.undo_level = 9;
-    oper.gift_level = 9;
-    oper.reprice = 1;
-    oper.agio_bamt = 3000;
-    Bill({{"charge", 1}, {"chargerate", 10}});
-    h::Use();
-  }
-  void TearDown() override {
-    for (auto* r : {&oper.undo_level, &oper.gift_level, &oper.reprice, &oper.agio_bamt}) *r = 0;
-    RvwTest::TearDown();
-  }
-
-  // The room's files made equal to the images.
-  static void SaveRoomFiles() {
-    for (auto [image, path] : {std::pair{&images.cur_food, RoomFoodPath()}, {&images.cur_bill, RoomBillPath()}}) {
-      CDbf file;
-      ASSERT_EQ(file.Open(path), 0) << path;
-      file.Zap();
-      CMemDbf t;
-      t.Attach(image);
-      if (t.GetCount() == 0) continue;
-      t.GoTop();
-      file.AppendRecords(t.ReadRecords(t.GetCount()), t.GetCount());
-    }
-  }
-  // The file's records differ from the image's: the first record that does, or "".
-  static std::string Mismatch(TableImage& image, const std::string& path, bool skipTimes = false) {
-    CDbf file;
-    if (file.Open(path) != 0) return "not opened";
-    file.ReadCount();
-    CMemDbf t;
-    t.Attach(&image);
-    if (static_cast<int>(file.RecordCount()) != t.GetCount())
-      return "count " + std::to_string(file.RecordCount()) + " against " + std::to_string(t.GetCount());
-    for (int n = 1; n <= t.GetCount(); ++n) {
-      t.Go(n);
-      file.GoTop();
-      file.Go(n);
-      std::string a = t.ReadRecords(1), b = file.GetRecords(1);
-      if (skipTimes) {
-        for (const char* f : {"enter_date", "enter_time"}) {
-          file.FindField(f);
-          const size_t at = file.CurrentFieldOffset(), len = file.CurrentFieldLength();
-          a.replace(at, len, len, ' ');
-          b.replace(at, len, len, ' ');
-        }
-      }
-      if (a != b) return "record " + std::to_string(n);
-    }
-    return "";
-  }
-  static int64_t FoodMoney(int n, const char* field) {
-    CMemDbf t;
-    t.Attach(&images.cur_food);
-    t.Go(n);
-    return t.GetMoney(field);
-  }
-  static int FoodCount() {
-    CMemDbf t;
-    t.Attach(&images.cur_food);
-    return t.GetCount();
-  }
-  static int64_t BillMoney(const char* field) {
-    CMemDbf t;
-    t.Attach(&images.cur_bill);
-    t.GoTop();
-    return t.GetMoney(field);
-  }
-  // The mode of the fixture lines' unit 0001.
-  static void SetUnitsMode(int mode) {
-    CMemDbf u;
-    u.Attach(&images.units);
-    u.GoTop();
-    ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
-    u.SetInt("units_mode", mode);
-  }
-  static void Type(const std::string& keys) {
-    for (char c : keys) h::Key(static_cast<UINT>(c));
-    h::Key(VK_RETURN);
-  }
-};
 
 struct Adjust {
   const char* name;
@@ -182,6 +95,8 @@ TEST_F(RvwItemsTest, QuantityAndPriceRewriteTheLineBy64BitLineMoney) {
        {{"price", 12345}, {"feel_money", 300}, {"feel_rate", 100}}, "10000", 10000, 123450000 + 300},
       {"below the portions already cancelled: refused", false, 0,
        {{"amount", 3}, {"annul", -2}, {"money", 6800}}, "1", 3, 6800},
+      {"a cancellation's line keeps its count", false, 0,
+       {{"amount", -1}, {"annul", 1}, {"money", -6800}}, "3", -1, -6800},
       {"priced at 123.45 over 10000 portions", true, 0,
        {{"amount", 10000}, {"feel_money", 0}}, "123.45", 10000, int64_t{12345} * 10000},
       {"priced with tastes once", true, 1,
@@ -441,6 +356,253 @@ TEST_F(RvwItemsTest, PromptsAndTheReopenedViewPictures) {
   h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_items_after_cancel.png"); });
   Run(reopened);
   EXPECT_EQ(FoodMoney(line + 1, "money"), -13600);
+}
+
+// The cancel tickets of one cancellation: how many job files each printer folder holds,
+// and whether each carries the reason.
+std::map<std::string, int> CancelJobs(const ShopInstallation& shop, const std::string& reason) {
+  std::map<std::string, int> jobs;
+  const std::filesystem::path root = shop.Local("Y:\\zovur\\print");
+  if (!std::filesystem::exists(root)) return jobs;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".KUV") continue;
+    const std::string bytes = ReadTextFile(e.path().string());
+    EXPECT_NE(bytes.find(reason), std::string::npos) << e.path();
+    ++jobs[e.path().parent_path().filename().string()];
+  }
+  return jobs;
+}
+
+TEST_F(RvwItemsTest, OneCancelTicketPerAdjustmentLineOnItsRoutedPrinter) {
+  for (auto [image, file] : {std::pair{&images.printgrp, "work\\printgrp.KUV"}, std::pair{&images.units, "food\\units.KUV"}})
+    ASSERT_EQ(CProc::LoadFileImage(image, std::string("Y:\\zovur\\") + file, 0), 0) << file;
+  images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  feature.printone = 1;
+  prn_path = "Y:\\zovur\\print";
+  {
+    // No summary printers for the category: only the lines' own tickets.
+    CMemDbf kinds;
+    kinds.Attach(&images.foodkind);
+    kinds.GoTop();
+    ASSERT_EQ(kinds.Locate("kind_no", '=', "01"), 0);
+    kinds.SetString("prt_sum", "");
+  }
+  struct Case {
+    const char* name;
+    const char* floor;
+    std::function<int()> lines;  // the selected line
+    const char* typed;           // the portions ("" when none is asked)
+    std::map<std::string, int> jobs;
+    std::vector<std::pair<int, int64_t>> annul;  // line, annul after
+  };
+  const std::vector<Case> cases = {
+      {"a plain line", "01", [] { return Line({{"kind_no", "01"}, {"print_no", "02"}}); }, "1", {{"02", 1}},
+       {{1, -1}}},
+      {"the dim-sum printer on floor 03 goes to the cashier's", "03",
+       [] { return Line({{"kind_no", "01"}, {"print_no", "03"}, {"amount", 1}, {"money", 6800}}); }, "", {{"05", 1}},
+       {{1, -1}}},
+      {"a set meal: its members and itself", "01",
+       [] {
+         const int set = Line({{"kind_no", "01"}, {"food_no", "0801"}, {"food_mode", 2}, {"print_no", "03"},
+                               {"price", 8800}, {"money", 17600}, {"bill_money", 17600}});
+         Line({{"kind_no", "01"}, {"food_grp", "0801"}, {"print_no", "01"}, {"rate", 0}, {"money", 0}});
+         Line({{"kind_no", "01"}, {"food_grp", "0801"}, {"print_no", "02"}, {"rate", 0}, {"money", 0}});
+         return set;
+       },
+       "1", {{"01", 1}, {"02", 1}, {"03", 1}}, {{1, -1}, {2, -1}, {3, -1}}},
+      {"a group dish: the open lines entered with it", "01",
+       [] {
+         const int first = Line({{"kind_no", "01"}, {"food_mode", 1}, {"print_no", "01"}, {"enter_time", "12:30:00"}});
+         Line({{"kind_no", "01"}, {"food_mode", 1}, {"print_no", "02"}, {"enter_time", "12:30:00"}});
+         Line({{"kind_no", "01"}, {"food_mode", 1}, {"print_no", "04"}, {"enter_time", "12:30:00"}, {"annul", -2}});
+         Line({{"kind_no", "01"}, {"food_mode", 1}, {"print_no", "04"}, {"enter_time", "12:31:00"}});
+         return first;
+       },
+       "1", {{"01", 1}, {"02", 1}}, {{1, -1}, {2, -1}, {3, -2}, {4, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(shop.Local("Y:\\zovur\\print"));
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    cur_floor_no = c.floor;
+    const int line = c.lines();
+    const int count = FoodCount();
+    SaveRoomFiles();
+    if (c.typed[0]) Type(c.typed);
+    h::Key('1');  // 点错菜
+    CRvw view;
+    view.set_selected_line(line);
+    view.CancelItem();
+    EXPECT_TRUE(view.closed());
+    int tickets = 0;
+    for (const auto& [printer, n] : c.jobs) tickets += n;
+    EXPECT_EQ(FoodCount(), count + tickets);
+    EXPECT_EQ(CancelJobs(shop, "(点错菜)"), c.jobs);
+    for (auto [n, annul] : c.annul) EXPECT_EQ(FoodMoney(n, "annul"), annul) << "line " << n;
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+  cur_floor_no = "";
+  prn_path = "";
+}
+
+TEST_F(RvwItemsTest, SingleItemDiscountsFollowCancelAndGift) {
+  struct Case {
+    const char* name;
+    int single;
+    bool gift;
+    int64_t sourceSfood, adjustSfood;
+  };
+  // Two portions at 68.00 with a single-item discount of 10 %: 13.60.
+  const std::vector<Case> cases = {
+      {"cancel, single-item discounts in use", 1, false, 680, 11111},
+      {"gift, single-item discounts in use", 1, true, 680, 11111},
+      {"cancel without them: the amounts stay as copied", 0, false, 1360, 1360},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.single = c.single;
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    const int line = Line({{"kind_no", "01"}, {"rate", 100}, {"agio_rate", 10}, {"agio_sfood", 1360}});
+    SaveRoomFiles();
+    Type("1");
+    h::Key('1');
+    CRvw view;
+    view.set_selected_line(line);
+    c.gift ? view.GiftItem() : view.CancelItem();
+    EXPECT_TRUE(view.closed());
+    EXPECT_EQ(FoodMoney(line, "agio_sfood"), c.sourceSfood);
+    EXPECT_EQ(FoodMoney(line + 1, "agio_sfood"), c.adjustSfood);
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+  feature.single = 0;
+}
+
+TEST_F(RvwItemsTest, AGroupGiftGoesToTheLineOfTheGroupItself) {
+  struct Case {
+    const char* name;
+    bool header;  // the group's own line is on the bill
+  };
+  for (const Case& c : {Case{"the group's line takes it", true}, Case{"no line of the group: nothing", false}}) {
+    SCOPED_TRACE(c.name);
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    if (c.header)
+      Line({{"no", "91010001"}, {"food_no", "9101"}, {"food_mode", 1}, {"price", 0}, {"money", 0},
+            {"feel_money", 100}, {"enter_time", "12:30:00"}});
+    Line({{"no", "91010002"}, {"food_no", "9101"}, {"food_mode", 1}, {"enter_time", "12:31:00"}});
+    const int member = Line({{"no", "91010003"}, {"food_mode", 1}, {"rate", 100}, {"enter_time", "12:30:00"}});
+    const int count = FoodCount();
+    SaveRoomFiles();
+    const std::string before = images.cur_food.Bytes();
+    Type("1");
+    h::Key('1');  // 菜品质量
+    CRvw view;
+    view.set_selected_line(member);
+    view.GiftItem();
+    EXPECT_EQ(view.closed(), c.header);
+    if (c.header) {
+      EXPECT_EQ(FoodMoney(1, "tend"), -1);
+      EXPECT_EQ(FoodMoney(member, "tend"), 0);
+      ASSERT_EQ(FoodCount(), count + 1);
+      EXPECT_EQ(FoodText(count + 1, "no"), "91010001");
+      EXPECT_EQ(FoodMoney(count + 1, "tend"), 1);
+      // Priced as the selected line prices one portion; the taste money is the group line's.
+      EXPECT_EQ(FoodMoney(count + 1, "money"), -6800);
+      EXPECT_EQ(FoodMoney(count + 1, "feel_money"), -100);
+    } else {
+      EXPECT_EQ(images.cur_food.Bytes(), before);
+    }
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+}
+
+TEST_F(RvwItemsTest, AStaleMenuOrCategoryTableIsReloadedWhenAnnounced) {
+  oper.undo_level = 5;
+  struct Case {
+    const char* name;
+    bool category;  // the category table is stale, else the menu
+    bool announced;
+    const char* typed;  // "" when the command ends before asking
+  };
+  const std::vector<Case> cases = {
+      {"category raised to 9 here, announced: the file's 1 holds", true, true, "1"},
+      {"category raised to 9 here, not announced", true, false, ""},
+      {"quantity barred here, announced: the file allows it", false, true, "3"},
+      {"quantity barred here, not announced", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
+    ASSERT_EQ(CProc::LoadFileImage(&images.food, "Y:\\zovur\\food\\food.KUV", 0), 0);
+    CMemDbf stale;
+    stale.Attach(c.category ? &images.foodkind : &images.food);
+    stale.GoTop();
+    ASSERT_EQ(stale.Locate(c.category ? "kind_no" : "food_no", '=', c.category ? "01" : "0102"), 0);
+    stale.SetInt(c.category ? "kind_level" : "rehow", c.category ? 9 : 0);
+    change_count[c.category ? watchFoodkind : watchFood] = c.announced ? 1 : 0;
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    const int line = Line({{"kind_no", "01"}, {"rate", 100}});
+    SaveRoomFiles();
+    if (c.typed[0]) Type(c.typed);
+    if (c.typed[0] && c.category) h::Key('1');
+    CRvw view;
+    view.set_selected_line(line);
+    c.category ? view.CancelItem() : view.ChangeQuantity();
+    EXPECT_EQ(view.closed(), c.announced);
+    EXPECT_EQ(change_count[c.category ? watchFoodkind : watchFood].load(), 0);
+    EXPECT_EQ(FilesDiffer(), "");
+  }
+}
+
+TEST_F(RvwItemsTest, AWriteThatFailsAnywhereLeavesImagesAndFilesAlike) {
+  oper.agio_level = 9;
+  struct Case {
+    const char* name;
+    std::function<void()> answers;
+    std::function<void(CRvw&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"cancelling a set meal", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.CancelItem(); }},
+      {"a whole-bill discount over single-item discounts", [] { h::Key('1'), h::Key('2'); },
+       [](CRvw& v) { v.Discount(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    feature.single = 1;
+    bool done = false;
+    for (uint64_t at = 1; at <= 40 && !done; ++at) {
+      SCOPED_TRACE("change " + std::to_string(at) + " fails");
+      h::Use();
+      images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+      const int set = Line({{"kind_no", "01"}, {"food_no", "0801"}, {"food_mode", 2}, {"bill_money", 13600},
+                            {"agio_rate", 10}, {"agio_sfood", 1360}});
+      for (int i = 0; i < 2; ++i) Line({{"kind_no", "01"}, {"food_grp", "0801"}, {"rate", 100}, {"agio_sfood", 680}});
+      SaveRoomFiles();
+      const std::string food = images.cur_food.Bytes(), bill = images.cur_bill.Bytes();
+      c.answers();
+      std::string message;
+      ReadAndClose(&message);
+      writehook::Reset();
+      writehook::FailAt(at, sysDiskFull);
+      CRvw view;
+      view.set_selected_line(set);
+      c.run(view);
+      writehook::Reset();
+      EXPECT_EQ(FilesDiffer(), "");
+      if (view.closed()) {
+        // Every change went through.
+        EXPECT_GT(at, 1u);
+        done = true;
+        continue;
+      }
+      EXPECT_EQ(images.cur_food.Bytes(), food);
+      EXPECT_EQ(images.cur_bill.Bytes(), bill);
+      EXPECT_NE(message.find(".KUV"), std::string::npos) << GbkToUtf8(message);
+    }
+    EXPECT_TRUE(done);
+  }
+  feature.single = 0;
+  oper.agio_level = 0;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/device/ParallelPort.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/cashier/CashFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
@@ -129,7 +130,8 @@ TEST_F(CashCommandsTest, KeypadMinusSettlesOnThePaymentPage) {
 
 // ---- the item view ----
 
-void FoodLine(const char* billNo, const std::vector<Value>& values) {
+// Appends an order line of the bill to the food log; its line number, the key of its tastes.
+std::string FoodLine(const char* billNo, const std::vector<Value>& values) {
   static int no = 0;
   char text[16];
   std::snprintf(text, sizeof text, "%08d", ++no);
@@ -138,19 +140,22 @@ void FoodLine(const char* billNo, const std::vector<Value>& values) {
                             {"user_name", "孙服务"}, {"enter_time", "11:05:10"}};
   all.insert(all.end(), values.begin(), values.end());
   AppendTo(kFoodLog, all);
+  return text;
 }
 
 TEST_F(CashCommandsTest, ItemViewRows) {
   EmptyLog(kFoodLog);
   EmptyLog(kFeelLog);
   AddBill(1, {});
-  FoodLine("00001", {{"food_no", "0201"}, {"food_namc", "宫保鸡丁"}, {"amount", 2}, {"money", 8400}, {"units", "0001"}});
-  AppendTo(kFeelLog, {{"no", "00000001"}, {"bill_no", "00001"}, {"feel_namc", "少辣"}});
-  AppendTo(kFeelLog, {{"no", "00000001"}, {"bill_no", "00001"}, {"feel_namc", "加蛋"}, {"amount", 2}, {"units", "0001"}});
+  const std::string dish = FoodLine(
+      "00001", {{"food_no", "0201"}, {"food_namc", "宫保鸡丁"}, {"amount", 2}, {"money", 8400}, {"units", "0001"}});
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "少辣"}});
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "加蛋"}, {"amount", 2}, {"units", "0001"}});
   FoodLine("00001", {{"annul", -1}});
   FoodLine("00001", {{"tend", -2}});
   FoodLine("00002", {{"food_namc", "别的帐单"}});
   FoodLine("00001", {{"amount", -1}, {"money", -6800}, {"annul", 1}, {"reason_nm", "客人退菜"}});
+  FoodLine("00001", {{"amount", -1}, {"money", -6800}, {"tend", 1}, {"reason_nm", "赠菜撤回"}});
   // The name column ends inside 十: it becomes a blank.
   FoodLine("00001", {{"food_namc", "白切鸡X"}, {"amount", -1}, {"annul", 1}, {"reason_nm", "一二三四五六七八九十"},
                      {"money", 12345}});
@@ -179,8 +184,9 @@ TEST_F(CashCommandsTest, ItemViewRows) {
       row("0102 白切鸡取消-1只", "   1只        68.00"),
       row("0102 白切鸡赠送-2只", "   1只        68.00"),
       row("0102 白切鸡取消原因:客人退菜", "  -1只       -68.00"),
+      row("0102 白切鸡赠送原因:赠菜撤回", "  -1只       -68.00"),
       row("0102 白切鸡X取消原因:一二三四五六七八九 ", "  -1只       123.45"),
-      "", "", "", "", ""};
+      "", "", "", ""};
   EXPECT_EQ(rows, want);
 }
 
@@ -243,64 +249,66 @@ class CashCheckoutTest : public CashTest {
     Run(cash);
     return message;
   }
-  // The expected page from its text lines: "=" a double-height line, "-" a normal one,
-  // "" a blank line.
-  static std::string Page(const std::vector<std::string>& lines) {
-    std::string out = "\x1b\x33\x1c\r\n";
-    for (const std::string& l : lines) {
-      if (l.empty()) out += std::string("\x1c\x21\x00 \r\n", 6);
-      else out += std::string("\x1c\x21", 2) + (l[0] == '=' ? '\x08' : '\x00') + l.substr(1) + "\r\n";
-    }
-    return out;
-  }
   std::string port;
 };
 
+// A payment line a later settlement replaced: nothing live, its old amount kept.
+void ReplacedPayLine(const char* billNo, int64_t old) {
+  AppendTo(kPayLog, {{"bill_no", billNo}, {"room_no", "A01"}, {"pay_no", "1001"}, {"pay_namc", "人民币"},
+                     {"pay_name", "RMB"}, {"pay_mode", "1"}, {"pay_rate", 10000}, {"pay_old", old},
+                     {"old_time", "12:00:00"}});
+}
+
 TEST_F(CashCheckoutTest, StatementBytes) {
-  const std::string rule = "-" + std::string(58, '-');
   struct Case {
-    const char* name;
+    const char* golden;
     std::vector<Value> bill;
-    int lines;  // order lines of 68.00 in category 01
-    std::vector<std::string> body;  // from the first category line to the last payment line
+    std::function<void()> lines;  // the food and payment lines of the day
   };
   const std::vector<Case> cases = {
-      {"service charge and discount", {{"charge_amt", 1000}, {"agio_amt", 500}, {"cash_name", "刘收银"}}, 1,
-       {"=    凉菜                                   68.00", rule,
-        "=                               合　计:    100.00", "=                               服务费:     10.00",
-        "=                               折　扣:      5.00", "=                               总　价:    100.00", rule,
-        "=" + std::string(28, ' ') + "人民币" + std::string(4, ' ') + "    100.00", rule}},
-      {"neither", {{"cash_name", "刘收银"}}, 1,
-       {"=    凉菜                                   68.00", rule,
-        "=                               合　计:    100.00", "=                               总　价:    100.00", rule,
-        "=" + std::string(28, ' ') + "人民币" + std::string(4, ' ') + "    100.00", rule}},
+      {"checkout-charge-discount", {{"charge_amt", 1000}, {"agio_amt", 500}, {"cash_name", "刘收银"}},
+       [] {
+         FoodLine("00001", {});
+         FoodLine("00001", {{"kind_no", "99"}, {"money", 1000}});  // no such category
+         AddPayLine("00001", "1001", "人民币", 10000, 10000, 10000);
+         ReplacedPayLine("00001", 12000);
+       }},
+      {"checkout-plain", {{"cash_name", "刘收银"}},
+       [] {
+         FoodLine("00001", {});
+         FoodLine("00001", {{"kind_no", "99"}, {"money", 1000}});
+         AddPayLine("00001", "1001", "人民币", 10000, 10000, 10000);
+         ReplacedPayLine("00001", 12000);
+       }},
+      // Categories alternating, one netting to 0.00 and one of only zero lines; a later
+      // run of the bill's lines after another bill's is not counted; a card and cash.
+      {"checkout-runs-and-card", {{"cash_name", "刘收银"}, {"charge_amt", 1000}},
+       [] {
+         FoodLine("00001", {});
+         FoodLine("00001", {{"kind_no", "02"}, {"money", 3000}});
+         FoodLine("00001", {});
+         FoodLine("00001", {{"kind_no", "03"}, {"money", 1000}});
+         FoodLine("00001", {{"kind_no", "03"}, {"money", -1000}});
+         FoodLine("00001", {{"kind_no", "04"}, {"money", 0}});
+         FoodLine("00002", {{"kind_no", "05"}});
+         FoodLine("00001", {{"kind_no", "05"}, {"money", 9999}});
+         AddPayLine("00001", "4001", "银联卡", 10000, 6000, 6000, "6222020000001234");
+         ReplacedPayLine("00001", 3000);
+         AddPayLine("00001", "1001", "人民币", 10000, 4000, 4000);
+         AddPayLine("00002", "1001", "人民币", 10000, 5000, 5000);
+       }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.golden);
     EmptyLog(kBillLog);
     EmptyLog(kPayLog);
     EmptyLog(kFoodLog);
     std::ofstream(port, std::ios::trunc).close();
     AddBill(1, c.bill);
-    for (int i = 0; i < c.lines; ++i) FoodLine("00001", {});
-    FoodLine("00001", {{"kind_no", "99"}, {"money", 1000}});  // no such category
-    AddPayLine("00001", "1001", "人民币", 10000, 10000, 10000);
-    AddPayLine("00001", "1001", "人民币", 10000, 0, 0);  // replaced
+    c.lines();
     EXPECT_EQ(PrintFirst(), "");
-    std::vector<std::string> lines = {"", "", "", "", "",
-                                      "=                        福满楼 结 帐 单",
-                                      "=操作员:刘收银" + std::string(14, ' ') + std::string(26, ' ') + " No:00001",
-                                      "=房台:A01  大厅1号" + std::string(13, ' ') + std::string(10, ' ') +
-                                          "日期:2024.06.01 13:45:30",
-                                      "=    项目" + std::string(34, ' ') + "金　额", rule};
-    lines.insert(lines.end(), c.body.begin(), c.body.end());
-    int units = 5;
-    for (size_t i = 5; i < lines.size(); ++i) units += lines[i][0] == '=' ? 2 : 1;
-    for (int i = (54 - units) / 2; i > 0; --i, ++units) lines.push_back("");
-    lines.push_back("=         客人签名：__________________");
-    for (units += 2; units < 54; ++units) lines.push_back("");
-    EXPECT_EQ(GbkToUtf8(Printed()), GbkToUtf8(Page(lines)));
-
+    const std::string got = ShowBytes(Printed());
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/cashier/golden/") + c.golden + ".txt", got)) << got;
   }
 }
 
@@ -317,6 +325,46 @@ TEST_F(CashCheckoutTest, ALongBillGetsNoFiller) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_EQ(at + signature.size(), out.size()) << "nothing after the signature";
   EXPECT_EQ(out.substr(at - 63, 63), std::string("\x1c\x21\x00", 3) + std::string(58, '-') + "\r\n");
+  EXPECT_TRUE(MatchesGolden("frontend/cashier/golden/checkout-long.txt", ShowBytes(out))) << ShowBytes(out);
+}
+
+// A port that cannot be opened or written, or a food log that cannot be read, is said
+// with its file error; a port never opened gets nothing.
+TEST_F(CashCheckoutTest, FailuresAreSaid) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> prepare;  // the port's device
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"no such device", [&] { return shop.root() + "/missing/lpt1"; }, "Lpt1"},
+      {"a device that takes nothing", [] { return std::string("/dev/full"); }, "Lpt1"},
+      {"the food log unreadable",
+       [&] {
+         std::filesystem::remove(shop.Local(kFoodLog));
+         return port;
+       },
+       "food_log.KUV"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyLog(kBillLog);
+    AddBill(1, {});
+    const std::string device = c.prepare();
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.LPT1 = " + device + "\n");
+    std::string message;
+    CCash cash;
+    int idle = 1;
+    h::Use();
+    h::Key('9');
+    h::Call([&] { message = PromptText(); });
+    h::Key(VK_RETURN);
+    h::Call([&] { idle = cash.idle(); });
+    Run(cash);
+    EXPECT_NE(message.find(c.message), std::string::npos) << GbkToUtf8(message);
+    EXPECT_NE(idle, -99999999) << "the list reloads again";
+    EXPECT_EQ(Printed(), "");
+  }
 }
 
 TEST_F(CashCheckoutTest, APortHeldElsewhereShowsTheMessageAndSendsNothing) {

@@ -1,15 +1,21 @@
 // Settlement at the cashier point and clearing, through the screen's keys, read back
 // from the day logs, the job file of the slip and readroom.KUV.
+#include <unistd.h>
+
 #include <filesystem>
 #include <set>
 
 #include "frontend/core/Clock.h"
 #include "frontend/printing/PrintClock.h"
+#include "frontend/shell/Ports.h"
+#include "platform/system/StationConfig.h"
 #include "tests/frontend/cashier/CashFixture.h"
+#include "tests/support/Golden.h"
 #include "tests/support/LocalTime.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tools/kuvtab/KuvTable.h"
+#include "tools/printer/StandIn.h"
 
 namespace cashtest {
 namespace {
@@ -187,11 +193,12 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
   plain.insert(plain.end(), body.begin(), body.end());
   const std::vector<Case> cases = {
       {"card, foreign currency and change", [] {}, slip(plain, {" -1-115"})},
-      {"no bill number, an invoice and more space",
+      {"no bill number, an invoice and more space; sqn leaves the job as it is",
        [] {
          feature.nobillno = 1;
          feature.invoice = 1;
          feature.addspace = 1;
+         feature.sqn = 1;
        },
        slip(body, {" 16 0发票:       50.00", rule, " -1-125"})},
   };
@@ -207,7 +214,7 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
     h::Use();
     PayAndSettle({{'4', "8800000001", "30"}, {'2', "", "80"}, {'1', "", "50"}});
     Run(cash);
-    feature.nobillno = feature.invoice = feature.addspace = 0;
+    feature.nobillno = feature.invoice = feature.addspace = feature.sqn = 0;
     const auto jobs = Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     std::vector<std::string> want;
@@ -215,6 +222,16 @@ TEST_F(CashSettleTest, SlipAsAJobFile) {
     EXPECT_EQ(jobs[0], want);
   }
   SetClockSource(nullptr);
+}
+
+// Another station changing a field of the bill's record in bill_log.KUV.
+std::function<void()> OnDisk(const char* field, const char* value) {
+  return [=] {
+    CDbf t;
+    ASSERT_EQ(t.Open(kBillLog), 0);
+    t.GoTop();
+    t.SetString(field, value);
+  };
 }
 
 TEST_F(CashSettleTest, Refusals) {
@@ -228,14 +245,11 @@ TEST_F(CashSettleTest, Refusals) {
   const std::vector<Case> cases = {
       {"another cashier point", {{"work_no", "0002"}, {"pay_sum", 10000}}, "", [] {}, "0002收银点已收款!"},
       {"a floor outside the area list", {{"floor_no", "10"}}, "0102", [] {}, "非指定区域内的帐单,不能埋脚!"},
-      {"voided on disk after it was taken up", {}, "",
-       [] {
-         CDbf t;
-         t.Open(kBillLog);
-         t.GoTop();
-         t.SetString("bill_mode", "1");
-       },
+      {"voided on disk after it was taken up", {}, "", OnDisk("bill_mode", "1"), "消单或补单不能埋脚!"},
+      {"a replacement bill on disk after it was taken up", {}, "", OnDisk("void_bill", "00007"),
        "消单或补单不能埋脚!"},
+      {"gone from bill_log.KUV after it was taken up", {}, "", OnDisk("bill_no", "00009"),
+       "00001帐单已不在帐单日志中,不能埋脚!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,12 +352,17 @@ TEST_F(CashSettleTest, Clearing) {
     oper.systemer = c.systemer;
     oper.nocash = c.nocash;
     CCash cash;
-    std::string message;
+    std::string message, confirmation;
     h::Use();
     h::Key('4');
-    h::Call([&] { message = PromptMode() == 6 ? "" : PromptText(); });
+    h::Call([&] {
+      message = PromptMode() == 6 ? "" : PromptText();
+      confirmation = PromptMode() == 6 ? PromptText() : "";
+    });
     h::Key(c.confirm ? VK_RETURN : VK_ESCAPE);
+    SetClockSource(&Noon);
     Run(cash);
+    SetClockSource(nullptr);
     if (c.message[0] == 0) {
       EXPECT_EQ(GbkToUtf8(message), "");
     } else {
@@ -359,6 +378,14 @@ TEST_F(CashSettleTest, Clearing) {
       ASSERT_EQ(t.Open(kBillLog), 0);
       t.GoTop();
       EXPECT_EQ(t.GetMoney("invoice"), 5000) << "the cashier keeps the invoice";
+      // The bill's fields as stored go into the question; the cleared lines carry the
+      // time and who cleared them, the line replaced before keeps its marks.
+      EXPECT_NE(confirmation.find("|ROOM|:A01 |RMNM|:大厅1号|BILL|:00001|CHER|:刘收银              |TIME|:11:30:00"
+                                  "|BAMT|:100.00|PAMT|:120.00|ZAMT|:已处理!|"),
+                std::string::npos)
+          << GbkToUtf8(confirmation);
+      EXPECT_EQ(Column(kPayLog, "old_time"), (std::vector<std::string>{"12:05:00", "12:05:00", "10:00:00"}));
+      EXPECT_EQ(Column(kPayLog, "pay_id"), (std::vector<std::string>{"0001刘收银0000100002", "0001刘收银0000100002", ""}));
     } else {
       EXPECT_EQ(PayRows("00001").size(), 3u);
       EXPECT_EQ(PayRows("00001")[0], "1 1001 12000 12000");
@@ -387,6 +414,42 @@ TEST_F(CashSettleTest, ClearingARoomMissingFromReadroomWritesNothing) {
   EXPECT_NE(message.find("A01房台号不存在,不能清脚!"), std::string::npos) << GbkToUtf8(message);
   EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
   EXPECT_EQ(BillRecord("00001").substr(0, 5), "10000");
+}
+
+// readroom.KUV held by another station once the clearing was confirmed: after the
+// bounded wait the file is named and nothing is written.
+TEST_F(CashSettleTest, ClearingWithTheRoomTableHeldWritesNothing) {
+  AddBill(1, {{"pay_sum", 10000}, {"work_no", "0001"}, {"casher", "0000100002"}});
+  AddPayLine("00001", "1001", "人民币", 10000, 10000, 10000);
+  ProcessSignal take, held, release;
+  ChildProcess other([&] {
+    if (!take.Wait()) return 2;
+    CDbf t;
+    if (t.Open(run_path + "\\readroom.KUV", true) != 0) return 1;
+    held.Send();
+    release.Wait(30000);
+    return 0;
+  });
+  CCash cash;
+  std::string message;
+  h::Use();
+  h::Key('4');
+  h::Call([&] {
+    take.Send();
+    EXPECT_TRUE(held.Wait());
+  });
+  h::Key(VK_RETURN);
+  h::Call([&] {
+    message = PromptText();
+    release.Send();
+    EXPECT_EQ(other.Wait(), 0);
+  });
+  h::Key(VK_RETURN);
+  Run(cash);
+  EXPECT_NE(message.find("readroom.KUV"), std::string::npos) << GbkToUtf8(message);
+  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
+  EXPECT_EQ(BillRecord("00001"), "10000 0 0001 0000100002  0");
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
 }
 
 }  // namespace
@@ -532,6 +595,55 @@ TEST_F(CashSettleTest, SlipOnTheBillPrinter) {
   feature.sqn = 0;
   SetClockSource(nullptr);
   EXPECT_EQ(printerMessages, 2) << "the printer that never answered is named each time";
+}
+
+}  // namespace
+}  // namespace cashtest
+
+namespace cashtest {
+namespace {
+
+// The direct variant as the bill printer receives it: the stand-in on the bill port keeps
+// the bytes and draws the cut slip in the build folder.
+TEST_F(CashSettleTest, SlipBytesAtThePrinter) {
+  struct Case {
+    const char* golden;
+    std::vector<std::atomic<int>*> flags;
+  };
+  const std::vector<Case> cases = {
+      {"slip-direct", {}},
+      {"slip-direct-sqn", {&feature.sqn}},
+      {"slip-direct-nobillno-invoice-addspace", {&feature.nobillno, &feature.invoice, &feature.addspace}},
+  };
+  SetClockSource(&Noon);
+  feature.print = 0;
+  feature.demo = 0;
+  const std::string device = shop.root() + "/COM1";
+  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + device + "\n");
+  billport = "COM1";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    port_handles[kBillPortSlot].Close();
+    printer::StandIn stand(device, 19200);
+    ASSERT_TRUE(stand.ok());
+    EmptyLog(kBillLog);
+    EmptyLog(kPayLog);
+    AddBill(1, {{"bill_sum", 10000}, {"invoice", 5000}});
+    for (std::atomic<int>* f : c.flags) *f = 1;
+    CCash cash;
+    h::Use();
+    PayAndSettle({{'4', "8800000001", "30"}, {'2', "", "80"}, {'1', "", "50"}});
+    Run(cash);
+    for (std::atomic<int>* f : c.flags) *f = 0;
+    for (int i = 0; i < 500 && stand.Pieces() < 1; ++i) ::usleep(10 * 1000);
+    port_handles[kBillPortSlot].Close();
+    EXPECT_EQ(stand.Pieces(), 1) << "one slip, cut";
+    stand.SavePieces(BinaryDir() + "/" + c.golden + "-");
+    const std::string got = ShowBytes(stand.Bytes());
+    EXPECT_TRUE(MatchesGolden(std::string("frontend/cashier/golden/") + c.golden + ".txt", got)) << got;
+    EXPECT_EQ(PayRows("00001").size(), 4u);
+  }
+  SetClockSource(nullptr);
 }
 
 }  // namespace

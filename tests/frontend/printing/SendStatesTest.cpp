@@ -4,6 +4,7 @@
 
 #include "platform/file/File.h"
 #include "tests/frontend/printing/RoomFixture.h"
+#include "tests/support/LockHolder.h"
 
 namespace {
 
@@ -131,6 +132,47 @@ TEST_F(SendStatesTest, FailedAppendKeepsTheLineForTheNextSend) {
   EXPECT_EQ(FileColumn("feel", "feel_name"), (V{"少辣", "清淡", "少盐"}));
   EXPECT_EQ(FileColumn("food", "sent"), V(3, "3"));
   EXPECT_EQ(FileColumn("feel", "sent"), V(3, "3"));
+}
+
+// A state write that another station's lock refuses is said, never passed over; the
+// image keeps its state and the next sync brings the file level.
+TEST_F(SendStatesTest, RefusedStateWriteIsSaid) {
+  AddLine({"00000001", "1001", "宫保鸡丁", "01", "01"});
+  AddTaste({"00000001", "少辣"});
+  ASSERT_EQ(proc.OpenRoomTablesIfLocked(room), 0);
+  proc.UploadNewLines();
+  ASSERT_EQ(FileColumn("food", "sent"), V{"1"});
+  for (auto* image : {&images.cur_food, &images.cur_feel}) {
+    CMemDbf c;
+    c.Attach(image);
+    c.GoTop();
+    c.SetInt("sent", 2);
+  }
+  struct Round {
+    const char* held;  // "" none
+    size_t said;
+    const char *food, *feel;
+  } rounds[] = {{"food", 1, "1", "1"}, {"feel", 1, "2", "1"}, {"", 0, "2", "2"}};
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.held);
+    messages.clear();
+    if (r.held[0] != 0) {
+      TableLockHolder other(RoomFile(r.held));
+      ASSERT_TRUE(other.Holding());
+      proc.SyncSentStates();
+    } else {
+      proc.SyncSentStates();
+    }
+    ASSERT_EQ(messages.size(), r.said);
+    if (r.said > 0) {
+      EXPECT_FALSE(messages[0].empty());
+    }
+    EXPECT_EQ(FileColumn("food", "sent"), V{r.food});
+    EXPECT_EQ(FileColumn("feel", "sent"), V{r.feel});
+    EXPECT_EQ(ImageColumn(images.cur_food, "sent"), V{"2"});
+    EXPECT_EQ(ImageColumn(images.cur_feel, "sent"), V{"2"});
+  }
+  proc.CloseRoomTables();
 }
 
 }  // namespace

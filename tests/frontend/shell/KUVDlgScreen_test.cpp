@@ -24,12 +24,6 @@ COLORREF SkinPixel(UINT id, int x, int y) {
   return ColorFromPixel(bitmap.Pixels().At(x, y));
 }
 
-std::string Texts(std::initializer_list<std::pair<const char*, const char*>> names) {
-  std::string out;
-  for (const auto& [first, second] : names) out += (out.empty() ? "" : "|") + NotInstalledText(first, second);
-  return out;
-}
-
 std::string Joined(const std::vector<std::string>& items) {
   std::string out;
   for (const std::string& s : items) out += (out.empty() ? "" : "|") + s;
@@ -266,8 +260,8 @@ TEST_F(MainMenuScreenTest, NotInstalledScreensAndCommands) {
       {"打印监控", "", 1},
       // Installed: this shop has no day logs yet, which the report says.
       {"转更报表", "bill_log.KUV\n文件没有找到!", 0},
-      {"消单", Texts({{"消单", "Void a bill"}}), 0},
       // Installed: they ask for the bill number.
+      {"消单", "帐单编号", 0},
       {"清脚", "帐单编号", 0},
       {"重印帐单", "帐单编号", 0},
       // Installed: it asks for the dish number.
