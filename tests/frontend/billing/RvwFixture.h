@@ -15,11 +15,9 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/core/StationIdentity.h"
-#include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
-#include "platform/ui/Kit.h"
 #include "storage/FieldText.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/KuvTables.h"
@@ -160,16 +158,6 @@ class RvwTest : public ::testing::Test {
     for (int slot = CRvw::kFirstDisplaySlot; slot < CRvw::kAreas; ++slot)
       if (view.area(slot).code == code && nth-- == 0) return view.area(slot).memo;
     return "<none>";
-  }
-
-  // Queues a look at the prompt then on top: the text of its message area goes to shown.
-  static void LookAtMessage(std::vector<std::string>* shown) {
-    h::Call([shown] {
-      auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
-      if (d == nullptr) return;
-      for (int i = 0; i < d->key_count; ++i)
-        if (d->keys[i].code == "USER") shown->push_back(d->keys[i].caption);
-    });
   }
 
   // Runs the view as the main window does; the script queued before ends it.

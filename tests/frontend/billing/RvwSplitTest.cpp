@@ -15,7 +15,7 @@
 #include "platform/ui/Kit.h"
 #include "frontend/service/RoomFiles.h"
 #include "storage/Dbf.h"
-#include "tests/frontend/billing/RvwFixture.h"
+#include "tests/frontend/billing/RvwItemsFixture.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/Process.h"
 
@@ -24,33 +24,23 @@ namespace {
 
 const std::string kNotice = "|ISOK|通知|ISNO|否|MSGI|转台提示|MES1|是否通知厨房?|MES2||";
 
-struct Totals {
+struct RoomSums {
   int64_t lines = 0, book = 0, sum = 0;
   int tastes = 0;
 };
 
-class RvwSplitTest : public RvwTest {
+class RvwSplitTest : public RvwItemsTest {
  public:
   void SetUp() override {
-    RvwTest::SetUp();
-    ASSERT_EQ(CProc::LoadFileImage(&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV", 0), 0);
+    RvwItemsTest::SetUp();
     ASSERT_EQ(CProc::LoadFileImage(&images.readroom, "Y:\\zovur\\run\\readroom.KUV", 0), 0);
     prn_path = "Y:\\zovur\\print";
     images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-    h::Use();
   }
   void TearDown() override {
     feature.trunprt = 0;
     SetUnitsMode(0);
-    RvwTest::TearDown();
-  }
-
-  static void SetUnitsMode(int mode) {
-    CMemDbf u;
-    u.Attach(&images.units);
-    u.GoTop();
-    ASSERT_EQ(u.Locate("units", '=', "0001"), 0);
-    u.SetInt("units_mode", mode);
+    RvwItemsTest::TearDown();
   }
   static void SetStatus(const std::string& room, int status) {
     CDbf t;
@@ -105,8 +95,8 @@ class RvwSplitTest : public RvwTest {
     Bill({{"room_no", "A01"}, {"poll", 4}, {"agio_bamt", discount}});
   }
   // The room read back from its files and its bill computed.
-  Totals Read(const std::string& room) {
-    Totals t;
+  RoomSums Read(const std::string& room) {
+    RoomSums t;
     if (!shop.Exists(File("food", room))) return t;
     CProc proc;
     const std::string keep = cur_room_no.Get();
@@ -141,10 +131,6 @@ class RvwSplitTest : public RvwTest {
   // One field of each record of a room file.
   static std::vector<std::string> Field(const char* kind, const std::string& room, const char* field) {
     return Column(File(kind, room), field);
-  }
-  static void Type(const std::string& keys) {
-    for (char c : keys) h::Key(static_cast<unsigned char>(c));
-    h::Key(VK_RETURN);
   }
 };
 
@@ -208,7 +194,7 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
     for (int i = 0; i < c.tastes; ++i) Taste(line, i == 0 ? "少辣" : "走葱", 0);
     SetUnitsMode(c.unitsMode);
     SaveRoom("A01");
-    const Totals before = Read("A01"), targetBefore = Read(c.target);
+    const RoomSums before = Read("A01"), targetBefore = Read(c.target);
 
     std::unique_ptr<CFile> held;
     if (c.heldElsewhere) {  // another claim on the target's lock file
@@ -216,18 +202,14 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
       ASSERT_TRUE(held->Open(File("lock", c.target), CFile::modeReadWrite | CFile::modeCreate | CFile::shareExclusive));
     }
     const std::string targetStatus = ReadroomField(c.target, "status");
-    std::vector<std::string> shown;
+    std::string shown;
     if (c.portions[0]) Type(c.portions);
     if (c.flow == Case::kMessage) {
-      LookAtMessage(&shown);
-      h::Key(VK_RETURN);
+      ReadAndClose(&shown);
     } else if (c.flow != Case::kNoTargetPrompt) {
       Type(c.target);
     }
-    if (c.flow == Case::kUnknown) {
-      LookAtMessage(&shown);
-      h::Key(VK_RETURN);
-    }
+    if (c.flow == Case::kUnknown) ReadAndClose(&shown);
     bool ranOut = false;
     h::Call([&] { ranOut = true; });
     CRvw view;
@@ -244,11 +226,11 @@ TEST_F(RvwSplitTest, PortionsMoveAndBothBillsAddUpToTheOriginal) {
       EXPECT_EQ(Field("food", "A01", "no").size(), static_cast<size_t>(image.GetCount()));
     }
     if (c.flow == Case::kMessage) {
-      EXPECT_EQ(shown, std::vector<std::string>{"暂不允许分单!"});
+      EXPECT_EQ(shown, "暂不允许分单!");
     } else if (c.flow == Case::kUnknown) {
-      EXPECT_EQ(shown, std::vector<std::string>{"Z99 号房间或桌台不存在!"});
+      EXPECT_EQ(shown, "Z99 号房间或桌台不存在!");
     }
-    const Totals after = Read("A01"), target = Read(c.target);
+    const RoomSums after = Read("A01"), target = Read(c.target);
     if (c.target != "A01") {
       EXPECT_EQ(after.lines + target.lines, before.lines + targetBefore.lines);
       EXPECT_EQ(after.book + target.book, before.book + targetBefore.book);
@@ -311,17 +293,15 @@ TEST_F(RvwSplitTest, AFileThatCannotBeOpenedLeavesBothRoomsUnchanged) {
       const std::string feelA03 = ReadTextFile(shop.Local(File("feel", "A03")));
       CFile holder;
       ASSERT_TRUE(holder.Open(File(kind, room), CFile::modeReadWrite | CFile::shareExclusive));
-      std::vector<std::string> shown;
+      std::string shown;
       Type("1");
       Type("A03");
-      LookAtMessage(&shown);
-      h::Key(VK_RETURN);
+      ReadAndClose(&shown);
       CRvw view;
       view.set_selected_line(line);
       view.SplitBill();
       holder.Close();
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0].rfind(kind + room + ".KUV ", 0), 0u) << shown[0];
+      EXPECT_EQ(shown.rfind(kind + room + ".KUV ", 0), 0u) << shown;
       EXPECT_FALSE(view.closed());
       EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), foodA01);
       EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A01"))), feelA01);
@@ -519,17 +499,15 @@ TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
   const std::string feel = ReadTextFile(shop.Local(File("feel", "A01")));
   TableLockHolder other(File("food", "A01"));
   ASSERT_TRUE(other.Holding());
-  std::vector<std::string> shown;
+  std::string shown;
   Type("1");
   Type("A02");
-  LookAtMessage(&shown);
-  h::Key(VK_RETURN);
+  ReadAndClose(&shown);
   CRvw view;
   view.set_selected_line(line);
   view.SplitBill();
   EXPECT_EQ(other.Release(), 0);
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].rfind("foodA01.KUV ", 0), 0u) << shown[0];
+  EXPECT_EQ(shown.rfind("foodA01.KUV ", 0), 0u) << shown;
   EXPECT_FALSE(view.closed());
   EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), food);
   EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A01"))), feel);
