@@ -212,6 +212,7 @@ void CRvw::SplitBill() {
     ShowFailure(proc, failed);
     return;
   }
+  readroom.Close();
   // The target stays claimed until the source is lowered, so that a failure there can
   // still take the moved part back.
   if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
@@ -235,7 +236,8 @@ void CRvw::SplitBill() {
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
     takeBack();
     const int cause = LastErrorCode();
-    if (freeTarget) readroom.SetInt("status", status);
+    if (freeTarget && readroom.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(readroom, target))
+      readroom.SetInt("status", status);
     LastErrorCode() = cause;
     ShowFailure(proc, "food" + source + ".KUV");
     return;
