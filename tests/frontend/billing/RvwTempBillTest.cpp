@@ -31,6 +31,14 @@ class RvwTempBillTest : public RvwTest {
     Line({{"food_namc", "特别长的名字超过二十字节的菜"}, {"amount", 1}, {"units", "0004"}, {"money", 3800}});
     Line({{"amount", -1}, {"annul", 1}, {"money", -6800}});  // a cancel line
     Line({{"food_namc", "米饭"}, {"money", 0}});              // free
+    // A unit whose name is wider than its 4 bytes on the bill.
+    CMemDbf units;
+    units.Attach(&images.units);
+    units.AppendBlank();
+    units.SetString("units", "0099");
+    units.SetString("units_namc", "大例牌");
+    units.SetString("units_name", "Big");
+    Line({{"food_namc", "例汤"}, {"amount", 1}, {"units", "0099"}, {"money", 2800}});
   }
   void TearDown() override {
     for (auto* f : {&feature.bigmoney, &feature.agiouser, &feature.fooditem}) *f = 0;
