@@ -1,8 +1,12 @@
 // The transfer ticket to the kitchen printers.
+#include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
+#include "frontend/printing/MoveTicket.h"
 
 void CProc::PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom) {
-  // The ticket prints once the spooler lands; until then the kitchen is not told.
-  (void)fromRoom;
-  (void)toRoom;
+  CMemDbf food;
+  food.Attach(&images.cur_food);
+  std::vector<int> lines;
+  for (int r = 1; r <= food.Refresh(); ++r) lines.push_back(r);
+  moveticket::Print(*this, moveticket::Kind::kTransfer, fromRoom, toRoom, lines);
 }

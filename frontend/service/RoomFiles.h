@@ -1,7 +1,9 @@
 #pragma once
 // Names and lookups shared by the room operations. A room number becomes part of a file
 // name only after PlainRoomName has accepted it.
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/file/File.h"
@@ -51,5 +53,33 @@ std::string HolderName();
 // Waits, for two seconds at the most, until the table-lock thread no longer holds a hold
 // file (hold_held 0).
 void WaitHoldReleased();
+
+// A room claimed for one operation: its lock file and its hold file, both held with
+// sharing refused until released (or destroyed).
+struct RoomClaim {
+  std::unique_ptr<CFile> lock;
+  CDbf hold;
+  void Release();
+  ~RoomClaim() { Release(); }
+};
+// Claims the room as a table is locked: 0 claimed; 2 held by another station (or its
+// files not writable); 3 its lock file not openable; 4 its hold file not opened (the
+// cause in the last-error code). A failed claim holds nothing.
+int ClaimRoom(const std::string& room, RoomClaim* claim);
+
+// The records of a table image as raw bytes, with their count.
+struct Records {
+  std::string bytes;
+  int count = 0;
+};
+Records RecordsOf(CMemFile& file);
+// The keys (8 bytes) of the order lines in a room's food file.
+std::set<std::string> KeysIn(CDbf& food);
+// Gives each order line of food whose key used already holds a new key with the same
+// prefix, and moves the tastes in feel along with it.
+void Rekey(CMemFile& food, CMemFile& feel, std::set<std::string> used);
+// Takes back the records appended after the table held `before` records; false when a
+// record could not be taken back.
+bool TakeBack(CDbf& table, uint32_t before);
 
 }  // namespace rooms

@@ -23,6 +23,7 @@
 #include "tests/support/Pty.h"
 #include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
+#include "tools/glyphs/Glyphs.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +85,16 @@ class TicketsTest : public RoomTest {
     StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM1 = " + link + "\n");
     billport = "COM1";
     port_handles[kBillPortSlot].Close();
+  }
+  // What a spooler prints with: the glyph tables, the printer tables and port COM2 at
+  // device (where a stand-in then listens).
+  void KitchenPortAt(const std::string& device) {
+    std::string error;
+    ASSERT_TRUE(glyphs::GenerateGlyphTables(shop.Local("Y:\\zovur\\hzk"), &error)) << error;
+    hzk_path = "Y:\\zovur\\hzk";
+    ASSERT_EQ(CProc::LoadFileImage(&images.printsvr, "Y:\\zovur\\work\\printsvr.KUV", 1), 0);
+    ASSERT_EQ(CProc::LoadFileImage(&images.printer, "Y:\\zovur\\work\\printer.KUV", 1), 0);
+    StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + device + "\n");
   }
   void Kinds(const std::string& rows) {
     images.foodkind.Replace(TableBytes(GbkToUtf8("kind_no:C:2,prt_sum:C:4,kind_level:N:1,kind_namc:C:8,kind_name:C:8\n" + rows)));

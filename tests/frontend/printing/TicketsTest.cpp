@@ -280,13 +280,8 @@ namespace {
 // stand-in, the paper kept as a picture in the build folder.
 TEST_F(TicketsTest, SentOrderComesOutOfTheKitchenPrinter) {
   if (!ui::FontAvailable()) GTEST_SKIP() << "no CJK font";
-  std::string error;
-  ASSERT_TRUE(glyphs::GenerateGlyphTables(shop.Local("Y:\\zovur\\hzk"), &error)) << error;
-  hzk_path = "Y:\\zovur\\hzk";
-  ASSERT_EQ(CProc::LoadFileImage(&images.printsvr, "Y:\\zovur\\work\\printsvr.KUV", 1), 0);
-  ASSERT_EQ(CProc::LoadFileImage(&images.printer, "Y:\\zovur\\work\\printer.KUV", 1), 0);
   const std::string device = shop.root() + "/COM2";
-  StationConfig::LoadText("drive.Y = " + shop.root() + "\nport.COM2 = " + device + "\n");
+  ASSERT_NO_FATAL_FAILURE(KitchenPortAt(device));
   printer::StandIn kitchen(device, 19200);
   ASSERT_TRUE(kitchen.ok());
   AddLine({"00000001", "0201", "宫保鸡丁", "01", "02", 2});
