@@ -71,6 +71,17 @@ std::string Field(const std::string& path, const std::string& field) {
   return v.empty() ? "<none>" : v[0];
 }
 
+// Keeps the texts of the prompt open at this point of the script.
+void WatchPrompt(std::vector<std::string>* shown) {
+  h::Call([shown] {
+    auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
+    if (d == nullptr) return;
+    std::string text = d->message_text + "|" + d->message_spec;
+    for (int k = 0; k < d->key_count; ++k) text += "|" + d->keys[k].caption;
+    shown->push_back(text);
+  });
+}
+
 // One station's shop with a day to close.
 class ClosingDay {
  public:
@@ -117,13 +128,7 @@ class ClosingDay {
   void Close(bool yes = true) {
     h::Key(yes ? VK_RETURN : VK_ESCAPE);
     for (int i = 0; i < 4; ++i) {
-      h::Call([this] {
-        auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
-        if (d == nullptr) return;
-        std::string text = d->message_text + "|" + d->message_spec;
-        for (int k = 0; k < d->key_count; ++k) text += "|" + d->keys[k].caption;
-        shown.push_back(text);
-      });
+      WatchPrompt(&shown);
       h::Key(VK_RETURN);
     }
     s.proc.EndOfDay();
@@ -223,4 +228,101 @@ TEST(DayClose, Refusals) {
     for (int slot = CProc::kBillLog; slot <= CProc::kWorkLog; ++slot) EXPECT_FALSE(t.s.proc.dbf[slot].IsOpen());
   }
 }
+// The history folders of a date: a first close, closes again, a folder without a bill
+// log, a read-only bill log, a missing log.
+TEST(DayArchive, Folders) {
+  ClosingDay d;
+  d.FillDay();
+  const std::string day = "Y:\\zovur\\history\\2008\\03\\07";
+  auto bills = [&](const std::string& folder) { return BillNos(folder + "\\bill_log.KUV"); };
+
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.07"), 0);
+  for (const char* log : kLogNames) EXPECT_TRUE(d.Exists(day + "\\" + log + ".KUV")) << log;
+  EXPECT_EQ(bills(day).size(), 5u);
+
+  EXPECT_TRUE(AddRow(Log("bill_log"), Bill("00006", "0", "A05", 100, 100)));
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.07"), 0);
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.07"), 0);
+  EXPECT_EQ(bills(day).size(), 5u) << "an earlier archive is never overwritten";
+  EXPECT_EQ(bills(day + ".1").size(), 6u);
+  EXPECT_EQ(bills(day + ".2").size(), 6u);
+
+  // A day folder left without its bill log is used as it is.
+  const std::string other = "Y:\\zovur\\history\\2008\\03\\08";
+  ASSERT_TRUE(CreateDirectory(other));
+  ASSERT_TRUE(WriteWholeFile(other + "\\food_log.KUV", "left over"));
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.08"), 0);
+  EXPECT_EQ(bills(other).size(), 6u);
+  EXPECT_EQ(Count(other + "\\food_log.KUV"), 7);
+
+  // A read-only bill log still marks its folder taken.
+  const std::string third = "Y:\\zovur\\history\\2008\\03\\09";
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.09"), 0);
+  ASSERT_EQ(::chmod(d.s.shop().Local(third + "\\bill_log.KUV").c_str(), 0444), 0);
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.09"), 0);
+  EXPECT_EQ(bills(third + ".1").size(), 6u);
+
+  // A missing log fails alone.
+  ASSERT_EQ(::unlink(d.s.shop().Local(Log("work_log")).c_str()), 0);
+  EXPECT_EQ(d.s.proc.ArchiveDay("2008.03.10"), 1);
+  const std::string fourth = "Y:\\zovur\\history\\2008\\03\\10";
+  EXPECT_FALSE(d.Exists(fourth + "\\work_log.KUV"));
+  EXPECT_EQ(bills(fourth).size(), 6u);
+}
+
+// The business date moves by one calendar day from its stored value.
+TEST(BusinessDate, Advance) {
+  struct Case {
+    const char* tz;
+    const char* today;
+    const char* want;  // today afterwards
+    int result;
+  };
+  const Case cases[] = {
+      {"UTC", "2005.12.31", "2006.01.01", 0},
+      {"UTC", "2004.02.28", "2004.02.29", 0},
+      {"UTC", "2006.02.28", "2006.03.01", 0},
+      {"Europe/Berlin", "2026.03.29", "2026.03.30", 0},  // 23 hours
+      {"Europe/Berlin", "2026.10.25", "2026.10.26", 0},  // 25 hours
+      {"America/Sao_Paulo", "2018.11.04", "2018.11.05", 0},  // the clock skipped midnight
+      {"UTC", "", "2026.12.13", 0},  // first the station's date (2026.12.12)
+      {"UTC", "2026.02.30", "2026.02.30", 3},
+      {"UTC", "2026.13.01", "2026.13.01", 3},
+      {"UTC", "26.12.11", "26.12.11", 3},
+  };
+  const char* oldTz = std::getenv("TZ");
+  const std::string savedTz = oldTz ? oldTz : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tz) + " " + c.today);
+    ::setenv("TZ", c.tz, 1);
+    ::tzset();
+    ClosingDay d;
+    ASSERT_TRUE(SetRow(kAccounts, 1, {{"today", c.today}, {"bill_no", "00042"}}));
+    WatchPrompt(&d.shown);
+    h::Key(VK_RETURN);
+    EXPECT_EQ(d.s.proc.AdvanceBusinessDay(), c.result);
+    h::Use();
+    EXPECT_EQ(Field(kAccounts, "today"), c.want);
+    EXPECT_EQ(Field(kAccounts, "bill_no"), c.result == 0 ? "0" : "00042");
+    EXPECT_EQ(Field(kAccounts, "start_day"), *c.today == 0 ? "2026.12.12" : "2024.06.01");
+    EXPECT_EQ(Field(kAccounts, "wheel_day"), *c.today == 0 ? "1" : "0");
+    EXPECT_EQ(d.shown.empty(), c.result == 0);
+    if (c.result == 3 && !d.shown.empty()) {
+      EXPECT_NE(d.shown[0].find(c.today), std::string::npos);
+    }
+  }
+  if (oldTz) {
+    ::setenv("TZ", savedTz.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+
+  // A close run again moves the date only while it still reads the journal's date.
+  ClosingDay d;
+  const std::string stale = "2026.12.10";
+  EXPECT_EQ(d.s.proc.AdvanceBusinessDay(&stale), 1);
+  EXPECT_EQ(Field(kAccounts, "today"), "2026.12.11");
+}
+
 }  // namespace
