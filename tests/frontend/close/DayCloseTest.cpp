@@ -325,4 +325,94 @@ TEST(BusinessDate, Advance) {
   EXPECT_EQ(Field(kAccounts, "today"), "2026.12.11");
 }
 
+// What a finished close leaves, whatever happened on the way.
+void ExpectClosed(ClosingDay& d, const std::vector<std::string> (&before)[5]) {
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(BillNos(d.History(std::string("\\") + kLogNames[i] + ".KUV")), before[i]) << kLogNames[i];
+    EXPECT_EQ(Count(Log(kLogNames[i])), 0) << kLogNames[i];
+  }
+  EXPECT_FALSE(d.Exists(d.History(".1"))) << "archived twice";
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
+  EXPECT_EQ(ReadroomField("A01", "bill_sum"), "0");
+  EXPECT_EQ(Values(food_path + "\\foodnum.KUV", "food_num")[0], "20");
+  EXPECT_EQ(Field(kAccounts, "today"), "2026.12.12");
+  EXPECT_EQ(Field(kAccounts, "bill_no"), "0");
+  EXPECT_FALSE(d.Exists(dayclose::JournalPath()));
+}
+
+// Killed before each of its writes and closed again: every record archived once, the
+// logs empty, the counters reset, the date one day on.
+TEST(DayClose, KilledAtEachWriteAndRunAgain) {
+  auto closeInChild = [](ClosingDay* d) {
+    return [d] {
+      h::Key(VK_RETURN);
+      d->s.proc.EndOfDay();
+      return 0;
+    };
+  };
+  std::vector<std::string> before[5];
+  uint64_t total = 0;
+  {
+    ClosingDay d;
+    d.FillDay();
+    ASSERT_TRUE(SetRow(food_path + "\\foodnum.KUV", 1, {{"food_num", "3"}}));
+    for (int i = 0; i < 5; ++i) before[i] = d.LogNos(i);
+    total = CountWrites(closeInChild(&d));
+  }
+  ASSERT_GT(total, 10u);
+  for (uint64_t n : SpreadOver(total, 30)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    ClosingDay d;
+    d.FillDay();
+    ASSERT_TRUE(SetRow(food_path + "\\foodnum.KUV", 1, {{"food_num", "3"}}));
+    const StationEnd end = RunKilledAt(n, closeInChild(&d));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    d.Close();
+    ExpectClosed(d, before);
+    if (HasFailure()) break;
+  }
+}
+
+// Another process holds a day log: the close waits a bounded time, then says so, with
+// nothing archived and no log left held.
+TEST(DayClose, LogHeldElsewhere) {
+  ClosingDay d;
+  OtherStation other;
+  d.FillDay();
+  ASSERT_TRUE(other.Hold(Log("food_log")));
+  d.Close();
+  other.Release();
+  ASSERT_FALSE(d.shown.empty());
+  EXPECT_NE(d.shown[0].find("系统正在使用,锁定数据库不成功!"), std::string::npos);
+  EXPECT_FALSE(d.Exists("Y:\\zovur\\history\\2026"));
+  EXPECT_EQ(Count(Log("bill_log")), 5);
+  for (int slot = CProc::kBillLog; slot <= CProc::kWorkLog; ++slot) EXPECT_FALSE(d.s.proc.dbf[slot].IsOpen());
+}
+
+// A table opened and settled while the close runs: the settlement cannot reach the held
+// logs and says so, the table stays open through the reset with its files, and settles
+// into the next day's logs afterwards.
+TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
+  ClosingDay d;
+  d.FillDay();
+  std::string during;
+  bool once = false;
+  printing::Prompts().message = [&](CProc&, const std::string&) {
+    if (once) return;
+    once = true;
+    if (!d.s.OpenRoom("A02", 2, StandardLines(), StandardTastes())) return;
+    d.s.Settle();
+    during = Outcome("A02", 5, 1);
+  };
+  d.Close();
+  EXPECT_EQ(during, "open");
+  EXPECT_EQ(Count(Log("bill_log")), 0);
+  EXPECT_EQ(ReadroomField("A02", "status"), "3");
+  EXPECT_EQ(Count(RoomFile("food", "A02")), 5);
+  EXPECT_EQ(Field(kAccounts, "today"), "2026.12.12");
+  d.s.Settle();
+  // The number drawn by the refused settlement stays with its bill.
+  EXPECT_EQ(Outcome("A02", 5, 1).rfind("settled ", 0), 0u) << Outcome("A02", 5, 1);
+}
+
 }  // namespace
