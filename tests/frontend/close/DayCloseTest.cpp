@@ -415,4 +415,61 @@ TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
   EXPECT_EQ(Outcome("A02", 5, 1).rfind("settled ", 0), 0u) << Outcome("A02", 5, 1);
 }
 
+// Sets fields of the dish's record in the food.KUV image.
+void SetDish(const std::string& no, const Row& fields) {
+  CMemDbf food;
+  food.Attach(&images.food);
+  ASSERT_EQ(food.Locate("food_no", '=', no), 0) << no;
+  for (const auto& [field, value] : fields) food.SetString(field, value);
+}
+
+// The close report and the close food list as the bill printer gets them: a group dish
+// with nothing sold, one whose name comes from foodname.KUV through a stale link, plain
+// dishes sold, given, voided or not sold. Without a dish to list, no food list.
+TEST(DayClose, PrintedDocuments) {
+  {
+    ClosingDay d;
+    d.FillDay();
+    BillPrinterCapture printer(d.s.shop().root());
+    ASSERT_TRUE(printer.ok());
+    feature.demo = 1;  // the stand-in's modem lines are not tested
+    feature.oldsys = 1;
+    user_namc = "刘收银";
+    ASSERT_EQ(CProc::LoadFileImage(&images.foodname, food_path + "\\foodname.KUV", 1), 0);
+    for (const char* dish : {"0207", "0303", "0102", "0403"}) SetDish(dish, {{"print", "1"}});
+    SetDish("0801", {{"print", "1"}, {"food_mode", "1"}});
+    SetDish("0802", {{"print", "1"}, {"food_mode", "1"}, {"no", "1"}});  // points at 0101's name
+    CMemDbf grp;
+    grp.Attach(&images.foodgrp);
+    grp.AppendBlank();
+    grp.SetString("grp_no", "0802");
+    grp.SetString("food_no", "0403");
+    d.Close();
+    feature.oldsys = 0;
+    EXPECT_TRUE(d.shown.empty());
+    EXPECT_TRUE(MatchesGolden("frontend/close/golden/dayclose-bytes.txt", ShowBytes(printer.Printed())));
+    // Both images linked again to each other.
+    CMemDbf food, names;
+    food.Attach(&images.food);
+    names.Attach(&images.foodname);
+    ASSERT_EQ(food.Locate("food_no", '=', "0802"), 0);
+    names.Go(food.GetInt("no"));
+    EXPECT_EQ(names.GetString("food_no"), "0802");
+    EXPECT_EQ(names.GetInt("no"), food.GetRecNo());
+  }
+  {
+    ClosingDay d;
+    d.FillDay();
+    BillPrinterCapture printer(d.s.shop().root());
+    feature.demo = 1;
+    CMemDbf food;
+    food.Attach(&images.food);
+    for (food.GoTop(); !food.IsEof(); food.Skip(1)) food.SetString("print", "0");
+    d.Close();
+    const std::string printed = ShowBytes(printer.Printed());
+    EXPECT_NE(printed.find(GbkToUtf8("清  机  报  表")), std::string::npos);
+    EXPECT_EQ(printed.find(GbkToUtf8("清机列印食品")), std::string::npos);
+  }
+}
+
 }  // namespace
