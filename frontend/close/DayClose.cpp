@@ -258,6 +258,7 @@ void CProc::EndOfDay() {
 
   Journal journal;
   const bool resuming = dayclose::ReadJournal(&journal);
+  if (resuming) ShowMessage("上次清机没有完成,现在继续: " + journal.date);
   if (resuming && journal.state == Journal::kEmptied) {
     // The logs were emptied: what they hold now belongs to the next day.
     LogBytes archived;
