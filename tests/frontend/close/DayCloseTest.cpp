@@ -28,6 +28,7 @@
 #include "tests/frontend/close/PrinterCapture.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/Golden.h"
+#include "tests/support/KuvTables.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -470,6 +471,27 @@ TEST(DayClose, PrintedDocuments) {
     EXPECT_NE(printed.find(GbkToUtf8("清  机  报  表")), std::string::npos);
     EXPECT_EQ(printed.find(GbkToUtf8("清机列印食品")), std::string::npos);
   }
+}
+
+// The demo's own day closes from 刘收银's station once its two bills awaiting payment
+// are paid.
+TEST(DayClose, DemoDay) {
+  ClosingDay d;
+  for (const char* log : kLogNames)
+    ASSERT_TRUE(WriteWholeFile(Log(log), DemoTableBytes(std::string("day/") + log + ".csv"))) << log;
+  ASSERT_TRUE(SetRow(kAccounts, 1, {{"today", "2024.06.01"}}));
+  LogInOperator("0000100002", "刘收银");
+  d.Close();
+  ASSERT_FALSE(d.shown.empty());
+  EXPECT_NE(d.shown[0].find("301 未结帐,帐单号:00006."), std::string::npos);
+  for (int record : {6, 7}) ASSERT_TRUE(SetRow(Log("bill_log"), record, {{"pay_sum", Values(Log("bill_log"), "bill_sum")[static_cast<size_t>(record - 1)]}}));
+  d.shown.clear();
+  d.Close();
+  EXPECT_TRUE(d.shown.empty()) << GbkToUtf8(d.shown[0]);
+  EXPECT_EQ(BillNos("Y:\\zovur\\history\\2024\\06\\01\\bill_log.KUV").size(), 9u);
+  EXPECT_EQ(Count(Log("food_log")), 0);
+  EXPECT_EQ(Field(kAccounts, "today"), "2024.06.02");
+  EXPECT_EQ(Values(run_path + "\\workroom.KUV", "user_no").back(), "0000100002");
 }
 
 }  // namespace
