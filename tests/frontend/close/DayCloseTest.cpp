@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,7 @@ TEST(DayClose, KilledAtEachWriteAndRunAgain) {
     total = CountWrites(closeInChild(&d));
   }
   ASSERT_GT(total, 10u);
+  std::set<int> resumed;  // the journal states the kills left behind
   for (uint64_t n : SpreadOver(total, 30)) {
     SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
     ClosingDay d;
@@ -368,10 +370,13 @@ TEST(DayClose, KilledAtEachWriteAndRunAgain) {
     ASSERT_TRUE(SetRow(food_path + "\\foodnum.KUV", 1, {{"food_num", "3"}}));
     const StationEnd end = RunKilledAt(n, closeInChild(&d));
     ASSERT_TRUE(end.killed || end.exitCode == 0);
+    dayclose::Journal journal;
+    if (dayclose::ReadJournal(&journal)) resumed.insert(journal.state);
     d.Close();
     ExpectClosed(d, before);
     if (HasFailure()) break;
   }
+  EXPECT_EQ(resumed.size(), 3u) << "a close resumed from each of its steps";
 }
 
 // Another process holds a day log: the close waits a bounded time, then says so, with
