@@ -209,9 +209,18 @@ int CDbf::ReadCount() {
     for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
     uint32_t count = fieldtext::GetU32(&head[4]);
     physCount_ = std::min(count, RecordsHeld());
+    // The deletion marks read a block of records at a time: one read per record made
+    // opening a large log cost a system call per record.
     int live = static_cast<int>(physCount_);
-    for (uint32_t r = 1; r <= physCount_; ++r)
-      if (MarkOf(r) == '*') --live;
+    const uint32_t perBlock = std::max<uint32_t>(1, kCountBlock / recLen_);
+    std::string block;
+    for (uint32_t r = 1; r <= physCount_; r += perBlock) {
+      const uint32_t n = std::min(perBlock, physCount_ - r + 1);
+      block.assign(static_cast<size_t>(n) * recLen_, ' ');
+      ReadAt(RecordPos(r), block.data(), static_cast<unsigned>(block.size()));  // unread marks stay ' '
+      for (uint32_t k = 0; k < n; ++k)
+        if (block[static_cast<size_t>(k) * recLen_] == '*') --live;
+    }
     liveCount_ = live;
   }
   if (physCount_ == 0) {

@@ -163,6 +163,7 @@ class CDbf {
 
   static constexpr int kHeaderBuffer = 8192;
   static constexpr int kMaxAppend = 100000;
+  static constexpr uint32_t kCountBlock = 65536;  // bytes read at a time when counting
 
  private:
   struct Field {

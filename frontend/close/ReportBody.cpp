@@ -1,6 +1,7 @@
 #include "frontend/close/ReportBody.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "frontend/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
@@ -68,19 +69,32 @@ void Tally(CMemDbf& bill, Tallies& t) {
   }
 }
 
+struct PaySums {
+  int lines = 0;
+  int64_t sum = 0, money = 0;
+};
+
+// One walk over the payment lines, summed by method, whatever the number of methods.
 void TallyPayments(CMemDbf& pay, Tallies& t) {
+  std::unordered_map<std::string, PaySums> byMethod;
+  for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) {
+    PaySums& m = byMethod[pay.GetString("pay_no", false)];
+    const int64_t money = pay.GetMoney("pay_money");
+    if (money > 0) ++m.lines;
+    m.sum += pay.GetMoney("pay_sum");
+    m.money += money;
+  }
   CMemDbf method;
   method.Attach(&images.payment);
   for (method.GoTop(); !method.IsEof(); method.Skip(1)) {
     PaymentEntry e;
     e.name = method.GetString(NameField("pay_"), false);
     e.rate = method.GetInt("pay_rate");
-    const std::string no = method.GetString("pay_no", false);
-    for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) {
-      if (pay.GetString("pay_no", false) != no) continue;
-      if (pay.GetMoney("pay_money") > 0) ++e.lines;
-      e.sum += pay.GetMoney("pay_sum");
-      e.money += pay.GetMoney("pay_money");
+    const auto found = byMethod.find(method.GetString("pay_no", false));
+    if (found != byMethod.end()) {
+      e.lines = found->second.lines;
+      e.sum = found->second.sum;
+      e.money = found->second.money;
     }
     t.payment_total += e.money;
     t.payments.push_back(e);
@@ -93,25 +107,36 @@ struct CategorySale {
   int64_t money = 0;
 };
 
-CategorySale TallyCategory(CMemDbf& food, CMemDbf& kind) {
-  CategorySale s;
-  s.name = kind.GetString(NameField("kind_"), false);
-  const std::string no = kind.GetString("kind_no", false);
+using KindSums = std::unordered_map<std::string, CategorySale>;
+
+// One walk over the order lines of ordinary bills, summed by category.
+KindSums SumByKind(CMemDbf& food) {
+  KindSums sums;
   for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    if (food.GetString("kind_no", false) != no || food.GetInt("bill_mode") != 0) continue;
+    if (food.GetInt("bill_mode") != 0) continue;
+    CategorySale& s = sums[food.GetString("kind_no", false)];
     s.money += food.GetMoney("money");
     if (food.GetInt("tend") <= 0) s.quantity += food.GetInt("amount");
   }
+  return sums;
+}
+
+CategorySale TallyCategory(const KindSums& sums, CMemDbf& kind) {
+  CategorySale s;
+  const auto found = sums.find(kind.GetString("kind_no", false));
+  if (found != sums.end()) s = found->second;
+  s.name = kind.GetString(NameField("kind_"), false);
   return s;
 }
 
 // The categories in report order: by department (those without one left out) or alone.
 std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
+  const KindSums sums = SumByKind(food);
   std::vector<CategorySale> sales;
   CMemDbf kind;
   kind.Attach(&images.foodkind);
   if (!byDepartment) {
-    for (kind.GoTop(); !kind.IsEof(); kind.Skip(1)) sales.push_back(TallyCategory(food, kind));
+    for (kind.GoTop(); !kind.IsEof(); kind.Skip(1)) sales.push_back(TallyCategory(sums, kind));
     return sales;
   }
   CMemDbf dept;
@@ -119,7 +144,7 @@ std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
   for (dept.GoTop(); !dept.IsEof(); dept.Skip(1)) {
     const std::string no = dept.GetString("dept_no", false);
     for (kind.GoTop(); !kind.IsEof(); kind.Skip(1))
-      if (kind.GetString("dept_no", false) == no) sales.push_back(TallyCategory(food, kind));
+      if (kind.GetString("dept_no", false) == no) sales.push_back(TallyCategory(sums, kind));
   }
   return sales;
 }
@@ -159,6 +184,27 @@ std::vector<std::string> ShiftHeader(CProc& proc, int shiftNo) {
   h.push_back(std::string(kTitle) + "转更报表    更数:" + std::to_string(shiftNo));
   h.push_back(std::string(kData) + "      " + proc.GetDateString() + "   " + proc.GetTimeString());
   h.push_back(std::string(kData) + "      " + AreaText());
+  const std::string name = lang_flag.load() ? user_name.Get() : user_namc.Get();
+  h.push_back(std::string(kData) + "      机号:" + station_no.Get() + "           员工:" + name);
+  h.push_back(kRule);
+  return h;
+}
+
+Settings DayCloseSettings() {
+  Settings close;
+  close.void_mark = Settings::VoidMark::kNotBlank;
+  close.by_department = false;
+  close.rule_before_invoice_always = true;
+  return close;
+}
+
+std::vector<std::string> DayCloseHeader(CProc& proc, const std::string& billDate) {
+  std::vector<std::string> h;
+  h.push_back(std::string(kTitle) + shop_jc.Get());
+  h.push_back(std::string(kTitle) + billDate);
+  h.push_back(std::string(kTitle) + "   清  机  报  表");
+  const std::string date = proc.GetDateString();
+  h.push_back(std::string(kData) + "      " + date + "   " + proc.GetTimeString());
   const std::string name = lang_flag.load() ? user_name.Get() : user_namc.Get();
   h.push_back(std::string(kData) + "      机号:" + station_no.Get() + "           员工:" + name);
   h.push_back(kRule);

@@ -58,6 +58,12 @@ struct Tallies {
 // station's areas, station and operator, rule.
 std::vector<std::string> ShiftHeader(CProc& proc, int shiftNo);
 
+// The day close's variation points (its title block left to DayCloseHeader).
+Settings DayCloseSettings();
+// The day close's title block: shop, business date (the first bill's, as stored),
+// title, date and time, station and operator, rule.
+std::vector<std::string> DayCloseHeader(CProc& proc, const std::string& billDate);
+
 // The area text of the title: every floor of the station's area list by name, or all.
 std::string AreaText();
 

@@ -320,6 +320,24 @@ class CProc {
   void BuildReportBody(const report::Settings& settings, report::Tallies* out);
   // Callers back the tables up just before it.
   void EndOfDay();
+  // Copies the five day logs into the history folder of date (YYYY.MM.DD): the day
+  // folder, or DD.1, DD.2 ... when it already holds a bill_log.KUV. The logs are read
+  // through the day-log slots while they are held. The number of failed copies.
+  int ArchiveDay(const std::string& date);
+  // Holds the five day logs exclusively in slots kBillLog..kWorkLog, all or none, with
+  // bounded retries while another holder has one: 0, or the summed open causes.
+  int OpenDayLogs();
+  void CloseDayLogs();
+  // Empties the held day logs (day_log_cut says how much of each) and resets quotas,
+  // shift numbers and room counters. The number of tables that could not be reset
+  // (named in the message shown).
+  int ResetDay();
+  // accounts.KUV: today to the next day, bill_no "0", only while today (trimmed) still
+  // reads expected (when given). 0 moved, 1 already moved, else not moved (shown).
+  int AdvanceBusinessDay(const std::string* expected = nullptr);
+  // Per day log (bill, food, feel, work, pay) the records ResetDay removes from its head,
+  // -1 for all; empty: all of every log.
+  std::vector<int> day_log_cut;
   void PrintFloorKindList();
   void PrintFloorSalesList();
 

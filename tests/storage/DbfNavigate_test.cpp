@@ -133,6 +133,22 @@ TEST_F(DbfTest, CountsAreReadAtOpenAndByReadCount) {
   EXPECT_EQ(d.GetString("NO"), "3");
 }
 
+// Deletion marks are counted a block at a time: marks on either side of a block's edge,
+// and a last block cut short, each count once.
+TEST_F(DbfTest, LiveCountOverManyBlocks) {
+  const uint32_t perBlock = CDbf::kCountBlock / 16;  // Menu() records are 16 bytes
+  const std::vector<uint32_t> deleted = {1, perBlock - 1, perBlock, perBlock + 1, 2 * perBlock + 7};
+  DbfImage table = Menu();
+  const uint32_t total = 2 * perBlock + 9;
+  for (uint32_t r = 1; r <= total; ++r)
+    table.Add({std::to_string(r % 1000)}, std::find(deleted.begin(), deleted.end(), r) != deleted.end());
+  CDbf d;
+  ASSERT_EQ(d.Open(Put("many.KUV", table)), 0);
+  EXPECT_EQ(d.RecordCount(), total);
+  EXPECT_EQ(d.LiveCount(), static_cast<int>(total - deleted.size()));
+  EXPECT_EQ(d.ReadCount(), static_cast<int>(total - deleted.size()));
+}
+
 TEST_F(DbfTest, FindFieldNames) {
   DbfImage img({{"ROOM_NO", 'C', 4}, {"FOOD_NAMC12", 'C', 4}, {"A", 'N', 2}});
   std::string path = Put("f.KUV", img.Add({"r1", "x", "7"}));

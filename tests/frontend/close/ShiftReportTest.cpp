@@ -56,11 +56,8 @@ Row Line(const std::string& bill, const std::string& kind, int amount, int64_t m
 
 // The day close's variation points under a title of its own.
 report::Settings DayCloseSettings() {
-  report::Settings close;
+  report::Settings close = report::DayCloseSettings();
   close.header = {" 17 1清机报表"};
-  close.void_mark = report::Settings::VoidMark::kNotBlank;
-  close.by_department = false;
-  close.rule_before_invoice_always = true;
   return close;
 }
 

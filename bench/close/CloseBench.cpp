@@ -1,0 +1,206 @@
+// The day close on a generated day (5,000 bills of 10 order lines, 2 tastes and 1.2
+// payments each: 50,000 order lines) with the question answered and the bill printer's
+// pseudo-terminal drained at full speed, beside copying the five day files with the file
+// layer's copy. Prints both times and their ratio. Usage: close_bench [benchmark options]
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench/RatioReporter.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Globals.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Proc.h"
+#include "frontend/core/Session.h"
+#include "frontend/shell/Ports.h"
+#include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Headless.h"
+#include "storage/Dbf.h"
+#include "tests/support/Pty.h"
+#include "tests/support/TempDir.h"
+#include "tools/demo/DemoInstallation.h"
+
+namespace {
+
+constexpr int kBills = 5000;
+constexpr int kLinesPerBill = 10;
+const char* const kLogs[] = {"bill_log.KUV", "food_log.KUV", "feel_log.KUV", "work_log.KUV", "pay_log.KUV"};
+const char* const kDishes[] = {"0101", "0102", "0207", "0303", "0403", "0501", "0702", "0801"};
+
+std::string Day(const char* file) { return "Y:\\zovur\\day\\" + std::string(file); }
+
+// Appends n records made by fill(record, i) to a log in one write.
+template <typename Fill>
+void Generate(const char* log, int n, Fill fill) {
+  CDbf t;
+  if (t.Open(Day(log)) != 0) {
+    std::fprintf(stderr, "%s not opened\n", log);
+    std::exit(1);
+  }
+  std::string all;
+  for (int i = 0; i < n; ++i) {
+    std::string rec = t.BlankRecord();
+    fill(t, &rec, i);
+    all += rec;
+  }
+  t.AppendRecords(all, n);
+}
+
+std::string No(int bill) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%05d", bill + 1);
+  return text;
+}
+
+void GenerateDay() {
+  // The demo's own day gives way to the generated one.
+  for (const char* log : {"bill", "food", "feel", "work", "pay"}) {
+    std::string empty;
+    ReadWholeFile(Day((std::string(log) + "_tmp.KUV").c_str()), &empty);
+    WriteWholeFile(Day((std::string(log) + "_log.KUV").c_str()), empty);
+  }
+  Generate("bill_log.KUV", kBills, [](CDbf& t, std::string* r, int i) {
+    t.FillString(r, "bill_no", No(i));
+    t.FillString(r, "room_no", "A01");
+    t.FillString(r, "bill_date", "2026.12.11");
+    t.FillString(r, "bill_time", "12:00:00");
+    t.FillString(r, "work_no", "0001");
+    t.FillInt(r, "bill_mode", i % 100 == 7 ? 1 : i % 100 == 8 ? 2 : 0);
+    t.FillInt(r, "bill_sum", 12000);
+    t.FillInt(r, "pay_sum", 12000);
+    t.FillInt(r, "book_amt", 12000);
+    t.FillInt(r, "poll", 4);
+  });
+  Generate("food_log.KUV", kBills * kLinesPerBill, [](CDbf& t, std::string* r, int i) {
+    const int bill = i / kLinesPerBill;
+    const char* dish = kDishes[i % 8];
+    t.FillString(r, "bill_no", No(bill));
+    t.FillString(r, "food_no", dish);
+    t.FillString(r, "kind_no", std::string(dish).substr(0, 2));
+    t.FillString(r, "food_namc", "菜品");
+    t.FillInt(r, "amount", 1 + i % 3);
+    t.FillInt(r, "money", 1200);
+    t.FillInt(r, "bill_mode", bill % 100 == 7 ? 1 : bill % 100 == 8 ? 2 : 0);
+  });
+  Generate("feel_log.KUV", kBills * 2, [](CDbf& t, std::string* r, int i) {
+    t.FillString(r, "bill_no", No(i / 2));
+    t.FillString(r, "feel_namc", "微辣");
+  });
+  Generate("pay_log.KUV", kBills + kBills / 5, [](CDbf& t, std::string* r, int i) {
+    t.FillString(r, "bill_no", No(i % kBills));
+    t.FillString(r, "pay_no", i < kBills ? "1001" : "4001");
+    t.FillInt(r, "pay_sum", i < kBills ? 12000 : 0);
+    t.FillInt(r, "pay_money", i < kBills ? 12000 : 0);
+  });
+}
+
+struct Bench {
+  TempDir dir;
+  Pty printer;
+  std::string logs[5];
+  std::string accounts;
+  std::atomic<bool> stop{false};
+  std::thread drain;
+
+  Bench() {
+    std::string error;
+    if (!demo::BuildDemoInstallation(KUV_DATA_DIR, dir.path(), &error)) {
+      std::fprintf(stderr, "demo installation: %s\n", error.c_str());
+      std::exit(1);
+    }
+    const std::string link = dir / "COM1";
+    if (printer.slave().empty() || ::symlink(printer.slave().c_str(), link.c_str()) != 0) std::exit(1);
+    StationConfig::LoadText("drive.Y = " + dir.path() + "\nport.COM1 = " + link + "\n");
+    billport = "COM1";
+    run_path = "Y:\\zovur\\run";
+    food_path = "Y:\\zovur\\food";
+    day_path = "Y:\\zovur\\day";
+    work_path = "Y:\\zovur\\work";
+    tmp_path = "Y:\\zovur\\tmp";
+    his_path = "Y:\\zovur\\history";
+    station_no = "0001";
+    shop_jc = "快味小馆";
+    ui::SetResourceFolder(dir.path() + "/res");
+    ui::SetResourceSpace("kuv");
+    ui::headless::Use();
+    for (auto [image, file] : {std::pair{&images.food, "Y:\\zovur\\food\\food.KUV"},
+                               {&images.foodgrp, "Y:\\zovur\\food\\foodgrp.KUV"},
+                               {&images.foodkind, "Y:\\zovur\\food\\foodkind.KUV"},
+                               {&images.payment, "Y:\\zovur\\work\\payment.KUV"},
+                               {&images.showmsg, "Y:\\zovur\\work\\showmsg.KUV"},
+                               {&images.bill_buffer, "Y:\\zovur\\work\\printinf.KUV"}})
+      CProc::LoadFileImage(image, file, 1);
+    GenerateDay();
+    for (int i = 0; i < 5; ++i) ReadWholeFile(Day(kLogs[i]), &logs[i]);
+    ReadWholeFile(run_path + "\\accounts.KUV", &accounts);
+    drain = std::thread([this] {
+      char buf[65536];
+      while (!stop.load())
+        if (::read(printer.master(), buf, sizeof buf) <= 0) std::this_thread::yield();
+    });
+  }
+  ~Bench() {
+    stop = true;
+    port_handles[kBillPortSlot].Close();
+    printer.CloseMaster();
+    drain.join();
+  }
+  // The generated day back in place, with no history.
+  void Restore() {
+    for (int i = 0; i < 5; ++i) WriteWholeFile(Day(kLogs[i]), logs[i]);
+    WriteWholeFile(run_path + "\\accounts.KUV", accounts);
+    std::filesystem::remove_all(dir / "zovur/history");
+    std::filesystem::create_directory(dir / "zovur/history");
+  }
+};
+
+Bench* bench = nullptr;
+
+void EndOfDay(benchmark::State& state) {
+  CProc proc;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench->Restore();
+    ui::headless::Key(VK_RETURN);
+    state.ResumeTiming();
+    proc.EndOfDay();
+  }
+  CDbf bills;
+  if (bills.Open(Day("bill_log.KUV")) != 0 || bills.ReadCount() != 0 ||
+      GetFileAttributes("Y:\\zovur\\history\\2024\\06\\01\\bill_log.KUV") == kNoFile)
+    state.SkipWithError("the close did not run to its end");
+  state.SetItemsProcessed(state.iterations() * kBills * kLinesPerBill);
+}
+
+void CopyDayFiles(benchmark::State& state) {
+  std::filesystem::create_directories(bench->dir / "copy");
+  bench->Restore();
+  for (auto _ : state)
+    for (const char* log : kLogs) CopyFile(Day(log), "Y:\\copy\\" + std::string(log), false);
+  state.SetItemsProcessed(state.iterations() * kBills * kLinesPerBill);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Bench b;
+  bench = &b;
+  benchmark::RegisterBenchmark("EndOfDay/50000_lines", EndOfDay)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("CopyDayFiles/50000_lines", CopyDayFiles)->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto close = reporter.times.find("EndOfDay/50000_lines");
+  const auto copy = reporter.times.find("CopyDayFiles/50000_lines");
+  if (close != reporter.times.end() && copy != reporter.times.end() && copy->second > 0)
+    std::printf("EndOfDay / copying the day files: %.2fx (goal: 3x or less)\n", close->second / copy->second);
+  benchmark::Shutdown();
+  return 0;
+}
