@@ -217,11 +217,20 @@ void CRvw::PaintDisplayArea(CDC* dc, int slot) {
   CRect r(a.left + 5, a.top, a.right + 1, a.bottom + 1);
   dc->DrawText(a.caption, &r, DT_LEFT | DT_WORDBREAK);
   const int textY = a.bottom - kTextLineOffset;
-  dc->TextOut(a.right - kByteWidth * static_cast<int>(a.memo.size()), textY, a.memo);
+  const int memoX = a.right - kByteWidth * static_cast<int>(a.memo.size());
+  dc->TextOut(memoX, textY, a.memo);
+  // A long reason stops a blank before the quantity instead of running into it.
+  const size_t firstShown = a.memo.find_first_not_of(' ');
+  const int quantityX =
+      memoX + kByteWidth * static_cast<int>(firstShown == std::string::npos ? a.memo.size() : firstShown);
+  auto upToQuantity = [&](int x, const std::string& text) {
+    const int room = (quantityX - kByteWidth - x) / kByteWidth;
+    return room <= 0 ? std::string() : text.substr(0, fieldtext::GbkPrefix(text, static_cast<size_t>(room)));
+  };
   dc->SetTextColor(kCancelColour);
-  dc->TextOut(a.left + 80, textY, third_[slot]);
+  dc->TextOut(a.left + 80, textY, upToQuantity(a.left + 80, third_[slot]));
   dc->SetTextColor(kGiftColour);
-  dc->TextOut(a.left + 150, textY, fourth_[slot]);
+  dc->TextOut(a.left + 150, textY, upToQuantity(a.left + 150, fourth_[slot]));
 }
 
 void CRvw::PaintAll(CDC* dc) {

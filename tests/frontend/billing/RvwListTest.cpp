@@ -67,6 +67,27 @@ TEST_F(RvwListTest, OrderRowTexts) {
   }
 }
 
+// A long cancel reason stops before the quantity column instead of writing over it.
+TEST_F(RvwListTest, LongReasonStopsBeforeTheQuantity) {
+  Line({{"amount", -1}, {"money", -6800}, {"annul", 1}, {"reason_nm", "客人说点错菜了不要"}});
+  CRvw view;
+  int redOverQuantity = 0, redInReason = 0;
+  h::Call([&] {
+    const SoftKey& a = view.area(Rows(view).front());
+    const int memoX = a.right - 8 * static_cast<int>(a.memo.size());
+    const int quantityX = memoX + 8 * static_cast<int>(a.memo.find_first_not_of(' '));
+    for (int y = a.bottom - 20; y < a.bottom; ++y) {
+      for (int x = a.left + 80; x < a.right; ++x) {
+        if (h::Pixel(x, y) != RGB(255, 0, 50)) continue;
+        (x >= quantityX ? redOverQuantity : redInReason)++;
+      }
+    }
+  });
+  Run(view);
+  EXPECT_GT(redInReason, 0);
+  EXPECT_EQ(redOverQuantity, 0);
+}
+
 // The single-dish discount shows before the quantity on the first page only.
 TEST_F(RvwListTest, SingleDishDiscountOnTheFirstPageOnly) {
   Line({{"agio_sfood", 1680}, {"agio_rate", 90}});
