@@ -71,8 +71,9 @@ class RvwSplitTest : public RvwItemsTest {
     Save(images.cur_feel, File("feel", room));
   }
   // A fresh room A01 with the images as its files; the target free or with one line of
-  // key 00000001 (10.00) when in use.
+  // key 00000001 (10.00) when in use. No split is under way.
   void Rooms(const std::string& target, int targetStatus, int64_t discount) {
+    std::filesystem::remove_all(shop.Local("Y:\\zovur\\tmp\\split"));
     images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
     images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
     images.cur_feel.Replace(DemoTableBytes("day/feel_tmp.csv"));
