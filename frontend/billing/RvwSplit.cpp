@@ -233,9 +233,7 @@ void CRvw::SplitBill() {
     if (!split::WriteJournal(j)) failed = split::JournalPath(source);
   }
   if (!failed.empty()) {
-    const int cause = FailureCause();
     takeBack();
-    LastErrorCode() = cause;
     ShowFailure(proc, failed);
     return;
   }
@@ -247,9 +245,7 @@ void CRvw::SplitBill() {
   failed = split::SourceSteps(j, sourceFood, sourceFeel);
   if (failed == "food" + source + ".KUV") {
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
-    const int cause = FailureCause();
     takeBack();
-    LastErrorCode() = cause;
     ShowFailure(proc, failed);
     return;
   }
