@@ -1,14 +1,15 @@
 // Split bill: portions of one order line, with all the line's tastes, move to another
-// room's bill. Every file the split writes is open before the first write, and the
-// source is lowered only once the target holds the moved part, so a failure leaves both
-// rooms as they were.
+// room's bill. Every file the split writes is open before the first write, the journal
+// (SplitJournal.h) holds what is under way, and the source is lowered only once the target
+// holds the moved part: a failure leaves both rooms as they were, a kill leaves a split
+// the next claim of either room finishes.
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "frontend/billing/RoomFileSync.h"
 #include "frontend/billing/Rvw.h"
+#include "frontend/billing/SplitJournal.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -45,37 +46,6 @@ void ShowFailure(CProc& proc, const std::string& fileName) {
   const int cause = FailureCause();
   proc.ShowMessage(fileName + " " + CProc::GetFileErrorText(cause));
   LastErrorCode() = cause;
-}
-
-// Opens a room file shared; false (the failure shown) when it cannot be opened.
-bool OpenRoomTable(CProc& proc, CDbf& table, const char* kind, const std::string& room) {
-  const int cause = table.Open(rooms::RoomFile(kind, room));
-  if (cause == 0) return true;
-  LastErrorCode() = cause;
-  ShowFailure(proc, kind + Trim(room) + ".KUV");
-  return false;
-}
-
-bool AppendAll(CDbf& table, const rooms::Records& r) {
-  if (r.count == 0) return true;
-  try {
-    table.AppendRecords(r.bytes, r.count);
-    return true;
-  } catch (const CFileException& e) {
-    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
-    return false;
-  }
-}
-
-// Marks every record whose key is `key` deleted and packs; false when a write failed.
-bool RemoveKey(CDbf& table, const std::string& key) {
-  bool any = false;
-  for (table.GoTop(); rooms::OnRecord(table); table.Skip(1)) {
-    if (table.GetString("no", false) != key) continue;
-    if (!table.Delete()) return false;
-    any = true;
-  }
-  return !any || table.Pack();
 }
 
 void RemoveKey(CMemDbf& image, const std::string& key) {
@@ -125,39 +95,65 @@ void CRvw::SplitBill() {
   // A room never receives its own line; its lock is this station's anyway.
   if (target.empty() || target == source || !rooms::PlainRoomName(target)) return;
 
+  // A split of either room left unfinished is finished before another starts.
+  if (split::FinishSplits(proc, source) != 0) return;
   rooms::RoomClaim claim;
   if (rooms::ClaimRoom(target, &claim) != 0) return;
+  if (split::FinishSplits(proc, target) != 0) return;
 
-  CDbf readroom;
-  if (readroom.Open(run_path + "\\readroom.KUV") != 0 || !rooms::FindRoom(readroom, target)) return;
-  const int status = readroom.GetInt("status");
-  if (status > 4) return;
-  const bool freeTarget = status < 3;
-  if (freeTarget && proc.CreateRoomFiles(target) != 0) return;
-
-  // Every file written in either room, opened before the first write.
-  CDbf targetBill, targetFood, targetFeel, sourceFood, sourceFeel;
-  if ((freeTarget && !OpenRoomTable(proc, targetBill, "bill", target)) ||
-      !OpenRoomTable(proc, targetFood, "food", target) || !OpenRoomTable(proc, targetFeel, "feel", target) ||
-      !OpenRoomTable(proc, sourceFood, "food", source) || !OpenRoomTable(proc, sourceFeel, "feel", source))
+  split::TargetFiles tf;
+  std::string failed;
+  switch (split::OpenTarget(proc, target, true, &tf, &failed)) {
+    case split::Opened::kOpen:
+      break;
+    case split::Opened::kFileFailed:
+      ShowFailure(proc, failed);
+      return;
+    default:
+      return;
+  }
+  CDbf sourceFood, sourceFeel;
+  failed = split::OpenRoomFile("food", source, &sourceFood);
+  if (failed.empty()) failed = split::OpenRoomFile("feel", source, &sourceFeel);
+  if (!failed.empty()) {
+    ShowFailure(proc, failed);
     return;
+  }
 
-  // The moved part and the line's tastes, made in one-line copies of the images.
+  // The moved part, the line's tastes and the staying part, made in one-line copies of
+  // the images.
   line.Go(selected_);
-  const std::string key = line.GetString("no", false);
+  split::Journal j;
+  j.source = source;
+  j.target = target;
+  j.freeTarget = tf.made;
+  j.key = line.GetString("no", false);
+  j.whole = q == A;
   const std::string raw = line.ReadRecords(1);
   proc.GetUnitName(line.GetString("units", false));
   const int mode = units_mode.load();
   const int64_t moved = LineMoney(line.GetMoney("price"), q, line.GetInt("rate"), line.GetMoney("feel_money"),
                                   line.GetInt("feel_rate"), mode);
   const int64_t staying = line.GetMoney("money") - moved;
-  std::unique_ptr<CMemFile> movedLine = images.cur_food.Copy();
+  auto lower = [&](CMemDbf& t) {
+    t.SetMoney("amount", (A - q) * d);
+    t.SetMoney("money", staying);
+    // Tastes priced once per line went with the tastes.
+    if (mode == 1) t.SetMoney("feel_money", 0);
+  };
+  auto oneLine = [&raw] {
+    std::unique_ptr<CMemFile> copy = images.cur_food.Copy();
+    CMemDbf m;
+    m.Attach(copy.get());
+    m.Zap();
+    m.AppendRecords(raw, 1);
+    return copy;
+  };
+  std::unique_ptr<CMemFile> movedLine = oneLine(), stayingLine = oneLine();
   std::unique_ptr<CMemFile> movedTastes = images.cur_feel.Copy();
   {
     CMemDbf m;
     m.Attach(movedLine.get());
-    m.Zap();
-    m.AppendRecords(raw, 1);
     m.GoTop();
     m.SetMoney("amount", q * d);
     m.SetMoney("annul", 0);
@@ -171,21 +167,26 @@ void CRvw::SplitBill() {
     tastes.Attach(movedTastes.get());
     tastes.Zap();
     for (all.GoTop(); !all.IsEof(); all.Skip(1))
-      if (all.GetString("no", false) == key) tastes.AppendRecords(all.ReadRecords(1), 1);
+      if (all.GetString("no", false) == j.key) tastes.AppendRecords(all.ReadRecords(1), 1);
+    CMemDbf s;
+    s.Attach(stayingLine.get());
+    s.GoTop();
+    lower(s);
+    j.lowered = s.ReadRecords(1);
   }
   // Keys are unique per room only: a key the target already uses is renewed.
-  if (!freeTarget) rooms::Rekey(*movedLine, *movedTastes, rooms::KeysIn(targetFood));
-
-  const uint32_t before[] = {freeTarget ? targetBill.RecordCount() : 0, targetFood.RecordCount(),
-                             targetFeel.RecordCount()};
-  CDbf* const appended[] = {&targetBill, &targetFood, &targetFeel};
-  auto takeBack = [&] {
-    const int cause = LastErrorCode();
-    for (int i = 0; i < 3; ++i) rooms::TakeBack(*appended[i], before[i]);
-    LastErrorCode() = cause;
-  };
-  std::string failed;
-  if (freeTarget) {
+  if (!j.freeTarget) rooms::Rekey(*movedLine, *movedTastes, rooms::KeysIn(tf.food));
+  {
+    CMemDbf m;
+    m.Attach(movedLine.get());
+    m.GoTop();
+    j.targetKey = m.GetString("no", false);
+    j.line = m.ReadRecords(1);
+    const rooms::Records t = rooms::RecordsOf(*movedTastes);
+    j.tastes = t.bytes;
+    j.tasteCount = t.count;
+  }
+  if (j.freeTarget) {
     // The copied bill starts without the source's discount amount: it was granted once.
     std::unique_ptr<CMemFile> bill = images.cur_bill.Copy();
     CMemDbf b;
@@ -195,65 +196,75 @@ void CRvw::SplitBill() {
       b.SetString("room_no", target);
       b.SetString("room_name", target);
       b.SetMoney("agio_bamt", 0);
-      rooms::Records r{b.ReadRecords(1), 1};
-      if (!AppendAll(targetBill, r)) failed = "bill" + target + ".KUV";
+      j.bill = b.ReadRecords(1);
     }
   }
-  if (failed.empty() && !AppendAll(targetFood, rooms::RecordsOf(*movedLine))) failed = "food" + target + ".KUV";
-  if (failed.empty() && !AppendAll(targetFeel, rooms::RecordsOf(*movedTastes))) failed = "feel" + target + ".KUV";
+  if (!split::WriteJournal(j)) {
+    ShowFailure(proc, split::JournalPath(source));
+    return;
+  }
+
+  tf.bill.ReadCount();
+  tf.food.ReadCount();
+  tf.feel.ReadCount();
+  const uint32_t before[] = {tf.bill.RecordCount(), tf.food.RecordCount(), tf.feel.RecordCount()};
+  CDbf* const appended[] = {&tf.bill, &tf.food, &tf.feel};
+  // Takes the target's part back; the journal, set back to the target's steps first,
+  // goes only once all of it is back, so a kill meanwhile leaves a split to finish.
+  auto takeBack = [&] {
+    const int cause = LastErrorCode();
+    bool back = true;
+    if (j.state == split::Journal::kSource) {
+      j.state = split::Journal::kTarget;
+      back = split::WriteJournal(j);
+    }
+    for (int i = 0; back && i < 3; ++i) back = rooms::TakeBack(*appended[i], before[i]);
+    if (back && j.freeTarget) {
+      CDbf readroom;
+      back = readroom.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(readroom, target) &&
+             readroom.SetInt("status", tf.status);
+    }
+    if (back) split::RemoveJournal(j);
+    LastErrorCode() = cause;
+  };
+  failed = split::TargetSteps(j, tf);
   if (failed.empty()) {
-    const bool marked = readroom.SetString("work_no", station_no.Get()) &&
-                        readroom.SetString("user_name", rooms::HolderName()) &&
-                        (!freeTarget || readroom.SetInt("status", 3));
-    if (!marked) failed = "readroom.KUV";
+    j.state = split::Journal::kSource;
+    if (!split::WriteJournal(j)) failed = split::JournalPath(source);
   }
   if (!failed.empty()) {
     takeBack();
     ShowFailure(proc, failed);
     return;
   }
-  readroom.Close();
+  tf.readroom.Close();
   // The target stays claimed until the source is lowered, so that a failure there can
   // still take the moved part back.
   if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
 
-  // The source line lowered in the file first, then its tastes; the image follows.
-  const std::string imageBefore = images.cur_food.Bytes();
-  line.Go(selected_);
-  const bool whole = q == A;
-  line.SetMoney("amount", (A - q) * d);
-  line.SetMoney("money", staying);
-  // Tastes priced once per line went with the tastes.
-  if (mode == 1) line.SetMoney("feel_money", 0);
-  bool written = false;
-  for (sourceFood.GoTop(); rooms::OnRecord(sourceFood); sourceFood.Skip(1)) {
-    if (sourceFood.GetString("no", false) != key) continue;
-    written = whole ? sourceFood.Delete() && sourceFood.Pack() : sourceFood.PutRecord(line.ReadRecords(1));
-    break;
-  }
-  if (!written) {
-    images.cur_food.Replace(imageBefore);
+  failed = split::SourceSteps(j, sourceFood, sourceFeel);
+  if (failed == "food" + source + ".KUV") {
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
     takeBack();
-    const int cause = LastErrorCode();
-    if (freeTarget && readroom.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(readroom, target))
-      readroom.SetInt("status", status);
-    LastErrorCode() = cause;
-    ShowFailure(proc, "food" + source + ".KUV");
+    ShowFailure(proc, failed);
     return;
   }
-  if (whole) {
-    line.Go(selected_);
+  // The line is lowered in the file: the image follows.
+  line.Go(selected_);
+  if (j.whole) {
     line.Delete();
     line.Pack();
-  }
-  // Should this fail, the tastes stand in both rooms rather than in none.
-  if (!RemoveKey(sourceFeel, key)) {
-    ShowFailure(proc, "feel" + source + ".KUV");
   } else {
+    lower(line);
+  }
+  if (!failed.empty()) {
+    // The tastes stand in both rooms until the next claim of either finishes the split.
+    ShowFailure(proc, failed);
+  } else {
+    split::RemoveJournal(j);
     CMemDbf feel;
     feel.Attach(&images.cur_feel);
-    RemoveKey(feel, key);
+    RemoveKey(feel, j.key);
   }
   CloseScreen();
 }

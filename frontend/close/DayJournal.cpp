@@ -6,6 +6,7 @@
 #include "frontend/close/DayClose.h"
 #include "frontend/core/Clock.h"
 #include "frontend/core/Globals.h"
+#include "frontend/core/Journal.h"
 #include "platform/file/FileSystem.h"
 
 namespace dayclose {
@@ -27,18 +28,6 @@ std::tm Noon(const std::string& date) {
   t.tm_hour = 12;
   t.tm_isdst = -1;
   return t;
-}
-
-std::string Value(const std::string& text, const std::string& key) {
-  const std::string tag = key + "=";
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    if (line.compare(0, tag.size(), tag) == 0) return line.substr(tag.size());
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  return "";
 }
 
 }  // namespace
@@ -73,12 +62,12 @@ std::string InvalidDateText(const std::string& today) { return "营业日期不�
 std::string JournalPath() { return day_path.Get() + "\\dayclose.jnl"; }
 
 bool ReadJournal(Journal* journal) {
-  std::string text;
-  if (!ReadWholeFile(JournalPath(), &text)) return false;
-  journal->date = Value(text, "date");
-  journal->today = Value(text, "today");
-  journal->folder = Value(text, "folder");
-  const std::string state = Value(text, "state");
+  journal::Entries e;
+  if (!journal::Read(JournalPath(), &e)) return false;
+  journal->date = e.Get("date");
+  journal->today = e.Get("today");
+  journal->folder = e.Get("folder");
+  const std::string state = e.Get("state");
   int found = -1;
   for (int i = 0; i < 3; ++i)
     if (state == kStates[i]) found = i;
@@ -89,11 +78,14 @@ bool ReadJournal(Journal* journal) {
 }
 
 bool WriteJournal(const Journal& journal) {
-  const std::string text = "date=" + journal.date + "\ntoday=" + journal.today + "\nfolder=" + journal.folder +
-                           "\nstate=" + kStates[journal.state] + "\n";
-  return WriteWholeFile(JournalPath(), text);
+  journal::Entries e;
+  e.Set("date", journal.date);
+  e.Set("today", journal.today);
+  e.Set("folder", journal.folder);
+  e.Set("state", kStates[journal.state]);
+  return journal::Write(JournalPath(), e);
 }
 
-bool RemoveJournal() { return DeleteFile(JournalPath()); }
+bool RemoveJournal() { return journal::Remove(JournalPath()); }
 
 }  // namespace dayclose

@@ -295,6 +295,9 @@ class CProc {
   // printing; the number is shown so the bill can be reprinted. 0 nothing left or
   // finished, 1 still unfinished (the message shown).
   int FinishSettlement(const std::string& room);
+  // Finishes the splits a stopped or killed station left with this room (claimed) as
+  // their source or target; 0 nothing left, 1 one still unfinished (the operator told).
+  int FinishSplit(const std::string& room);
   // The printed bill of the current-room images in the bill print buffer.
   void BuildBillDocument(const std::string& billNo);
   // The same bill printed again from the day logs (重印帐单): the images hold the bill,

@@ -153,6 +153,8 @@ int CProc::LockRoom(const std::string& roomIn) {
   }
   // A settlement left unfinished in this room is finished before anyone works on it.
   FinishSettlement(room);
+  // So is a split that moved portions into or out of it.
+  FinishSplit(room);
   return 0;
 }
 

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "frontend/billing/RoomFileSync.h"
+#include "frontend/printing/PrintClock.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
 #include "frontend/service/RoomFiles.h"
@@ -18,6 +20,7 @@
 #include "tests/frontend/billing/RvwItemsFixture.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 namespace rvwtest {
 namespace {
@@ -71,8 +74,9 @@ class RvwSplitTest : public RvwItemsTest {
     Save(images.cur_feel, File("feel", room));
   }
   // A fresh room A01 with the images as its files; the target free or with one line of
-  // key 00000001 (10.00) when in use.
+  // key 00000001 (10.00) when in use. No split is under way.
   void Rooms(const std::string& target, int targetStatus, int64_t discount) {
+    std::filesystem::remove_all(shop.Local("Y:\\zovur\\tmp\\split"));
     images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
     images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
     images.cur_feel.Replace(DemoTableBytes("day/feel_tmp.csv"));
@@ -518,6 +522,189 @@ TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
   image.Attach(&images.cur_food);
   image.Go(line);
   EXPECT_EQ(image.GetMoney("amount"), 3);
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+// Two rooms read back from their files after a split was killed and the rooms claimed.
+class RvwSplitKillTest : public RvwSplitTest {
+ public:
+  void SetUp() override {
+    RvwSplitTest::SetUp();
+    printing::Prompts().message = [this](CProc&, const std::string& text) { told.push_back(text); };
+  }
+  void TearDown() override {
+    printing::Prompts() = printing::DefaultPrompts();
+    RvwSplitTest::TearDown();
+  }
+  // 2 of the 3 portions of A01's line (30.00, two tastes) move to the target.
+  void Prepare(const std::string& target, int status) {
+    Rooms(target, status, 0);
+    const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}});
+    Taste(line, "少辣", 0);
+    Taste(line, "走葱", 0);
+    SaveRoom("A01");
+  }
+  static std::function<int()> Split(const std::string& target) {
+    return [target] {
+      h::Use();
+      Type("2");
+      Type(target);
+      CRvw view;
+      view.set_selected_line(1);
+      view.SplitBill();
+      return view.closed() ? 0 : 1;
+    };
+  }
+  // Claimed as an operator opens the room, then let go.
+  static void Claim(const std::string& room) {
+    CProc proc;
+    ASSERT_EQ(proc.LockRoom(room), 0) << room;
+    proc.UnlockRoom();
+  }
+  // A room's lines as "key amount money tastes", tastes counted by the line's key; a taste
+  // whose key no line has shows as "orphan".
+  static std::vector<std::string> Lines(const std::string& room) {
+    std::vector<std::string> lines;
+    const std::vector<std::string> keys = Field("food", room, "no"), amounts = Field("food", room, "amount"),
+                                   money = Field("food", room, "money");
+    std::vector<std::string> tastes = Field("feel", room, "no");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const auto n = std::count(tastes.begin(), tastes.end(), keys[i]);
+      lines.push_back(keys[i] + " " + amounts[i] + " " + money[i] + " " + std::to_string(n));
+    }
+    for (const std::string& t : tastes)
+      if (std::find(keys.begin(), keys.end(), t) == keys.end()) lines.push_back("orphan " + t);
+    return lines;
+  }
+  static bool Free(const std::string& room) {
+    CFile lock;
+    return lock.Open(File("lock", room), CFile::modeReadWrite | CFile::shareExclusive);
+  }
+  std::vector<std::string> told;
+};
+
+// The split into a free room and into a room in use, killed before each of its writes;
+// then the source and the target are claimed (in either order). The portions stand once,
+// in the source or the target, each with its tastes, both rows right, nothing held, and
+// the operator told whenever the claim finished a split.
+TEST_F(RvwSplitKillTest, TheNextClaimFinishesAKilledSplit) {
+  struct Target {
+    std::string room;
+    int status;
+    std::vector<std::string> before, after;  // its lines unmoved and moved
+  };
+  const std::vector<std::string> unmoved = {"00000001 3 3000 2"}, lowered = {"00000001 1 1000 0"};
+  const std::vector<Target> targets = {
+      {"A05", 1, {}, {"00000001 2 2000 2"}},
+      {"A03", 3, {"00000001 1 1000 1"}, {"00000001 1 1000 1", "0000   2 2 2000 2"}},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.room);
+    Prepare(t.room, t.status);
+    const uint64_t total = CountWrites(Split(t.room));
+    ASSERT_GT(total, 10u);
+    EXPECT_EQ(Lines("A01"), lowered);
+    EXPECT_EQ(Lines(t.room), t.after);
+    std::set<std::string> outcomes;
+    for (uint64_t n = 1; n <= total; ++n) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+      Prepare(t.room, t.status);
+      const std::string food = ReadTextFile(shop.Local(File("food", "A01")));
+      const std::string feel = ReadTextFile(shop.Local(File("feel", "A01")));
+      const std::string sourceStatus = ReadroomField("A01", "status");
+      told.clear();
+      const StationEnd end = RunKilledAt(n, Split(t.room));
+      ASSERT_TRUE(end.killed || end.exitCode == 0);
+      if (n % 2) {
+        Claim("A01");
+        Claim(t.room);
+      } else {
+        Claim(t.room);
+        Claim("A01");
+      }
+      const bool moved = Lines("A01") == lowered;
+      outcomes.insert(moved ? "moved" : "unmoved");
+      EXPECT_EQ(Lines("A01"), moved ? lowered : unmoved);
+      EXPECT_EQ(Lines(t.room), moved ? t.after : t.before);
+      EXPECT_EQ(ReadroomField("A01", "status"), sourceStatus);
+      EXPECT_EQ(ReadroomField(t.room, "status"), std::to_string(moved ? 3 : t.status));
+      if (moved && t.status < 3) {
+        EXPECT_EQ(Field("bill", t.room, "room_no"), std::vector<std::string>{t.room});
+      }
+      EXPECT_TRUE(Free("A01"));
+      EXPECT_TRUE(Free(t.room));
+      // Told once, by the claim that finished it; a split ended before its journal is gone.
+      EXPECT_EQ(told.size(), end.killed && moved ? 1u : 0u);
+      if (!told.empty()) {
+        EXPECT_NE(told[0].find("A01 分单到 " + t.room), std::string::npos) << told[0];
+      }
+      if (n == 1) {
+        EXPECT_EQ(ReadTextFile(shop.Local(File("food", "A01"))), food);
+        EXPECT_EQ(ReadTextFile(shop.Local(File("feel", "A01"))), feel);
+      }
+      // Claimed again, nothing is left to finish.
+      told.clear();
+      Claim("A01");
+      Claim(t.room);
+      EXPECT_TRUE(told.empty());
+    }
+    EXPECT_EQ(outcomes.size(), 2u);
+  }
+}
+
+}  // namespace
+}  // namespace rvwtest
+
+namespace rvwtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A split killed with the moved line in the free target but not yet its tastes; the
+// target's claim that finishes it is itself killed before each of its writes. The next
+// claims still finish it once: the line and its tastes in the target, the source lowered.
+TEST_F(RvwSplitKillTest, AFinishingClaimKilledIsFinishedByTheNext) {
+  Prepare("A05", 1);
+  const uint64_t splitWrites = CountWrites(Split("A05"));
+  const std::vector<std::string> lineOnly = {"00000001 2 2000 0"};
+  bool found = false;
+  for (uint64_t n = 1; n <= splitWrites && !found; ++n) {
+    Prepare("A05", 1);
+    ASSERT_TRUE(RunKilledAt(n, Split("A05")).killed);
+    found = Lines("A05") == lineOnly;
+  }
+  ASSERT_TRUE(found) << "no write stands between the moved line and its tastes";
+  TempDir saved;
+  fs::copy(shop.root(), saved.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto restore = [&] {
+    fs::remove_all(shop.root());
+    fs::copy(saved.path(), shop.root(), fs::copy_options::recursive);
+  };
+  auto claimTarget = [] {
+    CProc proc;
+    return proc.LockRoom("A05") == 0 ? 0 : 3;
+  };
+  const uint64_t total = CountWrites(claimTarget);
+  ASSERT_GT(total, 3u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("claim killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    restore();
+    const StationEnd end = RunKilledAt(n, claimTarget);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    Claim("A05");
+    Claim("A01");
+    EXPECT_EQ(Lines("A01"), std::vector<std::string>{"00000001 1 1000 0"});
+    EXPECT_EQ(Lines("A05"), std::vector<std::string>{"00000001 2 2000 2"});
+    EXPECT_EQ(Field("bill", "A05", "room_no"), std::vector<std::string>{"A05"});
+    EXPECT_EQ(ReadroomField("A05", "status"), "3");
+    EXPECT_TRUE(Free("A01"));
+    EXPECT_TRUE(Free("A05"));
+  }
 }
 
 }  // namespace
