@@ -6,6 +6,7 @@
 // random moments (seeded) and stops one printer for a while.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,63 @@ TEST(Day, Faulted) {
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
   EXPECT_TRUE(t.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+double Seconds() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Not in the gate (bench/day/run runs it): the day's tables served by one station, each
+// timed alone, against the same tables served by two stations at once on one folder.
+TEST(DayBench, Ratios) {
+  std::vector<Table> tables = Tables();
+  double alone = 0, one = 0;
+  {
+    DayRig rig;
+    const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+    const double start = Seconds();
+    for (Table t : tables) {
+      t.station = "0001";
+      t.floorClick.clear();  // station 0001's map shows every floor
+      if (t.room == "201") t.x = 545, t.y = 130;
+      if (t.room == "202") t.x = 55, t.y = 186;
+      if (t.room == "A05") t.x = 447, t.y = 74;
+      const double s = Seconds();
+      EXPECT_EQ(rig.RunStation(t.station, day::OrderAndSettleScript(t), "t" + t.room), 0);
+      alone += Seconds() - s;
+    }
+    one = Seconds() - start;
+    StopSpoolers(spoolers);
+  }
+  double two = 0;
+  {
+    DayRig rig;
+    const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+    const double start = Seconds();
+    auto serve = [&](const std::string& station) {
+      for (const Table& t : tables)
+        if (t.station == station) {
+          EXPECT_EQ(rig.RunStation(station, day::OrderAndSettleScript(t), "t" + t.room), 0);
+        }
+    };
+    std::thread second(serve, "0002");
+    serve("0001");
+    second.join();
+    two = Seconds() - start;
+    StopSpoolers(spoolers);
+  }
+  const double n = static_cast<double>(tables.size());
+  std::printf("bench: %zu tables; steps alone %.1f s, one station %.1f s, two stations %.1f s\n", tables.size(), alone,
+              one, two);
+  std::printf("bench: day wall / sum of steps alone = %.2f\n", two / alone);
+  std::printf("bench: orders per second: one station %.3f, two stations %.3f, ratio %.2f (goal >= 1.5)\n", n / one,
+              n / two, one / two);
 }
 
 }  // namespace
