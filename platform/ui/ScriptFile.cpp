@@ -3,8 +3,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <algorithm>
 #include <vector>
 
+#include "platform/system/Sleep.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/KeyMap.h"
 
@@ -12,6 +14,7 @@ namespace ui::headless {
 namespace {
 
 constexpr UINT kShift = 0x10;
+constexpr int kSleepSlice = 100;
 
 struct UsKey {
   UINT vk;
@@ -112,6 +115,18 @@ bool QueueScriptFile(const std::string& path, std::string* error) {
       std::string extra;
       if (!ReadInt(in, &x) || (in >> extra) || x < 0) return fail("wait takes milliseconds");
       actions.push_back([=] { Advance(x); });
+    } else if (word == "sleep") {
+      std::string extra;
+      if (!ReadInt(in, &x) || (in >> extra) || x < 0) return fail("sleep takes milliseconds");
+      // Real time, in slices that each move the clock as far, so that the program's own
+      // threads (spoolers, the watcher) work meanwhile and its timers keep up.
+      for (int left = x; left > 0; left -= kSleepSlice) {
+        const int ms = std::min(left, kSleepSlice);
+        actions.push_back([=] {
+          Call([ms] { SleepMilliseconds(static_cast<unsigned>(ms)); });
+          Advance(ms);
+        });
+      }
     } else if (word == "shot") {
       if (arg.empty()) return fail("shot needs a file name");
       actions.push_back([=] {

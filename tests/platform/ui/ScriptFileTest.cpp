@@ -1,6 +1,8 @@
 // Input scripts: what each action plays into a dialog, and lines that cannot be read.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,6 +14,12 @@
 namespace h = ui::headless;
 
 namespace {
+
+struct timespec Monotonic() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t;
+}
 
 std::string WriteScript(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
@@ -67,6 +75,22 @@ TEST(ScriptFileTest, ActionsReachTheDialogInOrder) {
   EXPECT_TRUE(png.good());
 }
 
+// sleep lets real time pass (the program's threads work meanwhile) and moves the clock
+// as far, so the timers keep up with it.
+TEST(ScriptFileTest, SleepPassesRealTimeAndTheClockWithIt) {
+  h::Use();
+  std::string error;
+  ASSERT_TRUE(h::QueueScriptFile(WriteScript("sleep.txt", "sleep 1050\nkey Return\n"), &error)) << error;
+  Recorder d;
+  const struct timespec start = Monotonic();
+  d.DoModal();
+  const struct timespec end = Monotonic();
+  const double seconds = static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9;
+  EXPECT_GE(seconds, 1.0);
+  EXPECT_EQ(d.seen, (std::vector<std::string>{"tick 500", "tick 1000", "enter"}));
+  EXPECT_EQ(h::Now(), 1050);
+}
+
 TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
   struct Case {
     const char* line;
@@ -79,6 +103,7 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"vk 300", "vk takes one key code 1-255"},
       {"keys", "keys needs a text"},
       {"wait soon", "wait takes milliseconds"},
+      {"sleep -5", "sleep takes milliseconds"},
       {"shot", "shot needs a file name"},
       {"jump 1 2", "unknown action \"jump\""},
   };

@@ -1,0 +1,31 @@
+#pragma once
+// What a day of service left, judged from the files alone: each check logs the counts
+// it compared and adds a line to failures when they differ.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace day {
+
+struct Tally {
+  int checked = 0;  // records compared
+  int lost = 0;
+  int doubled = 0;
+  std::vector<std::string> failures;
+  void Fail(const std::string& what);
+};
+
+// Every settled table in bill_log.KUV exactly once, with totals that the bill
+// computation gives again from its logged lines; every line of it sent.
+void CheckBills(const std::vector<std::string>& rooms, Tally* t);
+// Every sent order line on exactly one order ticket (job) of its routed printer; every
+// job printed (named in its spooler's log) once, or at most extra times more; no job
+// left waiting.
+void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t);
+// No room of the day still claimed, its working files empty.
+void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
+
+// The text lines (GBK) of a job file's print-line records.
+std::vector<std::string> JobLines(const std::string& bytes);
+
+}  // namespace day

@@ -1,0 +1,188 @@
+#include "tests/day/DayRig.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/TempDir.h"
+#include "tools/demo/DemoInstallation.h"
+
+namespace fs = std::filesystem;
+
+namespace day {
+namespace {
+
+const char* const kPorts[] = {"COM1", "COM2", "COM3", "COM4", "COM5"};
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+std::string OrderAndSettleScript(const Table& t) {
+  std::ostringstream s;
+  s << "# " << t.station << " serves table " << t.room << "\n";
+  s << "wait 1000\nclick 110 183\nwait 500\n";
+  if (!t.floorClick.empty()) s << "click " << t.floorClick << "\nwait 500\n";
+  s << "click " << t.x << " " << t.y << "\nkeys " << t.login << "\nkeys 4\nkey Return\nwait 1000\n";
+  for (const std::string& dish : t.dishes) {
+    s << "keys " << dish.substr(0, 4) << "\nwait 200\n";
+    if (dish.size() > 4) s << "click 220 485\nwait 200\n";  // the first taste of the dish
+  }
+  // 送单结帐, its question answered, then real time for the bill printer.
+  s << "click 751 192\nwait 1000\nkey Return\nwait 3000\nsleep 2000\n";
+  return s.str();
+}
+
+DayRig::DayRig() {
+  kuv_ = BinaryDir() + "/programs/KUV";
+  if (!fs::exists(kuv_)) throw std::runtime_error("KUV is not built: " + kuv_);
+  fs::copy_file(kuv_, root() + "/program/KUV", fs::copy_options::overwrite_existing);
+  kuv_ = root() + "/program/KUV";
+  for (const char* station : {"0001", "0002"}) {
+    fs::create_directories(root() + "/dev" + station);
+    for (const char* port : kPorts) {
+      auto p = std::make_unique<printer::StandIn>(root() + "/dev" + station + "/" + port, 19200);
+      if (!p->ok()) throw std::runtime_error("no pseudo-terminal for a printer");
+      printers_[std::string(station) + "/" + port] = std::move(p);
+    }
+  }
+  capture_ = std::thread([this] { CaptureJobs(); });
+}
+
+DayRig::~DayRig() {
+  capturing_ = false;
+  capture_.join();
+}
+
+printer::StandIn* DayRig::Printer(const std::string& station, const std::string& port) {
+  auto it = printers_.find(station + "/" + port);
+  return it == printers_.end() ? nullptr : it->second.get();
+}
+
+std::string DayRig::WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
+                              const std::string& script) {
+  std::string text = demo::StationConfText(root());
+  const size_t at = text.find("station = 1");
+  if (at != std::string::npos) text.replace(at, 11, "station = " + std::to_string(std::stoi(station)));
+  // Each process its own single-instance folder: the spoolers and the screens of one
+  // station run as two processes.
+  const std::string lockdir = root() + "/lock-" + tag;
+  fs::create_directories(lockdir);
+  text += "lockdir = " + lockdir + "\nheadless = 1\n";
+  for (const std::string& port : ports) text += "port." + port + " = " + root() + "/dev" + station + "/" + port + "\n";
+  const std::string scriptPath = root() + "/script-" + tag + ".txt";
+  WriteTextFile(scriptPath, script);
+  text += "script = " + scriptPath + "\n";
+  const std::string conf = root() + "/station-" + tag + ".conf";
+  WriteTextFile(conf, text);
+  return conf;
+}
+
+pid_t DayRig::StartStation(const std::string& station, const std::string& script, const std::string& tag) {
+  // The screens' process has the bill printer; the kitchen printers are the spoolers'.
+  const std::string conf = WriteConf(station, tag, {"COM1"}, script);
+  const std::string env = "KUV_CONF=" + conf;
+  const std::string program = root() + "/program";
+  const std::string log = root() + "/out-" + tag + ".txt";
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(program.c_str()) != 0) _exit(126);
+  FILE* out = std::freopen(log.c_str(), "w", stderr);
+  (void)out;
+  char* const argv[] = {const_cast<char*>(kuv_.c_str()), nullptr};
+  char* const envp[] = {const_cast<char*>(env.c_str()), const_cast<char*>("LANG=C.UTF-8"), nullptr};
+  execve(kuv_.c_str(), argv, envp);
+  _exit(127);
+}
+
+pid_t DayRig::StartSpoolers(const std::string& station) {
+  static int runs = 0;
+  const std::string tag = "spool" + station + "-" + std::to_string(++runs);
+  const std::string conf = WriteConf(station, tag, {"COM2", "COM3", "COM4", "COM5"}, "sleep 3600000\n");
+  const std::string env = "KUV_CONF=" + conf;
+  const std::string program = root() + "/program";
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  if (chdir(program.c_str()) != 0) _exit(126);
+  char* const argv[] = {const_cast<char*>(kuv_.c_str()), nullptr};
+  char* const envp[] = {const_cast<char*>(env.c_str()), const_cast<char*>("LANG=C.UTF-8"), nullptr};
+  execve(kuv_.c_str(), argv, envp);
+  _exit(127);
+}
+
+int DayRig::Wait(pid_t pid, int timeoutMs) {
+  if (pid <= 0) return -1;
+  int status = 0;
+  for (int waited = 0;; waited += 20) {
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (r < 0) return -1;
+    if (waited >= timeoutMs) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -2;
+    }
+    Pause(20);
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
+}
+
+int DayRig::RunStation(const std::string& station, const std::string& script, const std::string& tag, int timeoutMs) {
+  return Wait(StartStation(station, script, tag), timeoutMs);
+}
+
+bool DayRig::PrintFoldersEmpty(int limitMs) {
+  for (int waited = 0;; waited += 200) {
+    bool empty = true;
+    for (const auto& folder : fs::directory_iterator(root() + "/zovur/print"))
+      if (folder.is_directory())
+        for (const auto& f : fs::directory_iterator(folder.path()))
+          if (f.path().extension() == ".KUV") empty = false;
+    if (empty) return true;
+    if (waited >= limitMs) return false;
+    Pause(200);
+  }
+}
+
+void DayRig::CaptureJobs() {
+  const fs::path print = root() + "/zovur/print";
+  while (capturing_) {
+    std::error_code ec;
+    for (const auto& folder : fs::directory_iterator(print, ec)) {
+      if (!folder.is_directory(ec)) continue;
+      for (const auto& f : fs::directory_iterator(folder.path(), ec)) {
+        if (f.path().extension() != ".KUV") continue;
+        const uintmax_t size = fs::file_size(f.path(), ec);
+        if (ec || size == 0) continue;
+        const std::string key = folder.path().filename().string() + "\\" + f.path().stem().string();
+        std::lock_guard<std::mutex> lock(jobsMutex_);
+        if (sizes_[key] == size) continue;  // read again only when it changed
+        const std::string bytes = ReadAll(f.path());
+        if (bytes.size() != size) continue;
+        sizes_[key] = size;
+        jobs_[key] = bytes;
+      }
+    }
+    Pause(10);
+  }
+}
+
+std::map<std::string, std::string> DayRig::Jobs() {
+  std::lock_guard<std::mutex> lock(jobsMutex_);
+  return jobs_;
+}
+
+}  // namespace day

@@ -1,0 +1,74 @@
+#pragma once
+// A shop of two stations on one folder, each run as real KUV processes playing input
+// scripts, their printers standing in on pseudo-terminals, and what the kitchen's job
+// files held as each came and went.
+#include <sys/types.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/frontend/service/ShopFixture.h"
+#include "tools/printer/StandIn.h"
+
+namespace day {
+
+// One table's order as the screens take it: a station opens it, the dishes are keyed
+// by number (a taste clicked after a dish where given) and 送单结帐 sends and settles it.
+struct Table {
+  std::string station;  // "0001" or "0002"
+  std::string room;
+  int x = 0, y = 0;     // the table on that station's map
+  std::string floorClick;  // a floor key clicked first, "X Y", or empty
+  std::string login;    // staff number and password keys
+  std::vector<std::string> dishes;  // dish numbers; "0201+" clicks the first taste after it
+};
+
+// The script that opens, orders, sends and settles the table, then lets the station's
+// bill printer finish (real time).
+std::string OrderAndSettleScript(const Table& t);
+
+class DayRig {
+ public:
+  DayRig();
+  ~DayRig();
+
+  const std::string& root() const { return shop_.root(); }
+  std::string Local(const std::string& windowsPath) const { return shop_.Local(windowsPath); }
+
+  // Starts KUV on a station playing script; the process id (-1 on failure).
+  pid_t StartStation(const std::string& station, const std::string& script, const std::string& tag);
+  // A station that only serves its kitchen printers (its spoolers) until stopped.
+  pid_t StartSpoolers(const std::string& station);
+  // Waits for a process; its exit code, 128 + signal, or -2 after timeoutMs (then killed).
+  static int Wait(pid_t pid, int timeoutMs);
+  // Runs script on station to its end.
+  int RunStation(const std::string& station, const std::string& script, const std::string& tag, int timeoutMs = 120000);
+
+  // Waits until no job file waits in the print folders (false after limitMs).
+  bool PrintFoldersEmpty(int limitMs);
+  printer::StandIn* Printer(const std::string& station, const std::string& port);
+
+  // Job files seen in the print folders: "<printer>\<name>" -> their bytes when first whole.
+  std::map<std::string, std::string> Jobs();
+
+ private:
+  std::string WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
+                        const std::string& script);
+  void CaptureJobs();
+
+  ShopInstallation shop_;
+  std::string kuv_;
+  std::map<std::string, std::unique_ptr<printer::StandIn>> printers_;  // "0001/COM2"
+  std::mutex jobsMutex_;
+  std::map<std::string, std::string> jobs_;
+  std::map<std::string, uintmax_t> sizes_;
+  std::atomic<bool> capturing_{true};
+  std::thread capture_;
+};
+
+}  // namespace day

@@ -1,0 +1,189 @@
+// A day of service on two stations sharing one folder, driven from outside as people
+// drive it: each table opened, ordered (a taste, a set meal, a quota dish, a dish made
+// at the counter, one never ticketed), sent and settled through the screens, the
+// kitchen tickets printed by the stations' spoolers. Then the files alone must show no
+// order line, ticket or bill lost or counted twice. The faulted day kills spoolers at
+// random moments (seeded) and stops one printer for a while.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/day/DayChecks.h"
+#include "tests/day/DayRig.h"
+
+namespace {
+
+using day::DayRig;
+using day::Table;
+
+const std::string kWaiter = "0000188888";   // on station 0002
+const std::string kManager = "0000188888";  // 张经理 on station 0001
+const std::string kFloor1 = "639 236";      // 一楼 on the map
+
+std::vector<Table> Tables() {
+  return {
+      {"0002", "201", 55, 74, "", kWaiter, {"0201+", "0101", "0801"}},
+      {"0001", "A03", 251, 74, "", kManager, {"0102", "0207", "0703"}},
+      {"0002", "202", 153, 74, "", kWaiter, {"0207", "0103", "0502"}},
+      {"0001", "A06", 545, 74, "", kManager, {"0201+", "0104"}},
+      {"0002", "A05", 447, 74, kFloor1, kWaiter, {"0105", "0201", "0101"}},
+      {"0001", "301", 545, 186, "", kManager, {"0801", "0202"}},
+  };
+}
+
+std::vector<std::string> Rooms(const std::vector<Table>& tables) {
+  std::vector<std::string> rooms;
+  for (const Table& t : tables) rooms.push_back(t.room);
+  return rooms;
+}
+
+day::Tally Check(DayRig& rig, const std::vector<std::string>& rooms, int extraPrints) {
+  day::Tally t;
+  day::CheckBills(rooms, &t);
+  day::CheckTickets(rig.Jobs(), rig.root(), extraPrints, &t);
+  day::CheckRooms(rooms, rig.root(), &t);
+  std::printf("day: checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
+  return t;
+}
+
+void StopSpoolers(const std::vector<pid_t>& pids) {
+  for (pid_t pid : pids) {
+    kill(pid, SIGKILL);
+    DayRig::Wait(pid, 10000);
+  }
+}
+
+// Both stations at once, each serving its own tables one after another.
+TEST(Day, Clean) {
+  DayRig rig;
+  const std::vector<Table> tables = Tables();
+  const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+  std::vector<int> results(tables.size(), -1);
+  auto serve = [&](const std::string& station) {
+    for (size_t i = 0; i < tables.size(); ++i)
+      if (tables[i].station == station)
+        results[i] = rig.RunStation(station, day::OrderAndSettleScript(tables[i]), "t" + tables[i].room);
+  };
+  std::thread second(serve, "0002");
+  serve("0001");
+  second.join();
+  for (size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(results[i], 0) << tables[i].room;
+  EXPECT_TRUE(rig.PrintFoldersEmpty(90000));
+  StopSpoolers(spoolers);
+  const day::Tally t = Check(rig, Rooms(tables), 0);
+  EXPECT_EQ(t.lost, 0);
+  EXPECT_EQ(t.doubled, 0);
+  EXPECT_TRUE(t.failures.empty());
+  EXPECT_GT(t.checked, 0);
+}
+
+// The same tables one after another while spoolers are killed at random moments and
+// started again, and the hot-dish printer stops answering for a while.
+TEST(Day, Faulted) {
+  const char* given = std::getenv("KUV_DAY_SEED");
+  const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  std::printf("day: seed %u\n", seed);
+  std::mt19937 random(seed);
+  DayRig rig;
+  const std::vector<Table> tables = Tables();
+  std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+  int kills = 0;
+  const size_t stopAt = random() % tables.size();
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const Table& table = tables[i];
+    const pid_t pid = rig.StartStation(table.station, day::OrderAndSettleScript(table), "t" + table.room);
+    if (i == stopAt) {
+      std::printf("day: printer 0001/COM2 stops answering during table %s\n", table.room.c_str());
+      rig.Printer("0001", "COM2")->StopReading(true);
+    }
+    // A spooler killed at a random moment of this table's service, and started again.
+    const size_t victim = random() % spoolers.size();
+    const int after = static_cast<int>(random() % 9000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(after));
+    kill(spoolers[victim], SIGKILL);
+    DayRig::Wait(spoolers[victim], 10000);
+    ++kills;
+    std::printf("day: kill %d: spooler of station %s after %d ms of table %s\n", kills, victim == 0 ? "0001" : "0002",
+                after, table.room.c_str());
+    spoolers[victim] = rig.StartSpoolers(victim == 0 ? "0001" : "0002");
+    EXPECT_EQ(DayRig::Wait(pid, 120000), 0) << table.room;
+    if (i == stopAt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+      rig.Printer("0001", "COM2")->StopReading(false);
+    }
+  }
+  EXPECT_TRUE(rig.PrintFoldersEmpty(120000));
+  StopSpoolers(spoolers);
+  std::printf("day: kills survived %d\n", kills);
+  // At most the ticket in hand printed again per kill and per stop of the printer.
+  const day::Tally t = Check(rig, Rooms(tables), kills + 1);
+  EXPECT_EQ(t.lost, 0);
+  EXPECT_EQ(t.doubled, 0);
+  EXPECT_TRUE(t.failures.empty());
+}
+
+}  // namespace
+
+namespace {
+
+double Seconds() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Not in the gate (bench/day/run runs it): the day's tables served by one station, each
+// timed alone, against the same tables served by two stations at once on one folder.
+TEST(DayBench, Ratios) {
+  std::vector<Table> tables = Tables();
+  double alone = 0, one = 0;
+  {
+    DayRig rig;
+    const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+    const double start = Seconds();
+    for (Table t : tables) {
+      t.station = "0001";
+      t.floorClick.clear();  // station 0001's map shows every floor
+      if (t.room == "201") t.x = 545, t.y = 130;
+      if (t.room == "202") t.x = 55, t.y = 186;
+      if (t.room == "A05") t.x = 447, t.y = 74;
+      const double s = Seconds();
+      EXPECT_EQ(rig.RunStation(t.station, day::OrderAndSettleScript(t), "t" + t.room), 0);
+      alone += Seconds() - s;
+    }
+    one = Seconds() - start;
+    StopSpoolers(spoolers);
+  }
+  double two = 0;
+  {
+    DayRig rig;
+    const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+    const double start = Seconds();
+    auto serve = [&](const std::string& station) {
+      for (const Table& t : tables)
+        if (t.station == station) {
+          EXPECT_EQ(rig.RunStation(station, day::OrderAndSettleScript(t), "t" + t.room), 0);
+        }
+    };
+    std::thread second(serve, "0002");
+    serve("0001");
+    second.join();
+    two = Seconds() - start;
+    StopSpoolers(spoolers);
+  }
+  const double n = static_cast<double>(tables.size());
+  std::printf("bench: %zu tables; steps alone %.1f s, one station %.1f s, two stations %.1f s\n", tables.size(), alone,
+              one, two);
+  std::printf("bench: day wall / sum of steps alone = %.2f\n", two / alone);
+  std::printf("bench: orders per second: one station %.3f, two stations %.3f, ratio %.2f (goal >= 1.5)\n", n / one,
+              n / two, one / two);
+}
+
+}  // namespace
