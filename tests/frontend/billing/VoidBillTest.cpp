@@ -629,22 +629,25 @@ TEST(VoidKill, KilledAtEachWriteThenClaimedAndSettledAgain) {
   EXPECT_TRUE(seen.count("marked"));
 }
 
-// The claim that finishes a void stopped right after its mark is itself killed at each
-// of its writes; the next claim still voids the bill exactly once.
-TEST(VoidKill, FinishingClaimKilledAtEachWrite) {
-  // The first kill that leaves the mark alone in the room, nothing logged yet.
+// A void killed right after its mark: the reversing bill in the room's bill file,
+// nothing logged yet (the first kill that leaves that). nullptr when none did.
+std::unique_ptr<SettleShop> StoppedAfterItsMark() {
   std::unique_ptr<SettleShop> s;
   for (uint64_t n = 1; n < 200; ++n) {
     s.reset();  // one shop at a time: they share the globals
     s = std::make_unique<SettleShop>();
-    ASSERT_TRUE(SettledAndLetGo(*s));
-    const StationEnd end = RunKilledAt(n, VoidInChild(*s));
-    ASSERT_TRUE(end.killed) << n;
+    if (!SettledAndLetGo(*s) || !RunKilledAt(n, VoidInChild(*s)).killed) return nullptr;
     if (MarkedInRoom()) break;
   }
-  ASSERT_TRUE(MarkedInRoom());
-  ASSERT_EQ(Count(Log("bill_log")), 1);
-  ASSERT_EQ(Count(Log("food_log")), 5);
+  const bool stopped = MarkedInRoom() && Count(Log("bill_log")) == 1 && Count(Log("food_log")) == 5;
+  return stopped ? std::move(s) : nullptr;
+}
+
+// The claim that finishes a void stopped right after its mark is itself killed at each
+// of its writes; the next claim still voids the bill exactly once.
+TEST(VoidKill, FinishingClaimKilledAtEachWrite) {
+  std::unique_ptr<SettleShop> s = StoppedAfterItsMark();
+  ASSERT_TRUE(s);
   TempDir saved;
   fs::copy(s->shop().root(), saved.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   const auto restore = [&] {
@@ -668,6 +671,49 @@ TEST(VoidKill, FinishingClaimKilledAtEachWrite) {
     ASSERT_EQ(VoidOutcome(), "voided");
     ExpectSettledOnceMore(*s);
   }
+}
+
+// A stopped void the claim cannot finish (another station holds food_log.KUV for
+// itself): the operator is told, and neither settling the room nor voiding again wipes
+// the mark, takes a number or logs anything; once the log is free the next claim
+// finishes the void.
+TEST(VoidKill, UnfinishedVoidKeepsItsMarkUntilFinished) {
+  std::unique_ptr<SettleShop> s = StoppedAfterItsMark();
+  ASSERT_TRUE(s);
+  const std::string counter = AccountsCounter();
+  auto unchanged = [&] {
+    EXPECT_TRUE(MarkedInRoom());
+    EXPECT_EQ(Count(Log("bill_log")), 1);
+    EXPECT_EQ(AccountsCounter(), counter);
+    EXPECT_EQ(ReadroomField("A01", "status"), "5");
+  };
+  auto toldUnfinished = [&] {
+    ASSERT_EQ(s->messages().size(), 1u);
+    EXPECT_EQ(s->messages()[0].rfind("帐单 00001 消单未完成", 0), 0u) << s->messages()[0];
+    EXPECT_NE(s->messages()[0].find("food_log.KUV"), std::string::npos) << s->messages()[0];
+    s->messages().clear();
+  };
+  {
+    CDbf held;
+    ASSERT_EQ(held.Open(Log("food_log"), true), 0);
+    ASSERT_TRUE(s->Claim("A01"));
+    toldUnfinished();
+    unchanged();
+    s->Settle();
+    toldUnfinished();
+    unchanged();
+    s->proc.UnlockRoom();
+    h::Use();
+    RunInChild(VoidInChild(*s));
+    unchanged();
+  }
+  EXPECT_EQ(Count(Log("food_log")), 5);
+  ASSERT_TRUE(s->Claim("A01"));
+  ASSERT_EQ(s->messages().size(), 1u);
+  EXPECT_NE(s->messages()[0].find("00001"), std::string::npos) << s->messages()[0];
+  s->proc.UnlockRoom();
+  EXPECT_EQ(VoidOutcome(), "voided");
+  ExpectSettledOnceMore(*s);
 }
 
 }  // namespace
