@@ -427,10 +427,11 @@ int CProc::FinishVoid(const std::string& roomIn) {
     Tell(*this, Unfinished(r, "bill_log.KUV", causeGeneric));
     return 1;
   }
-  // The logs as they are now, in images of this call's own: the screens' images stay.
+  // Images of this call's own, so the screens' images stay: the room's bill file gives
+  // the bill layout, food_log.KUV the lines as they are now.
   TableImage billImage, foodImage;
-  if (int cause = LoadFileImage(&billImage, daylogs::Path("bill_log.KUV"), 1); cause != 0) {
-    Tell(*this, Unfinished(r, "bill_log.KUV", cause));
+  if (int cause = LoadFileImage(&billImage, rooms::RoomFile("bill", room), 1); cause != 0) {
+    Tell(*this, Unfinished(r, "bill" + room + ".KUV", cause));
     return 1;
   }
   if (int cause = LoadFileImage(&foodImage, daylogs::Path("food_log.KUV"), 1); cause != 0) {
