@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/billing/DayLogs.h"
+#include "frontend/billing/RoomBillMark.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using roombill::NumberInRoom;
+using roombill::WriteRoomBill;
 using rooms::OnRecord;
 
 void Tell(CProc& proc, const std::string& text) { printing::Prompts().message(proc, text); }
@@ -66,35 +69,6 @@ bool FillMoney(CDbf& t, std::string* record, const std::string& field, int64_t v
   std::string bytes;
   if (!fieldtext::FormatInt64(value, static_cast<size_t>(t.CurrentFieldLength()), &bytes)) return false;
   return t.FillString(record, field, bytes);
-}
-
-// The number a room's bill file carries (a settlement in progress), "" when none or when
-// the file cannot be read.
-std::string NumberInRoom(const std::string& room) {
-  CDbf bill;
-  if (bill.Open(rooms::RoomFile("bill", room)) != 0) return {};
-  bill.GoTop();
-  return OnRecord(bill) ? fieldtext::Trim(bill.GetString("bill_no", false)) : std::string();
-}
-
-// Writes the stamped bill record over the first record of the room's bill file, in one
-// write: 0 or the cause.
-int WriteRoomBill(const std::string& room, const std::string& record) {
-  CDbf bill;
-  if (int cause = bill.Open(rooms::RoomFile("bill", room)); cause != 0) return cause;
-  bill.ReadCount();
-  bool written = false;
-  if (bill.RecordCount() == 0) {
-    bill.AppendRecords(record, 1);
-    bill.ReadCount();
-    written = bill.RecordCount() == 1;
-  } else {
-    bill.Go(1);
-    written = bill.PutRecord(record);
-  }
-  if (written) return 0;
-  const int cause = CauseFromSysError(LastErrorCode());
-  return cause != causeNone ? cause : causeGeneric;
 }
 
 // The bill's lines and tastes from the room's own files, stamped with the number as the
@@ -220,8 +194,10 @@ void FreeEmptyRoom(const std::string& room) {
 int CProc::FinishSettlement(const std::string& roomIn) {
   const std::string room = fieldtext::Trim(roomIn);
   if (!rooms::PlainRoomName(room)) return 0;
-  const std::string no = NumberInRoom(room);
+  int mode = 0;
+  const std::string no = NumberInRoom(room, &mode);
   if (no.empty()) return 0;
+  if (mode == roombill::kReversing) return FinishVoid(room);
   BillRecords records;
   if (!RecordsFromRoomFiles(room, no, &records)) {
     Tell(*this, "帐单 " + no + " 结帐未完成,房台文件不能打开!");
@@ -242,9 +218,15 @@ void CProc::SettleAndPrintBill() {
   mem[kCurBill].Attach(&images.cur_bill);
   mem[kCurFood].Attach(&images.cur_food);
   mem[kCurFeel].Attach(&images.cur_feel);
+  const std::string room = fieldtext::Trim(cur_room_no.Get());
+  // A void the claim could not finish is finished first; the screen then has to load
+  // the room anew, as its images hold what the void left.
+  if (int mode = 0; !NumberInRoom(room, &mode).empty() && mode == roombill::kReversing) {
+    FinishVoid(room);
+    return;
+  }
   if (ComputeBill(true) == 0) return;
 
-  const std::string room = fieldtext::Trim(cur_room_no.Get());
   CMemDbf& food = mem[kCurFood];
   if (food.Refresh() == 0) {
     FreeEmptyRoom(room);

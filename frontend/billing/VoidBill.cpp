@@ -2,18 +2,25 @@
 // logs, the bill and its lines marked voided, and its room restored with the bill so
 // it can be corrected and settled again; the 取消帐单 is printed.
 //
-// Order, so that a refusal or a failed open writes nothing and no number is used:
+// Order, so that a refusal or a failed open writes nothing and no number is used, and a
+// station killed anywhere leaves either nothing voided or a void the next claim of the
+// room finishes (FinishVoid, reached through FinishSettlement):
 //   1. the day logs are loaded, the bill found, its room locked and given fresh files;
 //   2. after the lock the bill is read again from bill_log.KUV (another station may
 //      have paid or voided it meanwhile);
 //   3. bill_log.KUV, food_log.KUV and readroom.KUV with the room's record are opened;
-//   4. only then the new number is taken; the logs, readroom.KUV and the room's files
-//      are written in that order, and the document printed.
+//   4. only then the new number is taken and the reversing bill written into the room's
+//      bill file: the mark of a void in progress;
+//   5. the reversing lines, the voided lines marked, the reversing bill, the voided bill
+//      marked, the readroom.KUV row, the room's food, feel and pay files and last its
+//      bill file; each step is skipped when a finishing run finds it done;
+//   6. the document is printed.
 #include <cstdint>
 #include <string>
 
 #include "frontend/billing/CashChangeBill.h"
 #include "frontend/billing/DayLogs.h"
+#include "frontend/billing/RoomBillMark.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -173,82 +180,105 @@ void BuildVoidDocument(CProc& proc, const std::string& newNo) {
 // What the void writes, raw, once everything is checked.
 struct VoidRecords {
   std::string voidedNo, newNo, room;
-  std::string reversingBill;  // without the void fields; remark filled under the lock
+  std::string reversingBill;  // with the void fields; remark filled as it goes in
   std::string reversingLines;
   std::string roomBill, roomLines;  // the voided bill restored without a number
   int lineCount = 0;
   int firstLine = 0;  // record of the first voided line in food_log.KUV
   int64_t reversedSum = 0;
   int reversedGuests = 0, guests = 0;
-  std::string reasonNo, reasonName;
 };
 
+// A void that stopped once its mark was written: the next claim of the room finishes it.
+std::string Unfinished(const VoidRecords& r, const std::string& file, int cause) {
+  return "帐单 " + r.voidedNo + " 消单未完成,下次打开房台时补完!\n" +
+         daylogs::FailureText(file, cause != 0 ? cause : causeGeneric);
+}
+
 // food_log.KUV: the reversing lines in one run (remark: the count before them), then the
-// voided lines marked. bill_log.KUV: the reversing bill, then the voided bill marked.
-// "" or the message.
-std::string WriteLogs(CDbf& billLog, CDbf& foodLog, VoidRecords& r) {
+// voided lines marked. bill_log.KUV: the reversing bill, then the voided bill marked in
+// one write. resumed: a step already done is found and skipped. "" or the message.
+std::string WriteLogs(CDbf& billLog, CDbf& foodLog, VoidRecords& r, bool resumed) {
   int remark = 0;
-  if (int cause = daylogs::AppendTogether(foodLog, r.reversingLines, r.lineCount, &remark); cause != 0)
-    return FailedText("food_log.KUV", cause);
+  if (const int found = resumed ? daylogs::FindBill(foodLog, r.newNo) : 0; found > 0) {
+    remark = found - 1;
+  } else if (int cause = daylogs::AppendTogether(foodLog, r.reversingLines, r.lineCount, &remark); cause != 0) {
+    return Unfinished(r, "food_log.KUV", cause);
+  }
   if (r.firstLine > 0) {
     for (foodLog.Go(r.firstLine); OnRecord(foodLog); foodLog.Skip(1)) {
       if (Trim(foodLog.GetString("bill_no", false)) != r.voidedNo) break;
-      if (!foodLog.SetInt("bill_mode", 1)) return FailedText("food_log.KUV", WriteCause());
+      if (foodLog.GetInt("bill_mode") != 1 && !foodLog.SetInt("bill_mode", 1))
+        return Unfinished(r, "food_log.KUV", WriteCause());
     }
   }
-  std::string bill = r.reversingBill;
-  bool filled = billLog.FillInt(&bill, "remark", remark) && billLog.FillString(&bill, "void_bill", r.voidedNo) &&
-                billLog.FillString(&bill, "void_no", user_no.Get()) &&
-                billLog.FillString(&bill, "void_name", disp_name.Get()) &&
-                billLog.FillString(&bill, "reason_no", r.reasonNo) &&
-                billLog.FillString(&bill, "reasonname", r.reasonName);
-  if (!filled) return FailedText("bill_log.KUV", causeGeneric);
-  if (int cause = daylogs::AppendTogether(billLog, bill, 1); cause != 0) return FailedText("bill_log.KUV", cause);
+  if (!(resumed && daylogs::FindBill(billLog, r.newNo) > 0)) {
+    std::string bill = r.reversingBill;
+    if (!billLog.FillInt(&bill, "remark", remark)) return Unfinished(r, "bill_log.KUV", causeGeneric);
+    if (int cause = daylogs::AppendTogether(billLog, bill, 1); cause != 0)
+      return Unfinished(r, "bill_log.KUV", cause);
+  }
   const int record = daylogs::FindBill(billLog, r.voidedNo);
-  if (record == 0) return FailedText("bill_log.KUV", causeGeneric);
+  if (record == 0) return Unfinished(r, "bill_log.KUV", causeGeneric);
   billLog.Go(record);
-  if (!billLog.SetInt("bill_mode", 1) || !billLog.SetString("void_bill", r.newNo))
-    return FailedText("bill_log.KUV", WriteCause());
+  if (billLog.GetInt("bill_mode") == 1 && Trim(billLog.GetString("void_bill", false)) == r.newNo) return {};
+  std::string voided = billLog.GetRecords(1);
+  if (!billLog.FillInt(&voided, "bill_mode", 1) || !billLog.FillString(&voided, "void_bill", r.newNo))
+    return Unfinished(r, "bill_log.KUV", causeGeneric);
+  if (!billLog.PutRecord(voided)) return Unfinished(r, "bill_log.KUV", WriteCause());
   return {};
 }
 
 // The room's row: in use again, holding no number, the day's sums without the bill;
-// built whole and written in one write.
-std::string WriteRoomRow(CDbf& table, const VoidRecords& r) {
+// built whole and written in one write. A resumed void finds it written already when
+// the room is in use without a number (the void refuses a room in use, and the room
+// stays locked until the void is finished).
+std::string WriteRoomRow(CDbf& table, const VoidRecords& r, bool resumed) {
+  if (resumed && table.GetInt("status") == 3 && Trim(table.GetString("bill_no", false)).empty()) return {};
   std::string row = table.GetRecords(1);
   const bool filled = table.FillInt(&row, "status", 3) && table.FillString(&row, "bill_no", " ") &&
                       FillMoney(table, &row, "bill_sum", table.GetMoney("bill_sum") + r.reversedSum) &&
                       table.FillInt(&row, "poll_sum", table.GetInt("poll_sum") + r.reversedGuests) &&
                       table.FillInt(&row, "poll", r.guests) && FillMoney(table, &row, "bill_amt", 0);
-  if (!filled) return FailedText("readroom.KUV", causeGeneric);
-  if (!table.PutRecord(row)) return FailedText("readroom.KUV", WriteCause());
+  if (!filled) return Unfinished(r, "readroom.KUV", causeGeneric);
+  if (!table.PutRecord(row)) return Unfinished(r, "readroom.KUV", WriteCause());
   return {};
 }
 
-// The room's bill and lines; its tastes and payments emptied.
-std::string WriteRoomFiles(CProc& proc, const VoidRecords& r) {
+// The room's lines; its tastes and payments emptied; last its bill, written over the
+// mark in one write, so the mark stays until everything else is done.
+std::string WriteRoomFiles(const VoidRecords& r) {
+  const std::string room = Trim(r.room);
   struct File {
-    int slot;
+    const char* kind;
     const std::string* records;
     int n;
-  } files[] = {{CProc::kRoomBill, &r.roomBill, 1},
-               {CProc::kRoomFood, &r.roomLines, r.lineCount},
-               {CProc::kRoomFeel, nullptr, 0},
-               {CProc::kRoomPay, nullptr, 0}};
-  try {
-    for (const File& f : files) {
-      CDbf& t = proc.dbf[f.slot];
+  } files[] = {{"food", &r.roomLines, r.lineCount}, {"feel", nullptr, 0}, {"pay", nullptr, 0}};
+  for (const File& f : files) {
+    const std::string name = std::string(f.kind) + room + ".KUV";
+    CDbf t;
+    if (int cause = t.Open(rooms::RoomFile(f.kind, room)); cause != 0) return Unfinished(r, name, cause);
+    try {
       t.Zap();
       if (f.n > 0) t.AppendRecords(*f.records, f.n);
       t.ReadCount();
-      if (t.RecordCount() != static_cast<uint32_t>(f.n))
-        return "帐单 " + r.voidedNo + " 已消单,房台文件未写好!\n" + CProc::GetFileErrorText(WriteCause());
+    } catch (const CFileException& e) {
+      return Unfinished(r, name, e.m_cause);
     }
-  } catch (const CFileException& e) {
-    return "帐单 " + r.voidedNo + " 已消单,房台文件未写好!\n" +
-           CProc::GetFileErrorText(e.m_cause != causeNone ? e.m_cause : causeGeneric);
+    if (t.RecordCount() != static_cast<uint32_t>(f.n)) return Unfinished(r, name, WriteCause());
   }
+  if (int cause = roombill::WriteRoomBill(room, r.roomBill); cause != 0)
+    return Unfinished(r, "bill" + room + ".KUV", cause);
   return {};
+}
+
+// Every write of the void after its mark, in order; "" or the message.
+std::string WriteVoid(CDbf& billLog, CDbf& foodLog, CDbf& roomTable, VoidRecords& r, bool resumed) {
+  std::string failure = WriteLogs(billLog, foodLog, r, resumed);
+  if (failure.empty()) failure = WriteRoomRow(roomTable, r, resumed);
+  roomTable.Close();
+  if (failure.empty()) failure = WriteRoomFiles(r);
+  return failure;
 }
 
 bool WaitForHold() {
@@ -259,20 +289,20 @@ bool WaitForHold() {
   return true;
 }
 
-// The bill and its lines in the images: the room's records (no number, mode 0) and the
-// reversing ones (mode 2, amounts negated, no number yet). false when an amount does
-// not fit its field negated.
-bool BuildRecords(const std::string& logged, VoidRecords& r) {
-  CMemDbf bill, food, feel;
-  bill.Attach(&images.cur_bill);
-  food.Attach(&images.cur_food);
-  feel.Attach(&images.cur_feel);
+// From the voided bill as bill_log.KUV holds it (marked voided or not) and the image of
+// food_log.KUV: the room's records (no number, mode 0) and the reversing ones (mode 2,
+// amounts negated, no number yet). The bill image ends holding the reversing bill, the
+// food image the reversing lines. false when an amount does not fit its field negated.
+bool BuildRecords(TableImage& billImage, TableImage& foodImage, const std::string& logged, VoidRecords& r) {
+  CMemDbf bill, food;
+  bill.Attach(&billImage);
+  food.Attach(&foodImage);
+  Replace(bill, logged, 1);
+  bill.GoTop();
 
   // The voided bill's lines: from its remark on, the first run with its number.
   const std::string& no = r.voidedNo;
-  CMemDbf found;
-  found.Attach(&images.cur_bill);
-  const int remark = settledbill::FindBillNo(found, no) ? found.GetInt("remark") : 0;
+  const int remark = bill.GetInt("remark");
   const int lines = food.Refresh();
   int first = 0;
   for (int i = remark >= 0 && remark < lines ? remark + 1 : 1; i <= lines; ++i) {
@@ -294,21 +324,11 @@ bool BuildRecords(const std::string& logged, VoidRecords& r) {
   r.firstLine = first;
   r.lineCount = n;
 
-  // Its tastes, for the document only.
-  std::string tastes;
-  int t = 0;
-  for (feel.GoTop(); OnRecord(feel); feel.Skip(1))
-    if (Trim(feel.GetString("bill_no", false)) == Trim(no)) {
-      tastes += feel.ReadRecords(1);
-      ++t;
-    }
-  Replace(feel, tastes, t);
-
-  Replace(bill, logged, 1);
   bill.GoTop();
   r.guests = bill.GetInt("poll");
   bill.SetString("bill_no", " ");
   bill.SetInt("bill_mode", 0);
+  bill.SetString("void_bill", " ");
   r.roomBill = bill.ReadRecords(1);
   for (food.GoTop(); OnRecord(food); food.Skip(1)) {
     food.SetString("bill_no", " ");
@@ -318,17 +338,31 @@ bool BuildRecords(const std::string& logged, VoidRecords& r) {
 
   // The new number goes in once it is taken (StampNumber).
   bill.GoTop();
-  bill.SetInt("bill_mode", 2);
+  bill.SetInt("bill_mode", roombill::kReversing);
   if (!NegateBill(bill)) return false;
   r.reversedSum = bill.GetMoney("bill_sum");
   r.reversedGuests = bill.GetInt("poll");
   r.reversingBill = bill.ReadRecords(1);
   for (food.GoTop(); OnRecord(food); food.Skip(1)) {
-    food.SetInt("bill_mode", 2);
+    food.SetInt("bill_mode", roombill::kReversing);
     if (!NegateLine(food)) return false;
   }
   r.reversingLines = AllRecords(food);
   return true;
+}
+
+// The voided bill's tastes kept in the taste image, for the document.
+void KeepTastes(const std::string& no) {
+  CMemDbf feel;
+  feel.Attach(&images.cur_feel);
+  std::string tastes;
+  int t = 0;
+  for (feel.GoTop(); OnRecord(feel); feel.Skip(1))
+    if (Trim(feel.GetString("bill_no", false)) == Trim(no)) {
+      tastes += feel.ReadRecords(1);
+      ++t;
+    }
+  Replace(feel, tastes, t);
 }
 
 // The reversing records take the new number.
@@ -345,7 +379,82 @@ bool StampNumber(CDbf& billLog, CDbf& foodLog, VoidRecords& r) {
   return true;
 }
 
+// The reversing bill names the voided one, the operator and the reason.
+bool FillVoidFields(CDbf& billLog, VoidRecords& r, const std::string& reasonNo, const std::string& reasonName) {
+  std::string& bill = r.reversingBill;
+  return billLog.FillString(&bill, "void_bill", r.voidedNo) && billLog.FillString(&bill, "void_no", user_no.Get()) &&
+         billLog.FillString(&bill, "void_name", disp_name.Get()) && billLog.FillString(&bill, "reason_no", reasonNo) &&
+         billLog.FillString(&bill, "reasonname", reasonName);
+}
+
 }  // namespace
+
+int CProc::FinishVoid(const std::string& roomIn) {
+  const std::string room = Trim(roomIn);
+  VoidRecords r;
+  std::string mark;
+  {
+    CDbf bill;
+    if (bill.Open(rooms::RoomFile("bill", room)) != 0) {
+      Tell(*this, "帐单消单未完成,房台文件不能打开!");
+      return 1;
+    }
+    bill.GoTop();
+    if (!OnRecord(bill) || bill.GetInt("bill_mode") != roombill::kReversing) return 0;
+    mark = bill.GetRecords(1);
+    r.newNo = Trim(bill.GetString("bill_no", false));
+    r.voidedNo = Trim(bill.GetString("void_bill", false));
+    r.room = room;
+  }
+  CDbf billLog, foodLog, roomTable;
+  std::string logged;
+  if (int cause = daylogs::Open(billLog, "bill_log.KUV"); cause != 0) {
+    Tell(*this, Unfinished(r, "bill_log.KUV", cause));
+    return 1;
+  }
+  if (int cause = daylogs::Open(foodLog, "food_log.KUV"); cause != 0) {
+    Tell(*this, Unfinished(r, "food_log.KUV", cause));
+    return 1;
+  }
+  if (std::string refusal = settledbill::FindRoomRow(roomTable, room, "消单"); !refusal.empty()) {
+    Tell(*this, "帐单 " + r.voidedNo + " 消单未完成!\n" + refusal);
+    return 1;
+  }
+  if (const int record = daylogs::FindBill(billLog, r.voidedNo); record > 0) {
+    billLog.Go(record);
+    logged = billLog.GetRecords(1);
+  } else {
+    Tell(*this, Unfinished(r, "bill_log.KUV", causeGeneric));
+    return 1;
+  }
+  // Images of this call's own, so the screens' images stay: the room's bill file gives
+  // the bill layout, food_log.KUV the lines as they are now.
+  TableImage billImage, foodImage;
+  if (int cause = LoadFileImage(&billImage, rooms::RoomFile("bill", room), 1); cause != 0) {
+    Tell(*this, Unfinished(r, "bill" + room + ".KUV", cause));
+    return 1;
+  }
+  if (int cause = LoadFileImage(&foodImage, daylogs::Path("food_log.KUV"), 1); cause != 0) {
+    Tell(*this, Unfinished(r, "food_log.KUV", cause));
+    return 1;
+  }
+  if (!BuildRecords(billImage, foodImage, logged, r)) {
+    Tell(*this, Unfinished(r, "bill_log.KUV", causeGeneric));
+    return 1;
+  }
+  // The reversing bill goes in as the stopped station wrote it.
+  r.reversingBill = mark;
+  if (!StampNumber(billLog, foodLog, r)) {
+    Tell(*this, Unfinished(r, "food_log.KUV", causeGeneric));
+    return 1;
+  }
+  if (std::string failure = WriteVoid(billLog, foodLog, roomTable, r, true); !failure.empty()) {
+    Tell(*this, failure);
+    return 1;
+  }
+  Tell(*this, "上次消单未完成,已补完帐单 " + r.voidedNo + " 的消单\n请重印取消帐单 " + r.newNo + "!");
+  return 0;
+}
 
 void CProc::VoidBill(const std::string& passed) {
   // The station's status is only shown to others: a failed write is no error of the void.
@@ -392,6 +501,9 @@ void CProc::VoidBill(const std::string& passed) {
     TellWhenDebugging(*this, "不能锁定指定房号!");
     return;
   }
+  // An operation the claim could not finish keeps its mark in the room's files, which
+  // the fresh files below would wipe out.
+  if (!roombill::NumberInRoom(room).empty()) return;
   const int status = LoadRoomInfo(room);
   if (status == 3 || status == 4) {
     Tell(*this, "对应的房号已开台,不能消单!");
@@ -432,10 +544,11 @@ void CProc::VoidBill(const std::string& passed) {
   const std::string reason = SelectReason(kRemoveReasons);
   if (reason.empty()) return;
   const size_t bar = reason.find('|');
-  r.reasonNo = reason.substr(0, bar);
+  const std::string reasonNo = reason.substr(0, bar);
+  std::string reasonName;
   if (bar != std::string::npos) {
     const size_t end = reason.find('|', bar + 1);
-    r.reasonName = reason.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
+    reasonName = reason.substr(bar + 1, end == std::string::npos ? std::string::npos : end - bar - 1);
   }
 
   // Everything the void writes is opened and checked before a number is used.
@@ -467,26 +580,28 @@ void CProc::VoidBill(const std::string& passed) {
     return;
   }
 
-  if (!BuildRecords(logged, r)) {
+  if (!BuildRecords(images.cur_bill, images.cur_food, logged, r)) {
     Tell(*this, "帐单金额太大,不能消单!");
     return;
   }
+  KeepTastes(no);
 
   std::string newNo;
   NextBillNo(newNo);
   r.newNo = Trim(newNo);
   if (r.newNo.empty()) return;
-  if (!StampNumber(billLog, foodLog, r)) {
+  if (!StampNumber(billLog, foodLog, r) || !FillVoidFields(billLog, r, reasonNo, reasonName)) {
     Tell(*this, FailedText("bill_log.KUV", causeGeneric));
     return;
   }
   BuildVoidDocument(*this, r.newNo);
 
-  std::string failure = WriteLogs(billLog, foodLog, r);
-  if (failure.empty()) failure = WriteRoomRow(roomTable, r);
-  roomTable.Close();
-  if (failure.empty()) failure = WriteRoomFiles(*this, r);
-  if (!failure.empty()) {
+  // The mark: from here on the void is finished by whoever claims the room next.
+  if (int cause = roombill::WriteRoomBill(room, r.reversingBill); cause != 0) {
+    Tell(*this, FailedText("bill" + room + ".KUV", cause));
+    return;
+  }
+  if (std::string failure = WriteVoid(billLog, foodLog, roomTable, r, false); !failure.empty()) {
     printline::Document(printline::BillPrintBuffer()).Start();
     Tell(*this, failure);
     return;

@@ -308,6 +308,11 @@ class CProc {
   void PrintBillLpt(const std::string& billNo);
   // The callers close the room's tables and unlock it afterwards.
   void VoidBill(const std::string& billNo);
+  // Finishes a void that a stopped or killed station left in the room's bill file (the
+  // reversing bill there): the day logs, the room's row and its restored files, without
+  // printing; the numbers are shown so the 取消帐单 can be reprinted. 0 finished, 1 still
+  // unfinished (the message shown). Reached through FinishSettlement.
+  int FinishVoid(const std::string& room);
   void ReprintBill(const std::string& billNo);
   // A bill number of up to five digits ("帐单编号"); out is empty when cancelled.
   void InputBillNo(std::string& out);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -36,6 +37,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace settletest;
 namespace h = ui::headless;
 
@@ -428,17 +430,46 @@ TEST_F(VoidBillTest, DocumentsAsBytesOnTheBillPrinter) {
 }
 
 // What the files say about a void of bill 00001 (of 8500, five lines, room A01):
-// "untouched", "voided" when the logs, readroom.KUV and the room agree on it, anything
-// else names what is out of place.
+// "untouched" when nothing of the void is in the logs, readroom.KUV or the room's bill
+// file; "voided" when the logs hold the bill marked and exactly one reversing bill and
+// run of lines netting it out, readroom.KUV has the room in use without the bill in the
+// day's figures, and the room's files hold the bill again; anything else names what is
+// out of place.
 std::string VoidOutcome() {
   const std::vector<std::string> modes = Values(Log("bill_log"), "bill_mode");
   const int lines = Count(Log("food_log"));
-  if (modes == std::vector<std::string>{"0"} && lines == 5 && ReadroomField("A01", "status") != "3")
+  const bool marked = Values(RoomFile("bill", "A01"), "bill_mode") == std::vector<std::string>{"2"};
+  if (modes == std::vector<std::string>{"0"} && lines == 5 && ReadroomField("A01", "status") != "3" &&
+      ReadroomField("A01", "bill_sum") == "8500" && !marked)
     return "untouched";
-  if (modes != std::vector<std::string>{"1", "2"}) return "bill_log out of place";
-  if (lines != 10 || Values(Log("food_log"), "bill_mode")[4] != "1") return "food_log out of place";
-  if (ReadroomField("A01", "status") != "3" || ReadroomField("A01", "bill_sum") != "0") return "readroom out of place";
-  if (Count(RoomFile("food", "A01")) != 5 || Values(RoomFile("bill", "A01"), "bill_sum") != std::vector<std::string>{"8500"})
+  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+  if (modes != std::vector<std::string>{"1", "2"} || bills[0] != "00001") return "bill_log out of place";
+  const std::string reversing = bills[1];
+  if (Values(Log("bill_log"), "void_bill") != std::vector<std::string>{reversing, "00001"})
+    return "bill_log not marked";
+  for (const char* f : kBillAmounts)
+    if (SumOf(Values(Log("bill_log"), f)) != 0) return std::string("bill_log ") + f + " not netted out";
+  std::vector<std::string> lineBills(5, "00001"), lineModes(5, "1");
+  lineBills.insert(lineBills.end(), 5, reversing);
+  lineModes.insert(lineModes.end(), 5, "2");
+  if (Values(Log("food_log"), "bill_no") != lineBills || Values(Log("food_log"), "bill_mode") != lineModes)
+    return "food_log out of place";
+  for (const char* f : {"amount", "money", "annul", "tend", "feel_money", "agio_ramt"}) {
+    const std::vector<std::string> v = Values(Log("food_log"), f);
+    for (size_t i = 0; i < 5; ++i)
+      if (SumOf({v[i], v[i + 5]}) != 0) return std::string("food_log ") + f + " not netted out";
+  }
+  for (const auto& [field, want] : std::vector<std::pair<const char*, const char*>>{
+           {"status", "3"}, {"bill_no", ""}, {"bill_amt", "0"}, {"bill_sum", "0"}, {"poll_sum", "0"}, {"poll", "4"}})
+    if (ReadroomField("A01", field) != want) return std::string("readroom ") + field + " out of place";
+  if (Values(RoomFile("bill", "A01"), "bill_sum") != std::vector<std::string>{"8500"} ||
+      Values(RoomFile("bill", "A01"), "bill_no") != std::vector<std::string>{""} ||
+      Values(RoomFile("bill", "A01"), "bill_mode") != std::vector<std::string>{"0"} ||
+      Values(RoomFile("bill", "A01"), "void_bill") != std::vector<std::string>{""})
+    return "room bill out of place";
+  if (Values(RoomFile("food", "A01"), "bill_no") != std::vector<std::string>(5, "") ||
+      Values(RoomFile("food", "A01"), "bill_mode") != std::vector<std::string>(5, "0") ||
+      Count(RoomFile("feel", "A01")) != 0 || Count(RoomFile("pay", "A01")) != 0)
     return "room files out of place";
   return "voided";
 }
@@ -492,6 +523,197 @@ TEST(VoidBillWrites, AFailedWriteIsToldOrLeavesNothingHalfDone) {
   lockThread.join();
   BackgroundThreadsStop() = false;
   EXPECT_TRUE(outcomes.count("untouched"));
+}
+
+// A shop whose room A01 was settled as bill 00001 (8500, four guests) and let go, the
+// reasons loaded for the void's prompt.
+bool SettledAndLetGo(SettleShop& s) {
+  const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+  s.Settle();
+  s.messages().clear();
+  return ok && Outcome("A01", 5, 1) == "settled 00001" &&
+         CProc::LoadFileImage(&images.reason, work_path + "\\reason.KUV", 1) == 0;
+}
+
+// A station voiding bill 00001 in a forked child, with a table-lock thread of its own:
+// 0 when the void said nothing (but for the missing bill printer), 1 when it showed a
+// message.
+std::function<int()> VoidInChild(SettleShop& s) {
+  return [&s] {
+    std::thread lockThread([] { TableLockThread(nullptr); });
+    h::Use();
+    h::Key(VK_RETURN);
+    h::Key('1');
+    s.proc.room_files_open = 0;
+    s.proc.VoidBill("00001");
+    s.proc.CloseRoomTables();
+    s.proc.UnlockRoom();
+    BackgroundThreadsStop() = true;
+    lockThread.join();
+    for (const std::string& m : s.messages())
+      if (m.find("印机") == std::string::npos) return 1;
+    return 0;
+  };
+}
+
+bool MarkedInRoom() { return Values(RoomFile("bill", "A01"), "bill_mode") == std::vector<std::string>{"2"}; }
+
+// The restored room settled anew: the bill counts once in the logs and in the day's
+// figures, under a number of its own.
+void ExpectSettledOnceMore(SettleShop& s) {
+  ASSERT_TRUE(s.Claim("A01"));
+  s.Settle();
+  const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+  ASSERT_EQ(Values(Log("bill_log"), "bill_mode"), (std::vector<std::string>{"1", "2", "0"}));
+  EXPECT_EQ(std::set<std::string>(bills.begin(), bills.end()).size(), 3u);
+  EXPECT_EQ(Values(Log("bill_log"), "bill_sum")[2], "8500");
+  EXPECT_EQ(SumOf(Values(Log("bill_log"), "bill_sum")), 8500);
+  EXPECT_EQ(Count(Log("food_log")), 15);
+  EXPECT_EQ(ReadroomField("A01", "status"), "5");
+  EXPECT_EQ(ReadroomField("A01", "bill_no"), bills[2]);
+  EXPECT_EQ(ReadroomField("A01", "bill_sum"), "8500");
+  EXPECT_EQ(ReadroomField("A01", "poll_sum"), "4");
+  s.proc.UnlockRoom();
+}
+
+// A void killed before each of its writes. The next claim of the room finishes a void
+// whose mark reached the room's bill file and says which bill to reprint; before the
+// mark nothing is voided and the operator voids once more. Either way the bill is voided
+// exactly once, and settling the restored room counts it once.
+TEST(VoidKill, KilledAtEachWriteThenClaimedAndSettledAgain) {
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(SettledAndLetGo(s));
+    total = CountWrites(VoidInChild(s));
+    std::printf("a void makes %llu writes\n", static_cast<unsigned long long>(total));
+    ASSERT_GT(total, 10u);
+    ASSERT_EQ(VoidOutcome(), "voided");
+  }
+  std::set<std::string> seen;
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(SettledAndLetGo(s));
+    const StationEnd end = RunKilledAt(n, VoidInChild(s));
+    ASSERT_TRUE(end.killed || end.exitCode == 0) << end.writes << " " << end.exitCode;
+    const bool marked = MarkedInRoom();
+    const std::string left = VoidOutcome();
+    seen.insert(marked ? "marked" : left);
+
+    ASSERT_TRUE(s.Claim("A01"));
+    if (marked) {
+      const std::string reversing = Values(Log("bill_log"), "bill_no").back();
+      ASSERT_EQ(s.messages().size(), 1u);
+      EXPECT_NE(s.messages()[0].find("00001"), std::string::npos) << s.messages()[0];
+      EXPECT_NE(s.messages()[0].find(reversing), std::string::npos) << s.messages()[0];
+      EXPECT_NE(reversing, "00001");
+    } else {
+      EXPECT_TRUE(s.messages().empty());
+    }
+    s.proc.UnlockRoom();
+    if (VoidOutcome() == "untouched") {
+      // The operator voids again; the number a killed station took is not used twice.
+      EXPECT_EQ(RunInChild(VoidInChild(s)), 0);
+    }
+    ASSERT_EQ(VoidOutcome(), "voided");
+    // Nothing is left to finish: a further claim says nothing and changes nothing.
+    s.messages().clear();
+    ASSERT_TRUE(s.Claim("A01"));
+    EXPECT_TRUE(s.messages().empty());
+    s.proc.UnlockRoom();
+    ExpectSettledOnceMore(s);
+  }
+  // Kills fell before the mark, between it and the end, and after the last write.
+  EXPECT_TRUE(seen.count("untouched"));
+  EXPECT_TRUE(seen.count("marked"));
+}
+
+// A void killed right after its mark: the reversing bill in the room's bill file,
+// nothing logged yet (the first kill that leaves that). nullptr when none did.
+std::unique_ptr<SettleShop> StoppedAfterItsMark() {
+  std::unique_ptr<SettleShop> s;
+  for (uint64_t n = 1; n < 200; ++n) {
+    s.reset();  // one shop at a time: they share the globals
+    s = std::make_unique<SettleShop>();
+    if (!SettledAndLetGo(*s) || !RunKilledAt(n, VoidInChild(*s)).killed) return nullptr;
+    if (MarkedInRoom()) break;
+  }
+  const bool stopped = MarkedInRoom() && Count(Log("bill_log")) == 1 && Count(Log("food_log")) == 5;
+  return stopped ? std::move(s) : nullptr;
+}
+
+// The claim that finishes a void stopped right after its mark is itself killed at each
+// of its writes; the next claim still voids the bill exactly once.
+TEST(VoidKill, FinishingClaimKilledAtEachWrite) {
+  std::unique_ptr<SettleShop> s = StoppedAfterItsMark();
+  ASSERT_TRUE(s);
+  TempDir saved;
+  fs::copy(s->shop().root(), saved.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto restore = [&] {
+    fs::remove_all(s->shop().root());
+    fs::copy(saved.path(), s->shop().root(), fs::copy_options::recursive);
+  };
+  auto claimInChild = [] {
+    CProc proc;
+    return proc.LockRoom("A01") == 0 ? 0 : 3;
+  };
+  const uint64_t total = CountWrites(claimInChild);
+  ASSERT_EQ(VoidOutcome(), "voided");
+  ASSERT_GT(total, 5u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("claim killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    restore();
+    const StationEnd end = RunKilledAt(n, claimInChild);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    ASSERT_TRUE(s->Claim("A01"));
+    s->proc.UnlockRoom();
+    ASSERT_EQ(VoidOutcome(), "voided");
+    ExpectSettledOnceMore(*s);
+  }
+}
+
+// A stopped void the claim cannot finish (another station holds food_log.KUV for
+// itself): the operator is told, and neither settling the room nor voiding again wipes
+// the mark, takes a number or logs anything; once the log is free the next claim
+// finishes the void.
+TEST(VoidKill, UnfinishedVoidKeepsItsMarkUntilFinished) {
+  std::unique_ptr<SettleShop> s = StoppedAfterItsMark();
+  ASSERT_TRUE(s);
+  const std::string counter = AccountsCounter();
+  auto unchanged = [&] {
+    EXPECT_TRUE(MarkedInRoom());
+    EXPECT_EQ(Count(Log("bill_log")), 1);
+    EXPECT_EQ(AccountsCounter(), counter);
+    EXPECT_EQ(ReadroomField("A01", "status"), "5");
+  };
+  auto toldUnfinished = [&] {
+    ASSERT_EQ(s->messages().size(), 1u);
+    EXPECT_EQ(s->messages()[0].rfind("帐单 00001 消单未完成", 0), 0u) << s->messages()[0];
+    EXPECT_NE(s->messages()[0].find("food_log.KUV"), std::string::npos) << s->messages()[0];
+    s->messages().clear();
+  };
+  {
+    CDbf held;
+    ASSERT_EQ(held.Open(Log("food_log"), true), 0);
+    ASSERT_TRUE(s->Claim("A01"));
+    toldUnfinished();
+    unchanged();
+    s->Settle();
+    toldUnfinished();
+    unchanged();
+    s->proc.UnlockRoom();
+    h::Use();
+    RunInChild(VoidInChild(*s));
+    unchanged();
+  }
+  EXPECT_EQ(Count(Log("food_log")), 5);
+  ASSERT_TRUE(s->Claim("A01"));
+  ASSERT_EQ(s->messages().size(), 1u);
+  EXPECT_NE(s->messages()[0].find("00001"), std::string::npos) << s->messages()[0];
+  s->proc.UnlockRoom();
+  EXPECT_EQ(VoidOutcome(), "voided");
+  ExpectSettledOnceMore(*s);
 }
 
 }  // namespace
