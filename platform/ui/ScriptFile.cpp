@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Headless.h"
+#include "platform/system/Sleep.h"
 #include "platform/ui/KeyMap.h"
 
 namespace ui::headless {
@@ -112,6 +113,11 @@ bool QueueScriptFile(const std::string& path, std::string* error) {
       std::string extra;
       if (!ReadInt(in, &x) || (in >> extra) || x < 0) return fail("wait takes milliseconds");
       actions.push_back([=] { Advance(x); });
+    } else if (word == "sleep") {
+      // Real time for the background threads (the print spoolers); the screen's clock stands.
+      std::string extra;
+      if (!ReadInt(in, &x) || (in >> extra) || x < 0) return fail("sleep takes milliseconds");
+      actions.push_back([=] { Call([x] { SleepMilliseconds(static_cast<unsigned>(x)); }); });
     } else if (word == "shot") {
       if (arg.empty()) return fail("shot needs a file name");
       actions.push_back([=] {
