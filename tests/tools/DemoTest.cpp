@@ -59,6 +59,34 @@ TEST(DemoInstallation, StationConfigurationMapsDriveY) {
       << conf;
 }
 
+// A room the demo leaves in use or settled has the working set its station would have
+// left; a free or booked room has none.
+TEST(DemoInstallation, OccupiedRoomsHaveTheirWorkingFiles) {
+  TempDir d;
+  WriteMiniData(d);
+  WriteTextFile(d / "data/run/readroom.csv",
+                "room_no:C:4,status:N:1\nA01,1\nA02,2\nA03,3\n204,5\n205,6\n*,301,5\n../x,5\n");
+  for (const char* kind : {"room", "bill", "food", "feel", "pay", "work"})
+    WriteTextFile(d / "data/day/" + kind + "_tmp.csv", std::string(kind) + "_no:C:5\n");
+  std::string error;
+  ASSERT_TRUE(demo::BuildDemoInstallation(d / "data", d / "inst", &error)) << error;
+  const struct {
+    const char* room;
+    bool files;
+  } cases[] = {{"A01", false}, {"A02", false}, {"A03", true}, {"204", true}, {"205", true}, {"301", false}};
+  for (const auto& c : cases) {
+    for (const std::string kind : {"room", "bill", "food", "feel", "pay", "work"}) {
+      const std::string file = d / "inst/zovur/tmp/" + kind + "/" + kind + c.room + ".KUV";
+      EXPECT_EQ(fs::is_regular_file(file), c.files) << file;
+      if (c.files) {
+        EXPECT_EQ(ReadTextFile(file), ReadTextFile(d / "inst/zovur/day/" + kind + "_tmp.KUV")) << file;
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/tmp/x.KUV"));
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/tmp/room/room../x.KUV"));
+}
+
 TEST(DemoInstallation, RebuildReplacesTables) {
   TempDir d;
   WriteMiniData(d);

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/system/Sleep.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Wnd.h"
 
@@ -67,6 +70,26 @@ TEST(ScriptFileTest, ActionsReachTheDialogInOrder) {
   EXPECT_TRUE(png.good());
 }
 
+// sleep lets real time pass for the other threads while the screen's clock stands.
+TEST(ScriptFileTest, SleepPassesRealTimeOnly) {
+  h::Use();
+  std::string error;
+  ASSERT_TRUE(h::QueueScriptFile(WriteScript("sleep.txt", "wait 100\nsleep 1000\nwait 500\n"), &error)) << error;
+  std::atomic<bool> done{false};
+  std::thread worker([&done] {
+    SleepMilliseconds(50);
+    done = true;
+  });
+  struct Watcher : Recorder {
+    std::atomic<bool>* done = nullptr;
+    void OnTimer(UINT_PTR) override { seen.push_back("tick " + std::to_string(h::Now()) + (*done ? " done" : "")); }
+  } d;
+  d.done = &done;
+  d.DoModal();
+  worker.join();
+  EXPECT_EQ(d.seen, std::vector<std::string>{"tick 500 done"});
+}
+
 TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
   struct Case {
     const char* line;
@@ -79,6 +102,7 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"vk 300", "vk takes one key code 1-255"},
       {"keys", "keys needs a text"},
       {"wait soon", "wait takes milliseconds"},
+      {"sleep -5", "sleep takes milliseconds"},
       {"shot", "shot needs a file name"},
       {"jump 1 2", "unknown action \"jump\""},
   };
