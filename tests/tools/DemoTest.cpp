@@ -156,6 +156,28 @@ int Pictures(const std::string& folder, const std::string& port) {
   return n;
 }
 
+// Each printer port of the demo's stations has its spooler's status row: a spooler
+// without one never prints, it only logs that it found none.
+TEST(DemoData, EverySpoolerHasItsStatusRow) {
+  auto table = [](const std::string& csv) {
+    kuvtab::Table t;
+    std::string error;
+    EXPECT_TRUE(kuvtab::TableFromCsv(ReadTextFile(SourceDir() + "/data/" + csv), &t, &error)) << error;
+    return t;
+  };
+  const kuvtab::Table spoolers = table("work/printsvr.csv"), status = table("run/Pstatus.csv");
+  const int no = kuvtab::FindField(spoolers, "no"), printers = kuvtab::FindField(spoolers, "ps_prt_no");
+  const int statusNo = kuvtab::FindField(status, "no"), statusPrinters = kuvtab::FindField(status, "ps_prt_no");
+  ASSERT_TRUE(no >= 0 && printers >= 0 && statusNo >= 0 && statusPrinters >= 0);
+  ASSERT_FALSE(spoolers.records.empty());
+  for (const kuvtab::Record& s : spoolers.records) {
+    int rows = 0;
+    for (const kuvtab::Record& r : status.records)
+      if (r.values[statusNo] == s.values[no] && r.values[statusPrinters] == s.values[printers]) ++rows;
+    EXPECT_EQ(rows, 1) << "spooler " << s.values[no];
+  }
+}
+
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:
 // every ticket of the day comes out once as a picture on its port, and the closed
 // day's logs in the history folder hold the table's bill, its dishes, taste and payment.
