@@ -1,8 +1,12 @@
 // The demo builder: the installation tree, the station configuration, and failures.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tools/demo/DemoInstallation.h"
@@ -59,6 +63,34 @@ TEST(DemoInstallation, StationConfigurationMapsDriveY) {
       << conf;
 }
 
+// A room the demo leaves in use or settled has the working set its station would have
+// left; a free or booked room has none.
+TEST(DemoInstallation, OccupiedRoomsHaveTheirWorkingFiles) {
+  TempDir d;
+  WriteMiniData(d);
+  WriteTextFile(d / "data/run/readroom.csv",
+                "room_no:C:4,status:N:1\nA01,1\nA02,2\nA03,3\n204,5\n205,6\n*,301,5\n../x,5\n");
+  for (const char* kind : {"room", "bill", "food", "feel", "pay", "work"})
+    WriteTextFile(d / "data/day/" + kind + "_tmp.csv", std::string(kind) + "_no:C:5\n");
+  std::string error;
+  ASSERT_TRUE(demo::BuildDemoInstallation(d / "data", d / "inst", &error)) << error;
+  const struct {
+    const char* room;
+    bool files;
+  } cases[] = {{"A01", false}, {"A02", false}, {"A03", true}, {"204", true}, {"205", true}, {"301", false}};
+  for (const auto& c : cases) {
+    for (const std::string kind : {"room", "bill", "food", "feel", "pay", "work"}) {
+      const std::string file = d / "inst/zovur/tmp/" + kind + "/" + kind + c.room + ".KUV";
+      EXPECT_EQ(fs::is_regular_file(file), c.files) << file;
+      if (c.files) {
+        EXPECT_EQ(ReadTextFile(file), ReadTextFile(d / "inst/zovur/day/" + kind + "_tmp.KUV")) << file;
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/tmp/x.KUV"));
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/tmp/room/room../x.KUV"));
+}
+
 TEST(DemoInstallation, RebuildReplacesTables) {
   TempDir d;
   WriteMiniData(d);
@@ -95,6 +127,120 @@ TEST(DemoProgram, MakesTheInstallation) {
   ASSERT_EQ(std::system((tool + " " + d / "inst" + " " + d / "data").c_str()), 0);
   EXPECT_TRUE(fs::is_regular_file(d / "inst/zovur/food/food.KUV"));
   EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
+}
+
+// The live records of a table file, each as field -> value (blanks trimmed).
+std::vector<std::map<std::string, std::string>> Rows(const std::string& path) {
+  std::string bytes, error;
+  kuvtab::Table t;
+  EXPECT_TRUE(kuvtab::ReadFileBytes(path, &bytes, &error) && kuvtab::DecodeKuv(bytes, &t, &error)) << error;
+  std::vector<std::map<std::string, std::string>> rows;
+  for (const kuvtab::Record& r : t.records) {
+    if (r.deleted) continue;
+    std::map<std::string, std::string> row;
+    for (size_t i = 0; i < t.fields.size() && i < r.values.size(); ++i) {
+      const std::string& v = r.values[i];
+      const size_t b = v.find_first_not_of(' '), e = v.find_last_not_of(' ');
+      std::string name = t.fields[i].name;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      row[name] = b == std::string::npos ? "" : v.substr(b, e - b + 1);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int Pictures(const std::string& folder, const std::string& port) {
+  int n = 0;
+  while (fs::is_regular_file(folder + "/" + port + "-" + std::to_string(n + 1) + ".png")) ++n;
+  return n;
+}
+
+// Each printer port of the demo's stations has its spooler's status row: a spooler
+// without one never prints, it only logs that it found none.
+TEST(DemoData, EverySpoolerHasItsStatusRow) {
+  auto table = [](const std::string& csv) {
+    kuvtab::Table t;
+    std::string error;
+    EXPECT_TRUE(kuvtab::TableFromCsv(ReadTextFile(SourceDir() + "/data/" + csv), &t, &error)) << error;
+    return t;
+  };
+  const kuvtab::Table spoolers = table("work/printsvr.csv"), status = table("run/Pstatus.csv");
+  const int no = kuvtab::FindField(spoolers, "no"), printers = kuvtab::FindField(spoolers, "ps_prt_no");
+  const int statusNo = kuvtab::FindField(status, "no"), statusPrinters = kuvtab::FindField(status, "ps_prt_no");
+  ASSERT_TRUE(no >= 0 && printers >= 0 && statusNo >= 0 && statusPrinters >= 0);
+  ASSERT_FALSE(spoolers.records.empty());
+  for (const kuvtab::Record& s : spoolers.records) {
+    int rows = 0;
+    for (const kuvtab::Record& r : status.records)
+      if (r.values[statusNo] == s.values[no] && r.values[statusPrinters] == s.values[printers]) ++rows;
+    EXPECT_EQ(rows, 1) << "spooler " << s.values[no];
+  }
+}
+
+// scripts/demo plays the sample day on a fresh demo shop with its printers standing in:
+// every ticket of the day comes out once as a picture on its port, and the closed
+// day's logs in the history folder hold the table's bill, its dishes, taste and payment.
+TEST(DemoProgram, ScriptedDayPrintsItsTicketsAndClosesTheDay) {
+  TempDir d;
+  // The demo runs on a build folder; this one borrows the programs already built.
+  fs::create_directories(d / "build");
+  for (const char* part : {"programs", "tools"}) fs::create_directory_symlink(BinaryDir() + "/" + part, d / "build/" + part);
+  const std::string command = SourceDir() + "/scripts/demo --no-build --build " + d / "build" + " --script " +
+                              SourceDir() + "/scripts/samples/day.txt >" + d / "demo.log" + " 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(d / "demo.log");
+  const std::string shop = d / "build/demo";
+
+  const std::string tickets = shop + "/tickets";
+  const struct {
+    const char* port;
+    int pictures;
+    const char* what;
+  } printed[] = {
+      {"COM1", 6, "the bill, three payment receipts, the close report and the close food list"},
+      {"COM2", 2, "hot kitchen: the chicken's order ticket and summary"},
+      {"COM3", 2, "cold kitchen: the cucumber's order ticket and summary"},
+      {"COM4", 1, "the cashier's summary of the whole order"},
+      {"COM5", 0, "transfer tickets: none today"},
+  };
+  for (const auto& p : printed) {
+    EXPECT_EQ(Pictures(tickets, p.port), p.pictures) << p.port << ": " << p.what;
+    if (p.pictures > 0) {
+      EXPECT_GT(fs::file_size(tickets + "/" + p.port + "-1.png"), 1000u) << p.port;
+    }
+  }
+  for (const char* screen : {"day-1-ordering.png", "day-5-cashier.png", "day-9-closed.png"})
+    EXPECT_TRUE(fs::is_regular_file(shop + "/program/" + screen)) << screen;
+
+  // The day was closed: its logs went to the history folder of the business date.
+  const std::string history = shop + "/zovur/history/2024/06/01/";
+  std::map<std::string, std::string> bill;
+  for (const auto& r : Rows(history + "bill_log.KUV"))
+    if (r.at("room_no") == "A03" && r.at("bill_no") == "00010") bill = r;
+  ASSERT_FALSE(bill.empty()) << "table A03's bill 00010 is not in the closed day";
+  EXPECT_EQ(bill["bill_sum"], "6000");
+  EXPECT_EQ(bill["pay_sum"], "6000");
+  EXPECT_EQ(bill["poll"], "4");
+  std::vector<std::string> dishes;
+  for (const auto& r : Rows(history + "food_log.KUV"))
+    if (r.at("bill_no") == "00010") dishes.push_back(r.at("food_no") + " " + r.at("money"));
+  EXPECT_EQ(dishes, (std::vector<std::string>{"0101 1800", "0201 4200"}));
+  std::vector<std::string> tastes;
+  for (const auto& r : Rows(history + "feel_log.KUV"))
+    if (r.at("bill_no") == "00010") tastes.push_back(r.at("feel_name"));  // in the station's language
+  EXPECT_EQ(tastes, std::vector<std::string>{U8(u8"少辣")});
+  std::vector<std::string> payments;
+  for (const auto& r : Rows(history + "pay_log.KUV"))
+    if (r.at("bill_no") == "00010") payments.push_back(r.at("pay_no") + " " + r.at("pay_sum") + " " + r.at("pay_money"));
+  EXPECT_EQ(payments, std::vector<std::string>{"1001 10000 6000"});
+  for (const char* no : {"00006", "00007"}) {
+    bool paid = false;
+    for (const auto& r : Rows(history + "bill_log.KUV"))
+      if (r.at("bill_no") == no) paid = r.at("pay_sum") == r.at("bill_sum");
+    EXPECT_TRUE(paid) << no;
+  }
+  EXPECT_TRUE(Rows(shop + "/zovur/day/bill_log.KUV").empty());
+  EXPECT_EQ(Rows(shop + "/zovur/run/accounts.KUV").at(0).at("today"), "2024.06.02");
 }
 
 }  // namespace

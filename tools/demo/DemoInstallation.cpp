@@ -67,6 +67,36 @@ bool ReadCsvTable(const fs::path& csvPath, kuvtab::Table* t, std::string* error)
   return true;
 }
 
+// A room the demo leaves in use or settled has its working set, as the station that
+// opened it left it: the hold file and the bill, food, feel, pay and work tables
+// (empty after a settlement). Without the hold file nobody could claim the room to
+// take its payment.
+bool WriteRoomWorkingSets(const fs::path& data, const fs::path& out, std::string* error) {
+  const fs::path readroom = data / "run/readroom.csv";
+  if (!fs::exists(readroom)) return true;
+  kuvtab::Table t;
+  if (!ReadCsvTable(readroom, &t, error)) return false;
+  const int roomField = kuvtab::FindField(t, "room_no"), statusField = kuvtab::FindField(t, "status");
+  if (roomField < 0 || statusField < 0) return true;
+  for (const kuvtab::Record& r : t.records) {
+    const std::string room = TrimAscii(r.values[roomField]);
+    if (r.deleted || std::atoi(r.values[statusField].c_str()) < 3) continue;
+    if (room.empty() || room.find_first_of("/\\.") != std::string::npos) continue;
+    for (const char* kind : {"room", "bill", "food", "feel", "pay", "work"}) {
+      const fs::path from = out / "zovur/day" / (std::string(kind) + "_tmp.KUV");
+      if (!fs::exists(from)) continue;
+      const fs::path to = out / "zovur/tmp" / kind / (kind + room + ".KUV");
+      std::error_code ec;
+      fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+      if (ec) {
+        if (error) *error = to.string() + ": " + ec.message();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 kuvtab::Date AddDays(const kuvtab::Date& date, int days) {
   std::tm t{};
   t.tm_year = date.year - 1900;
@@ -185,6 +215,7 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
   }
   for (const std::string& f : EmptyFolders())
     if (!MakeFolder(out / f, error)) return false;
+  if (!WriteRoomWorkingSets(data, out, error)) return false;
 
   std::set<std::string> printers;
   if (fs::exists(data / "food/food.csv") && !PrinterNumbers(data / "food/food.csv", &printers, error)) return false;
