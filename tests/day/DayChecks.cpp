@@ -64,8 +64,21 @@ std::vector<std::string> JobLines(const std::string& b) {
   return out;
 }
 
+// The shop's rounding, as every station of the shop loads it at start-up.
+void TakeShopRounding(Tally* t) {
+  CDbf shop;
+  if (shop.Open("Y:\\zovur\\shop\\shop.KUV") != 0) {
+    t->Fail("cannot open shop.KUV");
+    return;
+  }
+  shop.GoTop();
+  round_amt = shop.GetInt("round_amt");
+  round_add = shop.GetInt("round_add");
+}
+
 void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   CProc proc;
+  TakeShopRounding(t);
   for (auto [image, name] : {std::pair{&images.bill_log, "bill_log"}, {&images.food_log, "food_log"},
                              {&images.feel_log, "feel_log"}, {&images.pay_log, "pay_log"}})
     if (CProc::LoadFileImage(image, Log(name), 1) != 0) t->Fail(std::string("cannot load ") + name);
@@ -89,12 +102,7 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
     }
     bill.GoTop();
     for (const char* field : kTotals)
-      if (bill.GetMoney(field) == bills.GetMoney(field)) continue;
-      else if (std::string(field) == "bill_sum" || std::string(field) == "tail")
-        // Open fault: the settlement of a room can log the sum unrounded; reported, not counted.
-        std::printf("day: NOTE bill %s room %s %s: logged %lld, computed %lld\n", no.c_str(), bills.GetString("room_no").c_str(),
-                    field, static_cast<long long>(bills.GetMoney(field)), static_cast<long long>(bill.GetMoney(field)));
-      else
+      if (bill.GetMoney(field) != bills.GetMoney(field))
         t->Fail("bill " + no + " " + field + ": logged " + std::to_string(bills.GetMoney(field)) + ", computed " +
                 std::to_string(bill.GetMoney(field)));
     ++recomputed;
