@@ -285,6 +285,15 @@ TEST_F(RvwItemsTest, MemberDiscountFromTheReaderOrTheSwipe) {
     }
     EXPECT_EQ(Mismatch(images.cur_food, RoomFoodPath()), "");
     EXPECT_EQ(Mismatch(images.cur_bill, RoomBillPath()), "");
+    if (c.changes) {
+      // Computed again the bill keeps its discount: the stored type is one of the shop's.
+      CProc proc;
+      ASSERT_EQ(proc.ComputeBill(false), 0);
+      CMemDbf bill;
+      bill.Attach(&images.cur_bill);
+      bill.GoTop();
+      EXPECT_EQ(bill.GetMoney("agio_ramt"), 1234);
+    }
   }
   feature.rf10 = 0;
   CRvw::SetMemberCardReader(nullptr);

@@ -291,7 +291,7 @@ TEST_F(ProcPromptsTest, ChoosersWithAChoiceAndWithout) {
        "|01|Wrong dish|02|Returned  |03|Quality   |", 1},
       {"discount up to level 3", discount(3), [] { Keys("2"); }, "02|九折    | 10|3|          ", "选择折扣类型", upTo3},
       {"discount with a range", discount(9), [] { Keys("3"); }, "03|八八折  | 12|5||02|03|   ", "选择折扣类型",
-       "|01|九五折  |02|九折    |03|八八折  |04|八折    |05|员工餐  |06|会员折扣|"},
+       "|01|九五折  |02|九折    |03|八八折  |04|八折    |05|员工餐  |06|会员折扣|1 |会员卡  |"},
       {"discount cancelled", discount(3), [] { Esc(); }, "||", "选择折扣类型", upTo3},
       {"discount cancelled, single", discount(3), [] { Esc(); }, "", "选择折扣类型", upTo3, 0, 1},
       {"discount chosen, single", discount(3), [] { Keys("3"); }, "06|会员折扣| 10|3|          ", "选择折扣类型",
