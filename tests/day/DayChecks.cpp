@@ -36,6 +36,15 @@ int Occurrences(const std::string& text, const std::string& word) {
 
 bool Contains(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
 
+// Record count, header length and record length of a table file's bytes (at least 32).
+struct Layout {
+  size_t count, header, length;
+};
+Layout LayoutOf(const std::string& b) {
+  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+  return {u16(4) | u16(6) << 16, u16(8), u16(10)};
+}
+
 }  // namespace
 
 void Tally::Fail(const std::string& what) {
@@ -46,8 +55,8 @@ void Tally::Fail(const std::string& what) {
 std::vector<std::string> JobLines(const std::string& b) {
   std::vector<std::string> out;
   if (b.size() < 32) return out;
-  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
-  const size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+  const Layout l = LayoutOf(b);
+  const size_t count = l.count, header = l.header, length = l.length;
   size_t offset = 1, hz = 0, hzLength = 0;
   for (size_t at = 32; at + 32 <= header && b[at] != 0x0D; at += 32) {
     const std::string name = b.substr(at, b.find('\0', at) - at);
@@ -74,6 +83,17 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   if (CProc::LoadFileImage(&images.agiotype, "Y:\\zovur\\work\\agiotype.KUV", 1) != 0 ||
       CProc::LoadFileImage(&images.foodagio, "Y:\\zovur\\food\\foodagio.KUV", 1) != 0)
     t->Fail("cannot load the discount types");
+  // The shop's rounding, as the stations took it at start.
+  {
+    CDbf shop;
+    if (shop.Open("Y:\\zovur\\shop\\shop.KUV") == 0 && shop.RecordCount() > 0) {
+      shop.GoTop();
+      round_amt = shop.GetInt("round_amt");
+      round_add = shop.GetInt("round_add");
+    } else {
+      t->Fail("cannot read the shop's rounding");
+    }
+  }
   CMemDbf bills;
   bills.Attach(&images.bill_log);
   std::map<std::string, int> perRoom, perNo;
@@ -97,12 +117,7 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
     }
     bill.GoTop();
     for (const char* field : kTotals)
-      if (bill.GetMoney(field) == bills.GetMoney(field)) continue;
-      else if (std::string(field) == "bill_sum" || std::string(field) == "tail")
-        // Open fault: the settlement of a room can log the sum unrounded; reported, not counted.
-        std::printf("day: NOTE bill %s room %s %s: logged %lld, computed %lld\n", no.c_str(), bills.GetString("room_no").c_str(),
-                    field, static_cast<long long>(bills.GetMoney(field)), static_cast<long long>(bill.GetMoney(field)));
-      else
+      if (bill.GetMoney(field) != bills.GetMoney(field))
         t->Fail("bill " + no + " " + field + ": logged " + std::to_string(bills.GetMoney(field)) + ", computed " +
                 std::to_string(bill.GetMoney(field)));
     ++recomputed;
@@ -386,9 +401,9 @@ LogRecords DayLogRecords(const std::string& folder) {
     s << in.rdbuf();
     const std::string b = s.str();
     if (b.size() < 32) continue;
-    auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
-    const size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
-    for (size_t r = 0; r < count && header + (r + 1) * length <= b.size(); ++r) records.insert(b.substr(header + r * length, length));
+    const Layout l = LayoutOf(b);
+    for (size_t r = 0; r < l.count && l.header + (r + 1) * l.length <= b.size(); ++r)
+      records.insert(b.substr(l.header + r * l.length, l.length));
   }
   return out;
 }
