@@ -78,9 +78,10 @@ std::string PayReprintShiftScript(const std::vector<Payment>& payments, const st
     }
     s << "click 751 520\nwait 1000\nsleep 500\n";  // 埋脚
   }
-  // 重印 of one bill, then 转更 and its preview confirmed.
+  // 重印 of one bill.
   s << "key 8\nwait 300\n" << Keys(reprintNo) << "key 3\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n";
-  s << "click 748 529\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
+  // 转更: its summary, the meal period 晚市, 确认转更.
+  s << "click 748 529\nwait 1000\nkey Return\nwait 1000\nclick 300 333\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
   return s.str();
 }
 

@@ -438,3 +438,41 @@ void CheckHistory(const LogRecords& before, const std::string& root, Tally* t) {
 }
 
 }  // namespace day
+
+namespace day {
+
+void CheckShift(const std::string& station, Tally* t) {
+  CDbf rooms, bills;
+  if (rooms.Open("Y:\\zovur\\run\\workroom.KUV") != 0 || bills.Open(Log("bill_log")) != 0) {
+    t->Fail("cannot open workroom or bill_log");
+    return;
+  }
+  int shift = 0;
+  for (rooms.GoTop(); rooms.RecordCount() > 0 && !rooms.IsEof(); rooms.Skip(1))
+    if (rooms.GetString("work_no") == station) shift = rooms.GetInt("no");
+  if (shift <= 0) t->Fail("station " + station + " handed no shift over");
+  int settled = 0, stamped = 0;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
+    if (bills.GetString("work_no") != station || bills.GetInt("bill_mode") != 0) continue;
+    ++settled;
+    if (shift > 0 && bills.GetInt("no") == shift) ++stamped;
+    else t->Fail("bill " + bills.GetString("bill_no") + " carries shift " + std::to_string(bills.GetInt("no")));
+  }
+  t->checked += settled;
+  std::printf("day: shift: station %s shift %d, %d ordinary bills, %d stamped with it\n", station.c_str(), shift, settled,
+              stamped);
+}
+
+}  // namespace day
+
+namespace day {
+
+void CheckPrinted(const std::string& printed, const std::string& title, int wanted, Tally* t) {
+  const int n = Occurrences(printed, title);
+  Count(n, wanted, GbkToUtf8(title) + " on the bill printer", t);
+  t->checked += wanted;
+  std::printf("day: bill printer: %zu bytes, %s printed %d times (%d wanted)\n", printed.size(), GbkToUtf8(title).c_str(),
+              n, wanted);
+}
+
+}  // namespace day

@@ -32,6 +32,12 @@ void CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t);
 // Every ordinary bill paid in full: its live payment lines in pay_log.KUV add up to its
 // bill_sum, and so does its logged pay_sum.
 void CheckPayments(Tally* t);
+// The shift handed over on station: its workroom.KUV record carries shift number n > 0
+// and every ordinary bill it settled is stamped with n.
+void CheckShift(const std::string& station, Tally* t);
+// A document of the bill printer (its bytes as the printer received them) printed wanted
+// times: title is its heading, e.g. "重印帐单".
+void CheckPrinted(const std::string& printed, const std::string& title, int wanted, Tally* t);
 // Every reversing bill takes back one voided bill: their totals and their lines net to 0.
 void CheckVoids(Tally* t);
 

@@ -89,6 +89,8 @@ TEST(Day, Clean) {
   day::CheckCancels(rig.Jobs(), &t);
   day::CheckPayments(&t);
   day::CheckVoids(&t);
+  day::CheckShift("0001", &t);
+  day::CheckPrinted(rig.Printer("0001", "COM1")->Bytes(), "重印帐单", 1, &t);
   // The day close moves the day logs to the history folder.
   const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
   EXPECT_EQ(rig.RunStation("0001", day::CloseDayScript(), "close"), 0);
