@@ -1,8 +1,10 @@
 // A day of service on two stations sharing one folder, driven from outside as people
 // drive it: each table opened, ordered (a taste, a set meal, a quota dish, a dish made
 // at the counter, one never ticketed), sent and settled through the screens, the
-// kitchen tickets printed by the stations' spoolers. Then the files alone must show no
-// order line, ticket or bill lost or counted twice. The faulted day kills spoolers at
+// kitchen tickets printed by the stations' spoolers; the clean day goes on with the
+// cashier's part (a table moved, a discount, a rush, a cancel, a void, every bill paid,
+// a reprint, the shift, the day close). Then the files alone must show no order line,
+// ticket, bill or payment lost or counted twice. The faulted day kills spoolers at
 // random moments (seeded) and stops one printer for a while.
 #include <gtest/gtest.h>
 #include <signal.h>
