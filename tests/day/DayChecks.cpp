@@ -285,7 +285,7 @@ void Count(int n, int wanted, const std::string& what, Tally* t) {
 
 }  // namespace
 
-void CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t) {
+int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t) {
   const std::vector<std::string> tickets = TicketsTitled(jobs, "取消单");
   std::map<std::string, int> wanted;  // room|dish
   CDbf food;
@@ -308,9 +308,10 @@ void CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t) {
   }
   t->checked += lines;
   std::printf("day: cancels: %d cancel lines, %zu cancel tickets, %d lines on them\n", lines, tickets.size(), found);
+  return lines;
 }
 
-void CheckPayments(Tally* t) {
+void CheckPayments(const std::vector<std::string>& wanted, Tally* t) {
   CDbf bills, pays;
   if (bills.Open(Log("bill_log")) != 0 || pays.Open(Log("pay_log")) != 0) {
     t->Fail("cannot open bill_log or pay_log");
@@ -342,16 +343,18 @@ void CheckPayments(Tally* t) {
   }
   std::string seen;
   for (const auto& [method, n] : methods) seen += " " + method + "x" + std::to_string(n);
+  for (const std::string& method : wanted)
+    if (methods.count(method) == 0) t->Fail("no payment by method " + method);
   t->checked += ordinary + lines;
   std::printf("day: payments: %d ordinary bills, %d balanced, %d payment lines (methods%s)\n", ordinary, balanced, lines,
               seen.c_str());
 }
 
-void CheckVoids(Tally* t) {
+int CheckVoids(Tally* t) {
   CDbf bills, food;
   if (bills.Open(Log("bill_log")) != 0 || food.Open(Log("food_log")) != 0) {
     t->Fail("cannot open bill_log or food_log");
-    return;
+    return 0;
   }
   struct Totals {
     int mode = -1;
@@ -390,6 +393,7 @@ void CheckVoids(Tally* t) {
   if (voided != reversals) t->Fail(std::to_string(voided) + " voided bills, " + std::to_string(reversals) + " reversals");
   t->checked += reversals;
   std::printf("day: voids: %d voided bills, %d reversing bills, %d net to 0\n", voided, reversals, netZero);
+  return reversals;
 }
 
 LogRecords DayLogRecords(const std::string& folder) {

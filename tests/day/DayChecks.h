@@ -27,11 +27,11 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
 
 // Every cancel line of the day's bills on exactly one cancel ticket ("取消单") naming its
-// table and dish.
-void CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t);
+// table and dish. The number of cancel lines.
+int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t);
 // Every ordinary bill paid in full: its live payment lines in pay_log.KUV add up to its
-// bill_sum, and so does its logged pay_sum.
-void CheckPayments(Tally* t);
+// bill_sum, and so does its logged pay_sum; each of methods (pay_no) took a payment.
+void CheckPayments(const std::vector<std::string>& methods, Tally* t);
 // The shift handed over on station: its workroom.KUV record carries shift number n > 0
 // and every ordinary bill it settled is stamped with n.
 void CheckShift(const std::string& station, Tally* t);
@@ -39,7 +39,8 @@ void CheckShift(const std::string& station, Tally* t);
 // times: title is its heading, e.g. "重印帐单".
 void CheckPrinted(const std::string& printed, const std::string& title, int wanted, Tally* t);
 // Every reversing bill takes back one voided bill: their totals and their lines net to 0.
-void CheckVoids(Tally* t);
+// The number of reversing bills.
+int CheckVoids(Tally* t);
 
 // The raw records of the five day logs in folder (a local path), by log name.
 using LogRecords = std::map<std::string, std::multiset<std::string>>;

@@ -88,9 +88,10 @@ TEST(Day, Clean) {
   std::vector<std::string> rooms = Rooms(tables);
   rooms.push_back("204");
   day::Tally t = Check(rig, rooms, 0);
-  day::CheckCancels(rig.Jobs(), &t);
-  day::CheckPayments(&t);
-  day::CheckVoids(&t);
+  EXPECT_EQ(day::CheckCancels(rig.Jobs(), &t), 1);
+  // Cash, 港币 and the member card.
+  day::CheckPayments({"1001", "1002", "2001"}, &t);
+  EXPECT_EQ(day::CheckVoids(&t), 1);
   day::CheckShift("0001", &t);
   day::CheckPrinted(rig.Printer("0001", "COM1")->Bytes(), "重印帐单", 1, &t);
   // The day close moves the day logs to the history folder.
