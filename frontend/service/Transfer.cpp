@@ -45,6 +45,9 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
 
   RoomClaim claim;
   if (int r = ClaimRoom(target, &claim); r != 0) return r;
+  // A split left half done into or out of the target is finished before a table moves
+  // in, so its moved line never meets a moved line of the same key; the operator is told.
+  if (proc.FinishSplit(target) != 0) return 8;
 
   CDbf readroom;
   int cause = readroom.Open(run_path + "\\readroom.KUV");

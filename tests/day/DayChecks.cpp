@@ -74,8 +74,21 @@ std::vector<std::string> JobLines(const std::string& b) {
   return out;
 }
 
+// The shop's rounding, as every station of the shop loads it at start-up.
+void TakeShopRounding(Tally* t) {
+  CDbf shop;
+  if (shop.Open("Y:\\zovur\\shop\\shop.KUV") != 0) {
+    t->Fail("cannot open shop.KUV");
+    return;
+  }
+  shop.GoTop();
+  round_amt = shop.GetInt("round_amt");
+  round_add = shop.GetInt("round_add");
+}
+
 void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   CProc proc;
+  TakeShopRounding(t);
   for (auto [image, name] : {std::pair{&images.bill_log, "bill_log"}, {&images.food_log, "food_log"},
                              {&images.feel_log, "feel_log"}, {&images.pay_log, "pay_log"}})
     if (CProc::LoadFileImage(image, Log(name), 1) != 0) t->Fail(std::string("cannot load ") + name);

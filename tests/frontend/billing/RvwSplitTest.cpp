@@ -16,6 +16,7 @@
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
 #include "frontend/service/RoomFiles.h"
+#include "frontend/service/Rooms.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwItemsFixture.h"
 #include "tests/support/LockHolder.h"
@@ -664,6 +665,46 @@ namespace rvwtest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A table moved into the free target of a split killed before its first target write:
+// the split is finished first, so its moved portions stay and the moved table's line of
+// the same key takes a fresh one.
+TEST_F(RvwSplitKillTest, ATransferIntoAHalfMadeTargetFinishesTheSplitFirst) {
+  const std::string journal = shop.Local("Y:\\zovur\\tmp\\split\\splitA01.jnl");
+  const auto prepare = [this] {
+    Rooms("A03", 3, 0);  // A03 in use: one line of key 00000001 with one taste
+    Prepare("A05", 1);
+  };
+  prepare();
+  const uint64_t total = CountWrites(Split("A05"));
+  bool found = false;
+  for (uint64_t n = 1; n <= total && !found; ++n) {
+    prepare();
+    ASSERT_TRUE(RunKilledAt(n, Split("A05")).killed);
+    found = fs::exists(journal) && Lines("A05").empty() && ReadroomField("A05", "status") == "1";
+  }
+  ASSERT_TRUE(found) << "no kill leaves the journal with the target untouched";
+  told.clear();
+  CProc proc;
+  ASSERT_EQ(proc.LockRoom("A03"), 0);
+  cur_room_no = "A03";
+  ASSERT_EQ(proc.LoadRoomFiles("A03"), 0);
+  ASSERT_EQ(::MoveTableTo(proc, "A05", nullptr), 0);
+  proc.UnlockRoom();
+  EXPECT_EQ(told.size(), 1u);
+  if (!told.empty()) {
+    EXPECT_NE(told[0].find("A01 分单到 A05"), std::string::npos) << told[0];
+  }
+  EXPECT_FALSE(fs::exists(journal));
+  Claim("A01");  // whatever was left is finished now
+  Claim("A05");
+  EXPECT_EQ(Lines("A01"), std::vector<std::string>{"00000001 1 1000 0"});
+  const std::vector<std::string> a05 = Lines("A05");
+  ASSERT_EQ(a05.size(), 2u);
+  EXPECT_EQ(a05[0], "00000001 2 2000 2");
+  EXPECT_NE(a05[1].substr(0, 8), "00000001");
+  EXPECT_EQ(a05[1].substr(8), " 1 1000 1");
+}
 
 // A split killed with the moved line in the free target but not yet its tastes; the
 // target's claim that finishes it is itself killed before each of its writes. The next
