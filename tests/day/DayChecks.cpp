@@ -96,17 +96,6 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   if (CProc::LoadFileImage(&images.agiotype, "Y:\\zovur\\work\\agiotype.KUV", 1) != 0 ||
       CProc::LoadFileImage(&images.foodagio, "Y:\\zovur\\food\\foodagio.KUV", 1) != 0)
     t->Fail("cannot load the discount types");
-  // The shop's rounding, as the stations took it at start.
-  {
-    CDbf shop;
-    if (shop.Open("Y:\\zovur\\shop\\shop.KUV") == 0 && shop.RecordCount() > 0) {
-      shop.GoTop();
-      round_amt = shop.GetInt("round_amt");
-      round_add = shop.GetInt("round_add");
-    } else {
-      t->Fail("cannot read the shop's rounding");
-    }
-  }
   CMemDbf bills;
   bills.Attach(&images.bill_log);
   std::map<std::string, int> perRoom, perNo;
