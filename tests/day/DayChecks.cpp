@@ -15,6 +15,7 @@
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "storage/Dbf.h"
+#include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +36,15 @@ int Occurrences(const std::string& text, const std::string& word) {
 
 bool Contains(const std::string& text, const std::string& word) { return text.find(word) != std::string::npos; }
 
+// Record count, header length and record length of a table file's bytes (at least 32).
+struct Layout {
+  size_t count, header, length;
+};
+Layout LayoutOf(const std::string& b) {
+  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
+  return {u16(4) | u16(6) << 16, u16(8), u16(10)};
+}
+
 }  // namespace
 
 void Tally::Fail(const std::string& what) {
@@ -45,8 +55,8 @@ void Tally::Fail(const std::string& what) {
 std::vector<std::string> JobLines(const std::string& b) {
   std::vector<std::string> out;
   if (b.size() < 32) return out;
-  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8); };
-  const size_t count = u16(4) | u16(6) << 16, header = u16(8), length = u16(10);
+  const Layout l = LayoutOf(b);
+  const size_t count = l.count, header = l.header, length = l.length;
   size_t offset = 1, hz = 0, hzLength = 0;
   for (size_t at = 32; at + 32 <= header && b[at] != 0x0D; at += 32) {
     const std::string name = b.substr(at, b.find('\0', at) - at);
@@ -82,6 +92,10 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   for (auto [image, name] : {std::pair{&images.bill_log, "bill_log"}, {&images.food_log, "food_log"},
                              {&images.feel_log, "feel_log"}, {&images.pay_log, "pay_log"}})
     if (CProc::LoadFileImage(image, Log(name), 1) != 0) t->Fail(std::string("cannot load ") + name);
+  // The discount types a bill names, as the settling station had them.
+  if (CProc::LoadFileImage(&images.agiotype, "Y:\\zovur\\work\\agiotype.KUV", 1) != 0 ||
+      CProc::LoadFileImage(&images.foodagio, "Y:\\zovur\\food\\foodagio.KUV", 1) != 0)
+    t->Fail("cannot load the discount types");
   CMemDbf bills;
   bills.Attach(&images.bill_log);
   std::map<std::string, int> perRoom, perNo;
@@ -89,7 +103,10 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   for (bills.GoTop(); bills.GetCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
     const std::string no = bills.GetString("bill_no");
     ++perNo[no];
-    ++perRoom[bills.GetString("room_no")];
+    // A reversing bill takes back a voided one (CheckVoids); the table's own bill is the ordinary one.
+    const int mode = bills.GetInt("bill_mode");
+    if (mode == 2) continue;
+    if (mode == 0) ++perRoom[bills.GetString("room_no")];
     // The bill again from its own logged lines.
     CProc::LoadFileImage(&images.cur_bill, Log("bill_tmp"), 1);
     CMemDbf bill;
@@ -145,6 +162,8 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
       ++summaries;
       continue;
     }
+    // Cancel, call and transfer tickets name the dish too; only order tickets count here.
+    if (!Contains(text, "出品单")) continue;
     orders[key.substr(0, key.find('\\'))].push_back(text);
   }
   // Each logged order line on one order ticket of its printer: the tickets of that
@@ -155,6 +174,9 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
     for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1)) {
       const std::string printer = food.GetString("print_no");
       if (printer.empty() || printer == "XX" || printer == "LL") continue;
+      // A voided bill's lines come back in the bill that settles the table again; a
+      // cancel line is on a cancel ticket (CheckCancels).
+      if (food.GetInt("bill_mode") != 0 || food.GetInt("amount") < 0) continue;
       ++wanted[printer + "|" + food.GetString("room_no") + "|" + food.GetString("food_namc")];
     }
   int lines = 0, onTickets = 0;
@@ -234,6 +256,229 @@ void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, 
   t->checked += static_cast<int>(rooms.size()) + files;
   std::printf("day: rooms: %zu tables, %d free to claim, %d working files, %d empty\n", rooms.size(), free, files,
               emptyFiles);
+}
+
+}  // namespace day
+
+namespace day {
+namespace {
+
+// The text of every job whose ticket has title, with the print monitor's header lines cut off.
+std::vector<std::string> TicketsTitled(const std::map<std::string, std::string>& jobs, const std::string& title) {
+  std::vector<std::string> out;
+  for (const auto& [key, bytes] : jobs) {
+    const std::vector<std::string> lines = JobLines(bytes);
+    std::string text;
+    for (size_t i = 2; i < lines.size(); ++i) text += lines[i] + "\n";
+    for (size_t i = 2; i < lines.size(); ++i)
+      if (fieldtext::Trim(lines[i]) == fieldtext::Trim(title)) {
+        out.push_back(text);
+        break;
+      }
+  }
+  return out;
+}
+
+void Count(int n, int wanted, const std::string& what, Tally* t) {
+  if (n < wanted) t->lost += wanted - n;
+  if (n > wanted) t->doubled += n - wanted;
+  if (n != wanted) t->Fail(what + ": " + std::to_string(wanted) + " wanted, " + std::to_string(n) + " found");
+}
+
+}  // namespace
+
+int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t) {
+  const std::vector<std::string> tickets = TicketsTitled(jobs, "取消单");
+  std::map<std::string, int> wanted;  // room|dish
+  CDbf food;
+  if (food.Open(Log("food_log")) == 0)
+    for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1)) {
+      const std::string printer = food.GetString("print_no");
+      if (food.GetInt("amount") >= 0 || food.GetInt("bill_mode") != 0) continue;
+      if (printer.empty() || printer == "XX" || printer == "LL") continue;
+      ++wanted[food.GetString("room_no") + "|" + food.GetString("food_name")];
+    }
+  int lines = 0, found = 0;
+  for (const auto& [key, n] : wanted) {
+    const std::string room = key.substr(0, key.find('|')), dish = key.substr(key.find('|') + 1);
+    int on = 0;
+    for (const std::string& text : tickets)
+      if (Contains(text, room + " ")) on += Occurrences(text, dish);
+    lines += n;
+    found += on;
+    Count(on, n, "cancel tickets of table " + room + " " + dish, t);
+  }
+  t->checked += lines;
+  std::printf("day: cancels: %d cancel lines, %zu cancel tickets, %d lines on them\n", lines, tickets.size(), found);
+  return lines;
+}
+
+void CheckPayments(const std::vector<std::string>& wanted, Tally* t) {
+  CDbf bills, pays;
+  if (bills.Open(Log("bill_log")) != 0 || pays.Open(Log("pay_log")) != 0) {
+    t->Fail("cannot open bill_log or pay_log");
+    return;
+  }
+  std::map<std::string, int64_t> paid;
+  std::map<std::string, int> methods;
+  int lines = 0;
+  for (pays.GoTop(); pays.RecordCount() > 0 && !pays.IsEof(); pays.Skip(1)) {
+    if (pays.GetMoney("pay_sum") == 0) continue;  // a cleared payment
+    paid[pays.GetString("bill_no")] += pays.GetMoney("pay_money");
+    ++methods[pays.GetString("pay_no")];
+    ++lines;
+  }
+  int ordinary = 0, balanced = 0;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
+    if (bills.GetInt("bill_mode") != 0) continue;
+    ++ordinary;
+    const std::string no = bills.GetString("bill_no");
+    const int64_t sum = bills.GetMoney("bill_sum"), lines = paid.count(no) ? paid[no] : 0;
+    if (lines == sum && bills.GetMoney("pay_sum") == sum) {
+      ++balanced;
+      continue;
+    }
+    if (lines < sum) ++t->lost;
+    if (lines > sum) ++t->doubled;
+    t->Fail("bill " + no + ": bill_sum " + std::to_string(sum) + ", payment lines " + std::to_string(lines) +
+            ", pay_sum " + std::to_string(bills.GetMoney("pay_sum")));
+  }
+  std::string seen;
+  for (const auto& [method, n] : methods) seen += " " + method + "x" + std::to_string(n);
+  for (const std::string& method : wanted)
+    if (methods.count(method) == 0) t->Fail("no payment by method " + method);
+  t->checked += ordinary + lines;
+  std::printf("day: payments: %d ordinary bills, %d balanced, %d payment lines (methods%s)\n", ordinary, balanced, lines,
+              seen.c_str());
+}
+
+int CheckVoids(Tally* t) {
+  CDbf bills, food;
+  if (bills.Open(Log("bill_log")) != 0 || food.Open(Log("food_log")) != 0) {
+    t->Fail("cannot open bill_log or food_log");
+    return 0;
+  }
+  struct Totals {
+    int mode = -1;
+    std::string voids;
+    std::vector<int64_t> money;
+    int64_t lines = 0, lineMoney = 0;
+  };
+  std::map<std::string, Totals> byNo;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
+    Totals& b = byNo[bills.GetString("bill_no")];
+    b.mode = bills.GetInt("bill_mode");
+    b.voids = bills.GetString("void_bill");
+    for (const char* field : kTotals) b.money.push_back(bills.GetMoney(field));
+  }
+  for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1)) {
+    auto it = byNo.find(food.GetString("bill_no"));
+    if (it == byNo.end()) continue;
+    it->second.lines += food.GetInt("amount");
+    it->second.lineMoney += food.GetMoney("money");
+  }
+  int reversals = 0, netZero = 0, voided = 0;
+  for (const auto& [no, b] : byNo) {
+    if (b.mode == 1) ++voided;
+    if (b.mode != 2) continue;
+    ++reversals;
+    auto it = byNo.find(b.voids);
+    if (it == byNo.end() || it->second.mode != 1 || it->second.voids != no) {
+      t->Fail("reversing bill " + no + " takes back " + b.voids + ", which is no bill voided by it");
+      continue;
+    }
+    bool zero = it->second.lines + b.lines == 0 && it->second.lineMoney + b.lineMoney == 0;
+    for (size_t i = 0; i < b.money.size(); ++i) zero = zero && it->second.money[i] + b.money[i] == 0;
+    if (zero) ++netZero;
+    else t->Fail("voided bill " + b.voids + " and its reversal " + no + " do not net to 0");
+  }
+  if (voided != reversals) t->Fail(std::to_string(voided) + " voided bills, " + std::to_string(reversals) + " reversals");
+  t->checked += reversals;
+  std::printf("day: voids: %d voided bills, %d reversing bills, %d net to 0\n", voided, reversals, netZero);
+  return reversals;
+}
+
+LogRecords DayLogRecords(const std::string& folder) {
+  LogRecords out;
+  for (const char* name : {"bill_log", "food_log", "feel_log", "work_log", "pay_log"}) {
+    std::multiset<std::string>& records = out[name];
+    std::ifstream in(folder + "/" + name + ".KUV", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string b = s.str();
+    if (b.size() < 32) continue;
+    const Layout l = LayoutOf(b);
+    for (size_t r = 0; r < l.count && l.header + (r + 1) * l.length <= b.size(); ++r)
+      records.insert(b.substr(l.header + r * l.length, l.length));
+  }
+  return out;
+}
+
+void CheckHistory(const LogRecords& before, const std::string& root, Tally* t) {
+  std::vector<fs::path> folders;
+  for (const auto& f : fs::recursive_directory_iterator(root + "/zovur/history"))
+    if (f.path().filename() == "bill_log.KUV") folders.push_back(f.path().parent_path());
+  if (folders.size() != 1) {
+    t->Fail(std::to_string(folders.size()) + " history folders of the day");
+    return;
+  }
+  const LogRecords kept = DayLogRecords(folders[0].string()), left = DayLogRecords(root + "/zovur/day");
+  size_t records = 0, once = 0, emptied = 0;
+  for (const auto& [name, wanted] : before) {
+    const std::multiset<std::string>& got = kept.at(name);
+    records += wanted.size();
+    for (const std::string& r : wanted) {
+      const size_t n = got.count(r), w = wanted.count(r);
+      if (n == w) ++once;
+      else if (n < w) ++t->lost;
+      else ++t->doubled;
+    }
+    if (got.size() != wanted.size())
+      t->Fail(name + " in history: " + std::to_string(got.size()) + " records, " + std::to_string(wanted.size()) + " in the day");
+    if (left.at(name).empty()) ++emptied;
+    else t->Fail(name + " still holds " + std::to_string(left.at(name).size()) + " records after the close");
+  }
+  t->checked += static_cast<int>(records);
+  std::printf("day: history: %s holds %zu of %zu day-log records once, %zu of %zu day logs emptied\n",
+              folders[0].lexically_relative(root).string().c_str(), once, records, emptied, before.size());
+}
+
+}  // namespace day
+
+namespace day {
+
+void CheckShift(const std::string& station, Tally* t) {
+  CDbf rooms, bills;
+  if (rooms.Open("Y:\\zovur\\run\\workroom.KUV") != 0 || bills.Open(Log("bill_log")) != 0) {
+    t->Fail("cannot open workroom or bill_log");
+    return;
+  }
+  int shift = 0;
+  for (rooms.GoTop(); rooms.RecordCount() > 0 && !rooms.IsEof(); rooms.Skip(1))
+    if (rooms.GetString("work_no") == station) shift = rooms.GetInt("no");
+  if (shift <= 0) t->Fail("station " + station + " handed no shift over");
+  int settled = 0, stamped = 0;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
+    if (bills.GetString("work_no") != station || bills.GetInt("bill_mode") != 0) continue;
+    ++settled;
+    if (shift > 0 && bills.GetInt("no") == shift) ++stamped;
+    else t->Fail("bill " + bills.GetString("bill_no") + " carries shift " + std::to_string(bills.GetInt("no")));
+  }
+  t->checked += settled;
+  std::printf("day: shift: station %s shift %d, %d ordinary bills, %d stamped with it\n", station.c_str(), shift, settled,
+              stamped);
+}
+
+}  // namespace day
+
+namespace day {
+
+void CheckPrinted(const std::string& printed, const std::string& title, int wanted, Tally* t) {
+  const int n = Occurrences(printed, title);
+  Count(n, wanted, GbkToUtf8(title) + " on the bill printer", t);
+  t->checked += wanted;
+  std::printf("day: bill printer: %zu bytes, %s printed %d times (%d wanted)\n", printed.size(), GbkToUtf8(title).c_str(),
+              n, wanted);
 }
 
 }  // namespace day

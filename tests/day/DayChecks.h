@@ -2,6 +2,7 @@
 // What a day of service left, judged from the files alone: each check logs the counts
 // it compared and adds a line to failures when they differ.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,29 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t);
 void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t);
 // No room of the day still claimed, its working files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
+
+// Every cancel line of the day's bills on exactly one cancel ticket ("取消单") naming its
+// table and dish. The number of cancel lines.
+int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t);
+// Every ordinary bill paid in full: its live payment lines in pay_log.KUV add up to its
+// bill_sum, and so does its logged pay_sum; each of methods (pay_no) took a payment.
+void CheckPayments(const std::vector<std::string>& methods, Tally* t);
+// The shift handed over on station: its workroom.KUV record carries shift number n > 0
+// and every ordinary bill it settled is stamped with n.
+void CheckShift(const std::string& station, Tally* t);
+// A document of the bill printer (its bytes as the printer received them) printed wanted
+// times: title is its heading, e.g. "重印帐单".
+void CheckPrinted(const std::string& printed, const std::string& title, int wanted, Tally* t);
+// Every reversing bill takes back one voided bill: their totals and their lines net to 0.
+// The number of reversing bills.
+int CheckVoids(Tally* t);
+
+// The raw records of the five day logs in folder (a local path), by log name.
+using LogRecords = std::map<std::string, std::multiset<std::string>>;
+LogRecords DayLogRecords(const std::string& folder);
+// After the close: the day's history folder holds every record the day logs held before
+// (records, once each), and the day logs are empty.
+void CheckHistory(const LogRecords& before, const std::string& root, Tally* t);
 
 // The text lines (GBK) of a job file's print-line records.
 std::vector<std::string> JobLines(const std::string& bytes);

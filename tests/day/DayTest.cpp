@@ -1,8 +1,10 @@
 // A day of service on two stations sharing one folder, driven from outside as people
 // drive it: each table opened, ordered (a taste, a set meal, a quota dish, a dish made
 // at the counter, one never ticketed), sent and settled through the screens, the
-// kitchen tickets printed by the stations' spoolers. Then the files alone must show no
-// order line, ticket or bill lost or counted twice. The faulted day kills spoolers at
+// kitchen tickets printed by the stations' spoolers; the clean day goes on with the
+// cashier's part (a table moved, a discount, a rush, a cancel, a void, every bill paid,
+// a reprint, the shift, the day close). Then the files alone must show no order line,
+// ticket, bill or payment lost or counted twice. The faulted day kills spoolers at
 // random moments (seeded) and stops one printer for a while.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
 #include "tests/day/DayRig.h"
 
@@ -66,18 +69,38 @@ TEST(Day, Clean) {
   const std::vector<Table> tables = Tables();
   const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
   std::vector<int> results(tables.size(), -1);
+  int rushAndCancel = -1;
   auto serve = [&](const std::string& station) {
     for (size_t i = 0; i < tables.size(); ++i)
       if (tables[i].station == station)
         results[i] = rig.RunStation(station, day::OrderAndSettleScript(tables[i]), "t" + tables[i].room);
+    if (station == "0002") rushAndCancel = rig.RunStation(station, day::RushAndCancelScript(), "t203");
   };
   std::thread second(serve, "0002");
   serve("0001");
   second.join();
   for (size_t i = 0; i < tables.size(); ++i) EXPECT_EQ(results[i], 0) << tables[i].room;
+  EXPECT_EQ(rushAndCancel, 0);
+  // The cashier's part: 203 moved to 204, discounted, settled, voided and settled again;
+  // every bill paid; a reprint; the shift handed over.
+  for (int result : day::ServeCashierDay(rig)) EXPECT_EQ(result, 0);
   EXPECT_TRUE(rig.PrintFoldersEmpty(90000));
+  std::vector<std::string> rooms = Rooms(tables);
+  rooms.push_back("204");
+  day::Tally t = Check(rig, rooms, 0);
+  EXPECT_EQ(day::CheckCancels(rig.Jobs(), &t), 1);
+  // Cash, 港币 and the member card.
+  day::CheckPayments({"1001", "1002", "2001"}, &t);
+  EXPECT_EQ(day::CheckVoids(&t), 1);
+  day::CheckShift("0001", &t);
+  day::CheckPrinted(rig.Printer("0001", "COM1")->Bytes(), "重印帐单", 1, &t);
+  // The day close moves the day logs to the history folder.
+  const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
+  EXPECT_EQ(rig.RunStation("0001", day::CloseDayScript(), "close"), 0);
   StopSpoolers(spoolers);
-  const day::Tally t = Check(rig, Rooms(tables), 0);
+  day::CheckHistory(day, rig.root(), &t);
+  day::CheckRooms(rooms, rig.root(), &t);
+  std::printf("day: checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
   EXPECT_TRUE(t.failures.empty());
