@@ -1,5 +1,6 @@
 #include "tests/day/DayChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,14 +167,7 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
               std::to_string(found) + " on tickets");
   }
   // Each job printed: its spooler's log names it.
-  std::map<std::string, int> printed;
-  for (const auto& f : fs::directory_iterator(root + "/zovur/print/txt")) {
-    std::ifstream in(f.path());
-    for (std::string line; std::getline(in, line);) {
-      if (line.size() < 20 || line[2] != ':' || line[11] != '\\') continue;
-      ++printed[line.substr(9, 11)];
-    }
-  }
+  std::map<std::string, int> printed = PrintedJobs(root);
   int once = 0, again = 0;
   for (const auto& [key, bytes] : jobs) {
     const int n = printed.count(key) ? printed[key] : 0;
@@ -197,6 +191,53 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
   std::printf("day: tickets: %zu jobs (%d summaries), %d routed lines, %d on their order tickets, %d printed once, "
               "%d printed again, %d waiting\n",
               jobs.size(), summaries, lines, onTickets, once, again, waiting);
+}
+
+std::map<std::string, int> PrintedJobs(const std::string& root) {
+  std::map<std::string, int> printed;
+  for (const auto& f : fs::directory_iterator(root + "/zovur/print/txt")) {
+    std::ifstream in(f.path());
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() < 20 || line[2] != ':' || line[11] != '\\') continue;
+      ++printed[line.substr(9, 11)];
+    }
+  }
+  return printed;
+}
+
+void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keyed, Tally* t) {
+  std::map<std::string, int> wanted, logged;  // room|dish
+  for (const auto& [room, dishes] : keyed)
+    for (const std::string& dish : dishes) ++wanted[room + "|" + dish.substr(0, 4)];
+  CDbf food;
+  if (food.Open(Log("food_log")) != 0) return t->Fail("cannot open food_log");
+  for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1))
+    if (food.GetString("food_grp").empty() && keyed.count(food.GetString("room_no")))
+      ++logged[food.GetString("room_no") + "|" + food.GetString("food_no")];
+  int lines = 0, once = 0;
+  for (const auto& [key, n] : wanted) {
+    const int m = logged.count(key) ? logged[key] : 0;
+    lines += n;
+    once += std::min(n, m);
+    if (m < n) t->lost += n - m;
+    if (m != n) t->Fail("table|dish " + key + ": keyed " + std::to_string(n) + ", logged " + std::to_string(m));
+  }
+  for (const auto& [key, m] : logged) {
+    const int n = wanted.count(key) ? wanted[key] : 0;
+    if (m > n) t->doubled += m - n;
+    if (n == 0) t->Fail("table|dish " + key + ": never keyed, logged " + std::to_string(m));
+  }
+  t->checked += lines;
+  std::printf("day: order lines: %zu tables, %d keyed, %d logged once\n", keyed.size(), lines, once);
+}
+
+void CheckReprintMarks(const std::string& root, const std::string& printerBytes, Tally* t) {
+  int again = 0;
+  for (const auto& [job, n] : PrintedJobs(root)) again += n > 1 ? n - 1 : 0;
+  const int marks = Occurrences(printerBytes, "印机故障自动重印");
+  if (marks < again) t->Fail(std::to_string(again) + " jobs printed again, " + std::to_string(marks) + " reprint marks");
+  t->checked += again;
+  std::printf("day: reprints: %d jobs printed again, %d reprint marks printed\n", again, marks);
 }
 
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t) {

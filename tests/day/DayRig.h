@@ -28,6 +28,12 @@ struct Table {
   std::vector<std::string> dishes;  // dish numbers; "0201+" clicks the first taste after it
 };
 
+// Script lines: the table clicked on its station's map (after the floor key); dishes
+// keyed on the ordering screen; the free table opened, logged in and keyed.
+std::string MapScript(const Table& t);
+std::string KeyScript(const std::vector<std::string>& dishes);
+std::string OpenAndKeyScript(const Table& t);
+
 // The script that opens, orders, sends and settles the table, then lets the station's
 // bill printer finish (real time).
 std::string OrderAndSettleScript(const Table& t);
