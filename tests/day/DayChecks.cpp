@@ -67,6 +67,12 @@ std::vector<std::string> JobLines(const std::string& b) {
 
 void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
   CProc proc;
+  // The sums round as the stations round them: by the shop's own unit.
+  CDbf shop;
+  if (shop.Open("Y:\\zovur\\shop\\shop.KUV") != 0 || shop.RecordCount() == 0) return t->Fail("cannot read shop.KUV");
+  shop.GoTop();
+  round_amt = shop.GetInt("round_amt");
+  round_add = shop.GetInt("round_add");
   for (auto [image, name] : {std::pair{&images.bill_log, "bill_log"}, {&images.food_log, "food_log"},
                              {&images.feel_log, "feel_log"}, {&images.pay_log, "pay_log"}})
     if (CProc::LoadFileImage(image, Log(name), 1) != 0) t->Fail(std::string("cannot load ") + name);
@@ -90,12 +96,7 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
     }
     bill.GoTop();
     for (const char* field : kTotals)
-      if (bill.GetMoney(field) == bills.GetMoney(field)) continue;
-      else if (std::string(field) == "bill_sum" || std::string(field) == "tail")
-        // Open fault: the settlement of a room can log the sum unrounded; reported, not counted.
-        std::printf("day: NOTE bill %s room %s %s: logged %lld, computed %lld\n", no.c_str(), bills.GetString("room_no").c_str(),
-                    field, static_cast<long long>(bills.GetMoney(field)), static_cast<long long>(bill.GetMoney(field)));
-      else
+      if (bill.GetMoney(field) != bills.GetMoney(field))
         t->Fail("bill " + no + " " + field + ": logged " + std::to_string(bills.GetMoney(field)) + ", computed " +
                 std::to_string(bill.GetMoney(field)));
     ++recomputed;
