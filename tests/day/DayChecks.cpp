@@ -206,10 +206,25 @@ std::map<std::string, int> PrintedJobs(const std::string& root) {
   return printed;
 }
 
+std::vector<std::string> OwnLines(const std::vector<std::string>& keyed) {
+  CDbf menu;
+  std::set<std::string> groups;
+  if (menu.Open("Y:\\zovur\\food\\food.KUV") == 0)
+    for (menu.GoTop(); menu.RecordCount() > 0 && !menu.IsEof(); menu.Skip(1))
+      if (menu.GetInt("food_mode") == 2 || menu.GetInt("food_mode") == 3) groups.insert(menu.GetString("food_no"));
+  std::vector<std::string> own;
+  bool grouped = false;
+  for (const std::string& dish : keyed) {
+    if (!grouped) own.push_back(dish);
+    if (groups.count(dish.substr(0, 4))) grouped = true;
+  }
+  return own;
+}
+
 void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keyed, Tally* t) {
   std::map<std::string, int> wanted, logged;  // room|dish
   for (const auto& [room, dishes] : keyed)
-    for (const std::string& dish : dishes) ++wanted[room + "|" + dish.substr(0, 4)];
+    for (const std::string& dish : OwnLines(dishes)) ++wanted[room + "|" + dish.substr(0, 4)];
   CDbf food;
   if (food.Open(Log("food_log")) != 0) return t->Fail("cannot open food_log");
   for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1))
@@ -232,13 +247,18 @@ void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keye
   std::printf("day: order lines: %zu tables, %d keyed, %d logged once\n", keyed.size(), lines, once);
 }
 
-void CheckReprintMarks(const std::string& root, const std::string& printerBytes, Tally* t) {
-  int again = 0;
-  for (const auto& [job, n] : PrintedJobs(root)) again += n > 1 ? n - 1 : 0;
-  const int marks = Occurrences(printerBytes, "印机故障自动重印");
-  if (marks < again) t->Fail(std::to_string(again) + " jobs printed again, " + std::to_string(marks) + " reprint marks");
+void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const std::string& root, Tally* t) {
+  int again = 0, marked = 0;
+  for (const auto& [job, n] : PrintedJobs(root)) {
+    if (n < 2) continue;
+    ++again;
+    const auto it = lastJobs.find(job);
+    const std::vector<std::string> lines = it == lastJobs.end() ? std::vector<std::string>() : JobLines(it->second);
+    if (lines.size() > 2 && Contains(lines[1], "重印") && Contains(lines[2], "印机故障自动重印")) ++marked;
+    else t->Fail("job " + job + " printed " + std::to_string(n) + " times without its reprint mark");
+  }
   t->checked += again;
-  std::printf("day: reprints: %d jobs printed again, %d reprint marks printed\n", again, marks);
+  std::printf("day: reprints: %d jobs printed again, %d carried the reprint mark\n", again, marked);
 }
 
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t) {

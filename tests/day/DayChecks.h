@@ -25,12 +25,15 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
 // No room of the day still claimed, its working files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
 
+// The keyed dishes that make order lines of their own: a dish keyed after a set meal or a
+// banquet on the same screen joins it (it opens a group until the next send).
+std::vector<std::string> OwnLines(const std::vector<std::string>& keyed);
 // Every dish keyed at each table ("0201+" is dish 0201 with a taste) in food_log.KUV
 // exactly as often as keyed, a set meal's parts apart.
 void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keyed, Tally* t);
-// Jobs printed again carry the reprint mark: the printers received the mark at least as
-// often as the spoolers' logs name a job more than once.
-void CheckReprintMarks(const std::string& root, const std::string& printerBytes, Tally* t);
+// Every job printed more than once was marked for reprint before it printed again: its
+// last seen bytes carry the reprint mark.
+void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const std::string& root, Tally* t);
 // Times each job ("<printer>\<name>") is named in the spoolers' logs.
 std::map<std::string, int> PrintedJobs(const std::string& root);
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "storage/Dbf.h"
+#include "tests/day/DayChecks.h"
 
 namespace day {
 namespace {
@@ -49,7 +50,7 @@ TableFiles ReadTable(const Table& t) {
       ++held[food.GetString("food_no")];
       if (food.GetInt("sent") < 2) ++f.unsent;
     }
-  for (const std::string& keyed : t.dishes)
+  for (const std::string& keyed : OwnLines(t.dishes))
     if (held[Dish(keyed)] > 0) --held[Dish(keyed)];
     else f.missing.push_back(keyed);
   return f;
@@ -120,7 +121,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
           fail(name + " table " + t.room + " never took effect");
           break;
         }
-        act(t, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 4000 : 2500);
+        act(t, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 1500 : 1000);
       }
     }
     if (i == stopAt) {

@@ -179,17 +179,26 @@ void DayRig::CaptureJobs() {
         if (f.path().extension() != ".KUV") continue;
         const uintmax_t size = fs::file_size(f.path(), ec);
         if (ec || size == 0) continue;
+        const fs::file_time_type time = fs::last_write_time(f.path(), ec);
         const std::string key = folder.path().filename().string() + "\\" + f.path().stem().string();
         std::lock_guard<std::mutex> lock(jobsMutex_);
-        if (sizes_[key] == size) continue;  // read again only when it changed
+        if (sizes_[key] == size && times_[key] == time) continue;  // read again only when it changed
         const std::string bytes = ReadAll(f.path());
         if (bytes.size() != size) continue;
+        times_[key] = time;
+        last_[key] = bytes;
+        if (sizes_[key] == size) continue;
         sizes_[key] = size;
         jobs_[key] = bytes;
       }
     }
     Pause(10);
   }
+}
+
+std::map<std::string, std::string> DayRig::LastJobs() {
+  std::lock_guard<std::mutex> lock(jobsMutex_);
+  return last_;
 }
 
 std::map<std::string, std::string> DayRig::Jobs() {

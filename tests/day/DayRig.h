@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ class DayRig {
 
   // Job files seen in the print folders: "<printer>\<name>" -> their bytes when first whole.
   std::map<std::string, std::string> Jobs();
+  // The same jobs as last seen before they went (a job handed back carries its marks).
+  std::map<std::string, std::string> LastJobs();
 
  private:
   std::string WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
@@ -73,6 +76,8 @@ class DayRig {
   std::mutex jobsMutex_;
   std::map<std::string, std::string> jobs_;
   std::map<std::string, uintmax_t> sizes_;
+  std::map<std::string, std::string> last_;
+  std::map<std::string, std::filesystem::file_time_type> times_;
   std::atomic<bool> capturing_{true};
   std::thread capture_;
 };

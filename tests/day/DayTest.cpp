@@ -104,10 +104,7 @@ TEST(Day, Faulted) {
   std::map<std::string, std::vector<std::string>> keyed;
   for (const Table& table : tables) keyed[table.room] = table.dishes;
   day::CheckOrderLines(keyed, &t);
-  std::string printed;
-  for (const char* station : {"0001", "0002"})
-    for (const char* port : {"COM1", "COM2", "COM3", "COM4", "COM5"}) printed += rig.Printer(station, port)->Bytes();
-  day::CheckReprintMarks(rig.root(), printed, &t);
+  day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
   std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
