@@ -121,7 +121,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
           fail(name + " table " + t.room + " never took effect");
           break;
         }
-        act(t, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 1500 : 1000);
+        act(t, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
       }
     }
     if (i == stopAt) {

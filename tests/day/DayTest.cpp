@@ -2,8 +2,8 @@
 // drive it: each table opened, ordered (a taste, a set meal, a quota dish, a dish made
 // at the counter, one never ticketed), sent and settled through the screens, the
 // kitchen tickets printed by the stations' spoolers. Then the files alone must show no
-// order line, ticket or bill lost or counted twice. The faulted day kills spoolers at
-// random moments (seeded) and stops one printer for a while.
+// order line, ticket or bill lost or counted twice. The faulted day kills station
+// screens and spoolers at random moments (seeded) and stops one printer for a while.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
