@@ -206,6 +206,31 @@ std::map<std::string, int> PrintedJobs(const std::string& root) {
   return printed;
 }
 
+void CheckPaidOnce(const std::vector<std::string>& rooms, Tally* t) {
+  const std::set<std::string> ours(rooms.begin(), rooms.end());
+  std::map<std::string, int64_t> due;  // bill number -> its sum
+  CDbf bills, pays;
+  if (bills.Open(Log("bill_log")) != 0 || pays.Open(Log("pay_log")) != 0) return t->Fail("cannot open bill_log or pay_log");
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1))
+    if (ours.count(bills.GetString("room_no"))) due[bills.GetString("bill_no")] = bills.GetMoney("bill_sum");
+  std::map<std::string, int> lines;
+  std::map<std::string, int64_t> paid;
+  for (pays.GoTop(); pays.RecordCount() > 0 && !pays.IsEof(); pays.Skip(1)) {
+    ++lines[pays.GetString("bill_no")];
+    paid[pays.GetString("bill_no")] += pays.GetMoney("pay_money");
+  }
+  int once = 0;
+  for (const auto& [no, sum] : due) {
+    const int n = lines.count(no) ? lines[no] : 0;
+    if (n == 0) ++t->lost;
+    if (n > 1) ++t->doubled;
+    if (n == 1 && paid[no] == sum) ++once;
+    else t->Fail("bill " + no + ": " + std::to_string(n) + " payments of " + std::to_string(paid[no]) + " for " + std::to_string(sum));
+  }
+  t->checked += static_cast<int>(due.size());
+  std::printf("day: payments: %zu bills, %d paid once in full\n", due.size(), once);
+}
+
 std::vector<std::string> OwnLines(const std::vector<std::string>& keyed) {
   CDbf menu;
   std::set<std::string> groups;

@@ -25,6 +25,9 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
 // No room of the day still claimed, its working files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
 
+// Each bill of the tables paid by exactly one payment line in pay_log.KUV whose money is
+// the bill's sum.
+void CheckPaidOnce(const std::vector<std::string>& rooms, Tally* t);
 // The keyed dishes that make order lines of their own: a dish keyed after a set meal or a
 // banquet on the same screen joins it (it opens a group until the next send).
 std::vector<std::string> OwnLines(const std::vector<std::string>& keyed);

@@ -27,7 +27,7 @@ bool OpenRoomFile(const std::string& kind, const std::string& room, CDbf* table)
 std::string Describe(const TableFiles& f) {
   std::ostringstream s;
   s << "bills " << f.bills << ", " << (f.open ? "open" : "free") << ", " << f.lines << " lines, " << f.unsent
-    << " unsent, " << f.missing.size() << " to key";
+    << " unsent, " << f.missing.size() << " to key, " << f.payments << " payments";
   return s.str();
 }
 
@@ -38,7 +38,19 @@ TableFiles ReadTable(const Table& t) {
   CDbf log;
   if (log.Open("Y:\\zovur\\day\\bill_log.KUV") == 0)
     for (log.GoTop(); log.RecordCount() > 0 && !log.IsEof(); log.Skip(1))
-      if (log.GetString("room_no") == t.room) ++f.bills;
+      if (log.GetString("room_no") == t.room) {
+        ++f.bills;
+        f.billNo = log.GetString("bill_no");
+        f.billRow = static_cast<int>(log.RecNo());
+        f.billSum = log.GetMoney("bill_sum");
+      }
+  CDbf pay;
+  if (!f.billNo.empty() && pay.Open("Y:\\zovur\\day\\pay_log.KUV") == 0)
+    for (pay.GoTop(); pay.RecordCount() > 0 && !pay.IsEof(); pay.Skip(1))
+      if (pay.GetString("bill_no") == f.billNo) {
+        ++f.payments;
+        f.paid += pay.GetMoney("pay_money");
+      }
   CDbf bill;
   f.open = OpenRoomFile("bill", t.room, &bill) && bill.RecordCount() > 0;
   std::map<std::string, int> held;
@@ -69,6 +81,17 @@ std::string ResumeScript(const Table& t, const TableFiles& f, bool settle) {
   return s + "click 751 103\nwait 1000\n" + KeyScript(f.missing) + "click 751 103\nwait 1000\nsleep 1000\n";
 }
 
+std::string PayScript(const TableFiles& f) {
+  std::ostringstream s;
+  s << "# bill " << f.billNo << " paid\nwait 1000\nclick 110 183\nwait 500\n";
+  // 请登录 with the cashier's card, 收银, the bill's row, 付款 and 人民币 with the amount
+  // due, then the key at the bottom right that hands the payment over.
+  s << "click 690 108\nwait 500\nkeys ;9000000002?\nkey Return\nwait 1000\nclick 638 452\nwait 1000\n";
+  s << "click 300 " << 73 + 45 * (f.billRow - 1) << "\nwait 300\nkey 1\nsleep 200\nkey 1\nwait 500\nkey Return\nwait 500\n";
+  s << "click 751 520\nwait 1000\nsleep 1000\n";
+  return s.str();
+}
+
 FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random) {
   FaultCount c;
   std::map<std::string, pid_t> spoolers = {{"0001", rig.StartSpoolers("0001")}, {"0002", rig.StartSpoolers("0002")}};
@@ -78,8 +101,8 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
     c.failures.push_back(what);
     std::printf("day: FAILED %s\n", what.c_str());
   };
-  auto act = [&](const Table& t, const std::string& name, const std::string& script, int span) {
-    const pid_t pid = rig.StartStation(t.station, script, "t" + t.room + "-" + std::to_string(++runs));
+  auto act = [&](const Table& t, const std::string& station, const std::string& name, const std::string& script, int span) {
+    const pid_t pid = rig.StartStation(station, script, "t" + t.room + "-" + std::to_string(++runs));
     const unsigned fault = random() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
     const int after = static_cast<int>(random() % static_cast<unsigned>(span));
     if (fault < 3) {
@@ -88,7 +111,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
       if (fault < 2) {
         kill(pid, SIGKILL);
         ++c.screens;
-        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c.kills, t.station.c_str(),
+        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c.kills, station.c_str(),
                     after, name.c_str(), t.room.c_str());
       } else {
         const std::string victim = random() % 2 == 0 ? "0001" : "0002";
@@ -108,11 +131,13 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
       std::printf("day: printer 0001/COM2 stops answering during table %s\n", t.room.c_str());
       rig.Printer("0001", "COM2")->StopReading(true);
     }
-    for (const bool settle : {false, true}) {
-      const std::string name = settle ? "settle" : "order";
+    for (const std::string name : {"order", "settle", "pay"}) {
+      const bool settle = name == "settle";
       for (int attempt = 0;; ++attempt) {
         const TableFiles f = ReadTable(t);
-        if (settle ? f.bills > 0 : f.bills > 0 || (f.open && f.missing.empty() && f.unsent == 0)) break;
+        if (name == "order" && (f.bills > 0 || (f.open && f.missing.empty() && f.unsent == 0))) break;
+        if (settle && f.bills > 0) break;
+        if (name == "pay" && (f.bills == 0 || (f.payments > 0 && f.paid >= f.billSum))) break;
         if (attempt > 0) {
           ++c.reruns;
           std::printf("day: %s table %s not done (%s): again\n", name.c_str(), t.room.c_str(), Describe(f).c_str());
@@ -121,7 +146,8 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
           fail(name + " table " + t.room + " never took effect");
           break;
         }
-        act(t, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
+        if (name == "pay") act(t, "0001", name, PayScript(f), 700);
+        else act(t, t.station, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
       }
     }
     if (i == stopAt) {

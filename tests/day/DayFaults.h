@@ -1,6 +1,6 @@
 #pragma once
 // The faulted day as short actions a person takes at a station (open, order and send a
-// table; settle it), with the station's screens or a spooler killed at random moments.
+// table; settle it; pay its bill), with the station's screens or a spooler killed at random moments.
 // After each kill the driver reads the files, as a person reads the screen, and runs
 // the action again only where it did not take effect.
 #include <random>
@@ -18,14 +18,21 @@ struct TableFiles {
   int lines = 0;      // ordered lines in its working food file (set components apart)
   int unsent = 0;     // lines there not yet on a ticket (sent below 2)
   std::vector<std::string> missing;  // keyed dishes the file does not hold
+  std::string billNo;                // its (last) bill
+  int billRow = 0;                   // that bill's place in bill_log.KUV, from 1
+  long long billSum = 0;
+  int payments = 0;                  // payment lines of the bill in pay_log.KUV
+  long long paid = 0;
 };
 TableFiles ReadTable(const Table& t);
 
 // The scripts of the actions: a free table opened, keyed and sent (送单看帐); an open
 // table reached from the map (its bill view, the manager's card swiped) to key what is
-// missing through 点菜, to send what waits (送单), or to settle (结帐).
+// missing through 点菜, to send what waits (送单), or to settle (结帐); its bill paid in
+// cash at 收银 on station 0001 by the cashier, the amount due taken as it stands.
 std::string OrderScript(const Table& t);
 std::string ResumeScript(const Table& t, const TableFiles& f, bool settle);
+std::string PayScript(const TableFiles& f);
 
 struct FaultCount {
   int kills = 0;     // processes killed

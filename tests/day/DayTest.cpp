@@ -86,7 +86,7 @@ TEST(Day, Clean) {
   EXPECT_GT(t.checked, 0);
 }
 
-// The same tables as short actions, one after another, while a station's screens or a
+// The same tables as short actions (order, settle, pay), one after another, while a station's screens or a
 // spooler are killed at random moments and started again, each action run again only
 // where the files show it did not take effect; the hot-dish printer stops answering for
 // a while.
@@ -105,6 +105,7 @@ TEST(Day, Faulted) {
   for (const Table& table : tables) keyed[table.room] = table.dishes;
   day::CheckOrderLines(keyed, &t);
   day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
+  day::CheckPaidOnce(Rooms(tables), &t);
   std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
