@@ -128,7 +128,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
   for (size_t i = 0; i < tables.size(); ++i) {
     const Table& t = tables[i];
     if (i == stopAt) {
-      std::printf("day: printer 0001/COM2 stops answering during table %s\n", t.room.c_str());
+      std::printf("day: printer 0001/COM2 stops answering while table %s is ordered\n", t.room.c_str());
       rig.Printer("0001", "COM2")->StopReading(true);
     }
     for (const std::string name : {"order", "settle", "pay"}) {
@@ -149,10 +149,11 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
         if (name == "pay") act(t, "0001", name, PayScript(f), 700);
         else act(t, t.station, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
       }
-    }
-    if (i == stopAt) {
-      Pause(4000);
-      rig.Printer("0001", "COM2")->StopReading(false);
+      if (i == stopAt && name == "order") {
+        // The printer answers again a while after the table's tickets were sent.
+        Pause(4000);
+        rig.Printer("0001", "COM2")->StopReading(false);
+      }
     }
   }
   // A settlement killed after its bill was logged is finished by whoever next opens the

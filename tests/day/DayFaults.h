@@ -43,7 +43,8 @@ struct FaultCount {
 
 // Serves the tables one action after another, killing at random (seeded) a station's
 // screens during an action or a spooler, starting them again; the printer 0001/COM2
-// stops answering during one table. Ends with each station's bill printer drained.
+// stops answering while one table is ordered. Ends with each station's bill printer
+// drained and the spoolers stopped.
 FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random);
 
 }  // namespace day
