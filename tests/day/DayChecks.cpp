@@ -1,5 +1,6 @@
 #include "tests/day/DayChecks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -196,14 +197,7 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
               std::to_string(found) + " on tickets");
   }
   // Each job printed: its spooler's log names it.
-  std::map<std::string, int> printed;
-  for (const auto& f : fs::directory_iterator(root + "/zovur/print/txt")) {
-    std::ifstream in(f.path());
-    for (std::string line; std::getline(in, line);) {
-      if (line.size() < 20 || line[2] != ':' || line[11] != '\\') continue;
-      ++printed[line.substr(9, 11)];
-    }
-  }
+  std::map<std::string, int> printed = PrintedJobs(root);
   int once = 0, again = 0;
   for (const auto& [key, bytes] : jobs) {
     const int n = printed.count(key) ? printed[key] : 0;
@@ -227,6 +221,98 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
   std::printf("day: tickets: %zu jobs (%d summaries), %d routed lines, %d on their order tickets, %d printed once, "
               "%d printed again, %d waiting\n",
               jobs.size(), summaries, lines, onTickets, once, again, waiting);
+}
+
+std::map<std::string, int> PrintedJobs(const std::string& root) {
+  std::map<std::string, int> printed;
+  for (const auto& f : fs::directory_iterator(root + "/zovur/print/txt")) {
+    std::ifstream in(f.path());
+    for (std::string line; std::getline(in, line);) {
+      if (line.size() < 20 || line[2] != ':' || line[11] != '\\') continue;
+      ++printed[line.substr(9, 11)];
+    }
+  }
+  return printed;
+}
+
+void CheckPaidOnce(const std::vector<std::string>& rooms, Tally* t) {
+  const std::set<std::string> ours(rooms.begin(), rooms.end());
+  std::map<std::string, int64_t> due;  // bill number -> its sum
+  CDbf bills, pays;
+  if (bills.Open(Log("bill_log")) != 0 || pays.Open(Log("pay_log")) != 0) return t->Fail("cannot open bill_log or pay_log");
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1))
+    if (ours.count(bills.GetString("room_no"))) due[bills.GetString("bill_no")] = bills.GetMoney("bill_sum");
+  std::map<std::string, int> lines;
+  std::map<std::string, int64_t> paid;
+  for (pays.GoTop(); pays.RecordCount() > 0 && !pays.IsEof(); pays.Skip(1)) {
+    ++lines[pays.GetString("bill_no")];
+    paid[pays.GetString("bill_no")] += pays.GetMoney("pay_money");
+  }
+  int once = 0;
+  for (const auto& [no, sum] : due) {
+    const int n = lines.count(no) ? lines[no] : 0;
+    if (n == 0) ++t->lost;
+    if (n > 1) ++t->doubled;
+    if (n == 1 && paid[no] == sum) ++once;
+    else t->Fail("bill " + no + ": " + std::to_string(n) + " payments of " + std::to_string(paid[no]) + " for " + std::to_string(sum));
+  }
+  t->checked += static_cast<int>(due.size());
+  std::printf("day: payments: %zu bills, %d paid once in full\n", due.size(), once);
+}
+
+std::vector<std::string> OwnLines(const std::vector<std::string>& keyed) {
+  CDbf menu;
+  std::set<std::string> groups;
+  if (menu.Open("Y:\\zovur\\food\\food.KUV") == 0)
+    for (menu.GoTop(); menu.RecordCount() > 0 && !menu.IsEof(); menu.Skip(1))
+      if (menu.GetInt("food_mode") == 2 || menu.GetInt("food_mode") == 3) groups.insert(menu.GetString("food_no"));
+  std::vector<std::string> own;
+  bool grouped = false;
+  for (const std::string& dish : keyed) {
+    if (!grouped) own.push_back(dish);
+    if (groups.count(dish.substr(0, 4))) grouped = true;
+  }
+  return own;
+}
+
+void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keyed, Tally* t) {
+  std::map<std::string, int> wanted, logged;  // room|dish
+  for (const auto& [room, dishes] : keyed)
+    for (const std::string& dish : OwnLines(dishes)) ++wanted[room + "|" + dish.substr(0, 4)];
+  CDbf food;
+  if (food.Open(Log("food_log")) != 0) return t->Fail("cannot open food_log");
+  for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1))
+    if (food.GetString("food_grp").empty() && keyed.count(food.GetString("room_no")))
+      ++logged[food.GetString("room_no") + "|" + food.GetString("food_no")];
+  int lines = 0, once = 0;
+  for (const auto& [key, n] : wanted) {
+    const int m = logged.count(key) ? logged[key] : 0;
+    lines += n;
+    once += std::min(n, m);
+    if (m < n) t->lost += n - m;
+    if (m != n) t->Fail("table|dish " + key + ": keyed " + std::to_string(n) + ", logged " + std::to_string(m));
+  }
+  for (const auto& [key, m] : logged) {
+    const int n = wanted.count(key) ? wanted[key] : 0;
+    if (m > n) t->doubled += m - n;
+    if (n == 0) t->Fail("table|dish " + key + ": never keyed, logged " + std::to_string(m));
+  }
+  t->checked += lines;
+  std::printf("day: order lines: %zu tables, %d keyed, %d logged once\n", keyed.size(), lines, once);
+}
+
+void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const std::string& root, Tally* t) {
+  int again = 0, marked = 0;
+  for (const auto& [job, n] : PrintedJobs(root)) {
+    if (n < 2) continue;
+    ++again;
+    const auto it = lastJobs.find(job);
+    const std::vector<std::string> lines = it == lastJobs.end() ? std::vector<std::string>() : JobLines(it->second);
+    if (lines.size() > 2 && Contains(lines[1], "重印") && Contains(lines[2], "印机故障自动重印")) ++marked;
+    else t->Fail("job " + job + " printed " + std::to_string(n) + " times without its reprint mark");
+  }
+  t->checked += again;
+  std::printf("day: reprints: %d jobs printed again, %d carried the reprint mark\n", again, marked);
 }
 
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t) {

@@ -48,6 +48,20 @@ LogRecords DayLogRecords(const std::string& folder);
 // After the close: the day's history folder holds every record the day logs held before
 // (records, once each), and the day logs are empty.
 void CheckHistory(const LogRecords& before, const std::string& root, Tally* t);
+// Each bill of the tables paid by exactly one payment line in pay_log.KUV whose money is
+// the bill's sum.
+void CheckPaidOnce(const std::vector<std::string>& rooms, Tally* t);
+// The keyed dishes that make order lines of their own: a dish keyed after a set meal or a
+// banquet on the same screen joins it (it opens a group until the next send).
+std::vector<std::string> OwnLines(const std::vector<std::string>& keyed);
+// Every dish keyed at each table ("0201+" is dish 0201 with a taste) in food_log.KUV
+// exactly as often as keyed, a set meal's parts apart.
+void CheckOrderLines(const std::map<std::string, std::vector<std::string>>& keyed, Tally* t);
+// Every job printed more than once was marked for reprint before it printed again: its
+// last seen bytes carry the reprint mark.
+void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const std::string& root, Tally* t);
+// Times each job ("<printer>\<name>") is named in the spoolers' logs.
+std::map<std::string, int> PrintedJobs(const std::string& root);
 
 // The text lines (GBK) of a job file's print-line records.
 std::vector<std::string> JobLines(const std::string& bytes);

@@ -30,19 +30,31 @@ std::string ReadAll(const fs::path& p) {
 
 }  // namespace
 
-std::string OrderAndSettleScript(const Table& t) {
+std::string MapScript(const Table& t) {
   std::ostringstream s;
   s << "# " << t.station << " serves table " << t.room << "\n";
   s << "wait 1000\nclick 110 183\nwait 500\n";
   if (!t.floorClick.empty()) s << "click " << t.floorClick << "\nwait 500\n";
-  s << "click " << t.x << " " << t.y << "\nkeys " << t.login << "\nkeys 4\nkey Return\nwait 1000\n";
-  for (const std::string& dish : t.dishes) {
+  s << "click " << t.x << " " << t.y << "\n";
+  return s.str();
+}
+
+std::string KeyScript(const std::vector<std::string>& dishes) {
+  std::ostringstream s;
+  for (const std::string& dish : dishes) {
     s << "keys " << dish.substr(0, 4) << "\nwait 200\n";
     if (dish.size() > 4) s << "click 220 485\nwait 200\n";  // the first taste of the dish
   }
-  // 送单结帐, its question answered, then real time for the bill printer.
-  s << "click 751 192\nwait 1000\nkey Return\nwait 3000\nsleep 2000\n";
   return s.str();
+}
+
+std::string OpenAndKeyScript(const Table& t) {
+  return MapScript(t) + "keys " + t.login + "\nkeys 4\nkey Return\nwait 1000\n" + KeyScript(t.dishes);
+}
+
+std::string OrderAndSettleScript(const Table& t) {
+  // 送单结帐, its question answered, then real time for the bill printer.
+  return OpenAndKeyScript(t) + "click 751 192\nwait 1000\nkey Return\nwait 3000\nsleep 2000\n";
 }
 
 DayRig::DayRig() {
@@ -167,17 +179,26 @@ void DayRig::CaptureJobs() {
         if (f.path().extension() != ".KUV") continue;
         const uintmax_t size = fs::file_size(f.path(), ec);
         if (ec || size == 0) continue;
+        const fs::file_time_type time = fs::last_write_time(f.path(), ec);
         const std::string key = folder.path().filename().string() + "\\" + f.path().stem().string();
         std::lock_guard<std::mutex> lock(jobsMutex_);
-        if (sizes_[key] == size) continue;  // read again only when it changed
+        if (sizes_[key] == size && times_[key] == time) continue;  // read again only when it changed
         const std::string bytes = ReadAll(f.path());
         if (bytes.size() != size) continue;
+        times_[key] = time;
+        last_[key] = bytes;
+        if (sizes_[key] == size) continue;
         sizes_[key] = size;
         jobs_[key] = bytes;
       }
     }
     Pause(10);
   }
+}
+
+std::map<std::string, std::string> DayRig::LastJobs() {
+  std::lock_guard<std::mutex> lock(jobsMutex_);
+  return last_;
 }
 
 std::map<std::string, std::string> DayRig::Jobs() {

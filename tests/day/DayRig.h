@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,12 @@ struct Table {
   std::string login;    // staff number and password keys
   std::vector<std::string> dishes;  // dish numbers; "0201+" clicks the first taste after it
 };
+
+// Script lines: the table clicked on its station's map (after the floor key); dishes
+// keyed on the ordering screen; the free table opened, logged in and keyed.
+std::string MapScript(const Table& t);
+std::string KeyScript(const std::vector<std::string>& dishes);
+std::string OpenAndKeyScript(const Table& t);
 
 // The script that opens, orders, sends and settles the table, then lets the station's
 // bill printer finish (real time).
@@ -55,6 +62,8 @@ class DayRig {
 
   // Job files seen in the print folders: "<printer>\<name>" -> their bytes when first whole.
   std::map<std::string, std::string> Jobs();
+  // The same jobs as last seen before they went (a job handed back carries its marks).
+  std::map<std::string, std::string> LastJobs();
 
  private:
   std::string WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
@@ -67,6 +76,8 @@ class DayRig {
   std::mutex jobsMutex_;
   std::map<std::string, std::string> jobs_;
   std::map<std::string, uintmax_t> sizes_;
+  std::map<std::string, std::string> last_;
+  std::map<std::string, std::filesystem::file_time_type> times_;
   std::atomic<bool> capturing_{true};
   std::thread capture_;
 };

@@ -4,14 +4,15 @@
 // kitchen tickets printed by the stations' spoolers; the clean day goes on with the
 // cashier's part (a table moved, a discount, a rush, a cancel, a void, every bill paid,
 // a reprint, the shift, the day close). Then the files alone must show no order line,
-// ticket, bill or payment lost or counted twice. The faulted day kills spoolers at
-// random moments (seeded) and stops one printer for a while.
+// ticket, bill or payment lost or counted twice. The faulted day kills station screens
+// and spoolers at random moments (seeded) and stops one printer for a while.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
+#include "tests/day/DayFaults.h"
 #include "tests/day/DayRig.h"
 
 namespace {
@@ -107,8 +109,10 @@ TEST(Day, Clean) {
   EXPECT_GT(t.checked, 0);
 }
 
-// The same tables one after another while spoolers are killed at random moments and
-// started again, and the hot-dish printer stops answering for a while.
+// The same tables as short actions (order, settle, pay), one after another, while a station's screens or a
+// spooler are killed at random moments and started again, each action run again only
+// where the files show it did not take effect; the hot-dish printer stops answering for
+// a while.
 TEST(Day, Faulted) {
   const char* given = std::getenv("KUV_DAY_SEED");
   const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
@@ -116,37 +120,16 @@ TEST(Day, Faulted) {
   std::mt19937 random(seed);
   DayRig rig;
   const std::vector<Table> tables = Tables();
-  std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
-  int kills = 0;
-  const size_t stopAt = random() % tables.size();
-  for (size_t i = 0; i < tables.size(); ++i) {
-    const Table& table = tables[i];
-    const pid_t pid = rig.StartStation(table.station, day::OrderAndSettleScript(table), "t" + table.room);
-    if (i == stopAt) {
-      std::printf("day: printer 0001/COM2 stops answering during table %s\n", table.room.c_str());
-      rig.Printer("0001", "COM2")->StopReading(true);
-    }
-    // A spooler killed at a random moment of this table's service, and started again.
-    const size_t victim = random() % spoolers.size();
-    const int after = static_cast<int>(random() % 9000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(after));
-    kill(spoolers[victim], SIGKILL);
-    DayRig::Wait(spoolers[victim], 10000);
-    ++kills;
-    std::printf("day: kill %d: spooler of station %s after %d ms of table %s\n", kills, victim == 0 ? "0001" : "0002",
-                after, table.room.c_str());
-    spoolers[victim] = rig.StartSpoolers(victim == 0 ? "0001" : "0002");
-    EXPECT_EQ(DayRig::Wait(pid, 120000), 0) << table.room;
-    if (i == stopAt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(4000));
-      rig.Printer("0001", "COM2")->StopReading(false);
-    }
-  }
-  EXPECT_TRUE(rig.PrintFoldersEmpty(120000));
-  StopSpoolers(spoolers);
-  std::printf("day: kills survived %d\n", kills);
+  const day::FaultCount faults = day::RunFaultedDay(rig, tables, random);
+  EXPECT_TRUE(faults.failures.empty());
   // At most the ticket in hand printed again per kill and per stop of the printer.
-  const day::Tally t = Check(rig, Rooms(tables), kills + 1);
+  day::Tally t = Check(rig, Rooms(tables), faults.kills + 1);
+  std::map<std::string, std::vector<std::string>> keyed;
+  for (const Table& table : tables) keyed[table.room] = table.dishes;
+  day::CheckOrderLines(keyed, &t);
+  day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
+  day::CheckPaidOnce(Rooms(tables), &t);
+  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
   EXPECT_TRUE(t.failures.empty());
