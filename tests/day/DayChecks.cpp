@@ -181,6 +181,9 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
       ++wanted[printer + "|" + food.GetString("room_no") + "|" + food.GetString("food_namc")];
     }
   int lines = 0, onTickets = 0;
+  // A station killed between saving a ticket and marking its lines sent sends them again
+  // when the table is taken up: the ticket in hand, one per kill at most.
+  std::map<std::string, int> resent;  // printer|room -> lines on tickets beyond the logged
   for (const auto& [key, n] : wanted) {
     const size_t a = key.find('|'), b = key.find('|', a + 1);
     const std::string printer = key.substr(0, a), room = key.substr(a + 1, b - a - 1), dish = key.substr(b + 1);
@@ -191,11 +194,19 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
     lines += n;
     onTickets += std::min(found, n);
     if (found < n) t->lost += n - found;
-    if (found > n) t->doubled += found - n;
+    if (found > n) {
+      resent[printer + "|" + room] += found - n;
+      continue;
+    }
     if (found != n)
       t->Fail("printer " + printer + " table " + room + " " + GbkToUtf8(dish) + ": " + std::to_string(n) + " lines, " +
               std::to_string(found) + " on tickets");
   }
+  if (static_cast<int>(resent.size()) > extra)
+    for (const auto& [group, n] : resent) {
+      t->doubled += n;
+      t->Fail("printer|table " + group + ": " + std::to_string(n) + " lines on tickets again, beyond one ticket per kill");
+    }
   // Each job printed: its spooler's log names it.
   std::map<std::string, int> printed = PrintedJobs(root);
   int once = 0, again = 0;
@@ -218,9 +229,9 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
         if (f.path().extension() == ".KUV") ++waiting;
   if (waiting != 0) t->Fail(std::to_string(waiting) + " jobs still waiting to print");
   t->checked += static_cast<int>(jobs.size()) + lines;
-  std::printf("day: tickets: %zu jobs (%d summaries), %d routed lines, %d on their order tickets, %d printed once, "
-              "%d printed again, %d waiting\n",
-              jobs.size(), summaries, lines, onTickets, once, again, waiting);
+  std::printf("day: tickets: %zu jobs (%d summaries), %d routed lines, %d on their order tickets, %zu tickets sent "
+              "again after a kill, %d printed once, %d printed again, %d waiting\n",
+              jobs.size(), summaries, lines, onTickets, resent.size(), once, again, waiting);
 }
 
 std::map<std::string, int> PrintedJobs(const std::string& root) {

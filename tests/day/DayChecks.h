@@ -19,9 +19,10 @@ struct Tally {
 // Every settled table in bill_log.KUV exactly once, with totals that the bill
 // computation gives again from its logged lines; every line of it sent.
 void CheckBills(const std::vector<std::string>& rooms, Tally* t);
-// Every sent order line on exactly one order ticket (job) of its routed printer; every
-// job printed (named in its spooler's log) once, or at most extra times more; no job
-// left waiting.
+// Every sent order line on exactly one order ticket (job) of its routed printer, but for
+// at most extra tickets sent again (a station killed between saving a ticket and marking
+// its lines sent); every job printed (named in its spooler's log) once, or at most extra
+// times more; no job left waiting.
 void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t);
 // No room of the day still claimed, its working files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
