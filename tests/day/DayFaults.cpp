@@ -1,6 +1,7 @@
 #include "tests/day/DayFaults.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -159,16 +160,26 @@ class Actions {
     Finish(pid, name + " table " + room);
   }
 
-  // The screens killed at a moment between from and to ms of the start, where the action writes.
-  void ActKilled(const std::string& station, const std::string& name, const std::string& script, int from, int to) {
+  // The screens killed within span ms of the action's first change to the shop's files
+  // (its writes follow within a few tens of ms, at a pace no fixed delay from the start
+  // would meet on a loaded machine).
+  void ActKilled(const std::string& station, const std::string& name, const std::string& script, int span) {
+    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
+    const std::map<std::string, std::string> before = Stamps();
     const pid_t pid = rig_.StartStation(station, script, name + "-" + std::to_string(++runs_));
-    const int after = from + static_cast<int>(random_() % static_cast<unsigned>(to - from));
-    Pause(after);
-    kill(pid, SIGKILL);
-    ++c_.kills;
-    ++c_.screens;
-    std::printf("day: kill %d: screens of station %s after %d ms of %s\n", c_.kills, station.c_str(), after,
-                name.c_str());
+    int waited = 0;
+    for (; waited < 30000 && Stamps() == before && waitpid(pid, nullptr, WNOHANG) == 0; ++waited) Pause(1);
+    if (Stamps() == before) {
+      Fail(name + " wrote nothing");
+      kill(pid, SIGKILL);
+    } else {
+      Pause(after);
+      kill(pid, SIGKILL);
+      ++c_.kills;
+      ++c_.screens;
+      std::printf("day: kill %d: screens of station %s %d ms after the first write of %s\n", c_.kills,
+                  station.c_str(), after, name.c_str());
+    }
     Finish(pid, name);
   }
 
@@ -206,6 +217,21 @@ class Actions {
     if (rc != 0 && rc != 128 + SIGKILL) Fail(what + " ended with " + std::to_string(rc));
   }
 
+  // When the files the cashier's actions write last changed.
+  std::map<std::string, std::string> Stamps() const {
+    static const char* const kWritten[] = {"day/bill_log.KUV", "day/food_log.KUV", "day/pay_log.KUV",
+                                           "day/dayclose.jnl", "run/readroom.KUV", "run/accounts.KUV",
+                                           "tmp/bill/bill203.KUV", "tmp/food/food203.KUV", "tmp/bill/bill204.KUV",
+                                           "tmp/food/food204.KUV"};
+    std::map<std::string, std::string> stamps;
+    for (const char* file : kWritten) {
+      std::error_code error;
+      const auto time = std::filesystem::last_write_time(rig_.root() + "/zovur/" + file, error);
+      stamps[file] = error ? "" : std::to_string(time.time_since_epoch().count());
+    }
+    return stamps;
+  }
+
   DayRig& rig_;
   std::mt19937& random_;
   FaultCount& c_;
@@ -238,7 +264,7 @@ void ServeCashier(Actions& a) {
     return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
   }, [&](bool first) {
     if (moveLost) return a.Fail("the table in both rooms or in none");
-    if (first) a.ActKilled("0001", "move 203 to 204", MoveScript(), 2000, 5000);
+    if (first) a.ActKilled("0001", "move 203 to 204", MoveScript(), 40);
     else a.Run("0001", "move 203 to 204", MoveScript());
   });
   if (moveLost) return;
@@ -249,7 +275,7 @@ void ServeCashier(Actions& a) {
       return Describe(ReadTable(to));
     }, [&](bool first) {
       const std::string script = ResumeScript(to, ReadTable(to), true);
-      if (first) a.ActKilled("0001", name, script, 2500, 5000);
+      if (first) a.ActKilled("0001", name, script, 40);
       else a.Run("0001", name, script);
     });
   };
@@ -272,7 +298,7 @@ void ServeCashier(Actions& a) {
       a.Run("0001", "claim 204", MapScript(to) + "wait 1000\nkey Escape\nwait 1000\n");
       return;
     }
-    if (first) a.ActKilled("0001", "void bill " + voided, VoidScript(voided), 2500, 5000);
+    if (first) a.ActKilled("0001", "void bill " + voided, VoidScript(voided), 40);
     else a.Run("0001", "void bill " + voided, VoidScript(voided));
   });
   settle("settle 204 again");
@@ -282,7 +308,7 @@ void ServeCashier(Actions& a) {
   }, [&](bool first) {
     const TableFiles f = ReadTable(to);
     const std::string script = PayBillsScript({{f.billNo, Method::Cash, f.billSum}});
-    if (first) a.ActKilled("0001", "pay 204", script, 2500, 6000);
+    if (first) a.ActKilled("0001", "pay 204", script, 250);
     else a.Run("0001", "pay 204", script);
   });
 }
@@ -371,7 +397,7 @@ FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random) {
   a.UntilDone("close of " + before, [&] {
     return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
   }, [&](bool first) {
-    if (first) return a.ActKilled("0001", "close", CloseDayScript(), 2500, 6000);
+    if (first) return a.ActKilled("0001", "close", CloseDayScript(), 120);
     // A close that stopped says it goes on from where it was before it asks nothing more.
     const bool resumes = std::filesystem::exists(journal);
     std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");
