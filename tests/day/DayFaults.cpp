@@ -187,6 +187,12 @@ class Actions {
     Finish(rig_.StartStation(station, script, name + "-" + std::to_string(++runs_)), name);
   }
 
+  // An action's first run killed while it writes, the next ones left to end.
+  void Step(bool first, const std::string& station, const std::string& name, const std::string& script, int span) {
+    if (first) ActKilled(station, name, script, span);
+    else Run(station, name, script);
+  }
+
   // Runs an action until done() reads it done from the files: the first run killed, the
   // next ones left to end. False when it never took effect or a run failed.
   bool UntilDone(const std::string& name, const std::function<std::string()>& done,
@@ -264,8 +270,7 @@ void ServeCashier(Actions& a) {
     return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
   }, [&](bool first) {
     if (moveLost) return a.Fail("the table in both rooms or in none");
-    if (first) a.ActKilled("0001", "move 203 to 204", MoveScript(), 40);
-    else a.Run("0001", "move 203 to 204", MoveScript());
+    a.Step(first, "0001", "move 203 to 204", MoveScript(), 40);
   });
   if (moveLost) return;
   auto settle = [&](const std::string& name) {
@@ -274,9 +279,7 @@ void ServeCashier(Actions& a) {
         if (b.room == kMovedTo && b.mode == 0) return std::string();
       return Describe(ReadTable(to));
     }, [&](bool first) {
-      const std::string script = ResumeScript(to, ReadTable(to), true);
-      if (first) a.ActKilled("0001", name, script, 40);
-      else a.Run("0001", name, script);
+      a.Step(first, "0001", name, ResumeScript(to, ReadTable(to), true), 40);
     });
   };
   settle("settle 204");
@@ -298,8 +301,7 @@ void ServeCashier(Actions& a) {
       a.Run("0001", "claim 204", MapScript(to) + "wait 1000\nkey Escape\nwait 1000\n");
       return;
     }
-    if (first) a.ActKilled("0001", "void bill " + voided, VoidScript(voided), 40);
-    else a.Run("0001", "void bill " + voided, VoidScript(voided));
+    a.Step(first, "0001", "void bill " + voided, VoidScript(voided), 40);
   });
   settle("settle 204 again");
   a.UntilDone("pay 204", [&] {
@@ -307,9 +309,7 @@ void ServeCashier(Actions& a) {
     return f.payments > 0 && f.paid >= f.billSum ? "" : Describe(f);
   }, [&](bool first) {
     const TableFiles f = ReadTable(to);
-    const std::string script = PayBillsScript({{f.billNo, Method::Cash, f.billSum}});
-    if (first) a.ActKilled("0001", "pay 204", script, 250);
-    else a.Run("0001", "pay 204", script);
+    a.Step(first, "0001", "pay 204", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}), 250);
   });
 }
 
@@ -398,7 +398,7 @@ FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random) {
     return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
   }, [&](bool first) {
     if (first) return a.ActKilled("0001", "close", CloseDayScript(), 120);
-    // A close that stopped says it goes on from where it was before it asks nothing more.
+    // A close that resumes says so first: one more key.
     const bool resumes = std::filesystem::exists(journal);
     std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");
     a.Run("0001", "close", CloseDayScript() + (resumes ? "key Return\nwait 1000\nsleep 3000\nwait 1000\n" : ""));
