@@ -293,7 +293,10 @@ void ServeCashier(Actions& a) {
     int reversing = 0;
     for (const LoggedBill& b : LoggedBills())
       if (b.mode == 2 && b.voids == voided) ++reversing;
-    if (reversing > 1) return std::string("voided twice");
+    if (reversing > 1) {
+      a.Fail("bill " + voided + " voided twice");
+      return std::string();  // never voided again
+    }
     if (VoidMarked(kMovedTo)) return std::string("the mark of the void in 204's bill file");
     return reversing == 1 ? std::string() : std::string("no reversing bill");
   }, [&](bool first) {
