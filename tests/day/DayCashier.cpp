@@ -35,29 +35,41 @@ std::string RushAndCancelScript() {
   return s.str();
 }
 
+std::string MoveScript() {
+  std::ostringstream s;
+  s << "# 0001: 203 moved to 204\n" << kMap;
+  s << "click 153 186\nwait 1000\n" << kCashierCard;
+  s << "click 473 575\nwait 500\n" << Keys("204") << "key Return\nwait 1000\nsleep 2000\n";
+  return s.str();
+}
+
 std::string MoveDiscountSettleScript() {
   std::ostringstream s;
-  s << "# 0001: 203 moved to 204, 九折, settled\n" << kMap;
-  s << "click 153 186\nwait 1000\n" << kCashierCard;
-  s << "click 473 575\nwait 500\n" << Keys("204") << "key Return\nwait 1000\nsleep 2000\n" << kMapReload;
+  s << MoveScript() << "# 九折, settled\n" << kMapReload;
   s << "click 251 186\nwait 1000\n" << kCashierCard;
   s << "click 751 419\nwait 500\nclick 300 245\nwait 500\n" << kSettle;
   return s.str();
 }
 
-std::string VoidAndSettleAgainScript(const std::string& billNo, int x, int y) {
+std::string VoidScript(const std::string& billNo) {
   std::ostringstream s;
-  s << "# 0001: bill " << billNo << " voided, its table settled again\n" << kMap;
+  s << "# 0001: bill " << billNo << " voided\n" << kMap;
   // 注销, 张经理's card, 切换 to the second page, 消单.
   s << kManagerCard << "click 735 150\nwait 500\nclick 640 279\nwait 500\n";
-  s << Keys(billNo) << "key Return\nwait 500\nclick 300 200\nwait 1000\nkey Return\n" << kMapReload;
+  s << Keys(billNo) << "key Return\nwait 500\nclick 300 200\nwait 1000\nkey Return\n";
+  return s.str();
+}
+
+std::string VoidAndSettleAgainScript(const std::string& billNo, int x, int y) {
+  std::ostringstream s;
+  s << VoidScript(billNo) << "# its table settled again\n" << kMapReload;
   s << "click 735 150\nwait 500\nclick " << x << " " << y << "\nwait 1000\n" << kSettle;
   return s.str();
 }
 
-std::string PayReprintShiftScript(const std::vector<Payment>& payments, const std::string& reprintNo) {
+std::string PayBillsScript(const std::vector<Payment>& payments) {
   std::ostringstream s;
-  s << "# 0001: payments at 收银, a reprint, the shift handed over\n" << kMap;
+  s << "# 0001: payments at 收银\n" << kMap;
   s << kCashierCard << "click 638 452\nwait 1000\n";
   for (const Payment& p : payments) {
     // 查单 by number, 付款, then the method's key on the payment page.
@@ -78,6 +90,12 @@ std::string PayReprintShiftScript(const std::vector<Payment>& payments, const st
     }
     s << "click 751 520\nwait 1000\nsleep 500\n";  // 埋脚
   }
+  return s.str();
+}
+
+std::string PayReprintShiftScript(const std::vector<Payment>& payments, const std::string& reprintNo) {
+  std::ostringstream s;
+  s << PayBillsScript(payments) << "# a reprint, the shift handed over\n";
   // 重印 of one bill.
   s << "key 8\nwait 300\n" << Keys(reprintNo) << "key 3\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n";
   // 转更: its summary, the meal period 晚市, 确认转更.

@@ -12,8 +12,12 @@ namespace day {
 // 宫保鸡丁 with a taste, 凉拌黄瓜 and 白切鸡, sends them and views the bill, rushes the
 // chicken and cancels the cucumber (a guest's reason). The table stays open.
 std::string RushAndCancelScript();
+// Station 0001: 刘收银 moves table 203 to 204 (转台).
+std::string MoveScript();
 // Station 0001: 刘收银 moves table 203 to 204, gives it 九折 and settles it.
 std::string MoveDiscountSettleScript();
+// Station 0001: 张经理 voids bill billNo on the map's second page (消单).
+std::string VoidScript(const std::string& billNo);
 // Station 0001: 张经理 voids bill billNo on the map's second page; its room, open again,
 // is settled again from the map (tile x, y).
 std::string VoidAndSettleAgainScript(const std::string& billNo, int x, int y);
@@ -24,6 +28,8 @@ struct Payment {
   Method method = Method::Cash;
   int64_t due = 0;  // hundredths, for the cash handed over
 };
+// Station 0001: 刘收银 at 收银 finds each bill by its number, pays it and hands it over (埋脚).
+std::string PayBillsScript(const std::vector<Payment>& payments);
 // Station 0001: 刘收银 at 收银 finds each bill by its number, pays it and hands it over
 // (埋脚); then reprints reprintNo and hands the shift over (转更).
 std::string PayReprintShiftScript(const std::vector<Payment>& payments, const std::string& reprintNo);

@@ -1,13 +1,17 @@
 #include "tests/day/DayFaults.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "storage/Dbf.h"
+#include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
 
 namespace day {
@@ -92,39 +96,236 @@ std::string PayScript(const TableFiles& f) {
   return s.str();
 }
 
+namespace {
+
+const char* const kMovedFrom = "203";
+const char* const kMovedTo = "204";
+const std::vector<std::string> kMovedDishes = {"0102", "0104"};
+const char* const kWaiter = "0000188888";
+const char* const kManager = "0000188888";
+
+// The room's bill file holds a reversing bill: a void that stopped after its mark.
+bool VoidMarked(const std::string& room) {
+  CDbf bill;
+  if (!OpenRoomFile("bill", room, &bill)) return false;
+  for (bill.GoTop(); bill.RecordCount() > 0 && !bill.IsEof(); bill.Skip(1))
+    if (bill.GetInt("bill_mode") == 2) return true;
+  return false;
+}
+
+// The room's status in readroom.KUV (3 and above: taken), -1 when not found.
+int RoomStatus(const std::string& room) {
+  CDbf rooms;
+  if (rooms.Open("Y:\\zovur\\run\\readroom.KUV") != 0) return -1;
+  for (rooms.GoTop(); rooms.RecordCount() > 0 && !rooms.IsEof(); rooms.Skip(1))
+    if (rooms.GetString("room_no") == room) return rooms.GetInt("status");
+  return -1;
+}
+
+// Runs the actions of the faulted day, each station's screens started for one action
+// and killed at random (seeded) while it runs.
+class Actions {
+ public:
+  Actions(DayRig& rig, std::mt19937& random, FaultCount& c, std::map<std::string, pid_t>& spoolers)
+      : rig_(rig), random_(random), c_(c), spoolers_(spoolers) {}
+
+  void Fail(const std::string& what) {
+    c_.failures.push_back(what);
+    std::printf("day: FAILED %s\n", what.c_str());
+  }
+
+  // The screens, a spooler or nothing killed within span ms of the start.
+  void Act(const std::string& room, const std::string& station, const std::string& name, const std::string& script,
+           int span) {
+    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
+    const unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
+    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
+    if (fault < 3) {
+      Pause(after);
+      ++c_.kills;
+      if (fault < 2) {
+        kill(pid, SIGKILL);
+        ++c_.screens;
+        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c_.kills, station.c_str(),
+                    after, name.c_str(), room.c_str());
+      } else {
+        const std::string victim = random_() % 2 == 0 ? "0001" : "0002";
+        kill(spoolers_[victim], SIGKILL);
+        DayRig::Wait(spoolers_[victim], 10000);
+        spoolers_[victim] = rig_.StartSpoolers(victim);
+        std::printf("day: kill %d: spooler of station %s after %d ms of %s table %s\n", c_.kills, victim.c_str(),
+                    after, name.c_str(), room.c_str());
+      }
+    }
+    Finish(pid, name + " table " + room);
+  }
+
+  // The screens killed within span ms of the action's first change to the shop's files
+  // (its writes follow within a few tens of ms, at a pace no fixed delay from the start
+  // would meet on a loaded machine).
+  void ActKilled(const std::string& station, const std::string& name, const std::string& script, int span) {
+    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
+    const std::map<std::string, std::string> before = Stamps();
+    const pid_t pid = rig_.StartStation(station, script, name + "-" + std::to_string(++runs_));
+    int waited = 0;
+    for (; waited < 30000 && Stamps() == before && waitpid(pid, nullptr, WNOHANG) == 0; ++waited) Pause(1);
+    if (Stamps() == before) {
+      Fail(name + " wrote nothing");
+      kill(pid, SIGKILL);
+    } else {
+      Pause(after);
+      kill(pid, SIGKILL);
+      ++c_.kills;
+      ++c_.screens;
+      std::printf("day: kill %d: screens of station %s %d ms after the first write of %s\n", c_.kills,
+                  station.c_str(), after, name.c_str());
+    }
+    Finish(pid, name);
+  }
+
+  void Run(const std::string& station, const std::string& name, const std::string& script) {
+    Finish(rig_.StartStation(station, script, name + "-" + std::to_string(++runs_)), name);
+  }
+
+  // An action's first run killed while it writes, the next ones left to end.
+  void Step(bool first, const std::string& station, const std::string& name, const std::string& script, int span) {
+    if (first) ActKilled(station, name, script, span);
+    else Run(station, name, script);
+  }
+
+  // Runs an action until done() reads it done from the files: the first run killed, the
+  // next ones left to end. False when it never took effect or a run failed.
+  bool UntilDone(const std::string& name, const std::function<std::string()>& done,
+                 const std::function<void(bool first)>& run) {
+    for (int attempt = 0;; ++attempt) {
+      const std::string state = done();
+      if (state.empty()) {
+        std::printf("day: %s done\n", name.c_str());
+        return true;
+      }
+      if (attempt > 0) {
+        ++c_.reruns;
+        std::printf("day: %s not done (%s): again\n", name.c_str(), state.c_str());
+      }
+      if (attempt == 6) {
+        Fail(name + " never took effect (" + state + ")");
+        return false;
+      }
+      const size_t failed = c_.failures.size();
+      run(attempt == 0);
+      if (c_.failures.size() > failed) return false;
+    }
+  }
+
+ private:
+  void Finish(pid_t pid, const std::string& what) {
+    const int rc = DayRig::Wait(pid, 120000);
+    if (rc != 0 && rc != 128 + SIGKILL) Fail(what + " ended with " + std::to_string(rc));
+  }
+
+  // When the files the cashier's actions write last changed.
+  std::map<std::string, std::string> Stamps() const {
+    static const char* const kWritten[] = {"day/bill_log.KUV", "day/food_log.KUV", "day/pay_log.KUV",
+                                           "day/dayclose.jnl", "run/readroom.KUV", "run/accounts.KUV",
+                                           "tmp/bill/bill203.KUV", "tmp/food/food203.KUV", "tmp/bill/bill204.KUV",
+                                           "tmp/food/food204.KUV"};
+    std::map<std::string, std::string> stamps;
+    for (const char* file : kWritten) {
+      std::error_code error;
+      const auto time = std::filesystem::last_write_time(rig_.root() + "/zovur/" + file, error);
+      stamps[file] = error ? "" : std::to_string(time.time_since_epoch().count());
+    }
+    return stamps;
+  }
+
+  DayRig& rig_;
+  std::mt19937& random_;
+  FaultCount& c_;
+  std::map<std::string, pid_t>& spoolers_;
+  int runs_ = 0;
+};
+
+// The table moved, settled, voided, settled again and paid on station 0001, each action
+// killed once while it writes.
+void ServeCashier(Actions& a) {
+  const Table from = {"0002", kMovedFrom, 251, 74, "", kWaiter, kMovedDishes};
+  const Table to = {"0001", kMovedTo, 251, 186, "", kManager, kMovedDishes};
+  a.UntilDone("order table 203", [&] {
+    const TableFiles f = ReadTable(from);
+    return f.open && f.missing.empty() && f.unsent == 0 ? "" : Describe(f);
+  }, [&](bool) {
+    const TableFiles f = ReadTable(from);
+    a.Act(from.room, from.station, "order", f.open ? ResumeScript(from, f, false) : OrderScript(from), 600);
+  });
+  // Moved when its lines are in 204's food file and the map shows 204 taken and 203
+  // free; moved again only while the map still shows the table in 203 alone (a table in
+  // both rooms or in none is a fault, never keyed over).
+  bool moveLost = false;
+  a.UntilDone("move 203 to 204", [&] {
+    const TableFiles t = ReadTable(to);
+    const int source = RoomStatus(kMovedFrom), target = RoomStatus(kMovedTo);
+    const std::string state = "203 status " + std::to_string(source) + ", 204 status " + std::to_string(target) +
+                              "; 204: " + Describe(t);
+    moveLost = (source >= 3) == (target >= 3);
+    return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
+  }, [&](bool first) {
+    if (moveLost) return a.Fail("the table in both rooms or in none");
+    a.Step(first, "0001", "move 203 to 204", MoveScript(), 40);
+  });
+  if (moveLost) return;
+  auto settle = [&](const std::string& name) {
+    a.UntilDone(name, [&] {
+      for (const LoggedBill& b : LoggedBills())
+        if (b.room == kMovedTo && b.mode == 0) return std::string();
+      return Describe(ReadTable(to));
+    }, [&](bool first) {
+      a.Step(first, "0001", name, ResumeScript(to, ReadTable(to), true), 40);
+    });
+  };
+  settle("settle 204");
+  std::string voided;
+  for (const LoggedBill& b : LoggedBills())
+    if (b.room == kMovedTo && b.mode == 0) voided = b.no;
+  if (voided.empty()) return a.Fail("no bill of 204 to void");
+  // Voided once a reversing bill names it and the room's bill file no longer holds the
+  // mark of a void in progress; with the mark left, claiming the room finishes it.
+  a.UntilDone("void bill " + voided, [&] {
+    int reversing = 0;
+    for (const LoggedBill& b : LoggedBills())
+      if (b.mode == 2 && b.voids == voided) ++reversing;
+    if (reversing > 1) {
+      a.Fail("bill " + voided + " voided twice");
+      return std::string();  // never voided again
+    }
+    if (VoidMarked(kMovedTo)) return std::string("the mark of the void in 204's bill file");
+    return reversing == 1 ? std::string() : std::string("no reversing bill");
+  }, [&](bool first) {
+    if (VoidMarked(kMovedTo)) {
+      a.Run("0001", "claim 204", MapScript(to) + "wait 1000\nkey Escape\nwait 1000\n");
+      return;
+    }
+    a.Step(first, "0001", "void bill " + voided, VoidScript(voided), 40);
+  });
+  settle("settle 204 again");
+  a.UntilDone("pay 204", [&] {
+    const TableFiles f = ReadTable(to);
+    return f.payments > 0 && f.paid >= f.billSum ? "" : Describe(f);
+  }, [&](bool first) {
+    const TableFiles f = ReadTable(to);
+    a.Step(first, "0001", "pay 204", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}), 250);
+  });
+}
+
+}  // namespace
+
 FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random) {
   FaultCount c;
   std::map<std::string, pid_t> spoolers = {{"0001", rig.StartSpoolers("0001")}, {"0002", rig.StartSpoolers("0002")}};
   const size_t stopAt = random() % tables.size();
-  int runs = 0;
-  auto fail = [&c](const std::string& what) {
-    c.failures.push_back(what);
-    std::printf("day: FAILED %s\n", what.c_str());
-  };
-  auto act = [&](const Table& t, const std::string& station, const std::string& name, const std::string& script, int span) {
-    const pid_t pid = rig.StartStation(station, script, "t" + t.room + "-" + std::to_string(++runs));
-    const unsigned fault = random() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
-    const int after = static_cast<int>(random() % static_cast<unsigned>(span));
-    if (fault < 3) {
-      Pause(after);
-      ++c.kills;
-      if (fault < 2) {
-        kill(pid, SIGKILL);
-        ++c.screens;
-        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c.kills, station.c_str(),
-                    after, name.c_str(), t.room.c_str());
-      } else {
-        const std::string victim = random() % 2 == 0 ? "0001" : "0002";
-        kill(spoolers[victim], SIGKILL);
-        DayRig::Wait(spoolers[victim], 10000);
-        spoolers[victim] = rig.StartSpoolers(victim);
-        std::printf("day: kill %d: spooler of station %s after %d ms of %s table %s\n", c.kills, victim.c_str(), after,
-                    name.c_str(), t.room.c_str());
-      }
-    }
-    const int rc = DayRig::Wait(pid, 120000);
-    if (rc != 0 && rc != 128 + SIGKILL) fail(name + " table " + t.room + " ended with " + std::to_string(rc));
-  };
+  Actions a(rig, random, c, spoolers);
+  auto fail = [&a](const std::string& what) { a.Fail(what); };
+  auto act = [&a](const Table& t, const std::string& station, const std::string& name, const std::string& script,
+                  int span) { a.Act(t.room, station, name, script, span); };
   for (size_t i = 0; i < tables.size(); ++i) {
     const Table& t = tables[i];
     if (i == stopAt) {
@@ -156,6 +357,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
       }
     }
   }
+  ServeCashier(a);
   // A settlement killed after its bill was logged is finished by whoever next opens the
   // table: a person sees it still taken on the map and opens it.
   for (const Table& t : tables)
@@ -174,6 +376,37 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
   }
   std::printf("day: %d kills of screens, %d of spoolers, actions run again %d\n", c.screens, c.kills - c.screens, c.reruns);
   std::printf("day: kills survived %d\n", c.kills);
+  return c;
+}
+
+namespace {
+
+// accounts.KUV's business date.
+std::string BusinessDate() {
+  CDbf accounts;
+  if (accounts.Open("Y:\\zovur\\run\\accounts.KUV") != 0) return "";
+  accounts.GoTop();
+  return accounts.IsEof() ? "" : accounts.GetString("today");
+}
+
+}  // namespace
+
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random) {
+  FaultCount c;
+  std::map<std::string, pid_t> noSpoolers;
+  Actions a(rig, random, c, noSpoolers);
+  const std::string before = BusinessDate();
+  const std::string journal = rig.Local("Y:\\zovur\\day\\dayclose.jnl");
+  a.UntilDone("close of " + before, [&] {
+    return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
+  }, [&](bool first) {
+    if (first) return a.ActKilled("0001", "close", CloseDayScript(), 120);
+    // A close that resumes says so first: one more key.
+    const bool resumes = std::filesystem::exists(journal);
+    std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");
+    a.Run("0001", "close", CloseDayScript() + (resumes ? "key Return\nwait 1000\nsleep 3000\nwait 1000\n" : ""));
+  });
+  std::printf("day: business date %s -> %s\n", before.c_str(), BusinessDate().c_str());
   return c;
 }
 

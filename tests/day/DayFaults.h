@@ -47,4 +47,8 @@ struct FaultCount {
 // drained and the spoolers stopped.
 FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random);
 
+// Closes the day on station 0001, its screens killed once while the close writes, and
+// again until accounts.KUV's business date moved on (a close killed resumes from its journal).
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random);
+
 }  // namespace day

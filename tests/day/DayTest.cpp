@@ -122,13 +122,23 @@ TEST(Day, Faulted) {
   const std::vector<Table> tables = Tables();
   const day::FaultCount faults = day::RunFaultedDay(rig, tables, random);
   EXPECT_TRUE(faults.failures.empty());
+  // 203 moved to 204, settled, voided, settled again and paid.
+  std::vector<std::string> rooms = Rooms(tables);
+  rooms.push_back("204");
   // At most the ticket in hand printed again per kill and per stop of the printer.
-  day::Tally t = Check(rig, Rooms(tables), faults.kills + 1);
+  day::Tally t = Check(rig, rooms, faults.kills + 1);
   std::map<std::string, std::vector<std::string>> keyed;
   for (const Table& table : tables) keyed[table.room] = table.dishes;
   day::CheckOrderLines(keyed, &t);
   day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
   day::CheckPaidOnce(Rooms(tables), &t);
+  EXPECT_EQ(day::CheckVoids(&t), 1);
+  day::CheckPayments({"1001"}, &t);
+  const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
+  const day::FaultCount close = day::CloseFaultedDay(rig, random);
+  EXPECT_TRUE(close.failures.empty());
+  day::CheckHistory(day, rig.root(), &t);
+  day::CheckRooms(rooms, rig.root(), &t);
   std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
