@@ -23,19 +23,6 @@ namespace {
 
 using namespace settletest;
 
-std::string Records(CFile& buffer) {
-  CMemDbf t;
-  t.Attach(&buffer);
-  std::string out;
-  for (int i = 1; i <= t.Refresh(); ++i) {
-    t.Go(i);
-    std::string rec = t.ReadRecords(1);
-    while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-    out += ShowBytes(rec) + "\n";
-  }
-  return out;
-}
-
 Row Bill(const std::string& no, const std::string& mode, const std::string& station, const std::string& time,
          Row more) {
   Row r = {{"bill_no", no}, {"bill_mode", mode}, {"work_no", station}, {"bill_time", time}};
