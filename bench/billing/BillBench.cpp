@@ -11,9 +11,9 @@
 
 #include "bench/RatioReporter.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "storage/MemDbf.h"
 #include "tools/kuvtab/KuvTable.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/MessageHook.h"
-#include "frontend/core/Proc.h"
+#include "common/core/MessageHook.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "platform/system/StationConfig.h"

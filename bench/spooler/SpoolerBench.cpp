@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/printing/Spooler.h"
 #include "platform/device/SerialPort.h"

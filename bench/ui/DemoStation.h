@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"

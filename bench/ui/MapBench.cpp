@@ -7,9 +7,9 @@
 #include <string>
 
 #include "bench/ui/DemoStation.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/service/Rms.h"
 #include "platform/file/File.h"
 #include "platform/system/StationConfig.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/Proc.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Money.h"
+#include "common/core/Proc.h"
+#include "common/core/RoomFiles.h"
 #include "platform/device/ParallelPort.h"
 #include "storage/FieldText.h"
 

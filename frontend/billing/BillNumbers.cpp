@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/system/Sleep.h"
 #include "storage/Dbf.h"

@@ -1,5 +1,5 @@
 // The bill number asked by the operations on settled bills.
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/shell/Login.h"
 
 void CProc::InputBillNo(std::string& out) {

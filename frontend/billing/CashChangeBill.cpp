@@ -1,11 +1,11 @@
 #include "frontend/billing/CashChangeBill.h"
 
 #include "frontend/billing/DayLogs.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 #include "frontend/printing/PrintClock.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "storage/FieldText.h"
 
 namespace settledbill {

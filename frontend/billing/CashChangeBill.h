@@ -3,7 +3,7 @@
 // the key/value summary their confirmation shows.
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 

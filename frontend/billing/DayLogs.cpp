@@ -1,7 +1,7 @@
 #include "frontend/billing/DayLogs.h"
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/system/Sleep.h"
 #include "storage/FieldText.h"

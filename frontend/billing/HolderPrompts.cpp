@@ -1,9 +1,9 @@
 // Prompts filled from the tables: who holds a room, a member's card, the station's areas.
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Money.h"
+#include "common/core/Globals.h"
+#include "common/core/Money.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"

@@ -1,8 +1,8 @@
 #include "frontend/billing/PaymentClearing.h"
 
 #include "frontend/billing/DayLogs.h"
-#include "frontend/core/Globals.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Globals.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"

@@ -3,7 +3,7 @@
 // cashier screen and the bill view's clearing.
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 
 namespace payments {
 

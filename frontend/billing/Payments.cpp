@@ -4,8 +4,8 @@
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Money.h"
+#include "common/core/Globals.h"
+#include "common/core/Money.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/shell/Login.h"

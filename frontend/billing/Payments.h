@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 

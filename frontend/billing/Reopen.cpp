@@ -4,10 +4,10 @@
 
 #include "frontend/billing/CashChangeBill.h"
 #include "frontend/billing/Payments.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/Proc.h"
+#include "common/core/StationIdentity.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

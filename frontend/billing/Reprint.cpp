@@ -2,9 +2,9 @@
 #include <string>
 
 #include "frontend/billing/CashChangeBill.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/MemDbf.h"
 
 namespace {

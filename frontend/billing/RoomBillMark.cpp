@@ -1,7 +1,7 @@
 #include "frontend/billing/RoomBillMark.h"
 
-#include "frontend/core/Proc.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Proc.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"

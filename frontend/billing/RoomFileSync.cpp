@@ -1,7 +1,7 @@
 #include "frontend/billing/RoomFileSync.h"
 
-#include "frontend/core/Globals.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Globals.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"

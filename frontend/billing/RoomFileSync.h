@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 
 class CDbf;
 

@@ -1,8 +1,8 @@
 // The room status in readroom.KUV, written with the rule that keeps a room in use.
 #include "frontend/billing/DayLogs.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
+#include "common/core/RoomFiles.h"
 #include "storage/FieldText.h"
 
 int CProc::SetRoomStatus(const std::string& room, int status) {

@@ -2,12 +2,12 @@
 // painting and the two timers.
 #include "frontend/billing/Rvw.h"
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Threads.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 

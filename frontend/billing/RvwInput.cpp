@@ -3,7 +3,7 @@
 #include "frontend/billing/Rvw.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Login.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "frontend/billing/Rvw.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 #include "frontend/core/Session.h"
 #include "storage/FieldText.h"
 

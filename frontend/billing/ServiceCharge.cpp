@@ -1,7 +1,7 @@
 // Service-charge settings of the current room type and its repeating time windows.
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/FieldText.h"
 
 namespace {

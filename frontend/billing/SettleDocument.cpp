@@ -4,13 +4,13 @@
 #include <string>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Money.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "storage/FieldText.h"
 
 namespace {

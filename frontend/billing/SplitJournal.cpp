@@ -9,10 +9,10 @@
 // again before step 2.
 #include "frontend/billing/SplitJournal.h"
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Journal.h"
+#include "common/core/Globals.h"
+#include "common/core/Journal.h"
 #include "frontend/printing/PrintClock.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 

@@ -6,7 +6,7 @@
 // next claims either room finishes it.
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/Dbf.h"
 
 namespace split {

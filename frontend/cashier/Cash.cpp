@@ -2,13 +2,13 @@
 // day logs, painting, the mouse, the keys with the card burst and the one-second timer.
 #include "frontend/cashier/Cash.h"
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Threads.h"
 #include "storage/FieldText.h"
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "frontend/cashier/Cash.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 #include "frontend/core/Session.h"
 #include "platform/device/ParallelPort.h"
 #include "platform/file/File.h"

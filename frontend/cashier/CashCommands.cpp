@@ -2,10 +2,10 @@
 // key acts by the page: the item view, the bill list or the payment page.
 #include "frontend/cashier/Cash.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "storage/FieldText.h"
 
 namespace {

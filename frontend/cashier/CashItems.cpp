@@ -1,9 +1,9 @@
 // The item view: the order lines of the selected bill with their tastes, cancellations
 // and gifts, one page of list rows at a time.
 #include "frontend/cashier/Cash.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 #include "frontend/core/Session.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/Globals.h"
+#include "common/core/Money.h"
+#include "common/core/StationIdentity.h"
 #include "platform/device/CardReader.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

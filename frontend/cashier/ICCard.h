@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Font.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "frontend/close/DayClose.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Globals.h"
+#include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 

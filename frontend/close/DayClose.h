@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 
 namespace dayclose {
 

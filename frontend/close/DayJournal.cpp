@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "frontend/close/DayClose.h"
-#include "frontend/core/Clock.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Journal.h"
+#include "common/core/Clock.h"
+#include "common/core/Globals.h"
+#include "common/core/Journal.h"
 #include "platform/file/FileSystem.h"
 
 namespace dayclose {

@@ -4,7 +4,7 @@
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/close/DayClose.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "platform/file/File.h"
 #include "platform/system/Sleep.h"

@@ -6,10 +6,10 @@
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Money.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/PrintLine.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <unordered_map>
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Money.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
 

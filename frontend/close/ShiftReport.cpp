@@ -5,9 +5,9 @@
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/close/ReportBody.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 
 namespace {

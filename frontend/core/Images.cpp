@@ -1,6 +1,6 @@
 #include "frontend/core/Images.h"
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 
 TableImages images;
 

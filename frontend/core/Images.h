@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "frontend/core/SharedText.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/SharedText.h"
+#include "common/core/TableImage.h"
 
 struct TableImages {
   // Catalogue images, in load order.

@@ -1,8 +1,8 @@
 // Backup copies of the catalogue's tables in folder + ".bak".
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 

@@ -2,16 +2,8 @@
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/MessageHook.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
-
-// The catalogue's own running total on this thread: only the catalogue loads add to it,
-// so neither another thread's failure nor a fallback's failed first open can stop it.
-int& CProc::CatalogueError() {
-  thread_local int total = 0;
-  return total;
-}
 
 void CProc::LoadAllTables() {
   CatalogueError() = 0;
@@ -23,33 +15,4 @@ void CProc::LoadAllTables() {
   }
   // The outcome, for start-up and the shop change, is this thread's last-error code.
   LastErrorCode() = CatalogueError();
-}
-
-int CProc::LoadTableImage(TableImage* image, const std::string& folder, const std::string& file,
-                          const std::string& description, int report) {
-  if (CatalogueError() != 0) return 0;
-
-  CFile source;
-  try {
-    CFileException first;
-    if (!source.Open(folder + "\\" + file, CFile::modeRead | CFile::shareDenyNone, &first)) {
-      CFileException second;
-      if (!source.Open(folder + ".bak\\" + file, CFile::modeRead | CFile::shareDenyNone, &second)) {
-        std::string message = description;
-        if (feature.debug.load()) message += "\n" + folder + "\\" + file;
-        message += "\n" + GetFileErrorText(first.m_cause);
-        message += "\n" + GetFileErrorText(second.m_cause);
-        ShowMessageBox(message, kProgramTitle);
-        throw err();
-      }
-    }
-  } catch (const err&) {
-    return 1;
-  }
-
-  std::string block;
-  int result = 0;
-  if (!ReadOpenedFile(source, report, &block, &result)) return result;
-  image->Replace(std::move(block));
-  return 0;
 }

@@ -1,8 +1,8 @@
 // Folders from workshop.KUV, the file test and the feature flags.
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

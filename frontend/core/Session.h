@@ -6,7 +6,7 @@
 // SharedText.
 #include <atomic>
 
-#include "frontend/core/SharedText.h"
+#include "common/core/SharedText.h"
 
 // The operator. Texts user_no, login_pass, user_name and disp_name live in Globals.h.
 struct OperatorState {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/printing/PrintClock.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/shell/Ports.h"
 

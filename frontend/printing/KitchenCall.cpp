@@ -8,15 +8,15 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/KitchenTicket.h"
 #include "frontend/printing/PrintClock.h"
 #include "frontend/printing/TicketText.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 

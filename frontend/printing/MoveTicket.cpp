@@ -1,8 +1,8 @@
 #include "frontend/printing/MoveTicket.h"
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/KitchenTicket.h"
 #include "frontend/printing/PrintLine.h"

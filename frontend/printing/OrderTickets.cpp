@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Money.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Money.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/KitchenTicket.h"
 #include "frontend/printing/TicketText.h"

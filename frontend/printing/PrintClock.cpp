@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "frontend/core/Clock.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Clock.h"
+#include "common/core/Proc.h"
 #include "platform/device/SerialPort.h"
 #include "platform/system/Sleep.h"
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintClock.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"

@@ -6,10 +6,10 @@
 // needs a logged-in operator.
 #include <string>
 
-#include "frontend/core/Proc.h"
-#include "frontend/shell/BitmapDialog.h"
-#include "frontend/shell/CardCapture.h"
-#include "frontend/shell/SoftKeys.h"
+#include "common/core/Proc.h"
+#include "common/screen/BitmapDialog.h"
+#include "common/screen/CardCapture.h"
+#include "common/screen/SoftKeys.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
 #include "storage/Dbf.h"

@@ -7,7 +7,7 @@
 // spooler never sees half a value.
 #include <string>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/printing/PrintMonitor.h"
 #include "storage/FieldText.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintClock.h"
 #include "frontend/printing/TicketText.h"
 #include "platform/file/File.h"

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"

@@ -6,13 +6,13 @@
 #include <random>
 #include <vector>
 
-#include "frontend/core/Clock.h"
-#include "frontend/core/CodeList.h"
+#include "common/core/Clock.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintClock.h"
 #include "frontend/printing/PrintLine.h"
 #include "platform/device/SerialPort.h"

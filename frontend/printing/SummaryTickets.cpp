@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/KitchenTicket.h"
 #include "frontend/printing/TicketText.h"
 #include "storage/FieldText.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/TableImage.h"
 #include "frontend/printing/PrintLine.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

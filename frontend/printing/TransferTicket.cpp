@@ -1,6 +1,6 @@
 // The transfer ticket to the kitchen printers.
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/MoveTicket.h"
 
 void CProc::PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom) {

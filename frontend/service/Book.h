@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
-#include "frontend/shell/BitmapDialog.h"
-#include "frontend/shell/CardCapture.h"
-#include "frontend/shell/SoftKeys.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
+#include "common/screen/BitmapDialog.h"
+#include "common/screen/CardCapture.h"
+#include "common/screen/SoftKeys.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Font.h"
 #include "storage/MemDbf.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <random>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/service/Book.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"

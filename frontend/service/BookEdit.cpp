@@ -2,7 +2,7 @@
 // write, and the printed list.
 #include <cstdio>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"

@@ -1,8 +1,8 @@
 // Daily dish quotas in foodnum.KUV, shared by every station.
 #include <cstdio>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "storage/FieldText.h"
 
 namespace {

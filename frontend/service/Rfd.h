@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/core/LineMoney.h"
-#include "frontend/core/Proc.h"
-#include "frontend/shell/BitmapDialog.h"
-#include "frontend/shell/CardCapture.h"
-#include "frontend/shell/SoftKeys.h"
+#include "common/core/LineMoney.h"
+#include "common/core/Proc.h"
+#include "common/screen/BitmapDialog.h"
+#include "common/screen/CardCapture.h"
+#include "common/screen/SoftKeys.h"
 #include "platform/ui/Font.h"
 #include "storage/MemDbf.h"
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/service/Rfd.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "storage/FieldText.h"
 

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Money.h"
+#include "common/core/Globals.h"
+#include "common/core/Money.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/StationIdentity.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rms.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/MenuCommands.h"

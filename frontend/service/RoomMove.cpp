@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <map>
 
-#include "frontend/core/Globals.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/Globals.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 

@@ -2,11 +2,11 @@
 // the operations that open, load and close the room's files.
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"

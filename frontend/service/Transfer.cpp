@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"

@@ -2,9 +2,9 @@
 // configuration lists, then keeps the port and waits. It is off unless configured.
 #include <thread>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/shell/Threads.h"
 #include "platform/device/DeviceName.h"
 #include "platform/device/SerialPort.h"

@@ -10,9 +10,9 @@
 //   int hundredths = dlg.amount_result;  // -1 cancelled
 //
 // Its page is the showmsg.KUV records of the mode, painted from the skins below.
-#include "frontend/shell/BitmapDialog.h"
+#include "common/screen/BitmapDialog.h"
 #include "frontend/shell/LoginCore.h"
-#include "frontend/shell/SoftKeys.h"
+#include "common/screen/SoftKeys.h"
 #include "platform/ui/Font.h"
 
 class CLogin : public CBitmapDialog, public CLoginCore {

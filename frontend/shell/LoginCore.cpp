@@ -1,12 +1,12 @@
 #include "frontend/shell/LoginCore.h"
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/shell/LoginText.h"
+#include "common/screen/LoginText.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 

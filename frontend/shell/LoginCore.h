@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "frontend/core/Proc.h"
-#include "frontend/shell/CardCapture.h"
-#include "frontend/shell/SoftKeys.h"
+#include "common/core/Proc.h"
+#include "common/screen/CardCapture.h"
+#include "common/screen/SoftKeys.h"
 
 class CMemDbf;
 

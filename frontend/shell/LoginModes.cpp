@@ -2,9 +2,9 @@
 // area is redrawn afterwards.
 #include <string>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/shell/LoginCore.h"
-#include "frontend/shell/LoginText.h"
+#include "common/screen/LoginText.h"
 
 using namespace promptkey;
 

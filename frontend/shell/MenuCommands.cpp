@@ -1,7 +1,7 @@
 #include "frontend/shell/MenuCommands.h"
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 
 namespace menucommand {
 

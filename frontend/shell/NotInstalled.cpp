@@ -1,6 +1,6 @@
 #include "frontend/shell/NotInstalled.h"
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 
 std::string NotInstalledText(const std::string& nameFirst, const std::string& nameSecond) {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 
 std::array<SerialPort, kPortSlots> port_handles;
 std::atomic<int> port_slot{0};

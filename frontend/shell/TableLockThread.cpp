@@ -2,7 +2,7 @@
 // while the room lock code asks for it.
 #include <thread>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/SharedText.h"
+#include "common/core/SharedText.h"
 
 // ---- Change counters (the watcher) ----
 

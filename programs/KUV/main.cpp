@@ -4,7 +4,7 @@
 
 #include "frontend/billing/Rvw.h"
 #include "frontend/cashier/ICCard.h"
-#include "frontend/shell/App.h"
+#include "frontend/app/App.h"
 
 CKUVApp theApp;
 

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/LoginCore.h"

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/service/ShopFixture.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Headless.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "frontend/billing/Payments.h"
-#include "frontend/core/Clock.h"
-#include "frontend/core/CodeList.h"
+#include "common/core/Clock.h"
+#include "common/core/CodeList.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/shell/Login.h"
 #include "platform/file/FileSystem.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/LoginCore.h"

@@ -1,6 +1,6 @@
 // Leaving the bill view, the card swipe, and the main window's reopening loop from the
 // table map to the bill.
-#include "frontend/shell/KUVDlg.h"
+#include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/LoginCore.h"
 #include "platform/ui/Kit.h"

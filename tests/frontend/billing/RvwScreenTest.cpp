@@ -1,5 +1,5 @@
 // The bill view's pages, display areas, painting and timers on the demo layout.
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "platform/file/File.h"
 #include "tests/frontend/billing/RvwFixture.h"
 #include "tests/frontend/service/RmsFixture.h"

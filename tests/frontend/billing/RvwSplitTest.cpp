@@ -15,7 +15,7 @@
 #include "frontend/printing/PrintClock.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/RvwItemsFixture.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/shell/KUVDlg.h"
+#include "frontend/app/KUVDlg.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/billing/RvwFixture.h"
 #include "tests/frontend/service/RmsFixture.h"

@@ -3,10 +3,10 @@
 
 #include <ctime>
 
-#include "frontend/core/Clock.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Clock.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/FileSystem.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/service/ShopFixture.h"

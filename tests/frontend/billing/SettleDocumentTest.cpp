@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/shell/Ports.h"
 #include "platform/file/FileSystem.h"

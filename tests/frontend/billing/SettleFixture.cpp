@@ -5,9 +5,9 @@
 
 #include <ctime>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintClock.h"

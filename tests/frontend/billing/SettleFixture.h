@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "tests/frontend/service/ShopFixture.h"
 
 namespace settletest {

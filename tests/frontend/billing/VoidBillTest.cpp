@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"

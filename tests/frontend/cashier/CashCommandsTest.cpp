@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "platform/device/ParallelPort.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/cashier/CashFixture.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/printing/PrintClock.h"
 #include "frontend/shell/Ports.h"
 #include "platform/system/StationConfig.h"

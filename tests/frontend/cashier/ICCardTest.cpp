@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "frontend/cashier/ICCard.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Login.h"
 #include "platform/device/CardReader.h"
 #include "platform/device/SimulatedCardReader.h"

@@ -14,9 +14,9 @@
 
 #include "frontend/close/DayClose.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/printing/PrintClock.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/billing/SettleFixture.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/shell/Ports.h"
 #include "platform/system/StationConfig.h"
 #include "tests/support/Pty.h"

@@ -7,9 +7,9 @@
 
 #include "frontend/close/ReportBody.h"
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"
 #include "platform/file/FileSystem.h"

@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/MessageHook.h"
-#include "frontend/core/Proc.h"
+#include "common/core/MessageHook.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "tests/frontend/core/CoreFixture.h"
 

@@ -6,12 +6,13 @@
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/MessageHook.h"
-#include "frontend/core/Proc.h"
+#include "common/core/MessageHook.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/system/StationConfig.h"
+#include "storage/FieldText.h"
 #include "tests/frontend/core/CoreFixture.h"
 #ifdef KUV_HAVE_DEMO
 #include "platform/file/FileSystem.h"
@@ -121,6 +122,7 @@ TEST_F(CatalogueTest, BothCopiesMissingShowOneMessageAndStopTheCatalogue) {
     day_path = "Y:\\zovur\\day";
     work_path = "Y:\\zovur\\work";
     feature.debug = debug ? 1 : 0;
+    storage::DebugSwitch() = debug;
     inst.Remove(run_path + "\\readroom.KUV");
     inst.WriteFile(run_path + ".bak\\keep", "");  // the backup folder exists, the copy not
     images.workroom.Replace("previous");

@@ -1,7 +1,7 @@
 // Whole-entry membership of code lists (floors, printer rules, category ranges).
 #include <gtest/gtest.h>
 
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 
 TEST(CodeList, WholeEntriesOnly) {
   struct Case {

@@ -3,9 +3,9 @@
 
 #include <ctime>
 
-#include "frontend/core/Clock.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Clock.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "tests/support/LocalTime.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "tests/frontend/core/CoreFixture.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "storage/MemDbf.h"
 #include "tests/frontend/core/CoreFixture.h"

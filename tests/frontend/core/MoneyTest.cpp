@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 
 TEST(MoneyText, Table) {
   struct Case {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "storage/FieldText.h"
 #include "tests/frontend/core/CoreFixture.h"
 #include "tests/support/DbfImage.h"

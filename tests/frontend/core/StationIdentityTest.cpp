@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/StationIdentity.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/StationIdentity.h"
+#include "common/core/TableImage.h"
 #include "platform/system/StationConfig.h"
 #include "storage/MemDbf.h"
 #include "tests/support/DbfImage.h"

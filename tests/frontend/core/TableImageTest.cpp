@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "frontend/core/TableImage.h"
+#include "common/core/TableImage.h"
 #include "storage/MemDbf.h"
 #include "tests/support/DbfImage.h"
 

@@ -1,8 +1,8 @@
 // File-error texts, order-state texts and the program-wide defaults.
 #include <gtest/gtest.h>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintMonitor.h"
 #include "frontend/shell/Login.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "platform/device/SerialPort.h"
 #include "storage/Dbf.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/PrintClock.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/printing/PrintLine.h"
 #include "frontend/printing/Spooler.h"
 #include "platform/device/SerialPort.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/PrintLine.h"

@@ -1,7 +1,7 @@
 // The demo shop's bookings, reached from the main menu through 订台 as a newcomer does:
 // today's dinner with a row selected, the second page, lunch, and a booking typed in
 // Chinese. The pictures are saved in the build folder.
-#include "frontend/shell/KUVDlg.h"
+#include "frontend/app/KUVDlg.h"
 #include "tests/frontend/service/BookFixture.h"
 
 namespace booktest {

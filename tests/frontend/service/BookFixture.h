@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 #include "frontend/service/Book.h"
 #include "tests/frontend/service/RmsFixture.h"
 #include "tests/support/LocalTime.h"

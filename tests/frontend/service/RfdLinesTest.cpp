@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/service/RfdFixture.h"

@@ -2,7 +2,7 @@
 // numbers, card swipes, settled rooms, area commands and the press/release rules.
 #include <functional>
 
-#include "frontend/service/RoomFiles.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/shell/NotInstalled.h"
 #include "tests/frontend/service/RmsFixture.h"
 #include "tests/support/LockHolder.h"

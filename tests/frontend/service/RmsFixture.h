@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/service/Rms.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/LoginCore.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"

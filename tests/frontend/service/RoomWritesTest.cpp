@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"

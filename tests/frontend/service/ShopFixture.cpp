@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "frontend/service/Rooms.h"

@@ -3,7 +3,7 @@
 // pointing into it and the room and thread state cleared: one station's view.
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 

@@ -5,9 +5,9 @@
 #include <numeric>
 #include <thread>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Headless.h"

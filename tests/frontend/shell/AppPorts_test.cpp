@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/App.h"
+#include "frontend/app/App.h"
 #include "frontend/shell/Ports.h"
 #include "tests/frontend/shell/AppStartup.h"
 #include "tests/support/Process.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/core/StationIdentity.h"
-#include "frontend/shell/KUVDlg.h"
+#include "common/core/StationIdentity.h"
+#include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/shell/AppStartup.h"

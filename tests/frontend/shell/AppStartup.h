@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/shell/App.h"
+#include "frontend/app/App.h"
 #include "tests/support/TempDir.h"
 
 using StartupReport = std::map<std::string, std::string>;

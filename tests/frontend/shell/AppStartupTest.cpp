@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Ports.h"
 #include "platform/file/File.h"
 #include "platform/system/Program.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/shell/App.h"
+#include "frontend/app/App.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/shell/AppStartup.h"
 #include "tests/support/Process.h"

@@ -2,7 +2,7 @@
 // colour, transparent static text, background ownership.
 #include <gtest/gtest.h>
 
-#include "frontend/shell/BitmapDialog.h"
+#include "common/screen/BitmapDialog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Headless.h"
 #include "tests/support/TempDir.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
-#include "frontend/shell/KUVDlg.h"
+#include "common/core/StationIdentity.h"
+#include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/shell/LoginCore.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

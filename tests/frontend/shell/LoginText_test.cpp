@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/shell/LoginText.h"
+#include "common/screen/LoginText.h"
 
 using namespace logintext;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Headless.h"

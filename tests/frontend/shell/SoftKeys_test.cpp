@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/shell/SoftKeys.h"
+#include "common/screen/SoftKeys.h"
 #include "platform/ui/Headless.h"
 #include "storage/MemDbf.h"
 #include "tests/support/DbfImage.h"

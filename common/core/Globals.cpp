@@ -1,4 +1,4 @@
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 
 SharedText station_no;
 SharedText shop_grp;

@@ -1,4 +1,4 @@
-#include "frontend/core/Money.h"
+#include "common/core/Money.h"
 
 namespace money {
 

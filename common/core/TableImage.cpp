@@ -1,4 +1,4 @@
-#include "frontend/core/TableImage.h"
+#include "common/core/TableImage.h"
 
 #include <algorithm>
 #include <atomic>

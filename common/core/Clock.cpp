@@ -1,4 +1,4 @@
-#include "frontend/core/Clock.h"
+#include "common/core/Clock.h"
 
 #include <atomic>
 #include <mutex>

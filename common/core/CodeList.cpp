@@ -1,4 +1,4 @@
-#include "frontend/core/CodeList.h"
+#include "common/core/CodeList.h"
 
 #include "storage/FieldText.h"
 

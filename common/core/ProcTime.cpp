@@ -1,9 +1,9 @@
 // CProc construction, dates, times and weekdays.
 #include <cstdio>
 
-#include "frontend/core/Clock.h"
-#include "frontend/core/Globals.h"
-#include "frontend/core/Proc.h"
+#include "common/core/Clock.h"
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
 
 CProc::CProc() = default;
 CProc::~CProc() = default;

@@ -1,4 +1,4 @@
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/ui/DC.h"
 
 void CProc::DrawBitmap(int x, int y, int width, int height, CDC* dc, CBitmap* bitmap, int srcX,

@@ -1,4 +1,4 @@
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 
 #include "platform/device/Adapters.h"
 #include "storage/Dbf.h"

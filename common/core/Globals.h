@@ -5,7 +5,7 @@
 // take a copy (Get), writers replace it whole (Set).
 #include <string>
 
-#include "frontend/core/SharedText.h"
+#include "common/core/SharedText.h"
 
 // Station, shop and folders.
 extern SharedText station_no;

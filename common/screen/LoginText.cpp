@@ -1,4 +1,4 @@
-#include "frontend/shell/LoginText.h"
+#include "common/screen/LoginText.h"
 
 namespace logintext {
 

@@ -1,4 +1,4 @@
-#include "frontend/shell/BitmapDialog.h"
+#include "common/screen/BitmapDialog.h"
 
 namespace {
 

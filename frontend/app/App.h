@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "frontend/core/Proc.h"
+#include "common/core/Proc.h"
 #include "platform/system/Instance.h"
 #include "platform/ui/WinTypes.h"
 

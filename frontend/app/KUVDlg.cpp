@@ -1,11 +1,11 @@
-#include "frontend/shell/KUVDlg.h"
+#include "frontend/app/KUVDlg.h"
 
 #include <atomic>
 
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/MenuCommands.h"
 #include "platform/file/File.h"

@@ -73,8 +73,8 @@ class CProc {
   // One catalogue load with the fallback to folder + ".bak"; 0 loaded (or skipped after
   // an earlier failure of the catalogue), 1 not found anywhere (after the message) or
   // no memory, 10 short read with report on.
-  int LoadTableImage(TableImage* image, const std::string& folder, const std::string& file,
-                     const std::string& description, int report);
+  static int LoadTableImage(TableImage* image, const std::string& folder, const std::string& file,
+                            const std::string& description, int report);
   // This thread's catalogue total: LoadAllTables starts it at 0 and adds every load's
   // result; while it is not 0, LoadTableImage does nothing.
   static int& CatalogueError();

@@ -1,4 +1,4 @@
-#include "frontend/shell/SoftKeys.h"
+#include "common/screen/SoftKeys.h"
 
 #include "storage/MemDbf.h"
 

@@ -1,6 +1,6 @@
-#include "frontend/shell/CardCapture.h"
+#include "common/screen/CardCapture.h"
 
-#include "frontend/shell/LoginText.h"
+#include "common/screen/LoginText.h"
 #include "platform/ui/WinTypes.h"
 
 namespace {

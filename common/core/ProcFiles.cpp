@@ -1,8 +1,8 @@
 // Whole-file load and save of table images, file-error texts and order-state texts.
 #include <new>
 
-#include "frontend/core/Proc.h"
-#include "frontend/core/TableImage.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/core/Proc.h"
-#include "frontend/shell/BitmapDialog.h"
-#include "frontend/shell/CardCapture.h"
+#include "common/core/Proc.h"
+#include "common/screen/BitmapDialog.h"
+#include "common/screen/CardCapture.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
 #include "storage/MemDbf.h"

@@ -1,4 +1,4 @@
-#include "frontend/core/Journal.h"
+#include "common/core/Journal.h"
 
 #include "platform/device/DeviceName.h"
 #include "platform/file/FileSystem.h"

@@ -5,7 +5,7 @@
 // When a capture counts as ended, and what its keys then do, is each screen's own.
 #include <string>
 
-#include "frontend/core/SharedText.h"
+#include "common/core/SharedText.h"
 
 class CardCapture {
  public:

@@ -1,4 +1,4 @@
-#include "frontend/core/MessageHook.h"
+#include "common/core/MessageHook.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "frontend/shell/App.h"
+#include "frontend/app/App.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
-#include "frontend/core/Globals.h"
+#include "common/core/Globals.h"
 #include "frontend/core/Images.h"
-#include "frontend/core/MessageHook.h"
+#include "common/core/MessageHook.h"
 #include "frontend/core/Session.h"
-#include "frontend/core/StationIdentity.h"
+#include "common/core/StationIdentity.h"
 #include "frontend/printing/PrintSpool.h"
-#include "frontend/shell/KUVDlg.h"
+#include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Ports.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"

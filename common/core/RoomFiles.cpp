@@ -1,0 +1,90 @@
+// Names and lookups of the rooms' working files, shared by both programs: a room number
+// becomes part of a file name only after PlainRoomName has accepted it.
+#include "common/core/RoomFiles.h"
+
+#include "common/core/Globals.h"
+#include "platform/file/FileSystem.h"
+#include "storage/FieldText.h"
+
+namespace rooms {
+namespace {
+
+template <class Table>
+bool FindRoomIn(Table& table, const std::string& room) {
+  const std::string want = fieldtext::Trim(room);
+  if (want.empty()) return false;
+  for (table.GoTop(); OnRecord(table); table.Skip(1))
+    if (fieldtext::Trim(table.GetString("room_no", false)) == want) return true;
+  return false;
+}
+
+}  // namespace
+
+bool PlainRoomName(const std::string& room) {
+  const std::string r = fieldtext::Trim(room);
+  if (r.empty() || r.size() > 4 || r == "." || r == "..") return false;
+  for (unsigned char c : r)
+    if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' ||
+        c == '"' || c == '<' || c == '>' || c == '|')
+      return false;
+  return true;
+}
+
+bool FindRoom(CDbf& table, const std::string& room) { return FindRoomIn(table, room); }
+bool FindRoom(CMemDbf& table, const std::string& room) { return FindRoomIn(table, room); }
+
+bool RoomInReadroom(const std::string& room) {
+  if (!PlainRoomName(room)) return false;
+  CDbf table;
+  const int cause = table.Open(run_path + "\\readroom.KUV");
+  if (cause != 0) {
+    LastErrorCode() = cause;
+    return false;
+  }
+  const bool found = FindRoom(table, room);
+  table.Close();
+  return found;
+}
+
+std::string RoomFile(const char* kind, const std::string& room) {
+  return tmp_path + "\\" + kind + "\\" + kind + fieldtext::Trim(room) + ".KUV";
+}
+std::string RoomTemplate(const char* kind) { return day_path + "\\" + kind + "_tmp.KUV"; }
+std::string LockFile(const std::string& room) { return RoomFile("lock", room); }
+
+bool EnsureFolder(const std::string& path) {
+  if (GetFileAttributes(path) == attrDirectory) return true;
+  return CreateDirectory(path);
+}
+
+// Claims the room's lock file: opened exclusively first, then filled from the template
+// through the claiming handle, so two stations racing for one room can never both fail
+// between one's copy and its open. 0 claimed, 2 held by another station or not
+// writable, 3 not openable.
+int ClaimLockFile(const std::string& path, const std::string& templatePath,
+                  std::unique_ptr<CFile>* claimed) {
+  auto file = std::make_unique<CFile>();
+  CFileException error;
+  if (!file->Open(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate |
+                            CFile::shareExclusive, &error)) {
+    // A room held by another station is an answer, not a file error: the caller shows
+    // the holder, and the map's message line keeps its clock.
+    if (error.m_cause == causeSharingViolation) return 2;
+    LastErrorCode() = error.m_cause != causeNone ? error.m_cause : causeGeneric;
+    return 3;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(templatePath, &bytes)) return 2;
+  try {
+    file->SetLength(0);
+    file->SeekToBegin();
+    file->Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    return 2;
+  }
+  *claimed = std::move(file);
+  return 0;
+}
+
+}  // namespace rooms
