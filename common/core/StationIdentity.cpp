@@ -77,13 +77,14 @@ std::string ForcedStationNumber(const std::string& configured) {
   return digits ? std::string(4 - configured.size(), '0') + configured : configured;
 }
 
-std::string StationNumber(CFile* stationImage, const std::string& programFolder, std::string* list) {
+std::string StationNumber(CFile* stationImage, const std::string& programFolder, std::string* list,
+                          const std::string& sysfsRoot) {
   std::string forced = ConfiguredStationNumber();
   if (!forced.empty()) {
     if (list) list->clear();
     return ForcedStationNumber(forced);
   }
-  std::string addresses = AdapterAddressList(AdapterAddresses(), programFolder);
+  std::string addresses = AdapterAddressList(AdapterAddresses(sysfsRoot), programFolder);
   if (list) *list = addresses;
   return FindStationNumber(stationImage, addresses);
 }

@@ -53,5 +53,7 @@ std::string ForcedStationNumber(const std::string& configured);
 
 // This machine's station number: the configured one, else found in the station image by
 // the machine's adapter addresses (programFolder holds netcard.kuv). *list, when given,
-// receives the adapter-address list (empty for a configured number).
-std::string StationNumber(CFile* stationImage, const std::string& programFolder, std::string* list = nullptr);
+// receives the adapter-address list (empty for a configured number); sysfsRoot is the
+// folder of the machine's network adapters.
+std::string StationNumber(CFile* stationImage, const std::string& programFolder, std::string* list = nullptr,
+                          const std::string& sysfsRoot = "/sys/class/net");

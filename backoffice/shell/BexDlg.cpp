@@ -1,0 +1,137 @@
+#include "backoffice/shell/BexDlg.h"
+
+#include "platform/ui/DC.h"
+#include "platform/ui/Wnd.h"
+
+namespace bex {
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kFirstTick = 100;
+constexpr int kClockPeriod = 1000;
+const CRect kClockArea(700, 5, 791, 31);
+
+}  // namespace
+
+CBexDlg::CBexDlg(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr) {
+  // A centred pop-up without frame, the whole screen.
+  RegisterDialogTemplate(IDD, kScreenWidth, kScreenHeight, true);
+  icon_.LoadBitmap(128);
+}
+
+CBexDlg::~CBexDlg() = default;
+
+BOOL CBexDlg::OnInitDialog() {
+  CBitmapDialog::OnInitDialog();
+  SetIcon(&icon_, TRUE);
+  SetIcon(&icon_, FALSE);
+  proc.CreateSkinFonts();
+  proc.LoadSkinBitmaps();
+  proc.LoadSoftKeys(kMainPage);
+  state().menu_level = 0;
+  proc.tick_state = -1;
+  SetTimer(kClockTimer, kFirstTick);
+  return TRUE;
+}
+
+int CBexDlg::CaptionFont() const { return state().menu_level == 0 ? 3 : 2; }
+
+void CBexDlg::OnPaint() {
+  CPaintDC dc(this);
+  proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);
+  dc.SetTextColor(kWhite);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SelectObject(proc.Font(4));
+  dc.TextOut(20, 5, state().title);
+  for (int i = 0; i < CProc::kFirstGroup; ++i)
+    if (proc.slots[static_cast<size_t>(i)].page == proc.window_level) proc.DrawSlot(&dc, i, false, CaptionFont());
+}
+
+void CBexDlg::DrawClock() {
+  proc.tick_state = 1;
+  CClientDC dc(this);
+  proc.DrawSkin(&dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
+                kClockArea.top);
+  dc.SetTextColor(kWhite);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SelectObject(proc.Font(2));
+  CRect r = kClockArea;
+  dc.DrawText(proc.GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  proc.tick_state = 0;
+}
+
+void CBexDlg::OnTimer(UINT_PTR id) {
+  if (id != kClockTimer) return;
+  if (proc.tick_state == -1) {
+    proc.tick_state = 0;
+    SetTimer(kClockTimer, kClockPeriod);
+  }
+  if (proc.tick_state == 0) DrawClock();
+}
+
+void CBexDlg::OnLButtonDown(UINT, CPoint point) {
+  proc.pressed_slot = 0;
+  const int slot = proc.SlotAt(point);
+  if (slot < 0) return;
+  if (slot < CProc::kFirstGroup) {
+    CClientDC dc(this);
+    proc.DrawSlot(&dc, slot, true, CaptionFont());
+  }
+  proc.pressed_slot = slot + 1;
+}
+
+void CBexDlg::OnLButtonUp(UINT, CPoint point) {
+  const int pressed = proc.pressed_slot;
+  if (pressed < 1 || pressed > 2 * CProc::kFirstGroup) return;
+  const SoftKey& key = proc.slots[static_cast<size_t>(pressed - 1)];
+  if (pressed - 1 < CProc::kFirstGroup) {
+    CClientDC dc(this);
+    proc.DrawSkin(&dc, 0, key.left, key.top, key.Width(), key.Height(), key.left, key.top);
+    proc.DrawSlot(&dc, pressed - 1, false, CaptionFont());
+  }
+  if (key.Contains(point) && key.key >= 1) RunFunction(static_cast<UINT>(key.key), FALSE);
+  proc.pressed_slot = 0;
+}
+
+void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
+  State& s = state();
+  if (nChar == 16 || nChar == 186) {
+    if (s.burst_count++ == 0) s.capture_text.clear();
+    return;
+  }
+  if (s.burst_count > 0) {
+    s.capture_text += static_cast<char>(nChar);
+    return;
+  }
+  RunFunction(nChar, TRUE);
+}
+
+void CBexDlg::OnOK() {
+  State& s = state();
+  if (s.burst_count < 2) {
+    RunFunction(13, FALSE);
+    return;
+  }
+  // A card swipe does nothing on the main menu.
+  s.capture_text.clear();
+  s.burst_count = 0;
+}
+
+void CBexDlg::OnCancel() { RunFunction(27, FALSE); }
+
+void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
+  if (fromKeyboard) {
+    if (key >= 96 && key <= 105) key -= 48;
+    else if (key == 106) key = 42;
+    else if (key == 107) key = 43;
+  }
+  if (state().menu_level != 0) return;
+  if (key == 27) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  // Only a pressed key opens a screen; the screens join the dispatcher with the login.
+}
+
+}  // namespace bex

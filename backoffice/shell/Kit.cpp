@@ -1,0 +1,84 @@
+// The back office's window kit: fonts, skins and soft keys of every screen.
+#include <array>
+
+#include "backoffice/shell/Proc.h"
+#include "platform/ui/DC.h"
+
+namespace bex {
+
+namespace {
+
+const COLORREF kWhite = RGB(255, 255, 255);
+
+// Height by width of the five font slots.
+constexpr int kFontSizes[CProc::kFonts][2] = {{12, 6}, {16, 8}, {20, 10}, {24, 12}, {32, 16}};
+
+}  // namespace
+
+void CProc::CreateSkinFonts() {
+  for (int i = 0; i < kFonts; ++i)
+    fonts[i].CreateFont(kFontSizes[i][0], kFontSizes[i][1], 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+}
+
+void CProc::LoadSkinBitmaps() {
+  skins.Load(0, 129);
+  for (int n = 1; n < kSkins; ++n) skins.Load(n, static_cast<UINT>(131 + n));
+}
+
+void CProc::LoadSoftKeys(int level) {
+  if (level > 0) window_level = level;
+  if (!showbex.IsAttached()) showbex.Attach(&state().images.showbex);
+  // The page's walk is the front end's; slots left over keep their memo here.
+  std::array<std::string, kFirstGroup> memos;
+  for (int i = 0; i < kFirstGroup; ++i) memos[i] = slots[i].memo;
+  const int filled = LoadSoftKeyPage(showbex, window_level, state().lang_no != 0, slots.data(), kFirstGroup);
+  for (int i = filled; i < kFirstGroup; ++i) slots[i].memo = memos[i];
+}
+
+void CProc::LoadSecondSoftKeys(int group) {
+  showbex.Attach(&state().images.showbex);
+  SoftKey* second = slots.data() + kFirstGroup;
+  std::array<std::string, kFirstGroup> memos;
+  for (int i = 0; i < kFirstGroup; ++i) memos[i] = second[i].memo;
+  const int filled = LoadSoftKeyPage(showbex, group, state().lang_no != 0, second, kFirstGroup);
+  // The second group paints and is hit as part of the current page.
+  for (int i = 0; i < filled; ++i) second[i].page = window_level;
+  for (int i = filled; i < kFirstGroup; ++i) second[i].memo = memos[i];
+}
+
+int CProc::SlotAt(CPoint point) const {
+  return SoftKeyAt(slots.data(), 2 * kFirstGroup, point,
+                   [this](const SoftKey& k) { return k.page == window_level && k.action >= 1; });
+}
+
+bool CProc::DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX, int srcY) const {
+  if (skin < 0 || skin >= kSkins) return false;
+  return skins.Draw(dc, skin, x, y, width, height, srcX, srcY);
+}
+
+void CProc::DrawSlot(CDC* dc, int slot, bool pressed, int captionFont) {
+  if (slot < 0 || slot >= kSlots) return;
+  const SoftKey& k = slots[static_cast<size_t>(slot)];
+  DrawSkin(dc, pressed ? k.hide : k.show, k.left, k.top, k.Width(), k.Height());
+  dc->SetBkMode(TRANSPARENT);
+  if (pressed) {
+    // The pressed look: the caption on one line, in the device context's black.
+    dc->SetTextColor(RGB(0, 0, 0));
+    dc->SelectObject(Font(3));
+    CRect r = k.Rect();
+    dc->DrawText(k.caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    return;
+  }
+  dc->SetTextColor(kWhite);
+  if (CFont* font = Font(captionFont)) dc->SelectObject(font);
+  CRect r(k.left, k.top + 5, k.right + 1, k.bottom + 1);
+  dc->DrawText(k.caption, &r, DT_CENTER);
+  if (!k.memo.empty()) {
+    dc->SelectObject(Font(0));
+    CRect m(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
+    dc->DrawText(k.memo, &m, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+  }
+}
+
+}  // namespace bex

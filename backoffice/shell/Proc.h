@@ -1,0 +1,104 @@
+#pragma once
+// bex::CProc: the back office's business object. Every screen and dialog holds one by
+// value: its window kit (soft-key slots, fonts, skins), its cursors and working texts.
+// The loaders, file-error texts, date and time texts and the bitmap copy are the ones
+// of the front end's business object (common/core/Proc.h); this class only calls them.
+#include <array>
+#include <ctime>
+#include <string>
+
+#include "backoffice/shell/State.h"
+#include "common/screen/SoftKeys.h"
+#include "platform/ui/Font.h"
+#include "storage/Dbf.h"
+#include "storage/MemDbf.h"
+
+class CDC;
+
+namespace bex {
+
+// Beside each soft-key slot (the layout record's key; its page is the slot's level):
+// two display texts the screens' views fill, and the extra text of a slot (the food
+// category of a row on the staff screen's page of assessed categories).
+struct SlotTexts {
+  std::string value1, value2;
+  std::string extra;
+};
+
+// One entry of the table catalogue.
+struct CatalogueEntry {
+  const char* description;  // shown when the load fails
+  const char* file;
+  std::string Folders::*folder;
+  TableImage Images::*image;
+  const char* folder_key;  // the workshop.kuv key that names the folder
+};
+inline constexpr int kCatalogueSize = 64;
+const std::array<CatalogueEntry, kCatalogueSize>& TableCatalogue();
+
+class CProc {
+ public:
+  static constexpr int kSlots = 201;       // 0-99 the page, 100-199 the second group
+  static constexpr int kFirstGroup = 100;
+  static constexpr int kFonts = 5;
+  static constexpr int kBitmaps = 61;
+  static constexpr int kSkins = 56;         // skin slots 0-55 are loaded
+
+  CProc();
+  virtual ~CProc();
+  CProc(const CProc&) = delete;
+  CProc& operator=(const CProc&) = delete;
+
+  // ---- dates and times (the shared texts) ----
+  std::string GetDateString();
+  std::string GetTimeString();
+
+  // ---- start-up ----
+  // food_path, run_path and day_path (and tmp_path, for the room editors) from record
+  // 1 of the workshop image, read as stored, then trimmed; no default.
+  void SetPaths();
+  // The 64 catalogue entries in order; the outcome is the last-error code (0: all).
+  // A short read fails its entry like a missing file, and a folder whose workshop.kuv
+  // key is empty fails its entries without looking anywhere.
+  void LoadAllTables();
+
+  // ---- window kit ----
+  void CreateSkinFonts();
+  // Skin slot 0 is bitmap 129, slot n (1-55) bitmap 131 + n.
+  void LoadSkinBitmaps();
+  // The page's records into slots 0-99; a level above 0 first becomes the window level,
+  // 0 or less reloads the current one. Slots left over are emptied; their memo stays.
+  void LoadSoftKeys(int level);
+  // The records of level group into slots 100-199, each slot taking the window level.
+  void LoadSecondSoftKeys(int group);
+  // The first slot of 0-199 whose level is the window level, whose action is 1 or more
+  // and whose rectangle holds the point; -1 when none.
+  int SlotAt(CPoint point) const;
+  // A key's skin over its rectangle (normal or pressed) with its caption centred 5
+  // pixels down in captionFont and its memo in font 0 at the bottom right; the pressed
+  // look centres the caption on one line. Skins outside 0-55, or not loaded, draw nothing.
+  void DrawSlot(CDC* dc, int slot, bool pressed, int captionFont);
+  // The skin slot's bitmap over the rectangle, from its top-left corner (or from the
+  // same position for the background); nothing for a slot without a picture.
+  bool DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX = 0, int srcY = 0) const;
+  CFont* Font(int slot) { return slot >= 0 && slot < kFonts ? &fonts[slot] : nullptr; }
+
+  // ---- members ----
+  std::time_t now = 0;  // the moment of the last date or time query
+  int weekday = 0;
+  int tick_state = 0;
+  int window_level = 0;
+  int pressed_slot = 0;  // the slot held down plus one; 0 when none
+  std::array<SoftKey, kSlots> slots{};
+  std::array<SlotTexts, kSlots> slot_texts{};
+  std::array<CFont, kFonts> fonts;
+  SkinSet skins{kBitmaps};
+  CDbf edit;   // a field editor's table on disk
+  CDbf edit2;  // the taste, group and requirement-taste editors'
+  CMemDbf printgrp, food, feel, foodname, foodkind, foodgrp, foodfeel, need, needfeel, units;
+  CMemDbf readroom, room, showbex, worker2, leaguer, leagrp, worker, manager;
+  std::string current_key;
+  std::array<std::string, 13> texts{};
+};
+
+}  // namespace bex

@@ -1,0 +1,28 @@
+#include "backoffice/shell/State.h"
+
+#include <memory>
+
+#include "common/core/MessageHook.h"
+#include "storage/FieldText.h"
+#include "storage/MemDbf.h"
+
+namespace bex {
+
+namespace {
+std::unique_ptr<State>& Instance() {
+  static std::unique_ptr<State> s = std::make_unique<State>();
+  return s;
+}
+}  // namespace
+
+State& state() { return *Instance(); }
+
+void ResetState() { Instance() = std::make_unique<State>(); }
+
+void SetRunSwitches() {
+  storage::DebugSwitch() = true;
+  storage::FieldNameMessageHook() = [](const std::string& name) { ShowMessageBox("字段名称不对!\n" + name, "bex"); };
+  CMemDbf::SetBackOfficeDefault(true);
+}
+
+}  // namespace bex

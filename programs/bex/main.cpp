@@ -1,0 +1,9 @@
+// bex: the back office of the shop, one copy per machine.
+#include "backoffice/shell/App.h"
+
+bex::CBexApp theApp;
+
+int main() {
+  theApp.InitInstance();
+  return theApp.ExitStatus();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A fresh copy of the demo installation per test for the back office's start-up, with
+// the machine's adapters laid out like the kernel's network-class folder.
+#include <string>
+#include <vector>
+
+#include "backoffice/shell/App.h"
+#include "tests/support/DbfImage.h"
+#include "tests/support/TempDir.h"
+
+class BexInstallation {
+ public:
+  // extraConf: further station configuration lines.
+  explicit BexInstallation(const std::string& extraConf = "");
+  ~BexInstallation();
+
+  // Local path of a Windows path on drive Y:.
+  std::string Local(const std::string& windowsPath) const;
+  void Write(const std::string& windowsPath, const std::string& bytes) const;
+  void Remove(const std::string& windowsPath) const;
+  std::string Read(const std::string& windowsPath) const;
+  // Adapters by address ("02:00:00:00:00:02"), in index order, each with a device.
+  void SetAdapters(const std::vector<std::string>& addresses) const;
+
+  // A start-up on this installation (state afresh), the main window not run.
+  void Start(bex::CBexApp& app) const;
+  // Every file below the installation with its bytes.
+  std::vector<std::pair<std::string, std::string>> Snapshot() const;
+
+  const std::string& root() const { return dir_.path(); }
+  std::string conf() const { return dir_.path() + "/station.conf"; }
+  std::string sysfs() const { return dir_.path() + "/sysfs"; }
+  std::string program() const { return dir_.path() + "/program/"; }
+
+ private:
+  TempDir dir_;
+};
+
+// The settings tables' layouts, for tests that write their own.
+DbfImage StationTable();
+DbfImage ParamTable();
+DbfImage ShopTable();
+DbfImage SourceTable();
