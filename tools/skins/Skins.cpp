@@ -82,9 +82,22 @@ std::vector<SkinSpec> BuildTable() {
       int slot = (g.firstSlot + static_cast<int>(id - g.first)) % 10;
       t.push_back({"kuv", id, g.w, g.h, kGroup[slot], kGroupKind[slot]});
     }
+  // The back office: its icon, the whole-screen background, the keypad prompt's panel,
+  // and the 55 skins of the window kit (skin slot n is bitmap 131 + n), in groups of
+  // one size each, coloured in turn.
+  t.push_back({"bex", 128, 32, 32, kDarkBlue, K::Key});
+  t.push_back({"bex", 129, 800, 600, kDarkBlue, K::Background});
+  t.push_back({"bex", 130, 408, 328, kDarkBlue, K::Background});
+  for (Group g : {Group{132, 137, 80, 39, 1}, Group{138, 139, 40, 39, 2}, Group{140, 140, 175, 39, 3},
+                  Group{141, 150, 100, 39, 0}, Group{151, 160, 131, 39, 0}, Group{161, 170, 175, 39, 0},
+                  Group{171, 181, 40, 39, 0}, Group{182, 186, 700, 60, 1}})
+    for (UINT id = g.first; id <= g.last; ++id) {
+      int slot = (g.firstSlot + static_cast<int>(id - g.first)) % 10;
+      t.push_back({"bex", id, g.w, g.h, kGroup[slot], kGroupKind[slot]});
+    }
   // The print monitor's port boxes are 40 rows high, the ordering grid's 39.
   for (SkinSpec& s : t)
-    if (s.id == 189 || s.id == 191) {
+    if (std::string(s.program) == "kuv" && (s.id == 189 || s.id == 191)) {
       s.height = 40;
       s.key_height = 39;
     }
