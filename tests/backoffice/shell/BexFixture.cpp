@@ -9,6 +9,7 @@
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/system/StationConfig.h"
+#include "platform/ui/Headless.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 #include "tools/demo/DemoInstallation.h"
@@ -39,6 +40,8 @@ BexInstallation::BexInstallation(const std::string& extraConf) {
                         << "/lock\nresources = " << dir_.path() << "/res\nheadless = 1\n"
                         << extraConf;
   StationConfig::Load(conf());
+  // No display: a box would wait for a hand that never comes.
+  ui::headless::Use();
 }
 
 BexInstallation::~BexInstallation() {

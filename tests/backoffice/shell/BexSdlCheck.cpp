@@ -1,0 +1,68 @@
+// bex's start-up on the SDL2 back end under a virtual X display, on the demo shop: the
+// main window appears at 800 x 600, a click on 退出 (the key of code 27, Esc) ends it,
+// and the run's status is 0.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "backoffice/shell/App.h"
+#include "backoffice/shell/BexDlg.h"
+#include "platform/system/StationConfig.h"
+#include "platform/ui/SdlBackend.h"
+#include "tests/support/TempDir.h"
+#include "tools/demo/DemoInstallation.h"
+
+namespace {
+
+class Check : public bex::CBexDlg {
+ public:
+  Canvas shot;
+  BOOL OnInitDialog() override {
+    const BOOL result = bex::CBexDlg::OnInitDialog();
+    ui::sdl::PushClick(680, 550);
+    return result;
+  }
+  void OnLButtonDown(UINT flags, CPoint point) override {
+    ui::sdl::CaptureWindow(&shot);
+    bex::CBexDlg::OnLButtonDown(flags, point);
+  }
+};
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "FAIL: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main() {
+  TempDir dir;
+  std::string error;
+  const std::string shop = dir.path() + "/demo";
+  if (!demo::BuildDemoInstallation(SourceDir() + "/data", shop, &error)) return Fail(error);
+  std::ofstream(shop + "/station.conf", std::ios::app) << "lockdir = " << dir.path() << "\n";
+  StationConfig::Load(shop + "/station.conf");
+  if (!ui::sdl::Use(&error)) return Fail("no SDL window: " + error);
+
+  bex::CBexApp app;
+  app.program_folder = shop + "/program/";
+  int result = 0;
+  CSize size;
+  Canvas shot;
+  app.run_main_window = [&] {
+    Check window;
+    result = window.DoModal();
+    size = ui::sdl::WindowSize();
+    shot = window.shot;
+  };
+  app.InitInstance();
+  if (app.outcome() != bex::CBexApp::finished) return Fail("bex did not reach its main window");
+  if (size.cx != 800 || size.cy != 600) return Fail("window is not 800x600");
+  if (result != IDCANCEL) return Fail("the window did not end by 退出");
+  if (shot.Width() != 800 || shot.Height() != 600) return Fail("no picture of the window");
+  shot.SavePng(BinaryDir() + "/bex_sdl.png");
+  if (app.ExitStatus() != 0) return Fail("status not 0");
+  std::printf("bex: SDL window 800x600 on the demo shop, ended by 退出 with status 0\n");
+  return 0;
+}
