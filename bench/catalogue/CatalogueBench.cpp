@@ -15,6 +15,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"
+#include "bench/catalogue/LargeShop.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "platform/system/StationConfig.h"
@@ -32,130 +33,6 @@ double NowMs() {
 }
 
 namespace {
-
-struct Field {
-  const char* name;
-  char type;
-  int length;
-};
-
-// A dBASE table of n records built from a row function.
-std::string BuildTable(const std::vector<Field>& fields, int n,
-                       const std::function<std::string(int row, int field)>& value) {
-  const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
-  int recordLength = 1;
-  for (const Field& f : fields) recordLength += f.length;
-  std::string out(static_cast<size_t>(headerLength), '\0');
-  out[0] = 0x03;
-  out[1] = 106;
-  out[2] = 1;
-  out[3] = 1;
-  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<char>((static_cast<unsigned>(n) >> (8 * i)) & 0xFF);
-  out[8] = static_cast<char>(headerLength & 0xFF);
-  out[9] = static_cast<char>(headerLength >> 8);
-  out[10] = static_cast<char>(recordLength & 0xFF);
-  out[11] = static_cast<char>(recordLength >> 8);
-  int offset = 1;
-  for (size_t k = 0; k < fields.size(); ++k) {
-    char* d = out.data() + 32 + 32 * k;
-    std::string name = fields[k].name;
-    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    name.copy(d, std::min<size_t>(name.size(), 10));
-    d[11] = fields[k].type;
-    for (int i = 0; i < 4; ++i) d[12 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
-    d[16] = static_cast<char>(fields[k].length);
-    offset += fields[k].length;
-  }
-  out[static_cast<size_t>(headerLength) - 1] = 0x0D;
-  out.reserve(out.size() + static_cast<size_t>(n) * recordLength + 1);
-  for (int r = 0; r < n; ++r) {
-    out += ' ';
-    for (size_t k = 0; k < fields.size(); ++k) {
-      std::string v = value(r, static_cast<int>(k));
-      v.resize(static_cast<size_t>(fields[k].length), ' ');
-      if (fields[k].type == 'N') {
-        std::string t = value(r, static_cast<int>(k));
-        t = t.substr(0, static_cast<size_t>(fields[k].length));
-        v = std::string(static_cast<size_t>(fields[k].length) - t.size(), ' ') + t;
-      }
-      out += v;
-    }
-  }
-  out += '\x1A';
-  return out;
-}
-
-void WriteLocal(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A shop with 2,000 dishes, 500 rooms, 20,000 members and day logs of 50,000 order lines.
-void BuildLargeShop(const std::string& root) {
-  const std::string y = root + "/zovur";
-  const std::vector<Field> generic = {{"code", 'C', 6}, {"name", 'C', 20}, {"value", 'N', 8}};
-  auto small = [&](int n) {
-    return BuildTable(generic, n, [](int r, int f) {
-      return f == 0 ? std::to_string(r + 1) : f == 1 ? "item " + std::to_string(r) : std::to_string(r * 7);
-    });
-  };
-  for (const CatalogueEntry& e : TableCatalogue()) {
-    std::string folder = e.folder == &run_path ? "run" : e.folder == &work_path ? "work"
-                         : e.folder == &food_path ? "food" : "day";
-    std::string file = e.file;
-    std::string bytes;
-    if (file == "food.KUV") {
-      bytes = BuildTable({{"food_no", 'C', 4}, {"food_namc", 'C', 30}, {"food_name", 'C', 30},
-                          {"kind_no", 'C', 2}, {"grp_no", 'C', 4}, {"price", 'N', 10}, {"units", 'C', 2},
-                          {"print_no", 'C', 2}, {"pause", 'L', 1}, {"spell", 'C', 10}},
-                         2000, [](int r, int f) {
-                           switch (f) {
-                             case 0: return std::to_string(1000 + r);
-                             case 1: return std::string("菜品") + std::to_string(r);
-                             case 2: return "Dish " + std::to_string(r);
-                             case 3: return std::to_string(r % 20);
-                             case 4: return std::to_string(r % 200);
-                             case 5: return std::to_string(800 + r);
-                             case 8: return std::string("F");
-                             default: return std::string("01");
-                           }
-                         });
-    } else if (file == "room.KUV" || file == "readroom.KUV") {
-      bytes = BuildTable({{"room_no", 'C', 4}, {"room_namc", 'C', 20}, {"room_name", 'C', 20},
-                          {"style_no", 'C', 2}, {"floor_no", 'C', 2}, {"status", 'N', 2},
-                          {"bill_amt", 'N', 10}, {"work_no", 'C', 4}},
-                         500, [](int r, int f) {
-                           return f == 0 ? std::to_string(1000 + r) : f == 5 ? std::to_string(r % 6)
-                                                                            : std::to_string(r % 10);
-                         });
-    } else if (file == "leaguer.KUV" || file == "leagdat.KUV" || file == "integral.KUV") {
-      bytes = BuildTable({{"lea_no", 'C', 10}, {"lea_namc", 'C', 20}, {"lea_name", 'C', 20},
-                          {"grp_no", 'C', 2}, {"card_no", 'C', 16}, {"amount", 'N', 12},
-                          {"phone", 'C', 16}, {"address", 'C', 60}},
-                         20000, [](int r, int f) {
-                           return f == 0 ? std::to_string(100000 + r) : f == 5 ? std::to_string(r * 3)
-                                                                               : "m" + std::to_string(r);
-                         });
-    } else if (file == "food_log.KUV" || file == "feel_log.KUV") {
-      bytes = BuildTable({{"bill_no", 'C', 10}, {"no", 'C', 8}, {"food_no", 'C', 4}, {"food_namc", 'C', 30},
-                          {"food_name", 'C', 30}, {"price", 'N', 10}, {"amount", 'N', 6},
-                          {"rate", 'N', 4}, {"money", 'N', 12}, {"sent", 'N', 1}, {"room_no", 'C', 4},
-                          {"user_no", 'C', 10}, {"user_name", 'C', 10}, {"open_time", 'C', 8}},
-                         50000, [](int r, int f) {
-                           return f == 0 ? std::to_string(r / 8) : f == 1 ? std::to_string(r)
-                                                                          : std::to_string(r % 97);
-                         });
-    } else if (file == "bill_log.KUV" || file == "pay_log.KUV") {
-      bytes = BuildTable({{"bill_no", 'C', 10}, {"room_no", 'C', 4}, {"amount", 'N', 12},
-                          {"open_date", 'C', 10}, {"open_time", 'C', 8}, {"pay_no", 'C', 4}},
-                         6250, [](int r, int f) { return f == 0 ? std::to_string(r) : std::to_string(r % 13); });
-    } else {
-      bytes = small(file.find("_tmp") != std::string::npos ? 0 : 40);
-    }
-    WriteLocal(y + "/" + folder + "/" + file, bytes);
-  }
-  fs::create_directories(y + "/bat");
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

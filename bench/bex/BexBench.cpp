@@ -1,0 +1,130 @@
+// Time of the back office's start-up sequence (the settings tables, the station lookup,
+// the workshop table and the 64 catalogue entries) beside plain reads of the same 70
+// files by their real names, on the demo shop and on the large shop. Prints the ratio;
+// the goal is at most 1.5. Usage: bex_bench [DATADIR]
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "backoffice/shell/App.h"
+#include "backoffice/shell/State.h"
+#include "bench/catalogue/LargeShop.h"
+#include "common/core/MessageHook.h"
+#include "common/core/Proc.h"
+#include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
+#include "platform/system/StationConfig.h"
+#include "tools/demo/DemoInstallation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
+double NowMs() {
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The local file of a Windows path, by its name as it stands in its folder.
+std::string RealFile(const std::string& windowsPath) {
+  const fs::path local(MapPath(windowsPath));
+  for (const auto& e : fs::directory_iterator(local.parent_path()))
+    if (Lower(e.path().filename().string()) == Lower(local.filename().string())) return e.path().string();
+  return local.string();
+}
+
+// The 70 files the start-up reads, in its order (twins twice).
+std::vector<std::string> StartupFiles() {
+  const bex::State& s = bex::state();
+  std::vector<std::string> files;
+  for (const char* name : {"station.kuv", "param.kuv", "shop.kuv", "source.kuv", "system.kuv"})
+    files.push_back(RealFile(s.folders.system_dir + "\\" + name));
+  files.push_back(RealFile(s.folders.work + "\\workshop.kuv"));
+  for (const bex::CatalogueEntry& e : bex::TableCatalogue())
+    files.push_back(RealFile(s.folders.*e.folder + "\\" + e.file));
+  return files;
+}
+
+void Measure(const char* label, const std::string& root) {
+  StationConfig::LoadText(demo::StationConfText(root));
+  const int runs = 15;
+  std::vector<double> startMs, plainMs;
+  std::vector<std::string> files;
+  uint64_t bytes = 0;
+  for (int i = 0; i < runs; ++i) {
+    bex::ResetState();
+    LastErrorCode() = 0;
+    bex::CBexApp app;
+    app.program_folder = root + "/program/";
+    double t0 = NowMs();
+    app.LoadStartupTables();
+    double t1 = NowMs();
+    if (LastErrorCode() != 0) {
+      std::printf("%s: the start-up failed (%d)\n", label, LastErrorCode());
+      return;
+    }
+    startMs.push_back(t1 - t0);
+    if (files.empty()) {
+      files = StartupFiles();
+      for (const std::string& f : files) bytes += fs::file_size(f);
+    }
+
+    t0 = NowMs();
+    uint64_t sum = 0;
+    for (const std::string& f : files) {
+      std::ifstream in(f, std::ios::binary);
+      std::string s(fs::file_size(f), '\0');
+      in.read(s.data(), static_cast<std::streamsize>(s.size()));
+      sum += s.size();
+    }
+    t1 = NowMs();
+    if (sum != bytes) std::printf("short read\n");
+    plainMs.push_back(t1 - t0);
+  }
+  const double start = Median(startMs), plain = Median(plainMs);
+  const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+  std::printf("%-11s %2zu files %7.2f MB | bex start-up %8.2f ms | plain read %8.2f ms | ratio %.2f (goal 1.50)\n",
+              label, files.size(), mb, start, plain, start / plain);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path base = fs::temp_directory_path() /
+                        ("kuv-bex-bench-" + std::to_string(static_cast<long long>(NowMs() * 1000)));
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(GbkToUtf8(text)); });
+  const std::string dataDir = argc > 1 ? argv[1] : KUV_DATA_DIR;
+  const std::string demoRoot = (base / "demo").string(), largeRoot = (base / "large").string();
+  std::string error;
+  if (!demo::BuildDemoInstallation(dataDir, demoRoot, &error) ||
+      !demo::BuildDemoInstallation(dataDir, largeRoot, &error)) {
+    std::printf("demo shop: not built (%s)\n", error.c_str());
+    return 1;
+  }
+  Measure("demo shop", demoRoot);
+  // The large shop: the demo's settings, its catalogue tables at a big restaurant's size.
+  BuildLargeShop(largeRoot);
+  Measure("large shop", largeRoot);
+  for (const std::string& m : messages) std::printf("message: %s\n", m.c_str());
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return 0;
+}
