@@ -83,6 +83,8 @@ BOOL CBexApp::InitInstance() {
 }
 
 void CBexApp::LoadStartupTables() {
+  // The catalogue names its files in lower case: each folder is listed once.
+  FolderListingCache listings;
   State& s = state();
   s.title = kBuiltInTitle;
   s.folders.program = program_folder.empty() ? ProgramFolder() : program_folder;

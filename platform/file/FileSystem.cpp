@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/file/File.h"
 #include "platform/file/WriteHook.h"
@@ -107,6 +109,79 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// The folder's names in byte order.
+std::vector<std::string> ListNames(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (struct dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FirstMatch(const std::vector<std::string>& sorted, const std::string& comp, std::string* best) {
+  for (const std::string& name : sorted)
+    if (EqualsNoCaseAscii(name, comp)) {
+      *best = name;
+      return true;
+    }
+  return false;
+}
+
+// The listings kept while a FolderListingCache lives on this thread. A listing is used
+// while its folder is the same folder, unchanged since (modification and status-change
+// times); a name it does not hold, or one no longer there, is looked for in a fresh
+// listing, so a file made or removed since is never missed.
+struct Listing {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtim{}, ctim{};
+  std::vector<std::string> names;
+};
+using Listings = std::map<std::string, Listing>;
+thread_local Listings* t_listings = nullptr;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// The first name of the folder in byte order that equals comp without regard to case.
+bool MatchInFolder(const std::string& dir, const std::string& comp, std::string* best) {
+  if (t_listings == nullptr) return FirstMatch(ListNames(dir), comp, best);
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0) return false;
+  auto it = t_listings->find(dir);
+  if (it != t_listings->end() && it->second.dev == ds.st_dev && it->second.ino == ds.st_ino &&
+      SameTime(it->second.mtim, ds.st_mtim) && SameTime(it->second.ctim, ds.st_ctim) &&
+      FirstMatch(it->second.names, comp, best)) {
+    struct stat st;
+    if (lstat((dir + "/" + *best).c_str(), &st) == 0) return true;
+  }
+  Listing fresh{ds.st_dev, ds.st_ino, ds.st_mtim, ds.st_ctim, ListNames(dir)};
+  const bool found = FirstMatch(fresh.names, comp, best);
+  (*t_listings)[dir] = std::move(fresh);
+  return found;
+}
+
+}  // namespace
+
+FolderListingCache::FolderListingCache() {
+  if (t_listings == nullptr) {
+    owned_ = new Listings();
+    t_listings = static_cast<Listings*>(owned_);
+  }
+}
+
+FolderListingCache::~FolderListingCache() {
+  if (owned_ == nullptr) return;
+  delete static_cast<Listings*>(owned_);
+  t_listings = nullptr;
+}
+
+namespace {
+
 // Each component that does not exist as spelled is matched without regard to the case
 // of ASCII letters (UTF-8 bytes of 0x80 and above compare as they are); the first match
 // in byte order wins. Missing components keep the spelling given.
@@ -129,20 +204,8 @@ std::string ResolveCase(const std::string& path) {
       cur = exact;
       continue;
     }
-    DIR* d = opendir(cur.empty() ? "." : cur.c_str());
     std::string best;
-    bool found = false;
-    if (d) {
-      while (struct dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        if (EqualsNoCaseAscii(name, comp) && (!found || name < best)) {
-          best = name;
-          found = true;
-        }
-      }
-      closedir(d);
-    }
+    const bool found = MatchInFolder(cur.empty() ? "." : cur, comp, &best);
     if (found) {
       cur = Join(cur, best);
     } else {

@@ -19,6 +19,21 @@ constexpr long kNoFile = -1;  // GetFileAttributes of a missing path
 // Relative paths stay relative to the working folder.
 std::string MapPath(const std::string& windowsPath);
 
+// While one lives on a thread, that thread's case-insensitive match lists each folder
+// once and keeps the listing (listed again when the folder changed, and before a name
+// is reported missing); a load that names many files in another case then costs one
+// listing per folder. An exact name still wins without any listing.
+class FolderListingCache {
+ public:
+  FolderListingCache();
+  ~FolderListingCache();
+  FolderListingCache(const FolderListingCache&) = delete;
+  FolderListingCache& operator=(const FolderListingCache&) = delete;
+
+ private:
+  void* owned_ = nullptr;  // the listings, when this one started them
+};
+
 // The attribute rule: a regular file is exactly attrArchive when its owner may write it
 // and its name does not start with '.', attrReadOnly (plus archive) without the owner
 // write bit, attrHidden added for a leading '.'; a folder likewise with attrDirectory.

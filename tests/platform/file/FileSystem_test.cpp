@@ -75,6 +75,21 @@ TEST_F(FileSystemTest, CaseInsensitiveMatchPrefersExactName) {
   EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Param.KUV"), Srv("zovur/Shop/PARAM.KUV"));  // first in byte order
 }
 
+// A load that keeps its folder listings still sees what changed in the folder, and an
+// exact name still wins.
+TEST_F(FileSystemTest, KeptListingsFollowTheFolder) {
+  FolderListingCache listings;
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\PARAM.kuv"), Srv("zovur/Shop/param.KUV"));
+  WriteTextFile(Srv("zovur/Shop/food.KUV"), "F");  // made after the folder was listed
+  EXPECT_EQ(MapPath("Y:\\zovur\\shop\\FOOD.kuv"), Srv("zovur/Shop/food.KUV"));
+  WriteTextFile(Srv("zovur/Shop/PARAM.KUV"), "Q");
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\PARAM.KUV"), Srv("zovur/Shop/PARAM.KUV"));
+  fs::remove(Srv("zovur/Shop/param.KUV"));  // the name the listing held goes
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Param.KUV"), Srv("zovur/Shop/PARAM.KUV"));
+  fs::remove(Srv("zovur/Shop/food.KUV"));
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Food.KUV"), Srv("zovur/Shop/Food.KUV"));  // missing: as spelled
+}
+
 TEST_F(FileSystemTest, AttributeRuleTable) {
   WriteTextFile(Srv("flags/debug.bat"), "");
   WriteTextFile(Srv("flags/ro.bat"), "");
