@@ -65,8 +65,9 @@ BOOL CBexApp::InitInstance() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ui::SetResourceSpace("bex");
   SetRunSwitches();
-  // Every box before the main window also reaches standard error.
-  SetMessageBoxHook(ShowStartupMessage);
+  // Every box before the main window also reaches standard error, under bex's name
+  // (the shared loader names no program).
+  SetMessageBoxHook([](const std::string& text, const std::string&) { ShowStartupMessage(text, kCaption); });
 
   LoadStartupTables();
   if (LastErrorCode() != 0) {

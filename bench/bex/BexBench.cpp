@@ -25,18 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
-double NowMs() {
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -87,13 +75,7 @@ void Measure(const char* label, const std::string& root) {
     }
 
     t0 = NowMs();
-    uint64_t sum = 0;
-    for (const std::string& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      std::string s(fs::file_size(f), '\0');
-      in.read(s.data(), static_cast<std::streamsize>(s.size()));
-      sum += s.size();
-    }
+    const uint64_t sum = PlainRead(files);
     t1 = NowMs();
     if (sum != bytes) std::printf("short read\n");
     plainMs.push_back(t1 - t0);

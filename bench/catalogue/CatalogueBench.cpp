@@ -25,19 +25,7 @@
 
 namespace fs = std::filesystem;
 
-// Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
-double NowMs() {
-  std::timespec ts{};
-  std::timespec_get(&ts, TIME_UTC);
-  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
-
 namespace {
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The catalogue's files as local paths (foodname.KUV only with oldsys).
 std::vector<std::string> CatalogueFiles() {
@@ -68,13 +56,7 @@ void Measure(const char* label) {
     loadMs.push_back(t1 - t0);
 
     t0 = NowMs();
-    uint64_t sum = 0;
-    for (const std::string& f : files) {
-      std::ifstream in(f, std::ios::binary);
-      std::string s(fs::file_size(f), '\0');
-      in.read(s.data(), static_cast<std::streamsize>(s.size()));
-      sum += s.size();
-    }
+    const uint64_t sum = PlainRead(files);
     t1 = NowMs();
     if (sum != bytes) std::printf("short read\n");
     plainMs.push_back(t1 - t0);

@@ -1,11 +1,35 @@
 #include "bench/catalogue/LargeShop.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
+
+// Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
+double NowMs() {
+  std::timespec ts{};
+  std::timespec_get(&ts, TIME_UTC);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+uint64_t PlainRead(const std::vector<std::string>& files) {
+  uint64_t sum = 0;
+  for (const std::string& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::string s(std::filesystem::file_size(f), '\0');
+    in.read(s.data(), static_cast<std::streamsize>(s.size()));
+    sum += s.size();
+  }
+  return sum;
+}
 
 std::string BuildTable(const std::vector<Field>& fields, int n,
                        const std::function<std::string(int row, int field)>& value) {
