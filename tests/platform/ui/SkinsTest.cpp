@@ -9,7 +9,16 @@
 
 namespace {
 
+// The skins of one program's number space.
+std::vector<SkinSpec> SkinsOf(const std::string& program) {
+  std::vector<SkinSpec> out;
+  for (const SkinSpec& s : SkinTable())
+    if (program == s.program) out.push_back(s);
+  return out;
+}
+
 TEST(SkinsTest, TheTableHoldsEveryFrontEndSkinOnceAtTheGivenSize) {
+  const std::vector<SkinSpec> table = SkinsOf("kuv");
   struct Want { UINT id; int w, h; };
   std::vector<Want> given = {
       {130, 800, 600}, {131, 104, 68}, {134, 104, 68}, {136, 175, 120}, {137, 80, 39}, {139, 80, 40},
@@ -21,10 +30,10 @@ TEST(SkinsTest, TheTableHoldsEveryFrontEndSkinOnceAtTheGivenSize) {
       {207, 300, 100},
   };
   std::set<UINT> seen;
-  for (const SkinSpec& s : SkinTable()) EXPECT_TRUE(seen.insert(s.id).second) << "twice: " << s.id;
+  for (const SkinSpec& s : table) EXPECT_TRUE(seen.insert(s.id).second) << "twice: " << s.id;
   for (const Want& w : given) {
-    auto it = std::find_if(SkinTable().begin(), SkinTable().end(), [&](const SkinSpec& s) { return s.id == w.id; });
-    ASSERT_NE(it, SkinTable().end()) << w.id;
+    auto it = std::find_if(table.begin(), table.end(), [&](const SkinSpec& s) { return s.id == w.id; });
+    ASSERT_NE(it, table.end()) << w.id;
     EXPECT_EQ(it->width, w.w) << w.id;
     EXPECT_EQ(it->height, w.h) << w.id;
   }
@@ -36,8 +45,9 @@ TEST(SkinsTest, TheTableHoldsEveryFrontEndSkinOnceAtTheGivenSize) {
 }
 
 TEST(SkinsTest, KeysHaveABorderAndPressedPicturesAreDarker) {
-  auto find = [](UINT id) {
-    return *std::find_if(SkinTable().begin(), SkinTable().end(), [&](const SkinSpec& s) { return s.id == id; });
+  const std::vector<SkinSpec> table = SkinsOf("kuv");
+  auto find = [&](UINT id) {
+    return *std::find_if(table.begin(), table.end(), [&](const SkinSpec& s) { return s.id == id; });
   };
   Canvas key, pressed;
   DrawSkin(find(133), &key);      // menu key
@@ -123,12 +133,13 @@ TEST(SkinsTest, GeneratedFilesLoadAsResources) {
   std::string error;
   ASSERT_TRUE(GenerateSkins(dir / "res", &error)) << error;
   ui::SetResourceFolder(dir / "res");
-  ui::SetResourceSpace("kuv");
   for (const SkinSpec& s : SkinTable()) {
+    ui::SetResourceSpace(s.program);
     CBitmap b;
-    ASSERT_TRUE(b.LoadBitmap(s.id)) << s.id;
-    EXPECT_EQ(b.GetSize(), CSize(s.width, s.height)) << s.id;
+    ASSERT_TRUE(b.LoadBitmap(s.id)) << s.program << " " << s.id;
+    EXPECT_EQ(b.GetSize(), CSize(s.width, s.height)) << s.program << " " << s.id;
   }
+  ui::SetResourceSpace("kuv");
   ui::SetResourceFolder("");
   EXPECT_FALSE(GenerateSkins("/proc/no/such/place", &error));
 }
