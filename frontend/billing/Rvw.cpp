@@ -304,7 +304,8 @@ void CRvw::OnTimer(UINT_PTR id) {
 }
 
 void CRvw::SecondTick() {
-  if (++idle_seconds_ > escatime.load()) {
+  // A save refused now is tried again at the next tick.
+  if (++idle_seconds_ > escatime.load() && KeepPaymentLines()) {
     menu_level = 1;
     menu_step = 1;
     CloseScreen();
