@@ -119,20 +119,22 @@ void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
       continue;
     }
     if (IsChangeGiving(pay)) {
-      const int64_t money = pay.GetMoney("pay_sum") * pay.GetMoney("pay_rate") / kPar;
+      // Whole again after a cut of an earlier balancing.
+      const int64_t money = TenderValue(pay);
       pay.SetMoney("pay_money", money);
       giving += money;
     } else {
       other += pay.GetMoney("pay_money");
     }
   }
-  // Change-giving money that does not cover the bill alone counts as ordinary payment.
-  if (giving > 0 && giving < b && other > 0) {
+  // Change-giving money short of the bill counts as ordinary payment at what it is
+  // worth; the rest is left unpaid.
+  if (giving > 0 && giving < b) {
     other += giving;
     giving = 0;
   }
-  // Only change-giving methods: what was handed over beyond the bill comes off their
-  // lines in order (a shortfall raises the first of them).
+  // Only change-giving methods covering the bill: what was handed over beyond it comes
+  // off their lines in order.
   if (giving > 0 && other == 0) {
     other = b;
     giving -= b;
@@ -165,6 +167,22 @@ void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
     // What was handed over, change included, so pay_sum less tips is always the bill.
     bill.SetMoney("pay_sum", other + giving);
   }
+}
+
+int64_t TenderValue(CMemDbf& pay) {
+  return CProc::RoundAmount(pay.GetMoney("pay_sum") * pay.GetMoney("pay_rate") / kPar);
+}
+
+int64_t ChangeDue(CMemDbf& pay) {
+  const int64_t credit = pay.GetMoney("pay_money");
+  if (!IsChangeGiving(pay) || credit <= 0) return 0;
+  const int64_t change = TenderValue(pay) - credit;
+  return change > 0 ? change : 0;
+}
+
+std::string ChangeText(CMemDbf& pay) {
+  const int64_t change = ChangeDue(pay);
+  return change > 0 ? "找零 " + money::Text(change) : std::string();
 }
 
 void DropSystemLines(CMemDbf& pay) {
@@ -381,6 +399,7 @@ void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer, const
       doc.Add(" 51 1", money::Text(sum, 10));
       if (!atPar) doc.Add(" 17 1x", rateLine);
     }
+    if (const int64_t change = ChangeDue(pay); change > 0) doc.Add(p, "找    零:" + money::Text(change, 12));
     if (pay.GetInt("have_card") > 0) {
       std::string centred;
       CProc::CenterText(centred, Trim(pay.GetString("pay_id", false)), 20);

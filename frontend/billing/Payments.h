@@ -30,9 +30,19 @@ void AppendCashLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp,
                     const std::string& payMode);
 
 // Works out the change or the unpaid rest: afterwards the lines' pay_money add up to the
-// bill's bill_sum, and the bill's pay_sum less its tips is bill_sum. bill stands on the
-// bill record.
+// bill's bill_sum, and the bill's pay_sum less its tips is bill_sum. A line never
+// credits more than its tender is worth: what the tenders leave unpaid goes on a
+// default cash line (pay_mode "1"). bill stands on the bill record.
 void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
+
+// What the line's tender is worth in local hundredths, rounded by the shop's rule: the
+// value the line was entered with. pay stands on the line.
+int64_t TenderValue(CMemDbf& pay);
+// The change due on a change-giving line that balancing cut to what the bill needed:
+// its tender's worth less what it credits (0 for any other line).
+int64_t ChangeDue(CMemDbf& pay);
+// "找零 40.00" for a line with change due, else "".
+std::string ChangeText(CMemDbf& pay);
 
 // Before a new payment: drops the lines balancing makes again (the change line, lines
 // of nothing and the default cash lines it wrote), keeping a cash payment typed in.

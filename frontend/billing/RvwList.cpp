@@ -3,6 +3,7 @@
 // line, and the per-dish account view.
 #include <cstdio>
 
+#include "frontend/billing/Payments.h"
 #include "frontend/billing/Rvw.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
@@ -135,7 +136,7 @@ void CRvw::FillPaymentRows() {
     row.memo = StoredAmount(pay_, "pay_sum", 2) + " * " + StoredAmount(pay_, "pay_rate", 4) + " = " +
                StoredAmount(pay_, "pay_money", 2) + "    ";
     third_[slot].clear();
-    fourth_[slot].clear();
+    fourth_[slot] = payments::ChangeText(pay_);
     pay_.Skip(1);
   }
 }

@@ -168,6 +168,9 @@ void CCash::ShowPaymentPanel() {
     a.show = kRowSkin;
     a.caption = fieldtext::FitText(" " + pay_.GetString(nameField, false), 10) + ":";
     if (pay_.GetInt("have_card") != 0) card_[n] = pay_.GetString("pay_id", true);
+    // The change due on a line cut to the bill, at the line's right.
+    if (const std::string change = payments::ChangeText(pay_); !change.empty())
+      card_[n] = card_[n].empty() ? change : card_[n] + " " + change;
     if (pay_.GetInt("pay_rate") == 10000) {
       if (pay_.GetMoney("pay_money") < 0) a.caption = " 找赎     :";
       a.caption += StoredAmount(pay_, "pay_money");
