@@ -9,6 +9,7 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Money.h"
 #include "frontend/core/Session.h"
+#include "frontend/service/Quota.h"
 #include "storage/FieldText.h"
 
 namespace {
@@ -237,7 +238,5 @@ void CRvw::PaintBill() {
 void CRvw::ReturnUnsentQuota() {
   CMemDbf lines;
   lines.Attach(&images.cur_food);
-  for (lines.GoTop(); OnRecord(lines); lines.Skip(1))
-    if (lines.GetInt("sent") == 0)
-      proc.DeductFoodStock(lines.GetString("food_no", false), -lines.GetInt("amount"), 0);
+  quota::ReturnUnsent(proc, lines);
 }

@@ -3,6 +3,7 @@
 
 #include "frontend/core/Globals.h"
 #include "frontend/core/Proc.h"
+#include "frontend/service/Quota.h"
 #include "storage/FieldText.h"
 
 namespace {
@@ -69,3 +70,24 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   ShowMessage(messages);
   return 1;
 }
+
+namespace quota {
+
+int Portions(CMemDbf& line) {
+  const int deal = line.GetInt("deal") == 0 ? 1 : line.GetInt("deal");
+  const int sets = line.GetInt("grp_num") == 0 ? 1 : line.GetInt("grp_num");
+  int portions = line.GetInt("amount") / deal / sets;
+  // A set member: its first portion per set came with the set.
+  if (!fieldtext::Trim(line.GetString("food_grp", false)).empty() && line.GetInt("can_tend") == 9) --portions;
+  return portions > 0 ? portions : 0;
+}
+
+void ReturnUnsent(CProc& proc, CMemDbf& lines) {
+  for (lines.GoTop(); lines.GetCount() > 0 && !lines.IsEof(); lines.Skip(1)) {
+    if (lines.GetInt("sent") != 0) continue;
+    const int portions = Portions(lines);
+    if (portions > 0) proc.DeductFoodStock(lines.GetString("food_no", false), -portions, 0);
+  }
+}
+
+}  // namespace quota
