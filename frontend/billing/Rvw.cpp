@@ -1,5 +1,6 @@
 // The bill view: resources, loading the layout and the bill, the display areas,
 // painting and the two timers.
+#include "frontend/billing/RoomFileSync.h"
 #include "frontend/billing/Rvw.h"
 
 #include "frontend/core/Globals.h"
@@ -117,6 +118,9 @@ BOOL CRvw::LoadBill() {
   bill_sum_ = bill_.GetMoney("bill_sum");
   pay_sum_ = bill_.GetMoney("pay_sum");
   WriteBillAmount();
+  // An open table's bill file follows the totals too; a file held elsewhere keeps its
+  // old ones until the next computation, as readroom.KUV does.
+  if (!paying && fieldtext::Trim(lastBillNo).empty()) WriteBillTotals();
 
   bill_.GoTop();
   food_.GoTop();

@@ -107,6 +107,60 @@ TEST_F(RvwItemsBillTest, EveryCommandComputesFromTheReloadedFiles) {
   EXPECT_EQ(BillMoney("poll"), 4);
 }
 
+// After each command the view opens again, as the main window reopens it: the room's
+// bill file then holds the totals the screen and readroom.KUV show.
+TEST_F(RvwItemsBillTest, TheRoomsBillFileShowsWhatTheScreenShows) {
+  struct Case {
+    const char* name;
+    std::function<void()> answers;
+    std::function<void(CRvw&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"cancel 1 of 2 白切鸡", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.CancelItem(); }},
+      {"give 1 of 2 白切鸡", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.GiftItem(); }},
+      {"3 白切鸡", [] { Type("3"); }, [](CRvw& v) { v.ChangeQuantity(); }},
+      {"the fish at 88.00", [] { Type("88"); }, [](CRvw& v) { v.set_selected_line(2), v.ChangePrice(); }},
+      {"50.00 off, held to 30.00", [] { Type("50"); }, [](CRvw& v) { v.DiscountAmount(); }},
+      {"no service charge", [] {}, [](CRvw& v) { v.ToggleServiceCharge(); }},
+  };
+  const auto fileTotals = [] {
+    std::vector<int64_t> out;
+    CDbf file;
+    EXPECT_EQ(file.Open(RoomBillPath()), 0);
+    file.GoTop();
+    for (const char* f : {"book_amt", "charge_amt", "agio_amt", "tail", "bill_sum"}) out.push_back(file.GetMoney(f));
+    return out;
+  };
+  const auto imageTotals = [] {
+    std::vector<int64_t> out;
+    for (const char* f : {"book_amt", "charge_amt", "agio_amt", "tail", "bill_sum"}) out.push_back(BillMoney(f));
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoDishes();
+    Bill({{"poll", 4}, {"charge", 1}, {"chargerate", 10}, {"agio_no", ""}, {"agio_level", 0}, {"agio_rate", 0},
+          {"agio_bamt", 0}});
+    SaveRoomFiles();
+    {
+      CRvw first;
+      ASSERT_TRUE(first.LoadBill());
+      EXPECT_EQ(fileTotals(), imageTotals());
+    }
+    c.answers();
+    CRvw view;
+    view.set_selected_line(1);
+    c.run(view);
+    EXPECT_TRUE(view.closed());
+    CRvw again;
+    ASSERT_TRUE(again.LoadBill());
+    EXPECT_EQ(fileTotals(), imageTotals());
+    EXPECT_EQ(fileTotals().back(), again.bill_total());
+    EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(again.bill_total()));
+    EXPECT_EQ(ComputedFromFiles().sum, again.bill_total());
+  }
+}
+
 TEST_F(RvwItemsBillTest, AWholeBillDiscountEndsTheSingleItemDiscountsInTheFileToo) {
   feature.single = 1;
   TwoDishes();
