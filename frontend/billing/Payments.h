@@ -32,7 +32,7 @@ void AppendCashLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp,
 // Works out the change or the unpaid rest: afterwards the lines' pay_money add up to the
 // bill's bill_sum, and the bill's pay_sum less its tips is bill_sum. A line never
 // credits more than its tender is worth: what the tenders leave unpaid goes on a
-// default cash line (pay_mode "1"). bill stands on the bill record.
+// default cash line. bill stands on the bill record.
 void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
 
 // What the line's tender is worth in local hundredths, rounded by the shop's rule: the

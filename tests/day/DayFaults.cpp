@@ -89,9 +89,11 @@ std::string PayScript(const TableFiles& f) {
   std::ostringstream s;
   s << "# bill " << f.billNo << " paid\nwait 1000\nclick 110 183\nwait 500\n";
   // 请登录 with the cashier's card, 收银, the bill's row, 付款 and 人民币 with the amount
-  // due, then the key at the bottom right that hands the payment over.
+  // due in whole units, rounded up (one cash line covers it), then the key at the bottom
+  // right that hands the payment over.
   s << "click 690 108\nwait 500\nkeys ;9000000002?\nkey Return\nwait 1000\nclick 638 452\nwait 1000\n";
-  s << "click 300 " << 73 + 45 * (f.billRow - 1) << "\nwait 300\nkey 1\nsleep 200\nkey 1\nwait 500\nkey Return\nwait 500\n";
+  s << "click 300 " << 73 + 45 * (f.billRow - 1) << "\nwait 300\nkey 1\nsleep 200\nkey 1\nwait 500\nkeys "
+    << (f.billSum + 99) / 100 << "\nkey Return\nwait 500\n";
   s << "click 751 520\nwait 1000\nsleep 1000\n";
   return s.str();
 }
