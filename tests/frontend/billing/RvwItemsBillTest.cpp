@@ -45,6 +45,13 @@ class RvwItemsBillTest : public RvwItemsTest {
     Line({{"kind_no", "02"}, {"food_no", "0301"}, {"units", "0003"}, {"amount", 1}, {"price", 10000},
           {"money", 10000}, {"rate", 100}, {"agio_no", 3}});
   }
+  // The totals the room's bill file holds.
+  static Totals FileTotals() {
+    CDbf file;
+    EXPECT_EQ(file.Open(RoomBillPath()), 0);
+    file.GoTop();
+    return {file.GetMoney("book_amt"), file.GetMoney("charge_amt"), file.GetMoney("agio_amt"), file.GetMoney("bill_sum")};
+  }
   static void Keys(const std::string& keys) {
     for (char c : keys) h::Key(static_cast<UINT>(c));
   }
@@ -103,62 +110,15 @@ TEST_F(RvwItemsBillTest, EveryCommandComputesFromTheReloadedFiles) {
     EXPECT_EQ(FilesDiffer(), "");
     const Totals got = ComputedFromFiles();
     EXPECT_EQ(got, c.totals) << got.book << " " << got.charge << " " << got.discount << " " << got.sum;
-  }
-  EXPECT_EQ(BillMoney("poll"), 4);
-}
-
-// After each command the view opens again, as the main window reopens it: the room's
-// bill file then holds the totals the screen and readroom.KUV show.
-TEST_F(RvwItemsBillTest, TheRoomsBillFileShowsWhatTheScreenShows) {
-  struct Case {
-    const char* name;
-    std::function<void()> answers;
-    std::function<void(CRvw&)> run;
-  };
-  const std::vector<Case> cases = {
-      {"cancel 1 of 2 白切鸡", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.CancelItem(); }},
-      {"give 1 of 2 白切鸡", [] { Type("1"), h::Key('1'); }, [](CRvw& v) { v.GiftItem(); }},
-      {"3 白切鸡", [] { Type("3"); }, [](CRvw& v) { v.ChangeQuantity(); }},
-      {"the fish at 88.00", [] { Type("88"); }, [](CRvw& v) { v.set_selected_line(2), v.ChangePrice(); }},
-      {"50.00 off, held to 30.00", [] { Type("50"); }, [](CRvw& v) { v.DiscountAmount(); }},
-      {"no service charge", [] {}, [](CRvw& v) { v.ToggleServiceCharge(); }},
-  };
-  const auto fileTotals = [] {
-    std::vector<int64_t> out;
-    CDbf file;
-    EXPECT_EQ(file.Open(RoomBillPath()), 0);
-    file.GoTop();
-    for (const char* f : {"book_amt", "charge_amt", "agio_amt", "tail", "bill_sum"}) out.push_back(file.GetMoney(f));
-    return out;
-  };
-  const auto imageTotals = [] {
-    std::vector<int64_t> out;
-    for (const char* f : {"book_amt", "charge_amt", "agio_amt", "tail", "bill_sum"}) out.push_back(BillMoney(f));
-    return out;
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TwoDishes();
-    Bill({{"poll", 4}, {"charge", 1}, {"chargerate", 10}, {"agio_no", ""}, {"agio_level", 0}, {"agio_rate", 0},
-          {"agio_bamt", 0}});
-    SaveRoomFiles();
-    {
-      CRvw first;
-      ASSERT_TRUE(first.LoadBill());
-      EXPECT_EQ(fileTotals(), imageTotals());
-    }
-    c.answers();
-    CRvw view;
-    view.set_selected_line(1);
-    c.run(view);
-    EXPECT_TRUE(view.closed());
+    // Opened again, as the main window reopens it, the view puts the totals it shows into
+    // the room's bill file as into readroom.KUV.
     CRvw again;
     ASSERT_TRUE(again.LoadBill());
-    EXPECT_EQ(fileTotals(), imageTotals());
-    EXPECT_EQ(fileTotals().back(), again.bill_total());
-    EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(again.bill_total()));
-    EXPECT_EQ(ComputedFromFiles().sum, again.bill_total());
+    EXPECT_EQ(again.bill_total(), c.totals.sum);
+    EXPECT_EQ(FileTotals(), c.totals);
+    EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(c.totals.sum));
   }
+  EXPECT_EQ(BillMoney("poll"), 4);
 }
 
 TEST_F(RvwItemsBillTest, AWholeBillDiscountEndsTheSingleItemDiscountsInTheFileToo) {
