@@ -1,8 +1,8 @@
 // The bill view: resources, loading the layout and the bill, the display areas,
 // painting and the two timers.
-#include "frontend/billing/RoomFileSync.h"
 #include "frontend/billing/Rvw.h"
 
+#include "frontend/billing/RoomFileSync.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
