@@ -483,12 +483,16 @@ TEST_F(RvwCommandsTest, EveryWayOffThePaymentPageKeepsTheLines) {
     Lines(1);
     Bill({{"bill_no", "00012"}, {"bill_sum", 13600}, {"work_no", ""}});
     Payment("2001", "会员卡", 10000, 5000, 5000, "8800000001");
-    Payment("1001", "人民币", 10000, 8600, 8600);
     oper.cash_mode = 1;
     menu_level = 2;
     menu_step = 1;
-    const std::string keyed = images.cur_pay.Bytes();
     CRvw view;
+    // 60 in cash keyed on the page; balancing puts the rest on a default cash line.
+    h::Call([&] { Press(view, "1001", 3); });
+    for (char k : std::string("60")) h::Key(static_cast<UINT>(k));
+    h::Key(VK_RETURN);
+    std::string keyed;
+    h::Call([&] { keyed = images.cur_pay.Bytes(); });
     if (way.code.empty()) {
       h::Advance(4000);
     } else if (w % 2 == 0) {
@@ -499,7 +503,8 @@ TEST_F(RvwCommandsTest, EveryWayOffThePaymentPageKeepsTheLines) {
     EXPECT_EQ(Run(view), IDOK);
     EXPECT_EQ(menu_level.load(), way.level);
     EXPECT_EQ(menu_step.load(), way.step);
-    EXPECT_EQ(Column(PayFile(), "pay_no"), (Names{"2001", "1001"}));
+    EXPECT_EQ(Column(PayFile(), "pay_no"), (Names{"2001", "1001", "1001"}));
+    EXPECT_EQ(Column(PayFile(), "pay_money"), (Names{"5000", "6000", "2600"}));
     images.cur_pay.Replace(DemoTableBytes("day/pay_tmp.csv"));
     ASSERT_EQ(CProc::LoadFileImage(&images.cur_pay, PayFile(), 1), 0);
     EXPECT_EQ(images.cur_pay.Bytes(), keyed);
