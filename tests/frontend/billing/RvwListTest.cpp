@@ -189,6 +189,9 @@ TEST_F(RvwListTest, PaymentRowTexts) {
   EXPECT_EQ(view.area(rows[6]).memo, "     100.00 *    1.0000 =       60.00    ");
   EXPECT_EQ(view.fourth_text(rows[6]), "找零 40.00");
   for (int row : {7, 8, 9}) EXPECT_EQ(view.fourth_text(rows[row]), "") << row;
+  CRvw shown;
+  h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_payment_rows.png"); });
+  Run(shown);
 }
 
 // Previous and next line at both ends and across the page boundary.
