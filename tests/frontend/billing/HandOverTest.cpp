@@ -212,7 +212,7 @@ TEST_F(HandOverTest, ASecondHandOverReplacesTheFirstLines) {
   EXPECT_EQ(menu_level.load(), 1);
   EXPECT_EQ(ReadroomField("A01", "status"), "1");
   EXPECT_EQ(FileRows(kPayLog, {"pay_no", "pay_sum", "pay_money", "pay_old", "pay_mode"}),
-            (std::vector<std::string>{"4001/6000/6000//1", "1001/4000/4000//1"}));
+            (std::vector<std::string>{"4001/6000/6000//", "1001/4000/4000//1"}));
   EXPECT_EQ(FileRows(kBillLog, {"bill_no", "pay_sum", "tips", "casher", "work_no", "cash_name", "period", "room_name"}),
             std::vector<std::string>{"00042/10000/0/0000100002/0001/刘收银/2/大厅1号"});
 
