@@ -45,6 +45,11 @@ Paid PaidNow() {
   return p;
 }
 
+int LogCount(const std::string& path) {
+  CDbf t;
+  return t.Open(path) == 0 ? static_cast<int>(t.RecordCount()) : -1;
+}
+
 class PaidTableTest : public CashTest {
  public:
   void SetUp() override {
@@ -166,7 +171,7 @@ class PaidTableTest : public CashTest {
     CProc p;
     h::Use();
     h::Key(VK_RETURN);
-    for (int i = 0; i < 4; ++i) h::Key(VK_RETURN);
+    for (int i = 0; i < 4; ++i) NoteNextPrompt();
     p.EndOfDay();
     h::Use();
     CDbf a;
@@ -272,6 +277,53 @@ TEST_F(PaidTableTest, ARefusedStatusWriteIsSaidAndTheNextClaimFreesTheTable) {
     EXPECT_EQ(ReadroomField("A01", "status"), "1");
     EXPECT_EQ(PaidNow().live, 10000);
   }
+}
+
+// A hand-over left half done meets the day close: while another station holds its room
+// the close names the bill and says what to do; once the room is free the close
+// finishes it, says so, and closes the day with the bill paid once.
+TEST_F(PaidTableTest, TheCloseFinishesAHandOverLeftHalfDone) {
+  auto pay = [] { return ByCashier(nullptr); };
+  Reset();
+  const uint64_t total = CountWrites(pay);
+  uint64_t at = 0;
+  for (uint64_t n = 1; n <= total && at == 0; ++n) {
+    Reset();
+    RunKilledAt(n, pay);
+    if (shop.Exists(handover::JournalPath("A01"))) at = n;
+  }
+  ASSERT_NE(at, 0u) << "no kill left a hand-over half done";
+  ASSERT_FALSE(PaidNow().stamped);
+
+  ProcessSignal held, done;
+  ChildProcess other([&] {
+    // Held as a station in the middle of its work holds it, before any finishing.
+    rooms::RoomClaim claim;
+    if (rooms::ClaimRoom("A01", &claim) != 0) return 1;
+    held.Send();
+    done.Wait(20000);
+    return 0;
+  });
+  ASSERT_TRUE(held.Wait());
+  shown.clear();
+  EXPECT_FALSE(CloseTheDay());
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(shown[0].find("帐单 00001 上次埋脚未完成"), std::string::npos) << GbkToUtf8(shown[0]);
+  EXPECT_NE(shown[0].find("A01"), std::string::npos) << GbkToUtf8(shown[0]);
+  EXPECT_EQ(LogCount(kBillLog), 1) << "nothing archived or emptied";
+  done.Send();
+  EXPECT_EQ(other.Wait(), 0);
+
+  told.clear();
+  shown.clear();
+  const Paid before = PaidNow();
+  EXPECT_FALSE(before.stamped);
+  EXPECT_TRUE(CloseTheDay());
+  ASSERT_FALSE(told.empty());
+  EXPECT_NE(told[0].find("已补埋脚帐单 00001"), std::string::npos) << GbkToUtf8(told[0]);
+  for (const std::string& t : shown) EXPECT_EQ(t.find("未结帐"), std::string::npos) << GbkToUtf8(t);
+  EXPECT_EQ(LogCount(kBillLog), 0);
+  EXPECT_EQ(ReadroomField("A01", "status"), "1");
 }
 
 }  // namespace
