@@ -31,8 +31,24 @@ bool FillMoney(CDbf& t, std::string* record, const std::string& field, int64_t v
   return t.FillString(record, field, bytes);
 }
 
-// The journal's lines lie in pay_log.KUV already: they went in as one run after the
-// bill's earlier rows were zeroed, so those steps are not made again.
+// The records among bytes that carry the bill's number and a pay_sum other than 0: the
+// bill's live rows there.
+int LiveRows(CDbf& payLog, const std::string& records, const std::string& bill) {
+  const size_t length = static_cast<size_t>(payLog.RecordLength());
+  if (length == 0 || payLog.FindField("bill_no") != 0) return 0;
+  const size_t billAt = payLog.CurrentFieldOffset(), billLen = static_cast<size_t>(payLog.CurrentFieldLength());
+  if (payLog.FindField("pay_sum") != 0) return 0;
+  const size_t sumAt = payLog.CurrentFieldOffset(), sumLen = static_cast<size_t>(payLog.CurrentFieldLength());
+  int live = 0;
+  for (size_t at = 0; at + length <= records.size(); at += length)
+    if (Trim(records.substr(at + billAt, billLen)) == bill && std::atoll(records.substr(at + sumAt, sumLen).c_str()) != 0)
+      ++live;
+  return live;
+}
+
+// The journal's lines lie in pay_log.KUV already, as the bill's only live rows: they
+// went in as one run after its earlier rows were zeroed, so those steps are not made
+// again.
 bool LinesIn(CDbf& payLog, const Journal& j) {
   if (j.count == 0) return false;
   payLog.ReadCount();
@@ -42,7 +58,7 @@ bool LinesIn(CDbf& payLog, const Journal& j) {
   payLog.Go(1);
   const std::string all = payLog.GetRecords(n);
   for (size_t at = all.find(j.lines); at != std::string::npos; at = all.find(j.lines, at + 1))
-    if (at % length == 0) return true;
+    if (at % length == 0) return LiveRows(payLog, all, j.bill) == LiveRows(payLog, j.lines, j.bill);
   return false;
 }
 
