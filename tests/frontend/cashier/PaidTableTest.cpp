@@ -279,6 +279,35 @@ TEST_F(PaidTableTest, ARefusedStatusWriteIsSaidAndTheNextClaimFreesTheTable) {
   }
 }
 
+// A bill paid in full whose table was left settled: the cashier list frees the table as
+// it loads; a bill not yet paid keeps its table settled.
+TEST_F(PaidTableTest, TheCashierListFreesTheTableOfAPaidBill) {
+  struct Case {
+    const char* name;
+    std::vector<Value> bill;
+    const char* status;
+  } cases[] = {
+      {"paid in full", {{"pay_sum", 10000}, {"work_no", "0001"}}, "1"},
+      {"paid with change", {{"pay_sum", 15000}, {"tips", 5000}, {"work_no", "0003"}}, "1"},
+      {"not paid", {}, "5"},
+      {"cleared", {{"pay_sum", 0}, {"work_no", ""}}, "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    {
+      CDbf t;
+      ASSERT_EQ(t.Open(kBillLog), 0);
+      t.GoTop();
+      PutDisk(t, c.bill);
+    }
+    CCash cash;
+    h::Use();
+    Run(cash);
+    EXPECT_EQ(ReadroomField("A01", "status"), c.status);
+  }
+}
+
 // A hand-over left half done meets the day close: while another station holds its room
 // the close names the bill and says what to do; once the room is free the close
 // finishes it, says so, and closes the day with the bill paid once.
