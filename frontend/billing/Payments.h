@@ -72,10 +72,11 @@ std::string ReopenedMark();
 void SetReopenedMark(const std::string& mark);
 
 // The writes of a hand-over at a cash point, in two steps so the receipt may print
-// between them. Prepare opens the two logs and finds the bill; Write stores the payment
-// lines first (earlier rows of the bill zeroed with their amount kept in pay_old, then
-// every line with pay_mode "1" appended as one run) and the bill's changed fields last,
-// so a station killed on the way never leaves a paid bill without its lines.
+// between them. Prepare finishes a hand-over of another bill left in the room, opens the
+// two logs and finds the bill; Write leaves the room's hand-over journal, then stores the
+// payment lines (earlier rows of the bill zeroed with their amount kept in pay_old, then
+// every line, its entry mark kept, appended as one run) and the bill's changed fields
+// last, so a station killed on the way leaves a hand-over the next claim finishes.
 class HandOver {
  public:
   enum Result { kReady = 0, kFileError, kNotFound, kVoided, kPaidMeanwhile };
@@ -95,6 +96,7 @@ class HandOver {
   int bill_record_ = 0;
   std::string failed_file_;
   int cause_ = 0;
+  std::string failed_text_;
   std::string paid_by_;
 };
 
@@ -102,7 +104,7 @@ class HandOver {
 extern const char* const kHandOverFields[7];
 
 // Step before the hand-over: a bill paid less than its amount gets a default cash line
-// (pay_mode "0") for the rest, and its pay_sum becomes bill_sum.
+// for the rest, marked as the system's (pay_mode "1"), and its pay_sum becomes bill_sum.
 void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
 
 // Where the receipts of the bill view and of the cashier point differ.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/billing/DayLogs.h"
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/close/DayClose.h"
 #include "frontend/close/ReportBody.h"
 #include "frontend/core/FeatureFlags.h"
@@ -271,6 +272,13 @@ void CProc::EndOfDay() {
     return;
   }
 
+  // A hand-over a killed station left half done is finished before the bills are read.
+  std::string left;
+  handover::FinishRooms(*this, true, &left);
+  if (!left.empty()) {
+    refuse(left);
+    return;
+  }
   if (OpenDayLogs() != 0) {
     for (const dayclose::Log& log : Logs())
       if (GetFileAttributes(day_path.Get() + "\\" + log.file) == kNoFile) {

@@ -190,8 +190,8 @@ class CProc {
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
   // The status the room has afterwards (a room in use keeps its own when it is freed);
-  // -1 when readroom.KUV cannot be opened in time (shown), the room is not in it or a
-  // write was refused or failed (the cause in the last-error code).
+  // -1 when readroom.KUV cannot be opened in time or a write was refused or failed
+  // (shown, the cause in the last-error code), or the room is not in it.
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);

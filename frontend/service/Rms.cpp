@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -434,6 +435,8 @@ BOOL CRms::OnInitDialog() {
   refresh_period = 1;
   renewal_period = 300;
   refresh_ticks_ = 1;
+  // A paid table that a station stopped on the way left settled is freed as the map opens.
+  if (handover::FinishRooms(proc, false) > 0) refresh_tick = 1;
   RefreshRooms();
   idle_seconds_ = 0;
   busy_ = false;

@@ -2,6 +2,7 @@
 // the table-lock thread, the holder mark and the current room's identity.
 #include <thread>
 
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -155,6 +156,8 @@ int CProc::LockRoom(const std::string& roomIn) {
   FinishSettlement(room);
   // So is a split that moved portions into or out of it.
   FinishSplit(room);
+  // And a hand-over at a cash point; a room whose bill is paid in full is freed.
+  handover::FinishRoom(*this, room);
   return 0;
 }
 
