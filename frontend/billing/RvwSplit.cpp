@@ -159,6 +159,7 @@ void CRvw::SplitBill() {
     m.SetMoney("annul", 0);
     m.SetMoney("tend", 0);
     m.SetMoney("money", moved);
+    m.SetString("room_no", target);
     m.SetString("user_no", user_no.Get());
     m.SetString("user_name", disp_name.Get());
     m.SetString("enter_time", proc.GetTimeString());
@@ -187,16 +188,15 @@ void CRvw::SplitBill() {
     j.tasteCount = t.count;
   }
   if (j.freeTarget) {
-    // The copied bill starts without the source's discount amount: it was granted once.
+    // The target's bill is its own room's; it starts without the source's discount
+    // amount, which was granted once.
     std::unique_ptr<CMemFile> bill = images.cur_bill.Copy();
     CMemDbf b;
     b.Attach(bill.get());
     b.GoTop();
     if (!b.IsEof()) {
-      b.SetString("room_no", target);
-      b.SetString("room_name", target);
       b.SetMoney("agio_bamt", 0);
-      j.bill = b.ReadRecords(1);
+      j.bill = rooms::OwnBillRecord(proc, *bill, tf.readroom, true);
     }
   }
   if (!split::WriteJournal(j)) {
@@ -240,8 +240,6 @@ void CRvw::SplitBill() {
   tf.readroom.Close();
   // The target stays claimed until the source is lowered, so that a failure there can
   // still take the moved part back.
-  if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
-
   failed = split::SourceSteps(j, sourceFood, sourceFeel);
   if (failed == "food" + source + ".KUV") {
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
@@ -249,6 +247,9 @@ void CRvw::SplitBill() {
     ShowFailure(proc, failed);
     return;
   }
+  // The split stands once the source line is lowered: only then is the kitchen told,
+  // from the line as it was before the split.
+  if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
   // The line is lowered in the file: the image follows.
   line.Go(selected_);
   if (j.whole) {

@@ -156,7 +156,9 @@ class CProc {
   // readroom.KUV (or not a plain name) is refused before any file is made.
   // 0 locked; 1 a folder could not be created; 2 the lock file could not be written
   // (held by another station) or the room is not in readroom.KUV; 3 not opened, or the
-  // holder could not be written into readroom.KUV (the claim is then released).
+  // holder could not be written into readroom.KUV (the claim is then released); 5 a
+  // split or transfer into or out of the room could not be finished yet (the operator
+  // told; the claim is released).
   int LockRoom(const std::string& room);
   void UnlockRoom();
   // 0 done, 1 table not opened, room not found, or a write refused or failed.

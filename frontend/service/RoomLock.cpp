@@ -153,8 +153,12 @@ int CProc::LockRoom(const std::string& roomIn) {
   }
   // A settlement left unfinished in this room is finished before anyone works on it.
   FinishSettlement(room);
-  // So is a split that moved portions into or out of it.
-  FinishSplit(room);
+  // So is a split that moved portions into or out of it; until it is, the room is not
+  // workable (the operator has been told which room holds it).
+  if (FinishSplit(room) != 0) {
+    UnlockRoom();
+    return 5;
+  }
   return 0;
 }
 
