@@ -17,6 +17,7 @@
 #include "frontend/core/Session.h"
 #include "frontend/printing/MoveTicket.h"
 #include "frontend/service/RoomFiles.h"
+#include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"
@@ -99,7 +100,7 @@ void CRvw::SplitBill() {
   if (split::FinishSplits(proc, source) != 0) return;
   rooms::RoomClaim claim;
   if (rooms::ClaimRoom(target, &claim) != 0) return;
-  if (split::FinishSplits(proc, target) != 0) return;
+  if (split::FinishSplits(proc, target) != 0 || transfer::FinishTransfers(proc, target) != 0) return;
 
   split::TargetFiles tf;
   std::string failed;

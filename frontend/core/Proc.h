@@ -182,8 +182,10 @@ class CProc {
   // 0 moved; 1 cancelled or unknown target; 2 target held elsewhere; 3 its lock file
   // not opened; 4 its hold file not opened; 5 target settled; 6 its working set could
   // not be created or opened, or a line could not be moved; 7 readroom.KUV could not be
-  // opened or written (what had moved is taken back). A refused or failed write leaves
-  // its cause in the last-error code, and the prompt shows its file-error text.
+  // opened or written (what had moved is taken back); 8 a split or transfer into or out
+  // of the target could not be finished yet (the operator told). A refused or failed
+  // write leaves its cause in the last-error code, and the prompt shows its file-error
+  // text.
   int TransferTable();
   // 0 the counter was reduced by count; 1 refused, no quota record, not opened, or the
   // count not written (its file-error text is then shown).

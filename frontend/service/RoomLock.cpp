@@ -7,6 +7,7 @@
 #include "frontend/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/service/RoomFiles.h"
+#include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
@@ -153,9 +154,9 @@ int CProc::LockRoom(const std::string& roomIn) {
   }
   // A settlement left unfinished in this room is finished before anyone works on it.
   FinishSettlement(room);
-  // So is a split that moved portions into or out of it; until it is, the room is not
-  // workable (the operator has been told which room holds it).
-  if (FinishSplit(room) != 0) {
+  // So is a split or a transfer that moved lines into or out of it; until it is, the
+  // room is not workable (the operator has been told which room holds it).
+  if (FinishSplit(room) != 0 || transfer::FinishTransfers(*this, room) != 0) {
     UnlockRoom();
     return 5;
   }
