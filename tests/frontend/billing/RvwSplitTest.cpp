@@ -537,6 +537,7 @@ TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
 // hall table's bill is its own room's, name, floor, type and guests, without service
 // charge; the moved line is the hall table's. Each bill computed from its files.
 TEST_F(RvwSplitTest, TheTargetBillIsTheTargetRoomsOwn) {
+  const std::string styles = images.roomstyl.Bytes();
   ASSERT_EQ(CProc::LoadFileImage(&images.roomstyl, "Y:\\zovur\\work\\roomstyl.KUV", 0), 0);
   std::filesystem::remove_all(shop.Local("Y:\\zovur\\tmp\\split"));
   CProc proc;
@@ -556,6 +557,7 @@ TEST_F(RvwSplitTest, TheTargetBillIsTheTargetRoomsOwn) {
   view.set_selected_line(line);
   view.SplitBill();
   cur_style_no = "";
+  images.roomstyl.Replace(styles);
   EXPECT_TRUE(view.closed());
   const std::vector<std::pair<const char*, const char*>> own = {
       {"room_no", "A05"}, {"room_name", "大厅5号"}, {"floor_no", "01"}, {"style_no", "1"},
