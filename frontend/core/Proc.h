@@ -156,7 +156,9 @@ class CProc {
   // readroom.KUV (or not a plain name) is refused before any file is made.
   // 0 locked; 1 a folder could not be created; 2 the lock file could not be written
   // (held by another station) or the room is not in readroom.KUV; 3 not opened, or the
-  // holder could not be written into readroom.KUV (the claim is then released).
+  // holder could not be written into readroom.KUV (the claim is then released); 5 a
+  // split or transfer into or out of the room could not be finished yet (the operator
+  // told; the claim is released).
   int LockRoom(const std::string& room);
   void UnlockRoom();
   // 0 done, 1 table not opened, room not found, or a write refused or failed.
@@ -180,8 +182,10 @@ class CProc {
   // 0 moved; 1 cancelled or unknown target; 2 target held elsewhere; 3 its lock file
   // not opened; 4 its hold file not opened; 5 target settled; 6 its working set could
   // not be created or opened, or a line could not be moved; 7 readroom.KUV could not be
-  // opened or written (what had moved is taken back). A refused or failed write leaves
-  // its cause in the last-error code, and the prompt shows its file-error text.
+  // opened or written (what had moved is taken back); 8 a split or transfer into or out
+  // of the target could not be finished yet (the operator told). A refused or failed
+  // write leaves its cause in the last-error code, and the prompt shows its file-error
+  // text.
   int TransferTable();
   // 0 the counter was reduced by count; 1 refused, no quota record, not opened, or the
   // count not written (its file-error text is then shown).
