@@ -8,6 +8,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/file/File.h"
 
@@ -42,6 +43,8 @@ class TableImage : public CFile {
   void Clear() { Replace(std::string()); }
   // Counts the replacements, so a reader can tell that a reload happened.
   uint64_t Generation() const;
+  // TableDamage of the content.
+  int Damage() const;
 
   static constexpr uint64_t kMaxLength = CMemFile::kMaxLength;
 
@@ -53,6 +56,11 @@ class TableImage : public CFile {
   std::string data_;
   uint64_t generation_ = 0;
 };
+
+// causeInvalidFile when the bytes cannot be a whole table (a header cut short or longer
+// than the bytes, records of no length, a record count the bytes cannot hold), else 0:
+// a table cut short is refused out loud rather than read as a shorter menu.
+int TableDamage(std::string_view bytes);
 
 // The whole content of an image (a table image, a memory file or any open file).
 std::string ImageBytes(CFile* image);
