@@ -121,15 +121,22 @@ void TableImage::Replace(std::string bytes) {
   {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     data_.swap(bytes);
+    damage_ = TableDamage(data_);
     ++generation_;
   }
   Position() = 0;
   // the old content is released here, outside the lock
 }
 
+void TableImage::Clear() {
+  Replace(std::string());
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  damage_ = 0;
+}
+
 int TableImage::Damage() const {
   std::shared_lock<std::shared_mutex> lock(mutex_);
-  return TableDamage(data_);
+  return damage_;
 }
 
 int TableDamage(std::string_view bytes) {
