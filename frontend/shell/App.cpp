@@ -24,9 +24,9 @@
 #include "platform/system/Program.h"
 #include "platform/system/Sleep.h"
 #include "platform/system/StationConfig.h"
-#include "platform/ui/Headless.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/StartReport.h"
 #include "platform/ui/Wnd.h"
@@ -250,7 +250,7 @@ bool PortMayStartOn(const SerialPort& port) {
   const int err = port.error();
   const std::string value = key + " = " + port.device() + ": ";
   if (err == ENOENT || err == EBUSY) {
-    ui::ReportStartWarning(ConfigName(), value + ErrnoText(err) + " " + port.name() + " stays closed");
+    ui::ReportStartWarning(ConfigName(), value + ErrnoText(err) + "; " + port.name() + " stays closed");
     return true;
   }
   ui::ReportStartFailure(ConfigName(), value + (err == ENOTTY ? std::string("not a serial port") : ErrnoText(err)));
@@ -295,7 +295,7 @@ bool CKUVApp::CheckStationSetup() {
   if (!ui::FontAvailable()) {
     const std::string font = ui::FontFile();
     if (GetFileAttributes(font) == kNoFile) {
-      ui::ReportStartWarning(LocalName(font), CProc::GetFileErrorText(causeFileNotFound) + " texts will not show");
+      ui::ReportStartWarning(LocalName(font), CProc::GetFileErrorText(causeFileNotFound) + "; texts will not show");
     } else {
       ui::ReportStartFailure(LocalName(font), CProc::GetFileErrorText(causeInvalidFile));
       return false;

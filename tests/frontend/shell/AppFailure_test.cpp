@@ -171,7 +171,7 @@ TEST_F(AppFailure, AMissingFontOrPortDeviceStartsOnWithAWarning) {
   EXPECT_NE(run.err.find("KUV: warning: " + demo.scratch("nofont.ttf") + ": " + U8(u8"文件没有找到!")), std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("KUV: warning: " + demo.conf() + ": port.COM1 = " + demo.scratch("ttyNone") + ": " +
-                         U8(u8"文件没有找到!") + " COM1 stays closed"),
+                         U8(u8"文件没有找到!") + "; COM1 stays closed"),
             std::string::npos)
       << run.err;
 }
