@@ -78,6 +78,9 @@ class CProc {
   // This thread's catalogue total: LoadAllTables starts it at 0 and adds every load's
   // result; while it is not 0, LoadTableImage does nothing.
   static int& CatalogueError();
+  // The main copy's path (folder + "\" + file) of this thread's last catalogue load
+  // that failed; start-up names it in its report.
+  static std::string& CatalogueFailure();
 
   // ---- Whole-file load and save, texts (ProcFiles.cpp) ----
   // image is a TableImage (replaced at once) or any other memory file.

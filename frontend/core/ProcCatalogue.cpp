@@ -13,8 +13,14 @@ int& CProc::CatalogueError() {
   return total;
 }
 
+std::string& CProc::CatalogueFailure() {
+  thread_local std::string path;
+  return path;
+}
+
 void CProc::LoadAllTables() {
   CatalogueError() = 0;
+  CatalogueFailure().clear();
   const bool oldsys = feature.oldsys.load() != 0;
   for (const CatalogueEntry& e : TableCatalogue()) {
     if (e.oldsysOnly && !oldsys) continue;
@@ -36,6 +42,7 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
       CFileException second;
       if (!source.Open(folder + ".bak\\" + file, CFile::modeRead | CFile::shareDenyNone, &second)) {
         std::string message = description;
+        CatalogueFailure() = folder + "\\" + file;
         if (feature.debug.load()) message += "\n" + folder + "\\" + file;
         message += "\n" + GetFileErrorText(first.m_cause);
         message += "\n" + GetFileErrorText(second.m_cause);
@@ -49,7 +56,10 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
 
   std::string block;
   int result = 0;
-  if (!ReadOpenedFile(source, report, &block, &result)) return result;
+  if (!ReadOpenedFile(source, report, &block, &result)) {
+    if (result != 0) CatalogueFailure() = folder + "\\" + file;
+    return result;
+  }
   image->Replace(std::move(block));
   return 0;
 }

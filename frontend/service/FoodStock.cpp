@@ -16,6 +16,18 @@ bool FindDish(CDbf& table, const std::string& foodNo) {
   return false;
 }
 
+// A count field: blanks (0), or a whole number with blanks around it; false for
+// anything else, which is a damaged record rather than a count of 0.
+bool ReadCount(const std::string& field, int* value) {
+  const std::string text = fieldtext::Trim(field);
+  size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+  if (i == text.size() && i > 0) return false;
+  for (; i < text.size(); ++i)
+    if (text[i] < '0' || text[i] > '9') return false;
+  *value = fieldtext::ParseInt(text);
+  return true;
+}
+
 }  // namespace
 
 int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
@@ -23,6 +35,7 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   if (table.Open(food_path + "\\foodnum.KUV") != 0) return 1;
   int left = 0;
   bool written = true;
+  bool damaged = false;
   try {
     // Read, check and write under the header lock, with the count and the record read
     // again once it is held: two stations never start from the same count, and a dish
@@ -40,7 +53,11 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
       table.FillInt(&record, "food_num", initial);
       table.AppendRecords(record, 1);
     }
-    left = table.GetInt("food_num");
+    // A count that is not a number neither sells the dish out nor gives portions away.
+    if (!ReadCount(table.GetString("food_num", false), &left)) {
+      damaged = true;
+      throw CFileException(causeInvalidFile, 0, table.GetPath());
+    }
     if (left >= count) {
       if (table.SetInt("food_num", left - count)) return 0;
       written = false;
@@ -53,7 +70,7 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   if (!written) {
     // The count was not written: the portions are not taken, and the operator learns why.
     const int cause = FailureCause();
-    messages += "\n" + GetFileErrorText(cause);
+    messages += std::string(damaged ? "\nfoodnum.KUV" : "") + "\n" + GetFileErrorText(cause);
     ShowMessage(messages);
     LastErrorCode() = cause;
     return 1;
