@@ -340,8 +340,9 @@ class CProc {
   // shift numbers and room counters. The number of tables that could not be reset
   // (named in the message shown).
   int ResetDay();
-  // accounts.KUV: today to the next day, bill_no "0", only while today (trimmed) still
-  // reads expected (when given). 0 moved, 1 already moved, else not moved (shown).
+  // accounts.KUV: today to the next day, bill_no "0" (kept while the held bill_log still
+  // has bills), only while today (trimmed) still reads expected (when given). 0 moved,
+  // 1 already moved, else not moved (shown).
   int AdvanceBusinessDay(const std::string* expected = nullptr);
   // Per day log (bill, food, feel, work, pay) the records ResetDay removes from its head,
   // -1 for all; empty: all of every log.

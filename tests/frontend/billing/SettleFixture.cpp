@@ -143,6 +143,13 @@ std::string AccountsCounter() {
   return v.empty() ? std::string() : v[0];
 }
 
+FailedAppend::FailedAppend(int n) {
+  CDbf::SetAppendHook([n, seen = 0]() mutable {
+    if (++seen == n) throw CFileException(causeDiskFull, sysDiskFull, "");
+  });
+}
+FailedAppend::~FailedAppend() { CDbf::SetAppendHook(nullptr); }
+
 SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
   SetClockSource(FixedNow);
   ui::SetResourceFolder(shop_->root() + "/res");

@@ -40,6 +40,16 @@ std::string AccountsCounter();
 std::vector<Row> StandardLines();
 std::vector<Row> StandardTastes();
 
+// While it lives, the n-th table append from its making fails as on a full disk; the
+// others go through.
+class FailedAppend {
+ public:
+  explicit FailedAppend(int n);
+  ~FailedAppend();
+  FailedAppend(const FailedAppend&) = delete;
+  FailedAppend& operator=(const FailedAppend&) = delete;
+};
+
 // The shop, the operator, the prompt seams and the flags every settlement test starts
 // from. Messages shown by the settlement are collected in messages().
 class SettleShop {

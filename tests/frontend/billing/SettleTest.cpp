@@ -104,6 +104,8 @@ TEST_F(SettleTest, NoNumberToBeHadChangesNothing) {
   EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
 }
 
+// A log held by another station stops the settlement before it takes a number; a log
+// write that fails leaves the number in the room, and settling again goes on with it.
 TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
   ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
   menu_level = 2;
@@ -123,7 +125,20 @@ TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
   }
   ASSERT_EQ(s.messages().size(), 1u);
   EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
-  // The lines stay in the room with the number; food_log already has them.
+  EXPECT_EQ(Outcome("A01", 5, 1), "open");
+  EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{""});
+  EXPECT_EQ(AccountsCounter(), "00000") << "no number taken";
+  EXPECT_EQ(menu_level.load(), 2);
+
+  // The feel_log write fails: the lines stay in the room with the number; food_log
+  // already has them.
+  s.messages().clear();
+  {
+    FailedAppend feelLog(2);
+    s.Settle();
+  }
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
   EXPECT_EQ(Count(RoomFile("food", "A01")), 5);
   EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{"00001"});
   EXPECT_EQ(Count(Log("food_log")), 5);
@@ -141,10 +156,10 @@ TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
 TEST_F(SettleTest, StoppedSettlementIsFinishedByTheNextClaim) {
   ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
   {
-    CDbf closing;
-    ASSERT_EQ(closing.Open(Log("bill_log"), true), 0);
+    FailedAppend billLog(3);
     s.Settle();
   }
+  ASSERT_EQ(Count(Log("food_log")), 5);
   s.proc.UnlockRoom();
   s.messages().clear();
   ASSERT_TRUE(s.Claim("A01"));
@@ -288,20 +303,15 @@ TEST_F(SettleTest, BillPrinterNotReadyStopsBeforeTheNumber) {
 // the next claim still logs the bill once.
 TEST(SettleKill, FinishingClaimKilledAtEachWrite) {
   auto stopped = [](SettleShop& s) {
-    // A settlement stopped by a held bill_log: number in the room, food and feel logged.
+    // A settlement stopped by a failed bill_log write: number in the room, food and feel
+    // logged.
     if (!s.OpenRoom("A01", 4, StandardLines(), StandardTastes())) return false;
-    ProcessSignal held, release;
-    ChildProcess closing([&] {
-      CDbf log;
-      if (log.Open(Log("bill_log"), true) != 0) return 2;
-      held.Send();
-      return release.Wait(60000) ? 0 : 3;
-    });
-    if (!held.Wait()) return false;
-    s.Settle();
-    release.Send();
+    {
+      FailedAppend billLog(3);
+      s.Settle();
+    }
     s.proc.UnlockRoom();
-    return closing.Wait() == 0 && Count(Log("food_log")) == 5 && Count(Log("bill_log")) == 0;
+    return Count(Log("food_log")) == 5 && Count(Log("bill_log")) == 0;
   };
   auto claimInChild = [] {
     CProc proc;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -395,9 +396,25 @@ TEST(DayClose, LogHeldElsewhere) {
   for (int slot = CProc::kBillLog; slot <= CProc::kWorkLog; ++slot) EXPECT_FALSE(d.s.proc.dbf[slot].IsOpen());
 }
 
+// Settles a table of one dish (the room opened, ordered and settled on this station).
+void SettleTable(ClosingDay& d, const std::string& room) {
+  ASSERT_TRUE(d.s.OpenRoom(room, 2, {StandardLines()[4]}, {})) << room;
+  d.s.Settle();
+}
+
+// Every bill number of a bill log, each once; the numbers seen twice otherwise.
+std::string NumbersTwice(const std::vector<std::string>& numbers) {
+  std::set<std::string> seen;
+  std::string twice;
+  for (const std::string& no : numbers)
+    if (!seen.insert(no).second) twice += no + " ";
+  return twice;
+}
+
 // A table opened and settled while the close runs: the settlement cannot reach the held
-// logs and says so, the table stays open through the reset with its files, and settles
-// into the next day's logs afterwards.
+// logs and says so before it takes a number, the table stays open through the reset with
+// its files, and settles into the next day's logs afterwards with the next day's
+// number. Six more tables later every number of the day is still one bill's.
 TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
   ClosingDay d;
   d.FillDay();
@@ -417,8 +434,74 @@ TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
   EXPECT_EQ(Count(RoomFile("food", "A02")), 5);
   EXPECT_EQ(Field(kAccounts, "today"), "2026.12.12");
   d.s.Settle();
-  // The number drawn by the refused settlement stays with its bill.
-  EXPECT_EQ(Outcome("A02", 5, 1).rfind("settled ", 0), 0u) << Outcome("A02", 5, 1);
+  EXPECT_EQ(Outcome("A02", 5, 1), "settled 00001");
+  for (const char* room : {"A03", "A04", "A05", "A06", "A07", "A08"}) SettleTable(d, room);
+  const std::vector<std::string> bills = d.LogNos(0);
+  EXPECT_EQ(bills.size(), 7u);
+  EXPECT_EQ(NumbersTwice(bills), "");
+}
+
+// A settlement killed at each of its writes, the day closed (once the room is claimed
+// when the close names it), the room claimed, six more tables settled: the killed
+// table's bill lies once in the history folder and the next day's logs, and no number
+// is two bills' in either.
+TEST(DayClose, SettlementKilledBeforeTheClose) {
+  auto settleInChild = [] {
+    CProc proc;
+    cur_room_no = "A06";
+    if (proc.LockRoom("A06") != 0 || proc.LoadRoomInfo("A06") < 0 || proc.LoadRoomFiles("A06") != 0) return 3;
+    ui::headless::Key(VK_RETURN);
+    proc.SettleAndPrintBill();
+    return 0;
+  };
+  auto prepared = [](ClosingDay& d) {
+    d.FillDay();
+    const bool ok = d.s.OpenRoom("A06", 4, StandardLines(), StandardTastes());
+    d.s.proc.UnlockRoom();
+    return ok;
+  };
+  uint64_t total = 0;
+  {
+    ClosingDay d;
+    ASSERT_TRUE(prepared(d));
+    total = CountWrites(settleInChild);
+  }
+  ASSERT_GT(total, 10u);
+  for (uint64_t n : SpreadOver(total, 24)) {
+    SCOPED_TRACE("settlement killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    ClosingDay d;
+    ASSERT_TRUE(prepared(d));
+    const StationEnd end = RunKilledAt(n, settleInChild);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    // The close first; a table it names is claimed and settled, and the day paid.
+    d.Close();
+    if (Field(kAccounts, "today") == "2026.12.11") {
+      ASSERT_TRUE(d.s.Claim("A06"));
+      if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
+      d.s.proc.UnlockRoom();
+      const std::vector<std::string> sums = Values(Log("bill_log"), "bill_sum");
+      for (size_t r = 0; r < sums.size(); ++r)
+        ASSERT_TRUE(SetRow(Log("bill_log"), static_cast<int>(r + 1), {{"pay_sum", sums[r]}}));
+      d.shown.clear();
+      d.Close();
+      ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
+    } else {
+      ASSERT_TRUE(d.s.Claim("A06"));
+      if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
+      d.s.proc.UnlockRoom();
+    }
+    for (const char* room : {"A07", "A08", "A09", "A10", "A11", "A03"}) SettleTable(d, room);
+    const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
+    const std::vector<std::string> next = d.LogNos(0);
+    EXPECT_EQ(NumbersTwice(history), "");
+    EXPECT_EQ(NumbersTwice(next), "");
+    std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
+    for (const std::string& room : Values(Log("bill_log"), "room_no")) rooms.push_back(room);
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "A06"), 1) << "the killed table's bill once";
+    EXPECT_EQ(history.size() + next.size(), 12u);
+    EXPECT_EQ(Count(RoomFile("food", "A06")), 0);
+    if (HasFailure()) break;
+  }
 }
 
 // Sets fields of the dish's record in the food.KUV image.
