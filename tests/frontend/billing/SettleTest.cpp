@@ -3,6 +3,7 @@
 // another station, rooms without lines and bills without a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
+#include "storage/FieldText.h"
 #include "tests/frontend/billing/SettleFixture.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Process.h"
@@ -225,6 +227,115 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
     s.proc.UnlockRoom();
   }
   EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// Every record of food_log field by field, one text a record.
+std::vector<std::string> FoodLogFields() {
+  CDbf t;
+  if (t.Open(Log("food_log")) != 0) return {"<not opened>"};
+  std::vector<std::string> out;
+  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1)) {
+    std::string text;
+    for (int i = 1; i <= t.FieldCount(); ++i) text += t.FieldName(i) + "=" + t.GetString(t.FieldName(i), false) + "|";
+    out.push_back(text);
+  }
+  return out;
+}
+
+// A settlement whose lines carry discounts that only the computation wrote (rates by
+// category, or one rate by level), killed at each of its writes and finished by the
+// next claim: food_log holds the very lines an uninterrupted settlement logs.
+TEST(SettleKill, FinishedSettlementLogsTheComputedLines) {
+  auto settleInChild = [] {
+    CProc proc;
+    cur_room_no = "A01";
+    if (proc.LockRoom("A01") != 0 || proc.LoadRoomInfo("A01") < 0 || proc.LoadRoomFiles("A01") != 0) return 3;
+    ui::headless::Key(VK_RETURN);
+    proc.SettleAndPrintBill();
+    return 0;
+  };
+  struct Case {
+    const char* what;
+    const char* agio;
+  };
+  const Case cases[] = {{"rates by category", "06"}, {"one rate by level", "02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prepared = [&c](SettleShop& s) {
+      CProc::LoadFileImage(&images.agiotype, work_path + "\\agiotype.KUV", 1);
+      CProc::LoadFileImage(&images.foodagio, food_path + "\\foodagio.KUV", 1);
+      const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes(),
+                                 {{"agio_no", c.agio}, {"agio_level", "3"}, {"agio_bamt", "500"}});
+      s.proc.UnlockRoom();
+      return ok;
+    };
+    uint64_t total = 0;
+    std::vector<std::string> uninterrupted;
+    {
+      SettleShop s;
+      ASSERT_TRUE(prepared(s));
+      total = CountWrites(settleInChild);
+      ASSERT_EQ(Outcome("A01", 5, 1), "settled 00001");
+      uninterrupted = FoodLogFields();
+      const std::vector<std::string> discounts = Values(Log("food_log"), "agio_ramt");
+      ASSERT_NE(std::count(discounts.begin(), discounts.end(), "0"), 5) << "no line discount computed";
+    }
+    int finished = 0;
+    for (uint64_t n : SpreadOver(total, 20)) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+      SettleShop s;
+      ASSERT_TRUE(prepared(s));
+      const StationEnd end = RunKilledAt(n, settleInChild);
+      ASSERT_TRUE(end.killed || end.exitCode == 0);
+      ASSERT_TRUE(s.Claim("A01"));
+      const std::string after = Outcome("A01", 5, 1);
+      ASSERT_TRUE(after == "open" || after == "settled 00001") << after;
+      if (after == "open") continue;
+      ++finished;
+      EXPECT_EQ(FoodLogFields(), uninterrupted);
+      s.proc.UnlockRoom();
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(finished, 3);
+  }
+}
+
+// The counter of accounts.KUV as a table of cases, on a day whose bill_log has 00001 to
+// 00003. A counter that is not a number is refused; blanks (the counter of a day that
+// has no bill yet) and five nines give the number after them only when the day has not
+// used it. A refusal names accounts.KUV and leaves the counter and the table as they
+// were; no number is given twice.
+TEST(SettleCounter, CounterThatGivesNoFreshNumberIsRefused) {
+  struct Case {
+    const char* counter;
+    const char* settled;  // the number given, "" when refused
+  };
+  const Case cases[] = {{"ab#$%", ""}, {"12a45", ""}, {"-1", ""},        {"     ", ""},
+                        {"00002", ""}, {"99999", "00000"}, {"00003", "00004"}, {" 7", "00008"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("counter \"") + c.counter + "\"");
+    SettleShop s;
+    for (const char* no : {"00001", "00002", "00003"})
+      ASSERT_TRUE(AddRow(Log("bill_log"), {{"bill_no", no}, {"room_no", "A09"}, {"bill_sum", "100"}}));
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"bill_no", c.counter}}));
+    ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+    s.Settle();
+    const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+    EXPECT_EQ(std::set<std::string>(bills.begin(), bills.end()).size(), bills.size()) << "a number given twice";
+    if (*c.settled == 0) {
+      ASSERT_EQ(s.messages().size(), 1u);
+      EXPECT_NE(s.messages()[0].find("accounts.KUV"), std::string::npos) << s.messages()[0];
+      EXPECT_EQ(Values(run_path + "\\accounts.KUV", "bill_no")[0], fieldtext::Trim(c.counter));
+      EXPECT_EQ(bills.size(), 3u);
+      EXPECT_EQ(Count(RoomFile("food", "A01")), 5);
+      EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{""});
+    } else {
+      EXPECT_TRUE(s.messages().empty()) << s.messages()[0];
+      EXPECT_EQ(bills.size(), 4u);
+      EXPECT_EQ(bills.back(), c.settled);
+      EXPECT_EQ(AccountsCounter(), c.settled);
+    }
+  }
 }
 
 // Two stations settle two rooms at the same moment: distinct numbers, each bill's lines

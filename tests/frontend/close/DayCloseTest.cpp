@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/close/DayClose.h"
+#include "frontend/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -328,6 +329,21 @@ TEST(BusinessDate, Advance) {
   EXPECT_EQ(Field(kAccounts, "today"), "2026.12.11");
 }
 
+// Settles a table of one dish (the room opened, ordered and settled on this station).
+void SettleTable(ClosingDay& d, const std::string& room) {
+  ASSERT_TRUE(d.s.OpenRoom(room, 2, {StandardLines()[4]}, {})) << room;
+  d.s.Settle();
+}
+
+// Every bill number of a bill log, each once; the numbers seen twice otherwise.
+std::string NumbersTwice(const std::vector<std::string>& numbers) {
+  std::set<std::string> seen;
+  std::string twice;
+  for (const std::string& no : numbers)
+    if (!seen.insert(no).second) twice += no + " ";
+  return twice;
+}
+
 // What a finished close leaves, whatever happened on the way.
 void ExpectClosed(ClosingDay& d, const std::vector<std::string> (&before)[5]) {
   for (int i = 0; i < 5; ++i) {
@@ -380,6 +396,73 @@ TEST(DayClose, KilledAtEachWriteAndRunAgain) {
   EXPECT_EQ(resumed.size(), 3u) << "a close resumed from each of its steps";
 }
 
+// A close killed at each of its writes; before it is run again a table is settled and
+// paid and a dish of a quota is sold, and after it two more tables are settled. No
+// number is two bills' in the history folder nor in the next day's logs, the table's
+// bill lies in one of them, and the quota is reset only where the killed close had not
+// reset it yet: the dish sold since stays sold.
+TEST(DayClose, KilledThenATableSettledBeforeItRunsAgain) {
+  auto closeInChild = [](ClosingDay* d) {
+    return [d] {
+      h::Key(VK_RETURN);
+      d->s.proc.EndOfDay();
+      return 0;
+    };
+  };
+  uint64_t total = 0;
+  {
+    ClosingDay d;
+    d.FillDay();
+    total = CountWrites(closeInChild(&d));
+  }
+  ASSERT_GT(total, 10u);
+  int soldAfterReset = 0;  // kills that left the quota reset and the close unfinished
+  for (uint64_t n : SpreadOver(total, 30)) {
+    SCOPED_TRACE("close killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    ClosingDay d;
+    d.FillDay();
+    const std::string quota = food_path + "\\foodnum.KUV";
+    ASSERT_TRUE(SetRow(quota, 1, {{"food_num", "3"}}));
+    const StationEnd end = RunKilledAt(n, closeInChild(&d));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    // The quota counts as reset once the killed close noted it so (or finished).
+    dayclose::Journal journal;
+    const bool unfinished = dayclose::ReadJournal(&journal);
+    const bool quotaReset = !unfinished ? Field(kAccounts, "today") == "2026.12.12"
+                                        : journal.state == dayclose::Journal::kEmptied ||
+                                              codelist::Has(journal.reset, "foodnum");
+    if (quotaReset) {
+      EXPECT_EQ(Values(quota, "food_num")[0], "20");
+    }
+    if (unfinished && quotaReset) ++soldAfterReset;
+
+    SettleTable(d, "A07");
+    const std::vector<std::string> sums = Values(Log("bill_log"), "bill_sum");
+    ASSERT_FALSE(sums.empty());
+    ASSERT_TRUE(SetRow(Log("bill_log"), static_cast<int>(sums.size()), {{"pay_sum", sums.back()}}));
+    ASSERT_EQ(d.s.proc.DeductFoodStock("0207", 2, 0), 0);
+    d.shown.clear();
+    if (unfinished || !quotaReset) d.Close();
+    ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
+    EXPECT_FALSE(d.Exists(dayclose::JournalPath()));
+    EXPECT_EQ(Values(quota, "food_num")[0], quotaReset ? "18" : "20");
+    SettleTable(d, "A08");
+    SettleTable(d, "A09");
+
+    const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
+    const std::vector<std::string> next = d.LogNos(0);
+    EXPECT_EQ(NumbersTwice(history), "");
+    EXPECT_EQ(NumbersTwice(next), "");
+    std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
+    for (const std::string& room : Values(Log("bill_log"), "room_no")) rooms.push_back(room);
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "A07"), 1);
+    EXPECT_EQ(history.size() + next.size(), 8u);
+    EXPECT_FALSE(d.Exists(d.History(".1"))) << "archived twice";
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(soldAfterReset, 0);
+}
+
 // Another process holds a day log: the close waits a bounded time, then says so, with
 // nothing archived and no log left held.
 TEST(DayClose, LogHeldElsewhere) {
@@ -394,21 +477,6 @@ TEST(DayClose, LogHeldElsewhere) {
   EXPECT_FALSE(d.Exists("Y:\\zovur\\history\\2026"));
   EXPECT_EQ(Count(Log("bill_log")), 5);
   for (int slot = CProc::kBillLog; slot <= CProc::kWorkLog; ++slot) EXPECT_FALSE(d.s.proc.dbf[slot].IsOpen());
-}
-
-// Settles a table of one dish (the room opened, ordered and settled on this station).
-void SettleTable(ClosingDay& d, const std::string& room) {
-  ASSERT_TRUE(d.s.OpenRoom(room, 2, {StandardLines()[4]}, {})) << room;
-  d.s.Settle();
-}
-
-// Every bill number of a bill log, each once; the numbers seen twice otherwise.
-std::string NumbersTwice(const std::vector<std::string>& numbers) {
-  std::set<std::string> seen;
-  std::string twice;
-  for (const std::string& no : numbers)
-    if (!seen.insert(no).second) twice += no + " ";
-  return twice;
 }
 
 // A table opened and settled while the close runs: the settlement cannot reach the held
