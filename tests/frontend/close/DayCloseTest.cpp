@@ -397,7 +397,7 @@ TEST(DayClose, KilledAtEachWriteAndRunAgain) {
 }
 
 // A close killed at each of its writes; before it is run again a table is settled and
-// paid and a dish of a quota is sold, and after it two more tables are settled. No
+// paid and a dish of a quota is sold, and after it six more tables are settled. No
 // number is two bills' in the history folder nor in the next day's logs, the table's
 // bill lies in one of them, and the quota is reset only where the killed close had not
 // reset it yet: the dish sold since stays sold.
@@ -446,8 +446,7 @@ TEST(DayClose, KilledThenATableSettledBeforeItRunsAgain) {
     ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
     EXPECT_FALSE(d.Exists(dayclose::JournalPath()));
     EXPECT_EQ(Values(quota, "food_num")[0], quotaReset ? "18" : "20");
-    SettleTable(d, "A08");
-    SettleTable(d, "A09");
+    for (const char* room : {"A08", "A09", "A10", "A11", "A03", "A04"}) SettleTable(d, room);
 
     const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
     const std::vector<std::string> next = d.LogNos(0);
@@ -456,7 +455,7 @@ TEST(DayClose, KilledThenATableSettledBeforeItRunsAgain) {
     std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
     for (const std::string& room : Values(Log("bill_log"), "room_no")) rooms.push_back(room);
     EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "A07"), 1);
-    EXPECT_EQ(history.size() + next.size(), 8u);
+    EXPECT_EQ(history.size() + next.size(), 12u);
     EXPECT_FALSE(d.Exists(d.History(".1"))) << "archived twice";
     if (HasFailure()) break;
   }
@@ -535,29 +534,33 @@ TEST(DayClose, SettlementKilledBeforeTheClose) {
     total = CountWrites(settleInChild);
   }
   ASSERT_GT(total, 10u);
+  std::set<bool> closed;  // whether the day closed before the room was claimed
   for (uint64_t n : SpreadOver(total, 24)) {
     SCOPED_TRACE("settlement killed before write " + std::to_string(n) + " of " + std::to_string(total));
     ClosingDay d;
     ASSERT_TRUE(prepared(d));
     const StationEnd end = RunKilledAt(n, settleInChild);
     ASSERT_TRUE(end.killed || end.exitCode == 0);
-    // The close first; a table it names is claimed and settled, and the day paid.
-    d.Close();
-    if (Field(kAccounts, "today") == "2026.12.11") {
-      ASSERT_TRUE(d.s.Claim("A06"));
-      if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
-      d.s.proc.UnlockRoom();
+    // The day paid and closed; a table the close names is claimed and settled first.
+    auto payAll = [] {
       const std::vector<std::string> sums = Values(Log("bill_log"), "bill_sum");
       for (size_t r = 0; r < sums.size(); ++r)
-        ASSERT_TRUE(SetRow(Log("bill_log"), static_cast<int>(r + 1), {{"pay_sum", sums[r]}}));
+        if (!SetRow(Log("bill_log"), static_cast<int>(r + 1), {{"pay_sum", sums[r]}})) return false;
+      return true;
+    };
+    ASSERT_TRUE(payAll());
+    d.Close();
+    const bool closedFirst = Field(kAccounts, "today") == "2026.12.12";
+    ASSERT_TRUE(d.s.Claim("A06"));
+    if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
+    d.s.proc.UnlockRoom();
+    if (!closedFirst) {
+      ASSERT_TRUE(payAll());
       d.shown.clear();
       d.Close();
       ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
-    } else {
-      ASSERT_TRUE(d.s.Claim("A06"));
-      if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
-      d.s.proc.UnlockRoom();
     }
+    closed.insert(closedFirst);
     for (const char* room : {"A07", "A08", "A09", "A10", "A11", "A03"}) SettleTable(d, room);
     const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
     const std::vector<std::string> next = d.LogNos(0);
