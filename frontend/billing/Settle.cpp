@@ -167,8 +167,10 @@ struct HeldLogs {
     for (CDbf* log : {&food, &feel, &bill})
       if (log->IsOpen()) log->Close();
   }
-  bool HoldAny(const std::string& no) {
-    return daylogs::FindBill(food, no) > 0 || daylogs::FindBill(feel, no) > 0 || daylogs::FindBill(bill, no) > 0;
+  // Whether a log holds a record of the room's bill no.
+  bool HoldAny(const std::string& no, const std::string& room) {
+    return daylogs::FindBill(food, no, room) > 0 || daylogs::FindBill(feel, no, room) > 0 ||
+           daylogs::FindBill(bill, no, room) > 0;
   }
   // A new number, refused when the day's bill_log has it already.
   billno::Drawn Draw() {
@@ -191,8 +193,10 @@ LeftNumber Judge(const std::string& room, const std::string& no, HeldLogs& logs,
   const bool noted = roombill::ReadNote(room, no, note);
   if (noted && note->logged) return LeftNumber::kLogged;
   if (noted && note->day == today) return LeftNumber::kGoOn;
-  // Drawn on another day: the logs that hold part of it are still that day's.
-  return logs.HoldAny(no) ? LeftNumber::kGoOn : LeftNumber::kStale;
+  // Drawn on another day: logs that hold part of this room's bill are still that day's
+  // (a close run again after a kill keeps them); another room's bill of that number is
+  // the new day's own.
+  return logs.HoldAny(no, room) ? LeftNumber::kGoOn : LeftNumber::kStale;
 }
 
 std::string RenumberedText(const std::string& old, const roombill::NumberNote& note, const std::string& no) {

@@ -175,20 +175,51 @@ TEST_F(SettleTest, StoppedSettlementIsFinishedByTheNextClaim) {
   EXPECT_TRUE(s.messages().empty());
 }
 
+// A number left in a room by a settlement whose log write failed belongs to its
+// business day: once the day has moved on, settling the table again, or the next claim
+// of its room, gives it a new number of the new day and says so.
+TEST(SettleDay, NumberLeftFromADayClosedSinceIsReplaced) {
+  for (const bool claimed : {false, true}) {
+    SCOPED_TRACE(claimed ? "finished by the claim" : "settled again");
+    SettleShop s;
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"today", "2026.12.11"}}));
+    ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+    {
+      FailedAppend foodLog(1);
+      s.Settle();
+    }
+    ASSERT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{"00001"});
+    ASSERT_EQ(Count(Log("food_log")), 0);
+    // The day moves on (the logs were empty), and another station settles the new day's
+    // first bill.
+    ASSERT_EQ(s.proc.AdvanceBusinessDay(), 0);
+    ASSERT_TRUE(AddRow(Log("bill_log"), {{"bill_no", "00001"}, {"room_no", "A02"}, {"bill_sum", "600"}}));
+    ASSERT_TRUE(AddRow(Log("food_log"), {{"bill_no", "00001"}, {"room_no", "A02"}, {"food_no", "0403"}}));
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"bill_no", "00001"}}));
+    s.messages().clear();
+    if (claimed) {
+      s.proc.UnlockRoom();
+      ASSERT_TRUE(s.Claim("A01"));
+    } else {
+      s.Settle();
+    }
+    EXPECT_EQ(Values(Log("bill_log"), "bill_no"), (std::vector<std::string>{"00001", "00002"}));
+    EXPECT_EQ(Values(Log("bill_log"), "room_no"), (std::vector<std::string>{"A02", "A01"}));
+    EXPECT_EQ(Count(Log("food_log")), 6);
+    EXPECT_EQ(ReadroomField("A01", "bill_no"), "00002");
+    EXPECT_EQ(Count(RoomFile("food", "A01")), 0);
+    ASSERT_FALSE(s.messages().empty());
+    EXPECT_NE(s.messages()[0].find("00002"), std::string::npos) << s.messages()[0];
+    EXPECT_NE(s.messages()[0].find("2026.12.11"), std::string::npos) << s.messages()[0];
+    s.proc.UnlockRoom();
+  }
+}
+
 // A settlement killed before each of its writes, then the room claimed again: either
 // the bill is settled once everywhere, or the room keeps its lines and nobody knows the
 // bill. Settling the open room afterwards never gives a number twice.
 TEST(SettleKill, KilledAtEachWriteThenClaimed) {
-  auto settleInChild = [](const std::string& room) {
-    return [room] {
-      CProc proc;
-      cur_room_no = room;
-      if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0 || proc.LoadRoomFiles(room) != 0) return 3;
-      ui::headless::Key(VK_RETURN);
-      proc.SettleAndPrintBill();
-      return 0;
-    };
-  };
+  const auto settleInChild = SettleInChild;
   auto prepared = [](SettleShop& s) {
     feature.print = 1;  // the document becomes a job file: one more write to be killed at
     const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
@@ -246,14 +277,7 @@ std::vector<std::string> FoodLogFields() {
 // category, or one rate by level), killed at each of its writes and finished by the
 // next claim: food_log holds the very lines an uninterrupted settlement logs.
 TEST(SettleKill, FinishedSettlementLogsTheComputedLines) {
-  auto settleInChild = [] {
-    CProc proc;
-    cur_room_no = "A01";
-    if (proc.LockRoom("A01") != 0 || proc.LoadRoomInfo("A01") < 0 || proc.LoadRoomFiles("A01") != 0) return 3;
-    ui::headless::Key(VK_RETURN);
-    proc.SettleAndPrintBill();
-    return 0;
-  };
+  const std::function<int()> settleInChild = SettleInChild("A01");
   struct Case {
     const char* what;
     const char* agio;

@@ -344,6 +344,19 @@ std::string NumbersTwice(const std::vector<std::string>& numbers) {
   return twice;
 }
 
+// After a close and the next day's first bills: no number twice in the history folder
+// nor in the next day's logs, `bills` bills in both together, the room's once.
+void ExpectEachNumberOnce(ClosingDay& d, const std::string& room, size_t bills) {
+  const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
+  const std::vector<std::string> next = d.LogNos(0);
+  EXPECT_EQ(NumbersTwice(history), "");
+  EXPECT_EQ(NumbersTwice(next), "");
+  EXPECT_EQ(history.size() + next.size(), bills);
+  std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
+  for (const std::string& r : Values(Log("bill_log"), "room_no")) rooms.push_back(r);
+  EXPECT_EQ(std::count(rooms.begin(), rooms.end(), room), 1) << room << "'s bill once";
+}
+
 // What a finished close leaves, whatever happened on the way.
 void ExpectClosed(ClosingDay& d, const std::vector<std::string> (&before)[5]) {
   for (int i = 0; i < 5; ++i) {
@@ -448,14 +461,7 @@ TEST(DayClose, KilledThenATableSettledBeforeItRunsAgain) {
     EXPECT_EQ(Values(quota, "food_num")[0], quotaReset ? "18" : "20");
     for (const char* room : {"A08", "A09", "A10", "A11", "A03", "A04"}) SettleTable(d, room);
 
-    const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
-    const std::vector<std::string> next = d.LogNos(0);
-    EXPECT_EQ(NumbersTwice(history), "");
-    EXPECT_EQ(NumbersTwice(next), "");
-    std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
-    for (const std::string& room : Values(Log("bill_log"), "room_no")) rooms.push_back(room);
-    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "A07"), 1);
-    EXPECT_EQ(history.size() + next.size(), 12u);
+    ExpectEachNumberOnce(d, "A07", 12);
     EXPECT_FALSE(d.Exists(d.History(".1"))) << "archived twice";
     if (HasFailure()) break;
   }
@@ -513,14 +519,7 @@ TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
 // table's bill lies once in the history folder and the next day's logs, and no number
 // is two bills' in either.
 TEST(DayClose, SettlementKilledBeforeTheClose) {
-  auto settleInChild = [] {
-    CProc proc;
-    cur_room_no = "A06";
-    if (proc.LockRoom("A06") != 0 || proc.LoadRoomInfo("A06") < 0 || proc.LoadRoomFiles("A06") != 0) return 3;
-    ui::headless::Key(VK_RETURN);
-    proc.SettleAndPrintBill();
-    return 0;
-  };
+  const std::function<int()> settleInChild = SettleInChild("A06");
   auto prepared = [](ClosingDay& d) {
     d.FillDay();
     const bool ok = d.s.OpenRoom("A06", 4, StandardLines(), StandardTastes());
@@ -562,14 +561,7 @@ TEST(DayClose, SettlementKilledBeforeTheClose) {
     }
     closed.insert(closedFirst);
     for (const char* room : {"A07", "A08", "A09", "A10", "A11", "A03"}) SettleTable(d, room);
-    const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
-    const std::vector<std::string> next = d.LogNos(0);
-    EXPECT_EQ(NumbersTwice(history), "");
-    EXPECT_EQ(NumbersTwice(next), "");
-    std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
-    for (const std::string& room : Values(Log("bill_log"), "room_no")) rooms.push_back(room);
-    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "A06"), 1) << "the killed table's bill once";
-    EXPECT_EQ(history.size() + next.size(), 12u);
+    ExpectEachNumberOnce(d, "A06", 12);
     EXPECT_EQ(Count(RoomFile("food", "A06")), 0);
     if (HasFailure()) break;
   }
