@@ -281,7 +281,8 @@ class CProc {
   // too wide for its field is reported and leaves 0.
   int ComputeBill(bool display);
   // The next bill number of the day, "00001".."99999", "00000"; "" with last-error 1
-  // when accounts.KUV stays held or the number cannot be written.
+  // when accounts.KUV stays held, its counter is not a number, or the number cannot be
+  // written (frontend/billing/BillNumbers.h says why).
   void NextBillNo(std::string& out);
 
   // ---- Member cards (frontend/cashier) ----
@@ -299,8 +300,9 @@ class CProc {
   void SettleAndPrintBill();
   // Finishes a settlement that a stopped or killed station left in the room's bill file
   // (its number there): the day logs, the room's row and the emptied files, without
-  // printing; the number is shown so the bill can be reprinted. 0 nothing left or
-  // finished, 1 still unfinished (the message shown).
+  // printing; the number is shown so the bill can be reprinted. A number drawn on a
+  // business day closed since, and never logged, is replaced by a new one (said so).
+  // 0 nothing left or finished, 1 still unfinished (the message shown).
   int FinishSettlement(const std::string& room);
   // Finishes the splits a stopped or killed station left with this room (claimed) as
   // their source or target; 0 nothing left, 1 one still unfinished (the operator told).
@@ -344,11 +346,13 @@ class CProc {
   int OpenDayLogs();
   void CloseDayLogs();
   // Empties the held day logs (day_log_cut says how much of each) and resets quotas,
-  // shift numbers and room counters. The number of tables that could not be reset
-  // (named in the message shown).
+  // shift numbers and room counters, each once a close: a step the close's journal notes
+  // as done is not run again. The number of tables that could not be reset (named in
+  // the message shown).
   int ResetDay();
-  // accounts.KUV: today to the next day, bill_no "0", only while today (trimmed) still
-  // reads expected (when given). 0 moved, 1 already moved, else not moved (shown).
+  // accounts.KUV: today to the next day, bill_no "0" (kept while the held bill_log still
+  // has bills), only while today (trimmed) still reads expected (when given). 0 moved,
+  // 1 already moved, else not moved (shown).
   int AdvanceBusinessDay(const std::string* expected = nullptr);
   // Per day log (bill, food, feel, work, pay) the records ResetDay removes from its head,
   // -1 for all; empty: all of every log.
