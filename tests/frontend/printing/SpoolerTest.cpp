@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/core/Clock.h"
 #include "frontend/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Proc.h"
@@ -34,11 +36,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Spooler no's row in the status table.
-std::string StatusField(const std::string& no, const char* field) {
+std::string StatusField(const std::string& no, const char* field, bool trim = true) {
   CDbf t;
   if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
   for (t.GoTop(); !t.IsEof(); t.Skip(1))
-    if (t.GetString("no") == no) return t.GetString(field);
+    if (t.GetString("no") == no) return t.GetString(field, trim);
   return "<none>";
 }
 
@@ -78,7 +80,7 @@ class SpoolerTest : public ::testing::Test {
   }
   void TearDown() override {
     reading = false;
-    reader.join();
+    if (reader.joinable()) reader.join();
   }
   std::string Save(const std::string& number, const std::string& dish) {
     printline::Document doc(images.ticket_buffer);
@@ -214,6 +216,174 @@ TEST_F(SpoolerTest, JobsLeftByADeadSpoolerPrintAgainMarked) {
   SetStatus("02", "on_line", "30000");  // 10 hours away from the virtual 10:00
   ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(theirs)); }));
   EXPECT_NE(StatusField("01", "out_str2").find("鱼香肉丝一份 重印"), std::string::npos);
+}
+
+// The day log of the spooler: prn_path\txt\DD<no>.txt, DD the local day of the month.
+std::string DayLog(const ShopInstallation& shop, const std::string& name) {
+  return shop.Local("Y:\\zovur\\print\\txt\\" + name);
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "<none>";
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// A day log left with the given text, last written at noon of the given local date.
+void LeaveDayLog(const std::string& path, const std::string& text, int year, int month, int day) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  struct utimbuf times = {std::mktime(&t), std::mktime(&t)};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+// The virtual clock starts at 10:00 on 2024-03-04. A log of that name written earlier
+// this month is kept; one of another month (or this month a year ago) is deleted.
+TEST_F(SpoolerTest, DayLogOfAnotherMonthIsDeletedAtStart) {
+  const struct {
+    int year, month, day;
+    bool kept;
+  } cases[] = {{2024, 3, 4, true}, {2024, 2, 4, false}, {2023, 3, 4, false}};
+  const std::string log = DayLog(shop, "0401.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    LeaveDayLog(log, "EARLIER\r\n", c.year, c.month, c.day);
+    spool::Spooler s(port, "01");
+    ASSERT_TRUE(s.Start());
+    EXPECT_EQ(fs::exists(log), c.kept);
+  }
+}
+
+// Across midnight the spooler moves to the new day's file; last month's file of that day
+// is deleted first, and the day before keeps its own lines.
+TEST_F(SpoolerTest, DayLogFollowsTheDayAcrossMidnight) {
+  clock.Advance((13 * 3600 + 59 * 60 + 40) * 1000LL);  // 23:59:40 on the 4th
+  const std::string today = DayLog(shop, "0401.txt"), tomorrow = DayLog(shop, "0501.txt");
+  LeaveDayLog(today, "EARLIER TODAY\r\n", 2024, 3, 4);
+  LeaveDayLog(tomorrow, "LAST MONTH\r\n", 2024, 2, 5);
+  Save("01", "宫保鸡丁一份");
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(RunUntil(s, [&] { return FileText(today).find("宫保鸡丁一份") != std::string::npos; }));
+  ASSERT_EQ(LocalTimeOf(clock.Now()).tm_mday, 4);
+  EXPECT_EQ(FileText(tomorrow), "LAST MONTH\r\n") << "not touched before its day";
+  ASSERT_TRUE(RunUntil(s, [&] {
+    const std::tm t = LocalTimeOf(clock.Now());
+    return t.tm_mday == 5 && t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec >= 5;
+  }));
+  Save("01", "鱼香肉丝一份");
+  ASSERT_TRUE(RunUntil(s, [&] { return FileText(tomorrow).find("鱼香肉丝一份") != std::string::npos; }));
+  const std::string first = FileText(today), second = FileText(tomorrow);
+  EXPECT_EQ(first.find("EARLIER TODAY"), 0u) << first;
+  EXPECT_NE(first.find("宫保鸡丁一份"), std::string::npos) << first;
+  EXPECT_EQ(first.find("鱼香肉丝一份"), std::string::npos) << first;
+  EXPECT_EQ(second.find("LAST MONTH"), std::string::npos) << second;
+  EXPECT_EQ(second.find("宫保鸡丁一份"), std::string::npos) << second;
+  EXPECT_EQ(second.find("00:00:"), 0u) << "one line, of the new day: " << second;
+}
+
+// A missing status row is logged with the station, the port's slot and the spooler.
+TEST_F(SpoolerTest, MissingStatusRowIsLoggedWithItsSlot) {
+  spool::Spooler s(port, "09", 3);
+  EXPECT_FALSE(s.Start());
+  EXPECT_EQ(FileText(DayLog(shop, "0409.txt")), station_no.Get() + "003 09查找不到\r\n");
+}
+
+// A status table that cannot be opened is tried again every second until it opens.
+TEST_F(SpoolerTest, UnopenableStatusTableIsRetriedEverySecond) {
+  const std::string status = shop.Local("Y:\\zovur\\run\\Pstatus.KUV");
+  fs::rename(status, status + ".away");
+  std::vector<int> waits;
+  clock.on_sleep = [&](int ms) {
+    waits.push_back(ms);
+    if (waits.size() == 3) fs::rename(status + ".away", status);
+  };
+  spool::Spooler s(port, "01");
+  EXPECT_TRUE(s.Start());
+  clock.on_sleep = nullptr;
+  EXPECT_EQ(waits, (std::vector<int>{1000, 1000, 1000}));
+}
+
+// A printer failing while a job's end sequence (feed and cut) goes out: the job counts as
+// printed either way; only a printer that took nothing for longer than retrytime (5 s)
+// takes the job off the monitor, its entry among the recent jobs blanked. A short stall
+// of many polls is not a failure.
+TEST_F(SpoolerTest, EndSequenceFailureIsCountedInSeconds) {
+  // A long feed before the cut, more than the line holds, so the printer must take part.
+  CMemDbf printer;
+  printer.Attach(&images.printer);
+  for (printer.GoTop(); !printer.IsEof(); printer.Skip(1))
+    if (printer.GetString("pr_no") == "01") printer.SetInt("blank_line", 300);
+  reading = false;  // the test reads the printer itself, in the clock's sleeps
+  reader.join();
+  const std::string feed("\x1b\x2a\x01\xea\x01", 5);
+  const struct {
+    const char* what;
+    bool linesOff;    // the printer drops its ready lines, or shows ready and takes nothing
+    int64_t stallMs;  // how long it stalls once the end sequence goes out; -1: for good
+    bool failed;
+  } cases[] = {{"off for 100 ms", true, 100, false},
+               {"showing ready, taking nothing for 7 s", false, 7000, true},
+               {"off for good", true, -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPtyModemLines(link);
+    SetStatus("01", "out_str2", "OLDER JOB");
+    const std::string job = Save("01", "宫保鸡丁一份");
+    std::string got;
+    const auto drain = [&] {
+      char buf[4096];
+      for (struct pollfd p = {pty.master(), POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+        const ssize_t n = read(pty.master(), buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+      }
+    };
+    drain();  // what the case before left in the line
+    got.clear();
+    int phase = 0;  // 0 reading, 1 stalled, 2 reading again
+    int64_t stalledAt = 0;
+    clock.on_sleep = [&](int) {
+      if (phase == 1) {
+        if (c.stallMs < 0 || clock.Elapsed() - stalledAt < c.stallMs) return;
+        ClearPtyModemLines(link);
+        phase = 2;
+      }
+      drain();
+      if (phase == 0 && got.find(feed) != std::string::npos) {
+        phase = 1;  // the end sequence is going out: the printer stops
+        stalledAt = clock.Elapsed();
+        if (c.linesOff) SetPtyModemLines(link, modemDsr);
+      }
+    };
+    spool::Spooler s(port, "01");
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }, 20000));
+    clock.on_sleep = nullptr;
+    ASSERT_GE(phase, 1) << "the printer never stalled in the end sequence";
+    if (c.failed) {
+      EXPECT_GE(clock.Elapsed() - stalledAt, 5000) << "given up only after retrytime";
+      EXPECT_EQ(StatusField("01", "out_str1"), "");
+      EXPECT_EQ(StatusField("01", "out_str2", false).substr(0, 45), std::string(36, ' ') + "OLDER JOB");
+    } else {
+      EXPECT_EQ(StatusField("01", "out_str1"), "A01   张三");
+      EXPECT_EQ(StatusField("01", "out_str2").substr(0, 14), "A01   宫保鸡丁");
+    }
+    EXPECT_EQ(StatusField("01", "work_file"), "");
+  }
 }
 
 }  // namespace
