@@ -30,6 +30,7 @@
 #include "tests/support/KuvTables.h"
 #include "tests/support/Process.h"
 #include "tests/support/Pty.h"
+#include "tools/glyphs/Glyphs.h"
 
 namespace fs = std::filesystem;
 
@@ -438,7 +439,7 @@ class SpoolerRace : public ::testing::Test {
   void TearDown() override { printing::SetClock(nullptr); }
 
   // Saves a job of the given printer-font lines.
-  void SaveJob(const std::vector<std::string>& lines) {
+  void SaveJob(const std::vector<std::string>& lines, const std::string& printer = "01") {
     printline::Document doc(images.ticket_buffer);
     doc.Start();
     doc.Add("  0 5", "A01");
@@ -446,11 +447,12 @@ class SpoolerRace : public ::testing::Test {
     doc.Add(" 16 0", "");
     for (const std::string& line : lines) doc.Add("  8 1", line);
     doc.Add(" -1-1");
-    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
+    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, printer, ""), 0);
   }
-  int Waiting() {
+  // Jobs waiting in printer 01's folder, or in the given folder.
+  int Waiting(const std::string& in = "") {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
+    for (const auto& e : fs::directory_iterator(in.empty() ? folder : in)) n += e.path().extension() == ".KUV";
     return n;
   }
   // Forks both spoolers; each runs until done() holds and no job waits. Fork first: no
@@ -653,4 +655,122 @@ TEST_F(SpoolerRace, SaverKilledAtEachChangeLeavesAWholeJobOrNone) {
   ASSERT_EQ(Serve(&printed), 0);
   for (const std::string& line : lines) EXPECT_EQ(Occurrences(printed, line), 1u) << line;
 }
+}  // namespace
+
+namespace {
+
+// Spooler 01 serves the hot kitchen (01) and spooler 02 backs it up, as in the demo, each
+// on its own printer, both threads of one station on a clock whose sleeps take real time.
+class BackupRace : public SpoolerRace {
+ protected:
+  void SetUp() override {
+    SpoolerRace::SetUp();
+    CMemDbf svr;
+    svr.Attach(&images.printsvr);
+    for (svr.GoTop(); !svr.IsEof(); svr.Skip(1)) {
+      if (svr.GetString("no") == "01") svr.SetString("ps_prt_bk", "02");
+      if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "0203"), svr.SetString("ps_prt_bk", "01");
+      svr.SetInt("finishcut", 0);  // short jobs: no feed at each end
+    }
+    cold = shop.Local("Y:\\zovur\\print\\02");
+    fs::create_directories(cold);
+    // Each spooler loads the glyph tables as it starts, as on a station.
+    std::string error;
+    ASSERT_TRUE(glyphs::GenerateGlyphTables(shop.Local(hzk_path.Get()), &error)) << error;
+    for (int i = 0; i < 2; ++i)
+      readers_.emplace_back([this, i] {
+        char buf[4096];
+        while (reading_) {
+          struct pollfd p = {ptys[i].master(), POLLIN, 0};
+          if (poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
+          const ssize_t n = read(ptys[i].master(), buf, sizeof buf);
+          if (n <= 0) continue;
+          std::lock_guard<std::mutex> lock(mutex_);
+          got[i].append(buf, static_cast<size_t>(n));
+        }
+      });
+  }
+  void TearDown() override {
+    reading_ = false;
+    for (auto& t : readers_) t.join();
+    SpoolerRace::TearDown();
+  }
+  std::string Printed(int i) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got[i];
+  }
+  // Spooler no on port COM<2+i> in a thread until stop; took is set once the thread runs,
+  // the moment start-up waits for before it starts the next spooler.
+  std::thread Run(const std::string& no, int i, const std::atomic<bool>* stop) {
+    std::atomic<bool> took{false};
+    std::thread t([=, &took] {
+      took = true;
+      SerialPort port;
+      spool::Spooler s(port, no, i + 1);
+      if (!port.Open("COM" + std::to_string(i + 2), 19200) || !s.Start()) return;
+      while (!*stop) s.Pass();
+    });
+    while (!took) std::this_thread::yield();
+    return t;
+  }
+  // Waits (a bounded while) until the folder is empty and every mark came out somewhere.
+  void PrintedAll(const std::vector<std::string>& marks) {
+    for (int spin = 0; spin < 20000; ++spin) {
+      const std::string all = Printed(0) + Printed(1);
+      bool out = Waiting() == 0 && Waiting(cold) == 0;
+      for (const std::string& m : marks) out = out && all.find(m) != std::string::npos;
+      if (out) return;
+      ::usleep(500);
+    }
+  }
+
+  std::string cold;  // printer 02's folder
+  std::atomic<bool> reading_{true};
+  std::vector<std::thread> readers_;
+  std::mutex mutex_;
+};
+
+// The station starts its spoolers one after the other, as start-up does, with a hot
+// dish's order ticket and summary and a cold dish's ticket already waiting (rows as
+// shipped: no heartbeat yet). Spooler 01 starts first and backs up the cold kitchen's
+// printer 02; spooler 02 starts next and backs up the hot kitchen's 01. Every time, each
+// ticket comes out on its own printer; with the hot kitchen's spooler not running, the
+// backup prints its ticket.
+TEST_F(BackupRace, TicketsPrintOnTheirOwnPrinterWhileItIsUp) {
+  constexpr int kRuns = 200;
+  int misplaced = 0;
+  for (int run = 0; run < kRuns && misplaced < 3; ++run) {
+    for (const char* no : {"01", "02"}) {
+      SetStatus(no, "on_line", "0");
+      SetStatus(no, "work_file", " ");
+    }
+    const std::string n = std::to_string(run);
+    const std::string order = "<ORDER" + n + ">", summary = "<SUMMARY" + n + ">", cool = "<COLD" + n + ">";
+    SaveJob({order});
+    SaveJob({summary});
+    SaveJob({cool}, "02");
+    std::atomic<bool> stop{false};
+    std::thread hot = Run("01", 0, &stop);
+    std::thread backup = Run("02", 1, &stop);
+    PrintedAll({order, summary, cool});
+    stop = true;
+    hot.join();
+    backup.join();
+    ASSERT_EQ(Waiting() + Waiting(cold), 0) << "run " << run;
+    const std::string hotPrinter = Printed(0), coldPrinter = Printed(1);
+    const bool own = hotPrinter.find(order) != std::string::npos && hotPrinter.find(summary) != std::string::npos &&
+                     coldPrinter.find(cool) != std::string::npos;
+    EXPECT_TRUE(own) << "run " << run << ": a ticket on the backup printer";
+    misplaced += !own;
+  }
+  SetStatus("01", "on_line", "0");
+  SaveJob({"<AFTER>"});
+  std::atomic<bool> stop{false};
+  std::thread backup = Run("02", 1, &stop);
+  PrintedAll({"<AFTER>"});
+  stop = true;
+  backup.join();
+  EXPECT_NE(Printed(1).find("<AFTER>"), std::string::npos);
+}
+
 }  // namespace
