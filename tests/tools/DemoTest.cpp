@@ -48,6 +48,32 @@ TEST(DemoInstallation, BuildsTheTree) {
   EXPECT_EQ(csv, ReadTextFile(d / "data/food/food.csv"));
 }
 
+// Every folder the installation's tables name is there: the folders of the `*_path`
+// fields on drive Y:, the print-job folder of each printer number the menu, the printer
+// groups, the categories' summaries and the spoolers route to, and the working folders
+// of tmp (the split journals' among them).
+TEST(DemoInstallation, MakesEveryFolderItsTablesName) {
+  TempDir d;
+  WriteMiniData(d);
+  WriteTextFile(d / "data/work/workshop.csv",
+                "shop_no:C:5,tmp_path:C:100,his_path:C:100,help_path:C:100,bat_path:C:100\n"
+                "00001,Y:\\zovur\\tmp,Y:\\zovur\\archive\\days,C:\\elsewhere,Y:\\..\\escape\n");
+  WriteTextFile(d / "data/shop/shop.csv", "shop_no:C:5,work_path:C:100,sys_path:C:100\n00001,Y:\\zovur\\work,y:\\sys\n");
+  WriteTextFile(d / "data/work/printsvr.csv", "no:C:2,ps_prt_no:C:20,ps_prt_bk:C:20\n01,05PT,04\n02,A1T1,\n");
+  WriteTextFile(d / "data/work/printgrp.csv", "print_no:C:2\n06\n");
+  WriteTextFile(d / "data/food/foodkind.csv", "kind_no:C:2,prt_sum:C:4\n01,0708\n");
+  std::string error;
+  ASSERT_TRUE(demo::BuildDemoInstallation(d / "data", d / "inst", &error)) << error;
+  for (const char* folder : {"zovur/tmp", "zovur/tmp/split", "zovur/tmp/lock", "zovur/archive/days", "zovur/work", "sys",
+                             "zovur/print/01", "zovur/print/03", "zovur/print/04", "zovur/print/05", "zovur/print/PT",
+                             "zovur/print/A1", "zovur/print/T1", "zovur/print/06", "zovur/print/07",
+                             "zovur/print/08"})
+    EXPECT_TRUE(fs::is_directory(d / "inst/" + folder)) << folder;
+  EXPECT_FALSE(fs::exists(d / "inst/elsewhere"));
+  EXPECT_FALSE(fs::exists(d / "escape"));
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/print/02"));
+}
+
 TEST(DemoInstallation, StationConfigurationMapsDriveY) {
   TempDir d;
   WriteMiniData(d);
