@@ -30,7 +30,6 @@
 #include "tests/support/KuvTables.h"
 #include "tests/support/Process.h"
 #include "tests/support/Pty.h"
-#include "tools/glyphs/Glyphs.h"
 
 namespace fs = std::filesystem;
 
@@ -659,12 +658,33 @@ TEST_F(SpoolerRace, SaverKilledAtEachChangeLeavesAWholeJobOrNone) {
 
 namespace {
 
+// Real time a hundred times over: the spoolers' threads see one time that runs on while
+// any of them works, and a sleep takes a hundredth of its length.
+class FastClock : public printing::PrintClock {
+ public:
+  std::time_t Now() override { return base_ + static_cast<std::time_t>(Millis() / 1000); }
+  int64_t Millis() override { return (Micros() - start_) / 10; }
+  void Sleep(int milliseconds) override {
+    if (milliseconds > 0) ::usleep(static_cast<useconds_t>(milliseconds) * 10);
+  }
+
+ private:
+  static int64_t Micros() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+  std::time_t base_ = 1709546400 + 3600;  // a morning
+  int64_t start_ = Micros();
+};
+
 // Spooler 01 serves the hot kitchen (01) and spooler 02 backs it up, as in the demo, each
-// on its own printer, both threads of one station on a clock whose sleeps take real time.
+// on its own printer, both threads of one station on the fast clock.
 class BackupRace : public SpoolerRace {
  protected:
   void SetUp() override {
     SpoolerRace::SetUp();
+    printing::SetClock(&fast_);
     CMemDbf svr;
     svr.Attach(&images.printsvr);
     for (svr.GoTop(); !svr.IsEof(); svr.Skip(1)) {
@@ -672,11 +692,8 @@ class BackupRace : public SpoolerRace {
       if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "0203"), svr.SetString("ps_prt_bk", "01");
       svr.SetInt("finishcut", 0);  // short jobs: no feed at each end
     }
-    cold = shop.Local("Y:\\zovur\\print\\02");
-    fs::create_directories(cold);
-    // Each spooler loads the glyph tables as it starts, as on a station.
-    std::string error;
-    ASSERT_TRUE(glyphs::GenerateGlyphTables(shop.Local(hzk_path.Get()), &error)) << error;
+    coldFolder_ = shop.Local("Y:\\zovur\\print\\02");
+    fs::create_directories(coldFolder_);
     for (int i = 0; i < 2; ++i)
       readers_.emplace_back([this, i] {
         char buf[4096];
@@ -700,11 +717,13 @@ class BackupRace : public SpoolerRace {
     return got[i];
   }
   // Spooler no on port COM<2+i> in a thread until stop; took is set once the thread runs,
-  // the moment start-up waits for before it starts the next spooler.
-  std::thread Run(const std::string& no, int i, const std::atomic<bool>* stop) {
+  // the moment start-up waits for before it starts the next spooler. The thread then
+  // needs slowMs to reach its start, as a thread may on a busy station.
+  std::thread Run(const std::string& no, int i, const std::atomic<bool>* stop, int slowMs = 0) {
     std::atomic<bool> took{false};
     std::thread t([=, &took] {
       took = true;
+      printing::Clock().Sleep(slowMs);
       SerialPort port;
       spool::Spooler s(port, no, i + 1);
       if (!port.Open("COM" + std::to_string(i + 2), 19200) || !s.Start()) return;
@@ -717,25 +736,27 @@ class BackupRace : public SpoolerRace {
   void PrintedAll(const std::vector<std::string>& marks) {
     for (int spin = 0; spin < 20000; ++spin) {
       const std::string all = Printed(0) + Printed(1);
-      bool out = Waiting() == 0 && Waiting(cold) == 0;
+      bool out = Waiting() == 0 && Waiting(coldFolder_) == 0;
       for (const std::string& m : marks) out = out && all.find(m) != std::string::npos;
       if (out) return;
       ::usleep(500);
     }
   }
 
-  std::string cold;  // printer 02's folder
+  FastClock fast_;
+  std::string coldFolder_;  // printer 02's
   std::atomic<bool> reading_{true};
   std::vector<std::thread> readers_;
   std::mutex mutex_;
 };
 
-// The station starts its spoolers one after the other, as start-up does, with a hot
-// dish's order ticket and summary and a cold dish's ticket already waiting (rows as
-// shipped: no heartbeat yet). Spooler 01 starts first and backs up the cold kitchen's
-// printer 02; spooler 02 starts next and backs up the hot kitchen's 01. Every time, each
-// ticket comes out on its own printer; with the hot kitchen's spooler not running, the
-// backup prints its ticket.
+// The station starts its spoolers one after the other, as start-up does (rows as shipped:
+// no heartbeat yet). Spooler 01 starts first and backs up the cold kitchen's printer 02;
+// spooler 02 starts next and backs up the hot kitchen's 01. On even runs a hot dish's
+// order ticket and summary wait and the hot kitchen's thread is slow to start (a fifth
+// of a second); on odd runs a cold dish's ticket waits. Every time, each ticket comes
+// out on its own printer; with the hot kitchen's spooler not running, the backup prints
+// its ticket.
 TEST_F(BackupRace, TicketsPrintOnTheirOwnPrinterWhileItIsUp) {
   constexpr int kRuns = 200;
   int misplaced = 0;
@@ -744,24 +765,24 @@ TEST_F(BackupRace, TicketsPrintOnTheirOwnPrinterWhileItIsUp) {
       SetStatus(no, "on_line", "0");
       SetStatus(no, "work_file", " ");
     }
+    const bool hotRun = run % 2 == 0;
     const std::string n = std::to_string(run);
-    const std::string order = "<ORDER" + n + ">", summary = "<SUMMARY" + n + ">", cool = "<COLD" + n + ">";
-    SaveJob({order});
-    SaveJob({summary});
-    SaveJob({cool}, "02");
+    const std::vector<std::string> tickets =
+        hotRun ? std::vector<std::string>{"<ORDER" + n + ">", "<SUMMARY" + n + ">"} : std::vector<std::string>{"<COLD" + n + ">"};
+    for (const std::string& t : tickets) SaveJob({t}, hotRun ? "01" : "02");
     std::atomic<bool> stop{false};
-    std::thread hot = Run("01", 0, &stop);
-    std::thread backup = Run("02", 1, &stop);
-    PrintedAll({order, summary, cool});
+    std::thread hot = Run("01", 0, &stop, hotRun ? 200 : 0);
+    std::thread cold = Run("02", 1, &stop);
+    PrintedAll(tickets);
     stop = true;
     hot.join();
-    backup.join();
-    ASSERT_EQ(Waiting() + Waiting(cold), 0) << "run " << run;
-    const std::string hotPrinter = Printed(0), coldPrinter = Printed(1);
-    const bool own = hotPrinter.find(order) != std::string::npos && hotPrinter.find(summary) != std::string::npos &&
-                     coldPrinter.find(cool) != std::string::npos;
-    EXPECT_TRUE(own) << "run " << run << ": a ticket on the backup printer";
-    misplaced += !own;
+    cold.join();
+    ASSERT_EQ(Waiting() + Waiting(coldFolder_), 0) << "run " << run;
+    const std::string own = Printed(hotRun ? 0 : 1);
+    bool onOwn = true;
+    for (const std::string& t : tickets) onOwn = onOwn && own.find(t) != std::string::npos;
+    EXPECT_TRUE(onOwn) << "run " << run << ": a ticket on the backup printer";
+    misplaced += !onOwn;
   }
   SetStatus("01", "on_line", "0");
   SaveJob({"<AFTER>"});
