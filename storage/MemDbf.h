@@ -3,7 +3,7 @@
 // (in practice a CMemFile filled from disk). It never locks, never passes over records
 // marked deleted, and keeps up to 100 block indexes for fast equality searches.
 //
-// Where it deliberately differs from the old engine, each a mended fault:
+// Rules it keeps so that nothing is lost or misfound:
 //  - Appends, Remove, Pack and Zap recount from the image length first, so records
 //    appended through another cursor are never cut off or overwritten.
 //  - Locate with an operator the field type does not support reports "not found" (1)
