@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "storage/Dbf.h"
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
+#include "tests/support/TempDir.h"
 
 namespace day {
 namespace {
@@ -126,70 +128,77 @@ int RoomStatus(const std::string& room) {
 // and killed at random (seeded) while it runs.
 class Actions {
  public:
-  Actions(DayRig& rig, std::mt19937& random, FaultCount& c, std::map<std::string, pid_t>& spoolers)
-      : rig_(rig), random_(random), c_(c), spoolers_(spoolers) {}
+  Actions(DayRig& rig, std::mt19937& random, DayWrites& writes, FaultCount& c, std::map<std::string, pid_t>& spoolers)
+      : rig_(rig), random_(random), writes_(writes), c_(c), spoolers_(spoolers) {}
 
   void Fail(const std::string& what) {
     c_.failures.push_back(what);
     std::printf("day: FAILED %s\n", what.c_str());
   }
 
-  // The screens, a spooler or nothing killed within span ms of the start.
+  // A table's action: its screens killed before one of their writes, a spooler killed
+  // within span ms of the start, or nothing. Each kind of action is killed at least once
+  // a day once it is counted.
   void Act(const std::string& room, const std::string& station, const std::string& name, const std::string& script,
            int span) {
-    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
     const unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
-    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
-    if (fault < 3) {
-      Pause(after);
+    if (fault < 2 || (writes_.Count(name) > 0 && killed_.count(name) == 0))
+      return ActKilled(station, name + " table " + room, name, script);
+    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
+    if (fault == 2) {
+      Pause(static_cast<int>(random_() % static_cast<unsigned>(span)));
       ++c_.kills;
-      if (fault < 2) {
-        kill(pid, SIGKILL);
-        ++c_.screens;
-        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c_.kills, station.c_str(),
-                    after, name.c_str(), room.c_str());
-      } else {
-        const std::string victim = random_() % 2 == 0 ? "0001" : "0002";
-        kill(spoolers_[victim], SIGKILL);
-        DayRig::Wait(spoolers_[victim], 10000);
-        spoolers_[victim] = rig_.StartSpoolers(victim);
-        std::printf("day: kill %d: spooler of station %s after %d ms of %s table %s\n", c_.kills, victim.c_str(),
-                    after, name.c_str(), room.c_str());
-      }
+      const std::string victim = random_() % 2 == 0 ? "0001" : "0002";
+      kill(spoolers_[victim], SIGKILL);
+      DayRig::Wait(spoolers_[victim], 10000);
+      spoolers_[victim] = rig_.StartSpoolers(victim);
+      std::printf("day: kill %d: spooler of station %s during %s table %s\n", c_.kills, victim.c_str(), name.c_str(),
+                  room.c_str());
     }
     Finish(pid, name + " table " + room);
   }
 
-  // The screens killed within span ms of the action's first change to the shop's files
-  // (its writes follow within a few tens of ms, at a pace no fixed delay from the start
-  // would meet on a loaded machine).
-  void ActKilled(const std::string& station, const std::string& name, const std::string& script, int span) {
-    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
-    const std::map<std::string, std::string> before = Stamps();
-    const pid_t pid = rig_.StartStation(station, script, name + "-" + std::to_string(++runs_));
-    int waited = 0;
-    for (; waited < 30000 && Stamps() == before && waitpid(pid, nullptr, WNOHANG) == 0; ++waited) Pause(1);
-    if (Stamps() == before) {
-      Fail(name + " wrote nothing");
-      kill(pid, SIGKILL);
-    } else {
-      Pause(after);
-      kill(pid, SIGKILL);
+  // The screens run the action once, killed just before a change drawn from all the
+  // changes a run of this kind makes; while the kind is not counted yet, the run is
+  // left to its end and counted.
+  void ActKilled(const std::string& station, const std::string& name, const std::string& kind,
+                 const std::string& script) {
+    const std::string tag = "w" + std::to_string(++runs_);
+    const std::string countFile = rig_.root() + "/writes-" + tag + ".txt";
+    std::vector<std::string> env = {"KUV_WRITE_COUNT_FILE=" + countFile};
+    const uint64_t total = writes_.Count(kind), at = writes_.Draw(kind, random_);
+    if (at > 0) env.push_back("KUV_WRITE_KILL_AT=" + std::to_string(at));
+    const pid_t pid = rig_.StartStation(station, script, tag, env);
+    const int rc = DayRig::Wait(pid, 120000);
+    if (at > 0 && rc == 128 + SIGKILL) {
       ++c_.kills;
       ++c_.screens;
-      std::printf("day: kill %d: screens of station %s %d ms after the first write of %s\n", c_.kills,
-                  station.c_str(), after, name.c_str());
+      killed_.insert(kind);
+      writes_.Hit(kind, at);
+      std::printf("day: kill %d: screens of station %s before write %llu of %llu of %s [%s]\n", c_.kills,
+                  station.c_str(), static_cast<unsigned long long>(at), static_cast<unsigned long long>(total),
+                  name.c_str(), kind.c_str());
+      return;
     }
-    Finish(pid, name);
+    if (rc != 0) return Fail(name + " ended with " + std::to_string(rc) + " [" + kind + "]");
+    const uint64_t made = std::strtoull(ReadTextFile(countFile).c_str(), nullptr, 10);
+    writes_.Learn(kind, made);
+    if (at > 0)
+      std::printf("day: %s [%s] ended before write %llu: it made %llu\n", name.c_str(), kind.c_str(),
+                  static_cast<unsigned long long>(at), static_cast<unsigned long long>(made));
+    else
+      std::printf("day: %s [%s] counted: %llu writes\n", name.c_str(), kind.c_str(),
+                  static_cast<unsigned long long>(made));
   }
 
   void Run(const std::string& station, const std::string& name, const std::string& script) {
     Finish(rig_.StartStation(station, script, name + "-" + std::to_string(++runs_)), name);
   }
 
-  // An action's first run killed while it writes, the next ones left to end.
-  void Step(bool first, const std::string& station, const std::string& name, const std::string& script, int span) {
-    if (first) ActKilled(station, name, script, span);
+  // An action's first run killed while it writes (or counted), the next ones left to end.
+  void Step(bool first, const std::string& station, const std::string& name, const std::string& kind,
+            const std::string& script) {
+    if (first) ActKilled(station, name, kind, script);
     else Run(station, name, script);
   }
 
@@ -223,23 +232,10 @@ class Actions {
     if (rc != 0 && rc != 128 + SIGKILL) Fail(what + " ended with " + std::to_string(rc));
   }
 
-  // When the files the cashier's actions write last changed.
-  std::map<std::string, std::string> Stamps() const {
-    static const char* const kWritten[] = {"day/bill_log.KUV", "day/food_log.KUV", "day/pay_log.KUV",
-                                           "day/dayclose.jnl", "run/readroom.KUV", "run/accounts.KUV",
-                                           "tmp/bill/bill203.KUV", "tmp/food/food203.KUV", "tmp/bill/bill204.KUV",
-                                           "tmp/food/food204.KUV"};
-    std::map<std::string, std::string> stamps;
-    for (const char* file : kWritten) {
-      std::error_code error;
-      const auto time = std::filesystem::last_write_time(rig_.root() + "/zovur/" + file, error);
-      stamps[file] = error ? "" : std::to_string(time.time_since_epoch().count());
-    }
-    return stamps;
-  }
-
   DayRig& rig_;
   std::mt19937& random_;
+  DayWrites& writes_;
+  std::set<std::string> killed_;  // kinds killed so far
   FaultCount& c_;
   std::map<std::string, pid_t>& spoolers_;
   int runs_ = 0;
@@ -270,7 +266,7 @@ void ServeCashier(Actions& a) {
     return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
   }, [&](bool first) {
     if (moveLost) return a.Fail("the table in both rooms or in none");
-    a.Step(first, "0001", "move 203 to 204", MoveScript(), 40);
+    a.Step(first, "0001", "move 203 to 204", "move into a free table", MoveScript());
   });
   if (moveLost) return;
   auto settle = [&](const std::string& name) {
@@ -279,7 +275,7 @@ void ServeCashier(Actions& a) {
         if (b.room == kMovedTo && b.mode == 0) return std::string();
       return Describe(ReadTable(to));
     }, [&](bool first) {
-      a.Step(first, "0001", name, ResumeScript(to, ReadTable(to), true), 40);
+      a.Step(first, "0001", name, "settle from the bill view", ResumeScript(to, ReadTable(to), true));
     });
   };
   settle("settle 204");
@@ -304,7 +300,7 @@ void ServeCashier(Actions& a) {
       a.Run("0001", "claim 204", MapScript(to) + "wait 1000\nkey Escape\nwait 1000\n");
       return;
     }
-    a.Step(first, "0001", "void bill " + voided, VoidScript(voided), 40);
+    a.Step(first, "0001", "void bill " + voided, "void", VoidScript(voided));
   });
   settle("settle 204 again");
   a.UntilDone("pay 204", [&] {
@@ -312,17 +308,17 @@ void ServeCashier(Actions& a) {
     return f.payments > 0 && f.paid >= f.billSum ? "" : Describe(f);
   }, [&](bool first) {
     const TableFiles f = ReadTable(to);
-    a.Step(first, "0001", "pay 204", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}), 250);
+    a.Step(first, "0001", "pay 204", "pay at the cashier", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}));
   });
 }
 
 }  // namespace
 
-FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random) {
+FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random, DayWrites& writes) {
   FaultCount c;
   std::map<std::string, pid_t> spoolers = {{"0001", rig.StartSpoolers("0001")}, {"0002", rig.StartSpoolers("0002")}};
   const size_t stopAt = random() % tables.size();
-  Actions a(rig, random, c, spoolers);
+  Actions a(rig, random, writes, c, spoolers);
   auto fail = [&a](const std::string& what) { a.Fail(what); };
   auto act = [&a](const Table& t, const std::string& station, const std::string& name, const std::string& script,
                   int span) { a.Act(t.room, station, name, script, span); };
@@ -348,7 +344,8 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
           break;
         }
         if (name == "pay") act(t, "0001", name, PayScript(f), 700);
-        else act(t, t.station, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
+        else if (!settle && f.open) act(t, t.station, "order again", ResumeScript(t, f, false), 600);
+        else act(t, t.station, name, settle ? ResumeScript(t, f, true) : OrderScript(t), settle ? 250 : 600);
       }
       if (i == stopAt && name == "order") {
         // The printer answers again a while after the table's tickets were sent.
@@ -391,16 +388,16 @@ std::string BusinessDate() {
 
 }  // namespace
 
-FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random) {
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes) {
   FaultCount c;
   std::map<std::string, pid_t> noSpoolers;
-  Actions a(rig, random, c, noSpoolers);
+  Actions a(rig, random, writes, c, noSpoolers);
   const std::string before = BusinessDate();
   const std::string journal = rig.Local("Y:\\zovur\\day\\dayclose.jnl");
   a.UntilDone("close of " + before, [&] {
     return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
   }, [&](bool first) {
-    if (first) return a.ActKilled("0001", "close", CloseDayScript(), 120);
+    if (first) return a.ActKilled("0001", "close", "day close", CloseDayScript());
     // A close that resumes says so first: one more key.
     const bool resumes = std::filesystem::exists(journal);
     std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");

@@ -119,8 +119,10 @@ TEST(Day, Faulted) {
   std::printf("day: seed %u\n", seed);
   std::mt19937 random(seed);
   DayRig rig;
+  const char* kept = std::getenv("KUV_DAY_WRITES");
+  day::DayWrites writes(kept != nullptr ? kept : "");
   const std::vector<Table> tables = Tables();
-  const day::FaultCount faults = day::RunFaultedDay(rig, tables, random);
+  const day::FaultCount faults = day::RunFaultedDay(rig, tables, random, writes);
   EXPECT_TRUE(faults.failures.empty());
   // 203 moved to 204, settled, voided, settled again and paid.
   std::vector<std::string> rooms = Rooms(tables);
@@ -135,7 +137,8 @@ TEST(Day, Faulted) {
   EXPECT_EQ(day::CheckVoids(&t), 1);
   day::CheckPayments({"1001"}, &t);
   const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
-  const day::FaultCount close = day::CloseFaultedDay(rig, random);
+  const day::FaultCount close = day::CloseFaultedDay(rig, random, writes);
+  writes.Save();
   EXPECT_TRUE(close.failures.empty());
   day::CheckHistory(day, rig.root(), &t);
   day::CheckRooms(rooms, rig.root(), &t);

@@ -169,16 +169,19 @@ int RunArmedChild(const std::string& dir, int n, const std::vector<std::string>&
 }  // namespace
 
 // A started program counts its changes and is killed at a chosen one from its
-// environment alone: the count written when it ends, the kill landing exactly before
+// environment alone: the count kept as it ends without exit handlers or is killed, the kill landing exactly before
 // change n (files 1 .. (n-1)/2 whole, none after).
 TEST_F(WriteHookTest, AStartedProgramIsArmedByItsEnvironment) {
   const std::string count = dir_ / "count.txt";
   ASSERT_EQ(RunArmedChild(dir_.path(), 5, {"KUV_WRITE_COUNT_FILE=" + count}), 0);
-  EXPECT_EQ(ReadTextFile(count), "10\n");
+  EXPECT_EQ(std::stoi(ReadTextFile(count)), 10);
   for (int n : {1, 2, 3, 10}) {
     const std::string run = dir_ / ("run" + std::to_string(n));
     std::filesystem::create_directory(run);
-    EXPECT_EQ(RunArmedChild(run, 5, {"KUV_WRITE_KILL_AT=" + std::to_string(n)}), 128 + SIGKILL) << n;
+    const std::string killedCount = run + "/count.txt";
+    EXPECT_EQ(RunArmedChild(run, 5, {"KUV_WRITE_KILL_AT=" + std::to_string(n), "KUV_WRITE_COUNT_FILE=" + killedCount}),
+              128 + SIGKILL) << n;
+    EXPECT_EQ(std::stoi(ReadTextFile(killedCount)), n - 1) << n;
     for (int i = 1; i <= 5; ++i) {
       const bool whole = i <= (n - 1) / 2;
       EXPECT_EQ(std::filesystem::exists(run + "/f" + std::to_string(i) + ".KUV"), whole) << n << " file " << i;
