@@ -49,7 +49,9 @@ struct FaultCount {
 FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random, DayWrites& writes);
 
 // Closes the day on station 0001, its screens killed once while the close writes, and
-// again until accounts.KUV's business date moved on (a close killed resumes from its journal).
-FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes);
+// again until accounts.KUV's business date moved on (a close killed resumes from its
+// journal), while the other station opens, orders and settles the table during (its
+// station's map). A close refused for that table runs again once it is settled and paid.
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes, const Table& during);
 
 }  // namespace day
