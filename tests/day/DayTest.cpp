@@ -205,7 +205,6 @@ TEST(Day, Faulted) {
     all.lost += t.lost;
     all.doubled += t.doubled;
     all.failures.insert(all.failures.end(), t.failures.begin(), t.failures.end());
-    if (!faults.failures.empty() || !close.failures.empty()) break;
   }
   writes.Save();
   std::printf("day: kills survived %d\n", kills);
