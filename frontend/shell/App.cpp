@@ -377,7 +377,7 @@ bool CKUVApp::QueueInputScript() {
   const std::string script = StationConfig::Get().Value("script");
   if (script.empty() || !ui::Kit::Get().backend().IsHeadless()) return true;
   std::string error;
-  if (ui::headless::QueueScriptFile(script, &error)) return true;
+  if (ui::headless::QueueScriptFile(script, &error, StationConfig::Get().BoolValue("script.progress"))) return true;
   std::fprintf(stderr, "kuv: %s\n", error.c_str());
   return false;
 }

@@ -13,6 +13,8 @@
 //   script       with "headless = 1": an input script (ui::headless::QueueScriptFile)
 //                played into the whole program; a line it cannot read ends start-up
 //                before the main window with the file, line and reason on stderr.
+//   script.progress  "1": the script says where it is as it plays (each shot, every
+//                tenth line) on standard output.
 #include <functional>
 #include <string>
 

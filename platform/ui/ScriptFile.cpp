@@ -58,7 +58,7 @@ std::string Rest(const std::string& line, size_t from) {
 
 }  // namespace
 
-bool QueueScriptFile(const std::string& path, std::string* error) {
+bool QueueScriptFile(const std::string& path, std::string* error, bool progress) {
   std::ifstream file(path);
   if (!file) {
     *error = path + ": cannot be read";
@@ -80,6 +80,16 @@ bool QueueScriptFile(const std::string& path, std::string* error) {
     const std::string arg = space == std::string::npos ? std::string() : Rest(text, space);
     std::istringstream in(arg);
     int x = 0, y = 0;
+    // A person playing a long script sees where it is: each picture and every tenth line.
+    if (progress && (word == "shot" || number % 10 == 0)) {
+      const std::string said = path + ":" + std::to_string(number) + ": " + text;
+      actions.push_back([said] {
+        Call([said] {
+          std::printf("script: %s\n", said.c_str());
+          std::fflush(stdout);
+        });
+      });
+    }
     if (word == "click" || word == "rclick" || word == "press" || word == "release") {
       std::string extra;
       if (!ReadInt(in, &x) || !ReadInt(in, &y) || (in >> extra)) return fail(word + " takes two numbers X Y");

@@ -91,6 +91,26 @@ TEST(ScriptFileTest, SleepPassesRealTimeAndTheClockWithIt) {
   EXPECT_EQ(h::Now(), 1050);
 }
 
+// With progress the script says where it is as it plays: each shot and every tenth line,
+// in the order played, nothing before the first action runs.
+TEST(ScriptFileTest, ProgressSaysEachShotAndEveryTenthLine) {
+  h::Use();
+  std::string text;
+  for (int i = 1; i <= 24; ++i) text += i == 13 ? "shot " + ::testing::TempDir() + "progress.png\n" : "wait 10\n";
+  const std::string path = WriteScript("progress.txt", text);
+  std::string error;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(h::QueueScriptFile(path, &error, true)) << error;
+  const std::string queued = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(queued, "");
+  ::testing::internal::CaptureStdout();
+  Recorder d;
+  d.DoModal();
+  const std::string played = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(played, "script: " + path + ":10: wait 10\nscript: " + path + ":13: shot " + ::testing::TempDir() +
+                        "progress.png\nscript: " + path + ":20: wait 10\n");
+}
+
 TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
   struct Case {
     const char* line;
