@@ -155,7 +155,9 @@ TEST(Day, Faulted) {
       const Table& last = during[d - 1];
       const Table onMap = {"0001", last.room, last.x, last.y, "", last.login, last.dishes};
       const day::TableFiles f = day::ReadTable(onMap);
-      if (f.open) EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(onMap, f, true), "settle-" + last.room), 0);
+      if (f.open) {
+        EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(onMap, f, true), "settle-" + last.room), 0);
+      }
     }
     const day::FaultCount faults = day::RunFaultedDay(rig, tables, random, writes);
     EXPECT_TRUE(faults.failures.empty()) << date;
