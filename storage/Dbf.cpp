@@ -803,8 +803,9 @@ bool CDbf::Pack() {
 }
 
 // Under the header lock, so that an append of another station never recounts before the
-// zap and then writes its count over the emptied table. The end marker goes first, where
-// the first record begins: from that write on every reader finds the table empty, so a
+// zap and then writes its count over the emptied table. The count 0 and the end marker
+// where the first record begins go in one write (with the header bytes between as they
+// are): from it on every reader, by count or by marker, finds the table empty, so a
 // station killed later leaves it empty, never a record come back.
 void CDbf::Zap() {
   if (!open_) return;
@@ -813,11 +814,13 @@ void CDbf::Zap() {
   if (ReadAt(0, head, 32) == 32 && PackMarked(head)) UndoInterruptedPack();
   ReadCount();
   if (damaged_) ThrowDamaged();
-  file_.Seek(hdrLen_, CFile::begin);
-  file_.CFile::Write(&kEndMarker, 1);
-  const unsigned char zero[4] = {0, 0, 0, 0};
+  std::string run(hdrLen_ - 4, '\0');
+  if (ReadAt(4, run.data(), static_cast<unsigned>(run.size())) != run.size())
+    throw CFileException(causeGeneric, LastErrorCode(), path_);
+  std::fill(run.begin(), run.begin() + 4, '\0');
+  run.push_back(kEndMarker);
   file_.Seek(4, CFile::begin);
-  file_.CFile::Write(zero, 4);
+  file_.CFile::Write(run.data(), static_cast<unsigned>(run.size()));
   file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);
   lock.Release();
   liveCount_ = 0;

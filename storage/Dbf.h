@@ -16,9 +16,9 @@
 //    next station that opens or appends to the table puts it back as it was before the
 //    pack (every live record once, the deleted ones still marked).
 //  - The records end at the count or at an end marker (0x1A) where a record would begin,
-//    whichever comes first, as every dBASE reader stops there. Appends and Zap write the
-//    end marker before the count, so a station killed at any write leaves a table that
-//    this engine and other readers read alike.
+//    whichever comes first, as every dBASE reader stops there. An append writes the end
+//    marker before the count and Zap writes both in one write, so a station killed at any
+//    write leaves a table that this engine and other readers read alike.
 //  - Locate with an operator the field type does not support ('>' or '<' on a text
 //    field, '$' on a number field, any operator on another type) reports "not found"
 //    (1) and leaves the cursor where it was, instead of "finding" the current record.

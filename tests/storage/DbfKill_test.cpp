@@ -140,7 +140,7 @@ TEST_F(DbfKillTest, ZapKilledAtEachWriteLeavesTheTableWholeOrEmpty) {
   };
   PutNumbered(n, deleted);
   const uint64_t total = CountWrites(zap);
-  ASSERT_EQ(total, 3u);
+  ASSERT_EQ(total, 2u);  // the count with the end marker, the length
   for (uint64_t at = 1; at <= total; ++at) {
     const std::string path = PutNumbered(n, deleted);
     ASSERT_TRUE(RunKilledAt(at, zap).killed) << at;
