@@ -1,7 +1,6 @@
 // A table written by kuvtab opens and reads right through the disk cursor.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -110,13 +109,6 @@ TEST(KuvtabWithDbf, EmptyTemplateOpens) {
   EXPECT_EQ(dbf.FindField("bill_sum"), 0);
 }
 
-// The exit code of a shell command, taken from the shell itself.
-int Shell(const std::string& command) {
-  TempDir rc;
-  if (std::system(("(" + command + "); echo $? > " + rc / "rc").c_str()) == -1) return -1;
-  return std::atoi(ReadTextFile(rc / "rc").c_str());
-}
-
 // A table whose header disagrees with its file: kuvtab refuses to dump it, naming the
 // file, and the disk cursor reads it but writes nothing through it.
 TEST(KuvtabWithDbf, DamagedHeadersAreRefusedByKuvtabAndNeverWrittenByTheCursor) {
@@ -150,11 +142,11 @@ TEST(KuvtabWithDbf, DamagedHeadersAreRefusedByKuvtabAndNeverWrittenByTheCursor) 
     c.damage(bytes);
     WriteTextFile(dir / "bad.KUV", bytes);
     std::remove((dir / "out.csv").c_str());
-    EXPECT_EQ(Shell(tool + " dump " + dir / "bad.KUV" + " " + dir / "out.csv 2> " + dir / "err.txt"), 1);
+    EXPECT_EQ(RunShell(tool + " dump " + dir / "bad.KUV" + " " + dir / "out.csv 2> " + dir / "err.txt"), 1);
     EXPECT_NE(ReadTextFile(dir / "err.txt").find("bad.KUV"), std::string::npos) << ReadTextFile(dir / "err.txt");
     std::string csv;
     EXPECT_FALSE(kuvtab::DumpKuvFile(dir / "bad.KUV", &csv, &error));
-    EXPECT_EQ(Shell("test -e " + dir / "out.csv"), 1);
+    EXPECT_EQ(RunShell("test -e " + dir / "out.csv"), 1);
 
     CDbf d;
     ASSERT_EQ(d.Open(dir / "bad.KUV"), 0);
@@ -204,7 +196,7 @@ elif cmd == 'dbf':
 std::vector<std::string> Python(const std::string& command, const std::string& path, bool* ok) {
   TempDir dir;
   WriteTextFile(dir / "readers.py", kReaders);
-  const int rc = Shell("/usr/bin/python3 " + dir / "readers.py" + " " + command + " " + path + " > " + dir / "out" +
+  const int rc = RunShell("/usr/bin/python3 " + dir / "readers.py" + " " + command + " " + path + " > " + dir / "out" +
                        " 2> " + dir / "err");
   *ok = rc == 0;
   if (!*ok) ADD_FAILURE() << "python3 " << command << ": " << ReadTextFile(dir / "err");

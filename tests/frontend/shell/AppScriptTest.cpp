@@ -2,7 +2,6 @@
 // the ordering screen, and a configured input script that cannot be read.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +10,7 @@
 #include "frontend/shell/Threads.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/shell/AppStartup.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -43,11 +43,8 @@ TEST(AppScriptTest, TheProgramStopsAtABadLineWithItsNumberAndExitCodeTwo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::ofstream(script) << "# the table map\nclick 110 183\n" << c.line << "\nkey Return\n";
-    const std::string err = demo.scratch("stderr.txt"), rc = demo.scratch("rc.txt");
-    const std::string command = "(KUV_CONF=" + demo.conf() + " " + BinaryDir() + "/programs/KUV </dev/null >/dev/null 2>" +
-                                err + "; echo $? >" + rc + ")";
-    ASSERT_NE(std::system(command.c_str()), -1);
-    EXPECT_EQ(ReadTextFile(rc), "2\n");
+    const std::string err = demo.scratch("stderr.txt");
+    EXPECT_EQ(RunShell("KUV_CONF=" + demo.conf() + " " + BinaryDir() + "/programs/KUV </dev/null >/dev/null 2>" + err), 2);
     EXPECT_NE(ReadTextFile(err).find(script + ":3: " + c.reason + "\n"), std::string::npos) << ReadTextFile(err);
   }
 }
