@@ -194,16 +194,18 @@ void CMemDbf::ReadHeader() {
     count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
   }
   // A header that disagrees with its image (record length, header length, a count the
-  // image cannot hold, records after the count without an end marker) is read, never
-  // written.
+  // image's records cannot hold, records after the count without an end marker) is read,
+  // never written. An image without records that keeps a table's count is an emptied
+  // copy of its header: its count becomes 0.
   damaged_ = false;
   if (sound_) {
     const uint32_t count = GetU32(header_ + 4);
     char next = kEndMarker;
     if (whole > count) ReadAt(RecordPos(count + 1), &next, 1);
     damaged_ = fieldBytes != static_cast<uint64_t>(recordLength_) ||
-               !HeaderLengthFits(static_cast<uint64_t>(headerLength_), fields_.size()) || count > whole ||
-               next != kEndMarker;
+               !HeaderLengthFits(static_cast<uint64_t>(headerLength_), fields_.size()) ||
+               (count > whole && whole > 0) || next != kEndMarker;
+    if (!damaged_ && count > whole && length > static_cast<uint64_t>(headerLength_)) WriteCount(0);
   }
   Refresh();
   if (!backOffice_) current_ = 1;
@@ -218,7 +220,8 @@ int CMemDbf::Refresh() {
     count_ = 0;
   } else {
     ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
-    count_ = static_cast<uint32_t>((length - headerLength_) / recordLength_);
+    count_ = RecordsBeforeMarker(static_cast<uint32_t>(
+        std::min<uint64_t>((length - headerLength_) / recordLength_, UINT32_MAX - 1)));
   }
   if (count_ == 0) {
     eof_ = bof_ = true;
@@ -228,6 +231,21 @@ int CMemDbf::Refresh() {
     emptied_ = false;
   }
   return static_cast<int>(count_);
+}
+
+// The records end at an end marker where a record begins, as on disk: a table whose
+// append was cut off by a kill holds the appended records behind one.
+uint32_t CMemDbf::RecordsBeforeMarker(uint32_t whole) const {
+  const uint32_t perBlock = std::max<uint32_t>(1, static_cast<uint32_t>(kChunk / static_cast<size_t>(recordLength_)));
+  std::string block;
+  for (uint32_t r = 1; r <= whole; r += perBlock) {
+    const uint32_t n = std::min(perBlock, whole - r + 1);
+    block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordLength_));
+    const size_t got = ReadAt(RecordPos(r), block.data(), block.size());
+    for (uint32_t k = 0; k < n && static_cast<size_t>(k) * recordLength_ < got; ++k)
+      if (block[static_cast<size_t>(k) * recordLength_] == kEndMarker) return r + k - 1;
+  }
+  return whole;
 }
 
 // ---------------------------------------------------------------------------
@@ -447,6 +465,7 @@ void CMemDbf::AppendBlank() {
   Fill(RecordPos(count + 1), static_cast<uint64_t>(recordLength_), ' ');
   WriteCount(count + 1);
   count_ = count + 1;
+  lastLength_ = image_->GetLength();
   current_ = count_;
   eof_ = bof_ = false;
   emptied_ = false;
@@ -465,6 +484,7 @@ void CMemDbf::AppendRecords(const std::string& data, int n) {
   if (given < bytes) Fill(RecordPos(count + 1) + given, bytes - given, ' ');
   WriteCount(count + static_cast<uint32_t>(n));
   count_ = count + static_cast<uint32_t>(n);
+  lastLength_ = image_->GetLength();
   current_ = count_;
   eof_ = bof_ = false;
   emptied_ = false;
@@ -491,6 +511,7 @@ void CMemDbf::Remove() {
   image_->SetLength(RecordPos(count + 1) + 1);
   WriteCount(count);
   count_ = count;
+  lastLength_ = image_->GetLength();
   if (current_ > count_) {
     current_ = count_ + 1;
     eof_ = true;
@@ -525,6 +546,7 @@ bool CMemDbf::Pack() {
   image_->SetLength(RecordPos(kept + 1) + 1);
   WriteCount(kept);
   count_ = kept;
+  lastLength_ = image_->GetLength();
   GoTop();
   return true;
 }

@@ -129,6 +129,7 @@ class CMemDbf {
   void Fill(uint64_t pos, uint64_t n, char byte);
   void Move(uint64_t to, uint64_t from, uint64_t n);
   int LocateLinear(char op, const std::string& value);
+  uint32_t RecordsBeforeMarker(uint32_t whole) const;
   int IndexSlot(const std::string& key);
 
   CFile* image_ = nullptr;

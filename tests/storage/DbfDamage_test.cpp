@@ -137,8 +137,9 @@ TEST_F(DbfTest, HeadersThatDisagreeWithTheFileAreReadButNeverWritten) {
 }
 
 // Tables that agree with their file stay writable: the records end at an end marker where
-// a record begins (a station killed in an append or a zap leaves one), a table may end
-// without a marker or one byte after the last record, and a Visual FoxPro header is longer.
+// a record begins (a station killed in an append or a zap leaves one), for both cursors;
+// a table may end without a marker or one byte after the last record, and a Visual
+// FoxPro header is longer.
 TEST_F(DbfTest, SoundVariantsOpenAndWrite) {
   struct Case {
     const char* what;
@@ -184,10 +185,14 @@ TEST_F(DbfTest, SoundVariantsOpenAndWrite) {
     again.Go(static_cast<int>(c.records + 1));
     EXPECT_EQ(again.GetString("NAME"), "new");
 
-    CMemFile image(Bytes("ok.KUV"));
-    CMemDbf m;
-    m.Attach(&image);
-    EXPECT_FALSE(m.IsDamaged());
+    // The image cursor reads the same records, before the append and after it.
+    for (const auto& [table, records] : {std::pair{bytes, c.records}, std::pair{Bytes("ok.KUV"), c.records + 1}}) {
+      CMemFile image(table);
+      CMemDbf m;
+      m.Attach(&image);
+      EXPECT_FALSE(m.IsDamaged());
+      EXPECT_EQ(m.GetCount(), static_cast<int>(records));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "storage/Dbf.h"
+#include "storage/MemDbf.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tools/kuvtab/KuvTable.h"
@@ -215,6 +216,21 @@ std::vector<std::string> EngineReads(const std::string& path) {
   return out;
 }
 
+// The same as the image cursor reads it from the file's bytes (it stands on deleted
+// records too, so they are passed over here).
+std::vector<std::string> ImageReads(const std::string& path) {
+  CDbf d;
+  if (d.Open(path) != 0) return {"<does not open>"};
+  const std::string first = d.FieldName(1);
+  std::vector<std::string> out;
+  CMemFile image(ReadTextFile(path));
+  CMemDbf t;
+  t.Attach(&image);
+  for (t.GoTop(); t.GetCount() > 0 && !t.IsEof(); t.Skip(1))
+    if (t.ReadRecords(1).substr(0, 1) != "*") out.push_back(t.GetString(first));
+  return out;
+}
+
 TEST(DbfReaders, TablesWrittenByPythonDbfOpenAndWrite) {
   TempDir dir;
   const std::string path = dir / "py.KUV";
@@ -246,7 +262,7 @@ TEST(DbfReaders, TablesWrittenByPythonDbfOpenAndWrite) {
   EXPECT_EQ(Python("dbf", path, &ok), want);
 }
 
-// A station killed at each write of a zap or an append leaves a table that this engine
+// A station killed at each write of a zap or an append leaves a table that both cursors
 // and dbfread (which reads up to the end marker, not by the count) read alike: the records
 // before or after, never the emptied records back nor an appended one half seen. Once on
 // a small table and once on the room bill file's template.
@@ -320,6 +336,7 @@ TEST(DbfReaders, KilledZapsAndAppendsLeaveWhatEveryReaderReadsAlike) {
         EXPECT_TRUE(engine == before || engine == a.after) << "killed before write " << at;
         bool ok = false;
         EXPECT_EQ(Python("dbfread", table, &ok), engine) << "killed before write " << at;
+        EXPECT_EQ(ImageReads(table), engine) << "killed before write " << at;
         if (!ok) return;
         CDbf d;
         ASSERT_EQ(d.Open(table), 0);
