@@ -9,6 +9,8 @@
 #include "platform/system/Sleep.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Wnd.h"
 
 namespace ui::headless {
 namespace {
@@ -93,6 +95,10 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
     if (word == "click" || word == "rclick" || word == "press" || word == "release") {
       std::string extra;
       if (!ReadInt(in, &x) || !ReadInt(in, &y) || (in >> extra)) return fail(word + " takes two numbers X Y");
+      // A point off the screen reaches no window: the script would go on as if it had.
+      if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
+        return fail(word + " " + std::to_string(x) + " " + std::to_string(y) + " lies outside the " +
+                    std::to_string(kScreenWidth) + " by " + std::to_string(kScreenHeight) + " screen");
       if (word == "click") actions.push_back([=] { Click(x, y); });
       else if (word == "rclick") actions.push_back([=] { RightClick(x, y); });
       else if (word == "press") actions.push_back([=] { MouseDown(x, y); });
@@ -120,6 +126,9 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
       });
     } else if (word == "type") {
       if (arg.empty()) return fail("type needs a text");
+      // Text that is not UTF-8, or that GBK cannot hold, would be dropped unseen.
+      std::string gbk;
+      if (!TypedTextToGbk(arg, &gbk)) return fail("type needs UTF-8 text that GBK can hold");
       actions.push_back([=] { Type(arg); });
     } else if (word == "wait") {
       std::string extra;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "frontend/core/StationIdentity.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
+#include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
@@ -213,6 +215,60 @@ TEST(SettleDay, NumberLeftFromADayClosedSinceIsReplaced) {
     EXPECT_NE(s.messages()[0].find("2026.12.11"), std::string::npos) << s.messages()[0];
     s.proc.UnlockRoom();
   }
+}
+
+// food_log.KUV with a header that disagrees with the file: the settlement is refused with
+// the log's name and the file-error text, and every earlier line stays byte for byte.
+// Once the header is put right the same bill is settled, with the number it was given.
+TEST_F(SettleTest, DamagedFoodLogIsRefusedAndEveryEarlierLineStays) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  s.Settle();
+  ASSERT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  std::string sound;
+  ASSERT_TRUE(ReadWholeFile(Log("food_log"), &sound));
+  auto put16 = [](std::string& b, size_t at, unsigned v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto get16 = [](const std::string& b, size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"record length too large by 1", [&](std::string& b) { put16(b, 10, get16(b, 10) + 1); }},
+      {"record length 65535", [&](std::string& b) { put16(b, 10, 65535); }},
+      {"header length off", [&](std::string& b) { put16(b, 8, get16(b, 8) + 32); }},
+      {"count past the end", [](std::string& b) { b[4] = 8; }},
+      {"count short", [](std::string& b) { b[4] = 4; }},
+  };
+  ASSERT_TRUE(s.OpenRoom("A02", 2, {StandardLines()[4]}, {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    c.damage(damaged);
+    ASSERT_TRUE(WriteWholeFile(Log("food_log"), damaged));
+    s.messages().clear();
+    s.Settle();
+    ASSERT_EQ(s.messages().size(), 1u);
+    EXPECT_NE(s.messages()[0].find("food_log.KUV\n无效文件!"), std::string::npos) << s.messages()[0];
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(Log("food_log"), &after));
+    EXPECT_EQ(after, damaged);
+    EXPECT_EQ(Count(Log("bill_log")), 1);
+    EXPECT_EQ(Count(RoomFile("food", "A02")), 1);
+  }
+  ASSERT_TRUE(WriteWholeFile(Log("food_log"), sound));
+  s.messages().clear();
+  s.Settle();
+  EXPECT_TRUE(s.messages().empty());
+  EXPECT_EQ(Values(Log("bill_log"), "bill_no"), (std::vector<std::string>{"00001", "00002"}));
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(Log("food_log"), &after));
+  // Past the count, the header and the earlier lines as they were (the end marker gave way).
+  EXPECT_EQ(after.substr(8, sound.size() - 9), sound.substr(8, sound.size() - 9));
+  EXPECT_EQ(Count(Log("food_log")), 6);
 }
 
 // A settlement killed before each of its writes, then the room claimed again: either

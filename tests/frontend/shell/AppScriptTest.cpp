@@ -17,6 +17,7 @@
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/shell/AppStartup.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -29,6 +30,30 @@ TEST(AppScriptTest, AScriptLineItCannotReadEndsStartUpBeforeTheMainWindow) {
   demo.Configure("script = " + script + "\n");
   const StartupReport report = RunStartup(demo);
   EXPECT_EQ(report.at("outcome"), std::to_string(CKUVApp::scriptFailed));
+}
+
+// The KUV program with a script whose third line cannot be played: it ends with exit
+// code 2 and names the file, the line and the reason on standard error, whatever the line.
+TEST(AppScriptTest, TheProgramStopsAtABadLineWithItsNumberAndExitCodeTwo) {
+  struct Case {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"click 250", "click takes two numbers X Y"},
+      {"type 12\xFF\xFE", "type needs UTF-8 text that GBK can hold"},
+      {"click 800 300", "click 800 300 lies outside the 800 by 600 screen"},
+      {"click 100 -1", "click 100 -1 lies outside the 800 by 600 screen"},
+  };
+  DemoCopy demo;
+  const std::string script = demo.scratch("bad-script.txt");
+  demo.Configure("script = " + script + "\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(script) << "# the table map\nclick 110 183\n" << c.line << "\nkey Return\n";
+    const std::string err = demo.scratch("stderr.txt");
+    EXPECT_EQ(RunShell("KUV_CONF=" + demo.conf() + " " + BinaryDir() + "/programs/KUV </dev/null >/dev/null 2>" + err), 2);
+    EXPECT_NE(ReadTextFile(err).find(script + ":3: " + c.reason + "\n"), std::string::npos) << ReadTextFile(err);
+  }
 }
 
 TEST(AppScriptTest, EachWorkLevelReachesItsOrderingPageThroughTheMainMenu) {

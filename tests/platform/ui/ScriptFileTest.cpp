@@ -126,6 +126,13 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"sleep -5", "sleep takes milliseconds"},
       {"shot", "shot needs a file name"},
       {"jump 1 2", "unknown action \"jump\""},
+      {"type ab\xFF\xFE" "cd", "type needs UTF-8 text that GBK can hold"},
+      {"type \xE4\xB8", "type needs UTF-8 text that GBK can hold"},
+      {"click 800 10", "click 800 10 lies outside the 800 by 600 screen"},
+      {"click 10 600", "click 10 600 lies outside the 800 by 600 screen"},
+      {"click -1 10", "click -1 10 lies outside the 800 by 600 screen"},
+      {"rclick 900 900", "rclick 900 900 lies outside the 800 by 600 screen"},
+      {"press 10 -3", "press 10 -3 lies outside the 800 by 600 screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
