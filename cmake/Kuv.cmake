@@ -58,3 +58,13 @@ function(kuv_fuzzer name)
   # scripts/fuzz runs each target from the top of the fuzz build folder.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()
+
+# kuv_xvfb_test(<name> <program>): the program on a virtual X display with the SDL2
+# back end, when xvfb-run is there.
+function(kuv_xvfb_test name program)
+  find_program(KUV_XVFB_RUN xvfb-run)
+  if(KUV_XVFB_RUN)
+    add_test(NAME ${name} COMMAND ${KUV_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${program}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 120 ENVIRONMENT "KUV_CONF=/dev/null;SDL_VIDEODRIVER=x11")
+  endif()
+endfunction()

@@ -34,6 +34,8 @@ uint64_t GetU64(const char* p) {
   return v;
 }
 
+using fieldtext::kEndMarker;
+
 std::string FitBytes(const std::string& bytes, size_t width) {
   std::string out = bytes.substr(0, std::min(bytes.size(), width));
   out.resize(width, ' ');
@@ -185,6 +187,7 @@ int CDbf::ReadLayout() {
     fields_.push_back(f);
   }
   if (total > recLen_) return causeInvalidFile;
+  layoutDamaged_ = total != recLen_ || !fieldtext::HeaderLengthFits(hdrLen_, fields_.size());
   for (int i = 0; i < 32; ++i) hdr32_[i] = header_[i];
   recordText_.clear();
   liveCount_ = ReadCount();
@@ -193,36 +196,14 @@ int CDbf::ReadLayout() {
 
 int CDbf::ReadCount() {
   if (!open_) return 0;
-  uint64_t fileLen = 0;
-  try {
-    fileLen = file_.GetLength();
-  } catch (const CFileException&) {
-    fileLen = 0;
-  }
-  if (fileLen <= hdrLen_) {
-    physCount_ = 0;
-    liveCount_ = 0;
-  } else {
-    unsigned char head[32];
-    for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
-    ReadAt(0, head, 32);  // a failed read keeps the last header bytes
-    for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
-    uint32_t count = fieldtext::GetU32(&head[4]);
-    physCount_ = std::min(count, RecordsHeld());
-    // The deletion marks read a block of records at a time: one read per record made
-    // opening a large log cost a system call per record.
-    int live = static_cast<int>(physCount_);
-    const uint32_t perBlock = std::max<uint32_t>(1, kCountBlock / recLen_);
-    std::string block;
-    for (uint32_t r = 1; r <= physCount_; r += perBlock) {
-      const uint32_t n = std::min(perBlock, physCount_ - r + 1);
-      block.assign(static_cast<size_t>(n) * recLen_, ' ');
-      ReadAt(RecordPos(r), block.data(), static_cast<unsigned>(block.size()));  // unread marks stay ' '
-      for (uint32_t k = 0; k < n; ++k)
-        if (block[static_cast<size_t>(k) * recLen_] == '*') --live;
-    }
-    liveCount_ = live;
-  }
+  unsigned char head[32];
+  for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
+  ReadAt(0, head, 32);  // a failed read keeps the last header bytes
+  for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
+  const Extent extent = Survey(fieldtext::GetU32(&head[4]));
+  damaged_ = layoutDamaged_ || !extent.sound;
+  physCount_ = extent.records;
+  liveCount_ = extent.live;
   if (physCount_ == 0) {
     eof_ = bof_ = true;
     emptied_ = true;
@@ -231,6 +212,46 @@ int CDbf::ReadCount() {
     emptied_ = false;
   }
   return liveCount_;
+}
+
+CDbf::Extent CDbf::Survey(uint32_t count) {
+  Extent extent;
+  const uint32_t held = RecordsHeld();
+  const uint32_t limit = std::min(count, held);
+  extent.records = limit;
+  // The deletion marks read a block of records at a time: one read per record made
+  // opening a large log cost a system call per record.
+  int live = 0;
+  const uint32_t perBlock = std::max<uint32_t>(1, kCountBlock / recLen_);
+  std::string block;
+  for (uint32_t r = 1; r <= limit && extent.records == limit; r += perBlock) {
+    const uint32_t n = std::min(perBlock, limit - r + 1);
+    block.assign(static_cast<size_t>(n) * recLen_, ' ');
+    ReadAt(RecordPos(r), block.data(), static_cast<unsigned>(block.size()));  // unread marks stay ' '
+    for (uint32_t k = 0; k < n; ++k) {
+      const char mark = block[static_cast<size_t>(k) * recLen_];
+      if (mark == kEndMarker) {
+        extent.records = r + k - 1;
+        break;
+      }
+      if (mark != '*') ++live;
+    }
+  }
+  extent.live = live;
+  extent.sound = count <= held && (extent.records >= held || MarkOf(extent.records + 1) == kEndMarker);
+  return extent;
+}
+
+bool CDbf::WriteRefused() {
+  if (!damaged_) return false;
+  LastErrorCode() = causeInvalidFile;
+  return true;
+}
+
+void CDbf::ThrowDamaged() {
+  damaged_ = true;
+  LastErrorCode() = causeInvalidFile;
+  throw CFileException(causeInvalidFile, causeInvalidFile, path_);
 }
 
 // ---- navigation ---------------------------------------------------------------------------------
@@ -450,7 +471,7 @@ bool CDbf::SetMoney(const std::string& field, int64_t value) {
   if (fieldType_ != 'C' && fieldType_ != 'N') return false;
   std::string bytes;
   if (!fieldtext::FormatInt64(value, static_cast<size_t>(fieldLen_), &bytes)) return false;
-  return WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
+  return WriteField(bytes);
 }
 
 std::string CDbf::GetRecords(int n) {
@@ -479,6 +500,7 @@ std::string CDbf::IntBytes(int value) const {
 }
 
 bool CDbf::WriteField(const std::string& bytes) {
+  if (WriteRefused()) return false;
   return WriteAt(RecordPos(current_) + fieldDisp_, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
 }
 
@@ -498,7 +520,7 @@ bool CDbf::SetBool(const std::string& field, bool value) {
 }
 
 bool CDbf::PutRecord(const std::string& bytes) {
-  if (!HasCurrent()) return false;
+  if (!HasCurrent() || WriteRefused()) return false;
   std::string rec = FitBytes(bytes, recLen_);
   return WriteAt(RecordPos(current_), rec.data(), static_cast<unsigned>(rec.size())) == rec.size();
 }
@@ -518,7 +540,7 @@ bool CDbf::FillInt(std::string* record, const std::string& field, int value) {
 }
 
 bool CDbf::Delete() {
-  if (!HasCurrent()) return false;
+  if (!HasCurrent() || WriteRefused()) return false;
   char mark = '*';
   return WriteAt(RecordPos(current_), &mark, 1) == 1;
 }
@@ -573,8 +595,8 @@ void CDbf::UnlockHeader() {
 }
 
 // Re-reads the count under the header lock (the appends' step 2). A failed header read
-// raises rather than appending over records at a guessed count; a count larger than the
-// file holds is cut to the whole records it holds.
+// raises rather than appending over records at a guessed count, and so does a header that
+// disagrees with the file: an append there would land over records the count misses.
 uint32_t CDbf::RecountForAppend() {
   unsigned char head[32];
   auto readHead = [&] {
@@ -591,47 +613,47 @@ uint32_t CDbf::RecountForAppend() {
     readHead();
   }
   for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
+  const Extent extent = Survey(fieldtext::GetU32(&head[4]));
+  damaged_ = layoutDamaged_ || !extent.sound;
+  if (damaged_) ThrowDamaged();
   emptied_ = false;
-  return std::min(fieldtext::GetU32(&head[4]), RecordsHeld());
+  return extent.records;
 }
 
 void CDbf::AppendBlank() {
   if (!open_) return;
-  HeaderLockGuard lock(*this);
-  if (AppendHook()) AppendHook()();
-  uint32_t count = RecountForAppend();
-  if (count >= kMaxCount) throw CFileException(causeDiskFull, sysDiskFull, path_);
-  file_.SetLength(RecordPos(count + 2) + 1);
-  std::string blank(recLen_, ' ');
-  file_.Seek(static_cast<int64_t>(RecordPos(count + 1)), CFile::begin);
-  file_.CFile::Write(blank.data(), recLen_);
-  unsigned char n[4];
-  fieldtext::PutU32(n, count + 1);
-  file_.Seek(4, CFile::begin);
-  file_.CFile::Write(n, 4);
-  lock.Release();
-  physCount_ = count + 1;
-  current_ = physCount_;
-  eof_ = bof_ = false;
+  AppendRun(BlankRecord(), 1);
 }
 
 void CDbf::AppendRecords(const std::string& data, int n) {
   if (n < 1 || n > kMaxAppend || !open_) return;
+  AppendRun(FitBytes(data, static_cast<size_t>(n) * recLen_), static_cast<uint32_t>(n));
+}
+
+// The run goes in behind an end marker at its first byte and with one after it, then the
+// count, then its first byte: every reader, this engine by count and marker and others by
+// marker, sees the table without the run until the last write and with it after.
+void CDbf::AppendRun(std::string run, uint32_t n) {
   HeaderLockGuard lock(*this);
   if (AppendHook()) AppendHook()();
-  uint32_t count = RecountForAppend();
-  if (static_cast<uint64_t>(count) + static_cast<uint64_t>(n) > kMaxCount)
-    throw CFileException(causeDiskFull, sysDiskFull, path_);
-  std::string bytes = FitBytes(data, static_cast<size_t>(n) * recLen_);
-  file_.SetLength(RecordPos(count + 2));
-  file_.Seek(static_cast<int64_t>(RecordPos(count + 1)), CFile::begin);
-  file_.CFile::Write(bytes.data(), static_cast<unsigned>(bytes.size()));
+  const uint32_t count = RecountForAppend();
+  if (static_cast<uint64_t>(count) + n > kMaxCount) throw CFileException(causeDiskFull, sysDiskFull, path_);
+  const uint64_t at = RecordPos(count + 1);
+  const char first = run[0];
+  run[0] = kEndMarker;
+  run.push_back(kEndMarker);
+  file_.Seek(static_cast<int64_t>(at), CFile::begin);
+  file_.CFile::Write(run.data(), static_cast<unsigned>(run.size()));
+  // Bytes past the new end (a run cut off by a kill) lie behind the marker: cut them.
+  if (file_.GetLength() > at + run.size()) file_.SetLength(at + run.size());
   unsigned char c[4];
-  fieldtext::PutU32(c, count + static_cast<uint32_t>(n));
+  fieldtext::PutU32(c, count + n);
   file_.Seek(4, CFile::begin);
   file_.CFile::Write(c, 4);
+  file_.Seek(static_cast<int64_t>(at), CFile::begin);
+  file_.CFile::Write(&first, 1);
   lock.Release();
-  physCount_ = count + static_cast<uint32_t>(n);
+  physCount_ = count + n;
   current_ = physCount_;
   eof_ = bof_ = false;
 }
@@ -696,7 +718,10 @@ bool CDbf::Pack() {
     UndoInterruptedPack();
     if (ReadAt(0, head, 32) != 32 || PackMarked(head)) return false;
   }
-  const uint32_t physical = std::min(fieldtext::GetU32(&head[4]), RecordsHeld());
+  const Extent extent = Survey(fieldtext::GetU32(&head[4]));
+  damaged_ = layoutDamaged_ || !extent.sound;
+  if (WriteRefused()) return false;
+  const uint32_t physical = extent.records;
   uint32_t first = 0;
   for (uint32_t r = 1; r <= physical; ++r) {
     if (MarkOf(r) == '*') {
@@ -736,10 +761,13 @@ bool CDbf::Pack() {
     kept.append(rec, recLen_);
     ++keptCount;
   }
+  // An end marker after the kept records: until the length is cut, the records left
+  // behind them are dead to every reader.
+  kept.push_back(kEndMarker);
 
   if (!WriteWholeFile(PackUndoPath(), undo)) return false;
   bool sound = WriteAt(kPackMarkAt, kPackMark, 4) == 4;
-  if (sound && !kept.empty()) sound = WriteAt(from, kept.data(), static_cast<unsigned>(kept.size())) == kept.size();
+  if (sound) sound = WriteAt(from, kept.data(), static_cast<unsigned>(kept.size())) == kept.size();
   if (sound) {
     unsigned char c[4];
     fieldtext::PutU32(c, keptCount);
@@ -775,20 +803,25 @@ bool CDbf::Pack() {
 }
 
 // Under the header lock, so that an append of another station never recounts before the
-// zap and then writes its count over the emptied table. The count goes first: a station
-// killed after it leaves an empty table, never a record come back.
+// zap and then writes its count over the emptied table. The count 0 and the end marker
+// where the first record begins go in one write (with the header bytes between as they
+// are): from it on every reader, by count or by marker, finds the table empty, so a
+// station killed later leaves it empty, never a record come back.
 void CDbf::Zap() {
   if (!open_) return;
   HeaderLockGuard lock(*this);
   unsigned char head[32];
   if (ReadAt(0, head, 32) == 32 && PackMarked(head)) UndoInterruptedPack();
-  const unsigned char zero[4] = {0, 0, 0, 0};
+  ReadCount();
+  if (damaged_) ThrowDamaged();
+  std::string run(hdrLen_ - 4, '\0');
+  if (ReadAt(4, run.data(), static_cast<unsigned>(run.size())) != run.size())
+    throw CFileException(causeGeneric, LastErrorCode(), path_);
+  std::fill(run.begin(), run.begin() + 4, '\0');
+  run.push_back(kEndMarker);
   file_.Seek(4, CFile::begin);
-  file_.CFile::Write(zero, 4);
+  file_.CFile::Write(run.data(), static_cast<unsigned>(run.size()));
   file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);
-  const char eofMark = 0x1A;
-  file_.Seek(hdrLen_, CFile::begin);
-  file_.CFile::Write(&eofMark, 1);
   lock.Release();
   liveCount_ = 0;
   physCount_ = 0;

@@ -14,18 +14,25 @@
 //  - Pack keeps an undo file beside the table ("<table>.pak") and marks the header while
 //    it rewrites the table in place; a station killed half way leaves the mark, and the
 //    next station that opens or appends to the table puts it back as it was before the
-//    pack (every live record once, the deleted ones still marked). Zap writes the count
-//    first, so a kill leaves the table whole or empty.
+//    pack (every live record once, the deleted ones still marked).
+//  - The records end at the count or at an end marker (0x1A) where a record would begin,
+//    whichever comes first, as every dBASE reader stops there. An append writes the end
+//    marker before the count and Zap writes both in one write, so a station killed at any
+//    write leaves a table that this engine and other readers read alike.
 //  - Locate with an operator the field type does not support ('>' or '<' on a text
 //    field, '$' on a number field, any operator on another type) reports "not found"
 //    (1) and leaves the cursor where it was, instead of "finding" the current record.
 //  - A text write cut at the field length never leaves half of a double-byte character,
 //    and Locate cuts a long value at the same place, so it finds what SetString wrote.
-//  - A damaged table (header shorter than 32 bytes, header length below 32 or past the
-//    end of the file, record length 0 or shorter than its fields, a field reaching past
-//    the record) fails to open with causeInvalidFile (6); a record count larger than the
-//    file holds is cut to the whole records the file holds. A header found damaged when
-//    ReadHeader reads it again closes the cursor.
+//  - A table that cannot be read (header shorter than 32 bytes, header length below 32 or
+//    past the end of the file, record length 0 or shorter than its fields, a field
+//    reaching past the record) fails to open with causeInvalidFile (6); a header found so
+//    when ReadHeader reads it again closes the cursor.
+//  - A header that disagrees with its file (a record length other than the fields plus
+//    the deletion mark, a header length other than the field count's, a count larger than
+//    the file holds, or records after the count that no end marker closes) marks the table
+//    damaged: it is read (up to the whole records held), but every write is refused with
+//    causeInvalidFile: field writes return false, the appends and Zap raise.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -48,12 +55,14 @@ class CDbf {
   CDbf& operator=(const CDbf&) = delete;
 
   // ---- opening and counts -------------------------------------------------
-  // 0 when open, otherwise the file-error cause 1-14 (causeInvalidFile for a damaged table).
+  // 0 when open, otherwise the file-error cause 1-14 (causeInvalidFile for a table that cannot be read).
   int Open(const std::string& path, bool exclusive = false);
   void Close();
   bool IsOpen() const { return open_; }
-  // Re-reads header, descriptors and counts: 0, or causeInvalidFile for a damaged header
-  // (the cursor is then closed).
+  // The header disagrees with the file: read only (as of the last open or count).
+  bool Damaged() const { return damaged_; }
+  // Re-reads header, descriptors and counts: 0, or causeInvalidFile for a header that
+  // cannot be read (the cursor is then closed).
   int ReadHeader();
   // Re-reads the count from the file; the live record count (0 when closed).
   int ReadCount();
@@ -175,6 +184,19 @@ class CDbf {
   };
 
   int ReadLayout();
+  // The records of a table whose header holds `count`: those before the first end marker
+  // at a record's start, the live ones among them, and whether the count agrees with the
+  // file (no more than it holds, and no record after it without an end marker between).
+  struct Extent {
+    uint32_t records = 0;
+    int live = 0;
+    bool sound = true;
+  };
+  Extent Survey(uint32_t count);
+  // True (and causeInvalidFile in the last-error code) when the table may not be written.
+  bool WriteRefused();
+  [[noreturn]] void ThrowDamaged();
+  void AppendRun(std::string run, uint32_t n);
   bool HasCurrent() const;
   uint64_t RecordPos(uint32_t rec) const;
   uint32_t RecordsHeld();
@@ -215,5 +237,7 @@ class CDbf {
   bool emptied_ = false;
   std::array<unsigned char, kHeaderBuffer> header_{};
   bool open_ = false;
+  bool layoutDamaged_ = false;
+  bool damaged_ = false;
   int headerDepth_ = 0;
 };

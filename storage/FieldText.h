@@ -140,6 +140,16 @@ inline void PutU32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// The end marker after the last record.
+constexpr char kEndMarker = 0x1A;
+
+// A header length that agrees with the field count: 32 bytes, 32 per field and the 0x0D;
+// Visual FoxPro tables add 263 bytes after it.
+inline bool HeaderLengthFits(uint64_t headerLength, size_t fields) {
+  const uint64_t base = 32 + 32 * static_cast<uint64_t>(fields) + 1;
+  return headerLength == base || headerLength == base + 263;
+}
+
 }  // namespace fieldtext
 
 // The debug switch: with it on, an unknown field name is reported through the

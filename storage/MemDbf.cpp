@@ -13,7 +13,6 @@ namespace {
 constexpr size_t kEntry = 26;    // one field in the directory: name, type, "%8d;", "%4d|"
 constexpr size_t kIndexKey = 12;  // '*' + name, filled with '|'
 constexpr size_t kChunk = 1 << 16;
-constexpr char kEndMarker = 0x1A;
 
 std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -105,7 +104,7 @@ uint64_t CMemDbf::RecordPos(uint32_t record) const {
 // Writes the current field's bytes, but only inside the image: a cursor whose count is
 // older than the image (another cursor removed records) must not grow it.
 bool CMemDbf::WriteField(const std::string& bytes) {
-  if (bytes.empty() || image_ == nullptr) return false;
+  if (bytes.empty() || !Writable()) return false;
   uint64_t pos = FieldPos();
   if (pos + bytes.size() > image_->GetLength()) return false;
   WriteAt(pos, bytes.data(), bytes.size());
@@ -156,22 +155,9 @@ void CMemDbf::ReadHeader() {
   // describes no records; the image is then only read, never written.
   sound_ = got == sizeof header_ && headerLength_ >= 32 && recordLength_ >= 1;
 
-  uint64_t length = image_->GetLength();
-  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
-    emptied_ = true;
-    count_ = 0;
-  } else {
-    emptied_ = false;
-    uint64_t whole = (length - headerLength_) / recordLength_;
-    count_ = GetU32(header_ + 4);
-    if (whole < count_) {
-      count_ = static_cast<uint32_t>(whole);
-      WriteCount(count_);
-    }
-  }
-
   directory_ = "|";
   fields_.clear();
+  uint64_t fieldBytes = 1;  // the deletion mark
   if (got == sizeof header_) {
     for (uint64_t pos = 32; pos < static_cast<uint64_t>(headerLength_); pos += 32) {
       char d[18];
@@ -192,9 +178,35 @@ void CMemDbf::ReadHeader() {
       entry += FormatInt(width, 4) + "|";
       directory_ += entry;
       fields_.push_back(Field{d[11], offset, width});
+      fieldBytes += static_cast<uint64_t>(width);
     }
   }
   fieldByName_.clear();
+
+  uint64_t length = image_->GetLength();
+  uint64_t whole = 0;
+  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
+    emptied_ = true;
+    count_ = 0;
+  } else {
+    emptied_ = false;
+    whole = (length - headerLength_) / recordLength_;
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
+  }
+  // A header that disagrees with its image (record length, header length, a count the
+  // image's records cannot hold, records after the count without an end marker) is read,
+  // never written. An image without records that keeps a table's count is an emptied
+  // copy of its header: its count becomes 0.
+  damaged_ = false;
+  if (sound_) {
+    const uint32_t count = GetU32(header_ + 4);
+    char next = kEndMarker;
+    if (whole > count) ReadAt(RecordPos(count + 1), &next, 1);
+    damaged_ = fieldBytes != static_cast<uint64_t>(recordLength_) ||
+               !HeaderLengthFits(static_cast<uint64_t>(headerLength_), fields_.size()) ||
+               (count > whole && whole > 0) || next != kEndMarker;
+    if (!damaged_ && count > whole && length > static_cast<uint64_t>(headerLength_)) WriteCount(0);
+  }
   Refresh();
   if (!backOffice_) current_ = 1;
 }
@@ -208,7 +220,8 @@ int CMemDbf::Refresh() {
     count_ = 0;
   } else {
     ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
-    count_ = static_cast<uint32_t>((length - headerLength_) / recordLength_);
+    count_ = RecordsBeforeMarker(static_cast<uint32_t>(
+        std::min<uint64_t>((length - headerLength_) / recordLength_, UINT32_MAX - 1)));
   }
   if (count_ == 0) {
     eof_ = bof_ = true;
@@ -218,6 +231,21 @@ int CMemDbf::Refresh() {
     emptied_ = false;
   }
   return static_cast<int>(count_);
+}
+
+// The records end at an end marker where a record begins, as on disk: a table whose
+// append was cut off by a kill holds the appended records behind one.
+uint32_t CMemDbf::RecordsBeforeMarker(uint32_t whole) const {
+  const uint32_t perBlock = std::max<uint32_t>(1, static_cast<uint32_t>(kChunk / static_cast<size_t>(recordLength_)));
+  std::string block;
+  for (uint32_t r = 1; r <= whole; r += perBlock) {
+    const uint32_t n = std::min(perBlock, whole - r + 1);
+    block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordLength_));
+    const size_t got = ReadAt(RecordPos(r), block.data(), block.size());
+    for (uint32_t k = 0; k < n && static_cast<size_t>(k) * recordLength_ < got; ++k)
+      if (block[static_cast<size_t>(k) * recordLength_] == kEndMarker) return r + k - 1;
+  }
+  return whole;
 }
 
 // ---------------------------------------------------------------------------
@@ -430,13 +458,14 @@ void CMemDbf::SetFields(const std::vector<std::string>& names, std::vector<std::
 // Remove, Pack and Zap, which leave the end marker after it.
 
 void CMemDbf::AppendBlank() {
-  if (!attached_ || !sound_ || image_ == nullptr) return;
+  if (!Writable()) return;
   Refresh();  // never cut off or overwrite records appended through another cursor
   uint32_t count = count_;
   image_->SetLength(RecordPos(count + 2));
   Fill(RecordPos(count + 1), static_cast<uint64_t>(recordLength_), ' ');
   WriteCount(count + 1);
   count_ = count + 1;
+  lastLength_ = image_->GetLength();
   current_ = count_;
   eof_ = bof_ = false;
   emptied_ = false;
@@ -444,7 +473,7 @@ void CMemDbf::AppendBlank() {
 
 void CMemDbf::AppendRecords(const std::string& data, int n) {
   if (n < 1 || n > kMaxAppend) return;
-  if (!attached_ || !sound_ || image_ == nullptr) return;
+  if (!Writable()) return;
   Refresh();
   uint32_t count = count_;
   uint64_t bytes = static_cast<uint64_t>(n) * recordLength_;
@@ -455,20 +484,21 @@ void CMemDbf::AppendRecords(const std::string& data, int n) {
   if (given < bytes) Fill(RecordPos(count + 1) + given, bytes - given, ' ');
   WriteCount(count + static_cast<uint32_t>(n));
   count_ = count + static_cast<uint32_t>(n);
+  lastLength_ = image_->GetLength();
   current_ = count_;
   eof_ = bof_ = false;
   emptied_ = false;
 }
 
 void CMemDbf::Delete() {
-  if (!HasRecord() || !sound_ || image_ == nullptr) return;
+  if (!HasRecord() || !Writable()) return;
   uint64_t pos = RecordPos(current_);
   if (pos >= image_->GetLength()) return;
   WriteAt(pos, "*", 1);
 }
 
 void CMemDbf::Remove() {
-  if (!attached_ || !sound_ || image_ == nullptr) return;
+  if (!Writable()) return;
   Refresh();  // the records another cursor appended stay behind the moved ones
   if (!HasRecord()) return;
   // A count older than the image (shortened through another cursor) moves nothing.
@@ -481,6 +511,7 @@ void CMemDbf::Remove() {
   image_->SetLength(RecordPos(count + 1) + 1);
   WriteCount(count);
   count_ = count;
+  lastLength_ = image_->GetLength();
   if (current_ > count_) {
     current_ = count_ + 1;
     eof_ = true;
@@ -491,7 +522,7 @@ void CMemDbf::Remove() {
 }
 
 bool CMemDbf::Pack() {
-  if (!attached_ || !sound_ || image_ == nullptr) return false;
+  if (!Writable()) return false;
   Refresh();
   if (count_ == 0) return false;
   if (RecordPos(count_ + 1) > image_->GetLength()) return false;
@@ -515,12 +546,13 @@ bool CMemDbf::Pack() {
   image_->SetLength(RecordPos(kept + 1) + 1);
   WriteCount(kept);
   count_ = kept;
+  lastLength_ = image_->GetLength();
   GoTop();
   return true;
 }
 
 void CMemDbf::Zap() {
-  if (!attached_ || !sound_ || image_ == nullptr) return;
+  if (!Writable()) return;
   Refresh();
   if (count_ == 0) return;
   WriteAt(static_cast<uint64_t>(headerLength_), &kEndMarker, 1);

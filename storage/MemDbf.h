@@ -3,7 +3,7 @@
 // (in practice a CMemFile filled from disk). It never locks, never passes over records
 // marked deleted, and keeps up to 100 block indexes for fast equality searches.
 //
-// Where it deliberately differs from the old engine, each a mended fault:
+// Rules it keeps so that nothing is lost or misfound:
 //  - Appends, Remove, Pack and Zap recount from the image length first, so records
 //    appended through another cursor are never cut off or overwritten.
 //  - Locate with an operator the field type does not support reports "not found" (1)
@@ -37,6 +37,10 @@ class CMemDbf {
   int Attach(CFile* image, int unused = 0);
   void Detach();
   bool IsAttached() const { return attached_; }
+  // The header disagrees with the image (record length other than the fields and the
+  // deletion mark, header length other than the field count's, a count the image cannot
+  // hold, records after the count without an end marker): read, never written.
+  bool IsDamaged() const { return attached_ && damaged_; }
 
   void ReadHeader();
   // The record count, recounted from the image length when that length has changed.
@@ -114,6 +118,7 @@ class CMemDbf {
 
   bool HasRecord() const { return count_ > 0 && current_ >= 1 && current_ <= count_; }
   bool Usable() const { return attached_ && image_ != nullptr && sound_; }
+  bool Writable() const { return Usable() && !damaged_; }
   uint64_t RecordPos(uint32_t record) const;
   void SelectField(size_t index);
   uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
@@ -124,6 +129,7 @@ class CMemDbf {
   void Fill(uint64_t pos, uint64_t n, char byte);
   void Move(uint64_t to, uint64_t from, uint64_t n);
   int LocateLinear(char op, const std::string& value);
+  uint32_t RecordsBeforeMarker(uint32_t whole) const;
   int IndexSlot(const std::string& key);
 
   CFile* image_ = nullptr;
@@ -147,6 +153,7 @@ class CMemDbf {
   bool emptied_ = false;
   bool attached_ = false;
   bool sound_ = false;  // the header describes a layout records can live in
+  bool damaged_ = false;  // the header disagrees with the image: never written
   bool backOffice_ = false;
 
   static std::atomic<bool> backOfficeDefault_;

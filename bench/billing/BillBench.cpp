@@ -116,15 +116,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("ComputeBill/10000_lines", ComputeBill)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("ComputeBill/10000_lines_first_time", ComputeFreshBill)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PlainPass/10000_lines", PlainPass)->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto plain = reporter.times.find("PlainPass/10000_lines");
-  for (const char* name : {"ComputeBill/10000_lines", "ComputeBill/10000_lines_first_time"}) {
-    auto compute = reporter.times.find(name);
-    if (compute != reporter.times.end() && plain != reporter.times.end() && plain->second > 0)
-      std::printf("%s / plain pass: %.2fx (goal: 3x or less)\n", name, compute->second / plain->second);
-  }
+  const std::string plain = "PlainPass/10000_lines";
+  steady::RunUntilSteady(argc, argv, &reporter,
+                         {{"ComputeBill/10000_lines", plain}, {"ComputeBill/10000_lines_first_time", plain}});
+  for (const char* name : {"ComputeBill/10000_lines", "ComputeBill/10000_lines_first_time"})
+    steady::PrintRatio(reporter, name, plain, (std::string(name) + " / plain pass").c_str(), 3);
   benchmark::Shutdown();
   return 0;
 }

@@ -194,13 +194,10 @@ int main(int argc, char** argv) {
   bench = &b;
   benchmark::RegisterBenchmark("EndOfDay/50000_lines", EndOfDay)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("CopyDayFiles/50000_lines", CopyDayFiles)->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto close = reporter.times.find("EndOfDay/50000_lines");
-  const auto copy = reporter.times.find("CopyDayFiles/50000_lines");
-  if (close != reporter.times.end() && copy != reporter.times.end() && copy->second > 0)
-    std::printf("EndOfDay / copying the day files: %.2fx (goal: 3x or less)\n", close->second / copy->second);
+  steady::RunUntilSteady(argc, argv, &reporter, {{"EndOfDay/50000_lines", "CopyDayFiles/50000_lines"}});
+  steady::PrintRatio(reporter, "EndOfDay/50000_lines", "CopyDayFiles/50000_lines", "EndOfDay / copying the day files",
+                     3);
   benchmark::Shutdown();
   return 0;
 }

@@ -78,6 +78,9 @@ class CProc {
   // This thread's catalogue total: LoadAllTables starts it at 0 and adds every load's
   // result; while it is not 0, LoadTableImage does nothing.
   static int& CatalogueError();
+  // The main copy's path (folder + "\" + file) of this thread's last catalogue load
+  // that failed; start-up names it in its report.
+  static std::string& CatalogueFailure();
 
   // ---- Whole-file load and save, texts (ProcFiles.cpp) ----
   // image is a TableImage (replaced at once) or any other memory file.
@@ -156,7 +159,9 @@ class CProc {
   // readroom.KUV (or not a plain name) is refused before any file is made.
   // 0 locked; 1 a folder could not be created; 2 the lock file could not be written
   // (held by another station) or the room is not in readroom.KUV; 3 not opened, or the
-  // holder could not be written into readroom.KUV (the claim is then released).
+  // holder could not be written into readroom.KUV (the claim is then released); 5 a
+  // split or transfer into or out of the room could not be finished yet (the operator
+  // told; the claim is released).
   int LockRoom(const std::string& room);
   void UnlockRoom();
   // 0 done, 1 table not opened, room not found, or a write refused or failed.
@@ -180,8 +185,10 @@ class CProc {
   // 0 moved; 1 cancelled or unknown target; 2 target held elsewhere; 3 its lock file
   // not opened; 4 its hold file not opened; 5 target settled; 6 its working set could
   // not be created or opened, or a line could not be moved; 7 readroom.KUV could not be
-  // opened or written (what had moved is taken back). A refused or failed write leaves
-  // its cause in the last-error code, and the prompt shows its file-error text.
+  // opened or written (what had moved is taken back); 8 a split or transfer into or out
+  // of the target could not be finished yet (the operator told). A refused or failed
+  // write leaves its cause in the last-error code, and the prompt shows its file-error
+  // text.
   int TransferTable();
   // 0 the counter was reduced by count; 1 refused, no quota record, not opened, or the
   // count not written (its file-error text is then shown).
@@ -190,8 +197,8 @@ class CProc {
   // ---- Billing: service charge, room status, holder prompts (frontend/billing) ----
   void LoadServiceCharge();
   // The status the room has afterwards (a room in use keeps its own when it is freed);
-  // -1 when readroom.KUV cannot be opened in time (shown), the room is not in it or a
-  // write was refused or failed (the cause in the last-error code).
+  // -1 when readroom.KUV cannot be opened in time or a write was refused or failed
+  // (shown, the cause in the last-error code), or the room is not in it.
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
@@ -274,7 +281,8 @@ class CProc {
   // too wide for its field is reported and leaves 0.
   int ComputeBill(bool display);
   // The next bill number of the day, "00001".."99999", "00000"; "" with last-error 1
-  // when accounts.KUV stays held or the number cannot be written.
+  // when accounts.KUV stays held, its counter is not a number, or the number cannot be
+  // written (frontend/billing/BillNumbers.h says why).
   void NextBillNo(std::string& out);
 
   // ---- Member cards (frontend/cashier) ----
@@ -292,12 +300,20 @@ class CProc {
   void SettleAndPrintBill();
   // Finishes a settlement that a stopped or killed station left in the room's bill file
   // (its number there): the day logs, the room's row and the emptied files, without
-  // printing; the number is shown so the bill can be reprinted. 0 nothing left or
-  // finished, 1 still unfinished (the message shown).
+  // printing; the number is shown so the bill can be reprinted. A number drawn on a
+  // business day closed since, and never logged, is replaced by a new one (said so).
+  // 0 nothing left or finished, 1 still unfinished (the message shown).
   int FinishSettlement(const std::string& room);
   // Finishes the splits a stopped or killed station left with this room (claimed) as
   // their source or target; 0 nothing left, 1 one still unfinished (the operator told).
   int FinishSplit(const std::string& room);
+  // For the claim of a room (held): a hand-over a stopped station left is finished, then
+  // a settled room whose bill is paid in full is freed. 0 nothing left, 1 unfinished (told).
+  int FinishHandOver(const std::string& room);
+  // The same for the rooms no station holds (with allRooms every room of readroom.KUV,
+  // else the settled ones): the number finished; what to tell of the first that could
+  // not be finished goes to *left.
+  int FinishHandOvers(bool allRooms, std::string* left = nullptr);
   // The printed bill of the current-room images in the bill print buffer.
   void BuildBillDocument(const std::string& billNo);
   // The same bill printed again from the day logs (重印帐单): the images hold the bill,
@@ -337,11 +353,13 @@ class CProc {
   int OpenDayLogs();
   void CloseDayLogs();
   // Empties the held day logs (day_log_cut says how much of each) and resets quotas,
-  // shift numbers and room counters. The number of tables that could not be reset
-  // (named in the message shown).
+  // shift numbers and room counters, each once a close: a step the close's journal notes
+  // as done is not run again. The number of tables that could not be reset (named in
+  // the message shown).
   int ResetDay();
-  // accounts.KUV: today to the next day, bill_no "0", only while today (trimmed) still
-  // reads expected (when given). 0 moved, 1 already moved, else not moved (shown).
+  // accounts.KUV: today to the next day, bill_no "0" (kept while the held bill_log still
+  // has bills), only while today (trimmed) still reads expected (when given). 0 moved,
+  // 1 already moved, else not moved (shown).
   int AdvanceBusinessDay(const std::string* expected = nullptr);
   // Per day log (bill, food, feel, work, pay) the records ResetDay removes from its head,
   // -1 for all; empty: all of every log.

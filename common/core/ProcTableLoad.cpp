@@ -14,6 +14,11 @@ int& CProc::CatalogueError() {
   return total;
 }
 
+std::string& CProc::CatalogueFailure() {
+  thread_local std::string path;
+  return path;
+}
+
 int CProc::LoadTableImage(TableImage* image, const std::string& folder, const std::string& file,
                           const std::string& description, int report) {
   if (CatalogueError() != 0) return 0;
@@ -25,6 +30,7 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
       CFileException second;
       if (!source.Open(folder + ".bak\\" + file, CFile::modeRead | CFile::shareDenyNone, &second)) {
         std::string message = description;
+        CatalogueFailure() = folder + "\\" + file;
         if (storage::DebugSwitch().load()) message += "\n" + folder + "\\" + file;
         message += "\n" + GetFileErrorText(first.m_cause);
         message += "\n" + GetFileErrorText(second.m_cause);
@@ -38,7 +44,10 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
 
   std::string block;
   int result = 0;
-  if (!ReadOpenedFile(source, report, &block, &result)) return result;
+  if (!ReadOpenedFile(source, report, &block, &result)) {
+    if (result != 0) CatalogueFailure() = folder + "\\" + file;
+    return result;
+  }
   image->Replace(std::move(block));
   return 0;
 }

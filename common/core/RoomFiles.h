@@ -10,6 +10,8 @@
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 
+class CProc;
+
 namespace rooms {
 
 // A room number that can stand in a file name: 1 to 4 bytes once trimmed, no path
@@ -81,5 +83,11 @@ void Rekey(CMemFile& food, CMemFile& feel, std::set<std::string> used);
 // Takes back the records appended after the table held `before` records; false when a
 // record could not be taken back.
 bool TakeBack(CDbf& table, uint32_t before);
+
+// Record 1 of a copy of another room's bill made the room's own, from its readroom.KUV
+// row (the cursor on it): its number, name, floor and type, the service charge of its
+// type, an open bill; with ownGuests its guest count too. The current room's type and
+// service charge are kept. "" when the copy holds no record.
+std::string OwnBillRecord(CProc& proc, CMemFile& bill, CDbf& readroom, bool ownGuests);
 
 }  // namespace rooms

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "storage/FieldText.h"
+
 namespace {
 std::atomic<uint64_t> g_nextId{1};
 
@@ -119,10 +121,34 @@ void TableImage::Replace(std::string bytes) {
   {
     std::unique_lock<std::shared_mutex> lock(mutex_);
     data_.swap(bytes);
+    damage_ = TableDamage(data_);
     ++generation_;
   }
   Position() = 0;
   // the old content is released here, outside the lock
+}
+
+void TableImage::Clear() {
+  Replace(std::string());
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  damage_ = 0;
+}
+
+int TableImage::Damage() const {
+  std::shared_lock<std::shared_mutex> lock(mutex_);
+  return damage_;
+}
+
+int TableDamage(std::string_view bytes) {
+  constexpr size_t kHeader = 32;
+  if (bytes.size() < kHeader) return causeInvalidFile;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint64_t count = fieldtext::GetU32(p + 4);
+  const uint64_t headerLength = fieldtext::GetU16(p + 8);
+  const uint64_t recordLength = fieldtext::GetU16(p + 10);
+  if (headerLength <= kHeader || headerLength > bytes.size() || recordLength == 0) return causeInvalidFile;
+  if ((bytes.size() - headerLength) / recordLength < count) return causeInvalidFile;
+  return 0;
 }
 
 uint64_t TableImage::Generation() const {

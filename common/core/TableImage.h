@@ -8,6 +8,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/file/File.h"
 
@@ -38,10 +39,14 @@ class TableImage : public CFile {
   std::unique_ptr<CMemFile> Copy() const;
   // Replaces the whole content at once (a reload); this thread's position goes to 0.
   void Replace(std::string bytes);
-  // Empties the image.
-  void Clear() { Replace(std::string()); }
+  // Empties the image (an empty image is not a damaged one).
+  void Clear();
   // Counts the replacements, so a reader can tell that a reload happened.
   uint64_t Generation() const;
+  // TableDamage of the content as it was last loaded (Replace): a cursor that attaches
+  // cuts a count the image cannot hold, so the damage is judged before any cursor
+  // could hide it.
+  int Damage() const;
 
   static constexpr uint64_t kMaxLength = CMemFile::kMaxLength;
 
@@ -52,7 +57,13 @@ class TableImage : public CFile {
   mutable std::shared_mutex mutex_;
   std::string data_;
   uint64_t generation_ = 0;
+  int damage_ = 0;
 };
+
+// causeInvalidFile when the bytes cannot be a whole table (a header cut short or longer
+// than the bytes, records of no length, a record count the bytes cannot hold), else 0:
+// a table cut short is refused out loud rather than read as a shorter menu.
+int TableDamage(std::string_view bytes);
 
 // The whole content of an image (a table image, a memory file or any open file).
 std::string ImageBytes(CFile* image);

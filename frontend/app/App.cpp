@@ -1,5 +1,6 @@
 #include "frontend/app/App.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,24 +17,55 @@
 #include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Ports.h"
 #include "frontend/shell/Threads.h"
+#include "platform/device/Adapters.h"
 #include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
 #include "platform/system/Machine.h"
 #include "platform/system/Program.h"
 #include "platform/system/Sleep.h"
 #include "platform/system/StationConfig.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
+#include "platform/ui/StartReport.h"
 #include "platform/ui/Wnd.h"
 #include "storage/MemDbf.h"
 
 namespace {
 
 constexpr int kPrinterSlots = 8;
+constexpr UINT kProgramIcon = 128;
 
-// Loads one settings table from a folder; its result becomes the last-error code.
+// The local name of a Windows path, as program text.
+std::string LocalName(const std::string& windowsPath) {
+  std::string gbk;
+  const std::string local = MapPath(windowsPath);
+  return Utf8ToGbk(local, &gbk) ? gbk : local;
+}
+
+// The station configuration file, for the reports of its values.
+std::string ConfigName() {
+  const std::string path = StationConfig::Get().SourcePath();
+  return LocalName(path.empty() ? StationConfig::DefaultPath() : path);
+}
+
+std::string ErrnoText(int err) { return CProc::GetFileErrorText(CauseFromSysError(SysErrorFromErrno(err))); }
+
+// Loads one settings table from a folder; its result becomes the last-error code. A
+// table emptied or cut short is refused as an invalid file: the station would start on
+// nothing.
 bool LoadSettingsTable(TableImage* image, const std::string& folder, const char* file) {
-  LastErrorCode() = CProc::LoadFileImage(image, folder + "\\" + file, 1);
-  return LastErrorCode() == 0;
+  const std::string path = folder + "\\" + file;
+  int cause = CProc::LoadFileImage(image, path, 1);
+  if (cause == 0) cause = image->Damage();
+  LastErrorCode() = cause;
+  if (cause != 0) ui::ReportStartFailure(LocalName(path), CProc::GetFileErrorText(cause));
+  return cause == 0;
+}
+
+void ShowKitMessageBox(const std::string& text, const std::string& caption) {
+  MessageBox(nullptr, text, caption, MB_OK);
 }
 
 }  // namespace
@@ -55,25 +87,29 @@ CKUVApp::CKUVApp() {
 CKUVApp::~CKUVApp() = default;
 
 BOOL CKUVApp::InitInstance() {
+  if (!CheckStationSetup()) {
+    outcome_ = setupFailed;
+    return FALSE;
+  }
   if (instance_.Acquire() == SingleInstance::alreadyRunning) {
     outcome_ = alreadyRunning;
     return FALSE;
   }
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-  // A catalogue table that fails both its copies is reported in the kit's box, which
-  // works before any window exists.
-  SetMessageBoxHook([](const std::string& text, const std::string& caption) {
-    MessageBox(nullptr, text, caption, MB_OK);
-  });
+  // The core's messages (a catalogue table that fails both its copies) go to the kit's
+  // box, which works before any window exists.
+  SetMessageBoxHook(ShowKitMessageBox);
 
   LoadStartupTables();
   if (LastErrorCode() != 0) {
     outcome_ = tablesFailed;
     return FALSE;
   }
-  OpenBillPort();
-  OpenPrinterPorts();
+  if (!OpenBillPort() || !OpenPrinterPorts()) {
+    outcome_ = setupFailed;
+    return FALSE;
+  }
   StartBackgroundThreads();
   port_slot = 0;
   port_printer_no = "";
@@ -99,17 +135,27 @@ void CKUVApp::LoadStartupTables() {
   if (!LoadSettingsTable(&images.shop, sys, "shop.KUV")) return;
   if (!LoadSettingsTable(&images.source, sys, "source.KUV")) return;
   if (!LoadSettingsTable(&images.system, sys, "system.KUV")) return;
+  if (!CheckForcedStation()) return;
 
   ReadStationConfig();
   LoadLocalStrings();
 
-  LastErrorCode() += CProc::LoadFileImage(&images.workshop, work_path + "\\workshop.KUV", 1);
-  if (LastErrorCode() != 0) return;
+  if (!LoadSettingsTable(&images.workshop, work_path.Get(), "workshop.KUV")) return;
 
   book_dir = "Y:\\zovur\\book";
   proc.SetPaths();
   proc.LoadFeatureFlags();
+  // The catalogue's box of a table that fails both copies becomes the start-up report,
+  // which names the file too.
+  std::string catalogueMessage;
+  SetMessageBoxHook([&catalogueMessage](const std::string& text, const std::string&) { catalogueMessage = text; });
   proc.LoadAllTables();
+  SetMessageBoxHook(ShowKitMessageBox);
+  if (LastErrorCode() != 0) {
+    ui::ReportStartFailure(LocalName(CProc::CatalogueFailure()),
+                           catalogueMessage.empty() ? CProc::GetFileErrorText(LastErrorCode()) : catalogueMessage);
+    return;
+  }
   proc.GetTimeString();
   proc.GetDateString();
   proc.GetWeekdayString();
@@ -190,12 +236,99 @@ void CKUVApp::LoadLocalStrings() {
   source.Detach();
 }
 
-void CKUVApp::OpenBillPort() {
-  if (billport.IsEmpty()) return;
-  OpenPortSlot(kBillPortSlot, billport.Get(), BillPortBaud(baudrate));
+namespace {
+
+// A port that did not open: one only missing (no device configured, the device absent
+// or held by another program) leaves its slot closed with a warning, as a printer that
+// is switched off would; a device that is no serial port ends the start. false then.
+bool PortMayStartOn(const SerialPort& port) {
+  const std::string key = "port." + port.name();
+  if (port.device().empty()) {
+    ui::ReportStartWarning(ConfigName(), key + " is not set; " + port.name() + " stays closed");
+    return true;
+  }
+  const int err = port.error();
+  const std::string value = key + " = " + port.device() + ": ";
+  if (err == ENOENT || err == EBUSY) {
+    ui::ReportStartWarning(ConfigName(), value + ErrnoText(err) + "; " + port.name() + " stays closed");
+    return true;
+  }
+  ui::ReportStartFailure(ConfigName(), value + (err == ENOTTY ? std::string("not a serial port") : ErrnoText(err)));
+  return false;
 }
 
-void CKUVApp::OpenPrinterPorts() {
+}  // namespace
+
+bool CKUVApp::CheckStationSetup() {
+  const StationConfig& conf = StationConfig::Get();
+  if (const int err = conf.ReadError(); err != 0) {
+    ui::ReportStartFailure(LocalName(conf.TriedPath()), ErrnoText(err));
+    return false;
+  }
+  // Every table lies on drive Y:.
+  const std::string root = conf.Value("drive.Y");
+  if (root.empty()) {
+    ui::ReportStartFailure(ConfigName(), "drive.Y is not set");
+    return false;
+  }
+  const long drive = GetFileAttributes("Y:\\");
+  if (drive == kNoFile || (drive & attrDirectory) == 0) {
+    ui::ReportStartFailure(ConfigName(), "drive.Y = " + root + ": " + CProc::GetFileErrorText(causeBadPath));
+    return false;
+  }
+  const std::string resources = ui::ResourceFolder() + "/" + ui::ResourceSpace();
+  const long folder = GetFileAttributes(resources);
+  if (folder == kNoFile || (folder & attrDirectory) == 0) {
+    ui::ReportStartFailure(LocalName(resources), CProc::GetFileErrorText(causeBadPath));
+    return false;
+  }
+  CBitmap icon;
+  if (!icon.LoadBitmap(kProgramIcon)) {
+    const std::string picture = ui::ResourcePath(kProgramIcon);
+    ui::ReportStartFailure(LocalName(picture), CProc::GetFileErrorText(GetFileAttributes(picture) == kNoFile
+                                                                            ? causeFileNotFound
+                                                                            : causeInvalidFile));
+    return false;
+  }
+  // Without its font the station still works, its texts unseen; a file that is there
+  // but no font is a configuration to mend.
+  if (!ui::FontAvailable()) {
+    const std::string font = ui::FontFile();
+    if (GetFileAttributes(font) == kNoFile) {
+      ui::ReportStartWarning(LocalName(font), CProc::GetFileErrorText(causeFileNotFound) + "; texts will not show");
+    } else {
+      ui::ReportStartFailure(LocalName(font), CProc::GetFileErrorText(causeInvalidFile));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CKUVApp::CheckForcedStation() {
+  const std::string forced = ConfiguredStationNumber();
+  if (forced.empty()) return true;
+  bool digits = forced.size() <= 4;
+  for (char c : forced) digits = digits && c >= '0' && c <= '9';
+  if (digits) return true;
+  CMemDbf stations;
+  stations.Attach(&images.station);
+  bool known = false;
+  for (stations.GoTop(); !known && stations.GetCount() > 0 && !stations.IsEof(); stations.Skip(1))
+    known = stations.GetString("work_no", true) == forced;
+  stations.Detach();
+  if (known) return true;
+  ui::ReportStartFailure(ConfigName(), "station = " + forced + ": no such station (1 to 4 digits, or a work_no of station.KUV)");
+  LastErrorCode() = causeInvalidFile;
+  return false;
+}
+
+bool CKUVApp::OpenBillPort() {
+  if (billport.IsEmpty()) return true;
+  if (OpenPortSlot(kBillPortSlot, billport.Get(), BillPortBaud(baudrate))) return true;
+  return PortMayStartOn(port_handles[kBillPortSlot]);
+}
+
+bool CKUVApp::OpenPrinterPorts() {
   CMemDbf printsvr;
   printsvr.Attach(&images.printsvr);
   const std::string station = station_no.Get();
@@ -215,10 +348,14 @@ void CKUVApp::OpenPrinterPorts() {
         std::fprintf(stderr, "kuv: no spooler thread for printer port %d\n", slot);
       }
       if (!taken) port_handles[static_cast<std::size_t>(slot)].Close();
+    } else if (!PortMayStartOn(port_handles[static_cast<std::size_t>(slot)])) {
+      printsvr.Detach();
+      return false;
     }
     found = printsvr.LocateNext("ps_no", '=', station) == 0;
   }
   printsvr.Detach();
+  return true;
 }
 
 void CKUVApp::StartBackgroundThreads() {
@@ -240,7 +377,7 @@ bool CKUVApp::QueueInputScript() {
   const std::string script = StationConfig::Get().Value("script");
   if (script.empty() || !ui::Kit::Get().backend().IsHeadless()) return true;
   std::string error;
-  if (ui::headless::QueueScriptFile(script, &error)) return true;
+  if (ui::headless::QueueScriptFile(script, &error, StationConfig::Get().BoolValue("script.progress"))) return true;
   std::fprintf(stderr, "kuv: %s\n", error.c_str());
   return false;
 }

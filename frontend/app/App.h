@@ -13,6 +13,8 @@
 //   script       with "headless = 1": an input script (ui::headless::QueueScriptFile)
 //                played into the whole program; a line it cannot read ends start-up
 //                before the main window with the file, line and reason on stderr.
+//   script.progress  "1": the script says where it is as it plays (each shot, every
+//                tenth line) on standard output.
 #include <functional>
 #include <string>
 
@@ -28,9 +30,12 @@ class CKUVApp {
   enum Outcome {
     notRun,
     alreadyRunning,  // another copy holds the machine: ended silently
-    tablesFailed,    // a settings, workshop or catalogue table did not load
+    tablesFailed,    // a settings, workshop or catalogue table did not load, or the
+                     // configured station number names no station
     finished,        // the main window ran and closed
     scriptFailed,    // the configured input script could not be read
+    setupFailed,     // the station configuration, its drive, font, resources or a port
+                     // cannot serve
   };
 
   CKUVApp();
@@ -39,7 +44,11 @@ class CKUVApp {
   CKUVApp& operator=(const CKUVApp&) = delete;
 
   // The whole start-up and the program's run; always FALSE (the program then ends).
+  // Every failure that ends the start names its file and cause (ui::ReportStartFailure).
   virtual BOOL InitInstance();
+  // The station configuration file, drive Y:, the resource folder and the font; false
+  // once a failure is reported. A font file that is only missing is a warning.
+  bool CheckStationSetup();
   // The settings tables, the station's configuration, the texts, folders, flags and the
   // table catalogue; success is this thread's last-error code 0.
   void LoadStartupTables();
@@ -68,8 +77,10 @@ class CKUVApp {
   CProc proc;
 
  private:
-  void OpenBillPort();
-  void OpenPrinterPorts();
+  // false once a port that cannot serve is reported (a missing or busy one is a warning).
+  bool OpenBillPort();
+  bool OpenPrinterPorts();
+  bool CheckForcedStation();
   void StartBackgroundThreads();
   bool QueueInputScript();
   void RunMainWindow();

@@ -218,7 +218,7 @@ int CProc::ComputeBill(bool display) {
         if (rate.present && amount.present && NumberOf(line, rate) == r && NumberOf(line, amount) == ramt)
           L += ramt;
         else if (put(food, {{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
-          L += food.GetMoney("agio_ramt");
+          L += amount.present ? ramt : 0;
       } else if (codelist::Has(type.range, TextOf(line, kind))) {
         D += m;
       }

@@ -130,51 +130,42 @@ void CProc::PrintChangeReceipt(const std::string& typed) {
     ~Release() { proc.UnlockRoom(); }
   } release{*this};
 
-  CDbf billLog, payLog;
-  if (int cause = daylogs::Open(billLog, "bill_log.KUV"); cause != 0) {
-    settledbill::Tell(*this, daylogs::FailureText("bill_log.KUV", cause));
-    return;
-  }
-  if (int cause = daylogs::Open(payLog, "pay_log.KUV"); cause != 0) {
+  payments::Stamp stamp = payments::CurrentStamp(*this);
+  stamp.room_no = room;
+  // The bill alone in the current-room bill image, paid, and its one cash line in the
+  // pay image (the log's layout): the hand-over at a cash point writes them.
+  const std::string mark = payments::PaidMark(bill);
+  settledbill::KeepOnly(bill, images.bill_log, images.cur_bill);
+  if (int cause = LoadFileImage(&images.cur_pay, day_path + "\\pay_log.KUV", 1); cause != 0) {
     settledbill::Tell(*this, daylogs::FailureText("pay_log.KUV", cause));
     return;
   }
-  // The bill as the log says now: another station may have paid it since it was shown.
-  const int record = daylogs::FindBill(billLog, billNo);
-  if (record == 0) return;
-  billLog.Go(record);
-  if (billLog.GetInt("bill_mode") != 0 || billLog.GetMoney("pay_sum") != 0 ||
-      billLog.GetMoney("bill_sum") != billSum) {
-    settledbill::Tell(*this, "此帐单已收款!");
-    return;
-  }
-
-  payments::Stamp stamp = payments::CurrentStamp(*this);
-  stamp.room_no = room;
-  // The pay image takes the log's layout, then holds only the new line.
-  if (int cause = LoadFileImage(&images.cur_pay, day_path + "\\pay_log.KUV", 1); cause != 0) return;
-  CMemDbf pay;
+  CMemDbf paid, pay;
+  paid.Attach(&images.cur_bill);
   pay.Attach(&images.cur_pay);
   pay.Zap();
   payments::AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum, "0");
-  pay.GoTop();
-  // The line first: a station stopped before the bill is written leaves it unpaid.
-  if (int cause = daylogs::AppendTogether(payLog, pay.ReadRecords(1), 1); cause != 0) {
-    settledbill::Tell(*this, daylogs::FailureText("pay_log.KUV", cause));
+  payments::HandOver handOver;
+  switch (handOver.Prepare(paid, mark)) {
+    case payments::HandOver::kReady: break;
+    case payments::HandOver::kFileError: settledbill::Tell(*this, handOver.FailureText()); return;
+    case payments::HandOver::kNotFound: return;
+    // Another station paid or voided it since it was shown.
+    case payments::HandOver::kVoided:
+    case payments::HandOver::kPaidMeanwhile: settledbill::Tell(*this, "此帐单已收款!"); return;
+  }
+  for (CMemDbf* b : {&paid, &bill}) {
+    b->SetMoney("pay_sum", billSum);
+    b->SetString("casher", user_no.Get());
+    b->SetString("cash_name", disp_name.Get());
+    b->SetString("work_no", station_no.Get());
+  }
+  if (!handOver.Write(paid, pay)) {
+    settledbill::Tell(*this, handOver.FailureText());
     return;
   }
-  if (!billLog.SetMoney("pay_sum", billSum) || !billLog.SetString("casher", user_no.Get()) ||
-      !billLog.SetString("cash_name", disp_name.Get()) || !billLog.SetString("work_no", station_no.Get())) {
-    settledbill::Tell(*this, daylogs::FailureText("bill_log.KUV", LastErrorCode()));
-    return;
-  }
-  billLog.Close();
-  payLog.Close();
-  bill.SetMoney("pay_sum", billSum);
-  bill.SetString("casher", user_no.Get());
-  bill.SetString("cash_name", disp_name.Get());
-  bill.SetString("work_no", station_no.Get());
 
+  // A refused write is told there and leaves the room to the next one who meets it.
   SetRoomStatus(room, 1);
   BuildChangeReceipt(*this, bill, billSum);
   PrintBillBuffer();

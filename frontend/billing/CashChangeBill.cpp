@@ -35,6 +35,21 @@ bool FindBillNo(CMemDbf& bill, const std::string& billNo) {
   return false;
 }
 
+void StartLike(TableImage& image, CMemDbf& log, TableImage& logImage) {
+  image.Replace(logImage.Bytes().substr(0, static_cast<size_t>(log.GetHeaderLength())));
+  CMemDbf to;
+  to.Attach(&image);
+  to.Zap();
+}
+
+void KeepOnly(CMemDbf& from, TableImage& fromImage, TableImage& image) {
+  const std::string record = from.ReadRecords(1);
+  StartLike(image, from, fromImage);
+  CMemDbf to;
+  to.Attach(&image);
+  to.AppendRecords(record, 1);
+}
+
 bool LockForPayment(CProc& proc, const std::string& room) {
   const int r = proc.LockRoom(room);
   if (r == 0) return true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
 
@@ -19,6 +20,12 @@ std::string Summary(CMemDbf& bill, const std::string& roomNo, const std::string&
 
 // The bill of the image with that number (the cursor's "=" on bill_no); false if none.
 bool FindBillNo(CMemDbf& bill, const std::string& billNo);
+
+// Empties image with the layout of the log it is filled from, so a current-room image
+// that was never loaded still takes the log's records.
+void StartLike(TableImage& image, CMemDbf& log, TableImage& logImage);
+// Puts the record the cursor of fromImage stands on into image as its only record.
+void KeepOnly(CMemDbf& from, TableImage& fromImage, TableImage& image);
 
 // Claims the room for a payment: true when locked. A room held by another station shows
 // who holds it now; on any failure nothing stays claimed.

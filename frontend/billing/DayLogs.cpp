@@ -44,12 +44,14 @@ int AppendTogether(CDbf& log, const std::string& records, int n, int* countBefor
   return 0;
 }
 
-int FindBill(CDbf& log, const std::string& billNo) {
+int FindBill(CDbf& log, const std::string& billNo, const std::string& room) {
   const std::string want = fieldtext::Trim(billNo);
   if (want.empty() || !log.IsOpen()) return 0;
   log.ReadCount();
   for (log.GoTop(); log.RecordCount() > 0 && !log.IsEof(); log.Skip(1))
-    if (fieldtext::Trim(log.GetString("bill_no", false)) == want) return static_cast<int>(log.RecNo());
+    if (fieldtext::Trim(log.GetString("bill_no", false)) == want &&
+        (room.empty() || fieldtext::Trim(log.GetString("room_no", false)) == room))
+      return static_cast<int>(log.RecNo());
   return 0;
 }
 

@@ -26,8 +26,9 @@ int OpenShared(CDbf& table, const std::string& path);
 // log's record count just before the run, taken under the same lock.
 int AppendTogether(CDbf& log, const std::string& records, int n, int* countBefore = nullptr);
 
-// The first record of the log whose bill_no is billNo (both trimmed), 0 when none.
-int FindBill(CDbf& log, const std::string& billNo);
+// The first record of the log whose bill_no is billNo (both trimmed), and whose room_no
+// is room when one is given; 0 when none.
+int FindBill(CDbf& log, const std::string& billNo, const std::string& room = "");
 
 // The operator's text for a failed log: its file name and the cause's text.
 std::string FailureText(const std::string& file, int cause);

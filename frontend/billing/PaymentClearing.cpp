@@ -3,6 +3,7 @@
 #include "frontend/billing/DayLogs.h"
 #include "common/core/Globals.h"
 #include "common/core/RoomFiles.h"
+#include "frontend/billing/HandOverJournal.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
@@ -48,11 +49,9 @@ Clearing ClearPayment(CProc& proc, const std::string& billNo, bool keepInvoice) 
   const std::string mark = station_no.Get() + disp_name.Get() + user_no.Get();
   for (pays.GoTop(); pays.RecordCount() > 0 && !pays.IsEof(); pays.Skip(1)) {
     if (Trim(pays.GetString("bill_no", false)) != number) continue;
-    const int64_t sum = pays.GetMoney("pay_sum");
-    if (sum == 0) continue;
-    if (!pays.SetMoney("pay_old", sum) || !pays.SetMoney("pay_sum", 0) || !pays.SetMoney("pay_money", 0) ||
-        !pays.SetString("old_time", now) || !pays.SetString("pay_id", mark))
-      return Failed("pay_log.KUV", LastErrorCode());
+    if (pays.GetMoney("pay_sum") == 0) continue;
+    // Each row in one write: a kill leaves it as it was or zeroed whole.
+    if (!handover::RetireRow(pays, now, mark)) return Failed("pay_log.KUV", LastErrorCode());
   }
   bool written = bills.SetMoney("pay_sum", 0) && bills.SetMoney("tips", 0) && bills.SetString("casher", "") &&
                  bills.SetString("cash_name", "") && bills.SetString("work_no", "");

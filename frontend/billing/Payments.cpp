@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "frontend/billing/DayLogs.h"
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
 #include "common/core/Money.h"
@@ -76,18 +77,6 @@ SharedText& reopened_mark() {
   return mark;
 }
 
-// A value written into a whole record before the record goes out in one write; numbers
-// right-aligned in the field. false for an unknown field or a number too wide for it.
-bool FillMoney(CDbf& log, std::string* record, const std::string& field, int64_t value) {
-  if (log.FindField(field) != 0) return false;
-  const std::string digits = std::to_string(value);
-  const size_t width = static_cast<size_t>(log.CurrentFieldLength());
-  if (digits.size() > width) return false;
-  record->resize(static_cast<size_t>(log.RecordLength()), ' ');
-  record->replace(log.CurrentFieldOffset(), width, std::string(width - digits.size(), ' ') + digits);
-  return true;
-}
-
 }  // namespace
 
 const char* const kHandOverFields[7] = {"pay_sum", "tips", "invoice", "period", "casher", "work_no", "cash_name"};
@@ -119,20 +108,22 @@ void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
       continue;
     }
     if (IsChangeGiving(pay)) {
-      const int64_t money = pay.GetMoney("pay_sum") * pay.GetMoney("pay_rate") / kPar;
+      // Whole again after a cut of an earlier balancing.
+      const int64_t money = TenderValue(pay);
       pay.SetMoney("pay_money", money);
       giving += money;
     } else {
       other += pay.GetMoney("pay_money");
     }
   }
-  // Change-giving money that does not cover the bill alone counts as ordinary payment.
-  if (giving > 0 && giving < b && other > 0) {
+  // Change-giving money short of the bill counts as ordinary payment at what it is
+  // worth; the rest is left unpaid.
+  if (giving > 0 && giving < b) {
     other += giving;
     giving = 0;
   }
-  // Only change-giving methods: what was handed over beyond the bill comes off their
-  // lines in order (a shortfall raises the first of them).
+  // Only change-giving methods covering the bill: what was handed over beyond it comes
+  // off their lines in order.
   if (giving > 0 && other == 0) {
     other = b;
     giving -= b;
@@ -165,6 +156,22 @@ void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
     // What was handed over, change included, so pay_sum less tips is always the bill.
     bill.SetMoney("pay_sum", other + giving);
   }
+}
+
+int64_t TenderValue(CMemDbf& pay) {
+  return CProc::RoundAmount(pay.GetMoney("pay_sum") * pay.GetMoney("pay_rate") / kPar);
+}
+
+int64_t ChangeDue(CMemDbf& pay) {
+  const int64_t credit = pay.GetMoney("pay_money");
+  if (!IsChangeGiving(pay) || credit <= 0) return 0;
+  const int64_t change = TenderValue(pay) - credit;
+  return change > 0 ? change : 0;
+}
+
+std::string ChangeText(CMemDbf& pay) {
+  const int64_t change = ChangeDue(pay);
+  return change > 0 ? "找零 " + money::Text(change) : std::string();
 }
 
 void DropSystemLines(CMemDbf& pay) {
@@ -258,7 +265,9 @@ bool HandOver::Fail(const std::string& file, int cause) {
   return false;
 }
 
-std::string HandOver::FailureText() const { return daylogs::FailureText(failed_file_, cause_); }
+std::string HandOver::FailureText() const {
+  return failed_text_.empty() ? daylogs::FailureText(failed_file_, cause_) : failed_text_;
+}
 
 void HandOver::Close() {
   bill_log_.Close();
@@ -266,6 +275,19 @@ void HandOver::Close() {
 }
 
 HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMark) {
+  bill.GoTop();
+  const std::string billNo = Trim(bill.GetString("bill_no", false));
+  // A hand-over of another bill left in this room is finished first; one of this bill
+  // is made again by this one, which zeroes every live row of the bill before its lines.
+  if (handover::Journal left; handover::ReadJournal(Trim(bill.GetString("room_no", false)), &left) &&
+                              left.bill != billNo) {
+    bool done = false;
+    const std::string told = handover::Finish(left, &done);
+    if (!done) {
+      failed_text_ = told;
+      return kFileError;
+    }
+  }
   if (int cause = daylogs::Open(bill_log_, "bill_log.KUV"); cause != 0) {
     Fail("bill_log.KUV", cause);
     return kFileError;
@@ -274,8 +296,6 @@ HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMar
     Fail("pay_log.KUV", cause);
     return kFileError;
   }
-  bill.GoTop();
-  const std::string billNo = Trim(bill.GetString("bill_no", false));
   bill_record_ = daylogs::FindBill(bill_log_, billNo);
   if (billNo.empty() || bill_record_ == 0) {
     Close();
@@ -295,35 +315,26 @@ HandOver::Result HandOver::Prepare(CMemDbf& bill, const std::string& expectedMar
 
 bool HandOver::Write(CMemDbf& bill, CMemDbf& pay) {
   bill.GoTop();
-  const std::string billNo = Trim(bill.GetString("bill_no", false));
-  const int lines = pay.GetCount();
-  if (lines > 0 && pay.GetRecordLength() != pay_log_.RecordLength()) return Fail("pay_log.KUV", causeInvalidFile);
+  handover::Journal j;
+  j.bill = Trim(bill.GetString("bill_no", false));
+  j.room = Trim(bill.GetString("room_no", false));
+  j.count = pay.GetCount();
+  if (j.count > 0 && pay.GetRecordLength() != pay_log_.RecordLength()) return Fail("pay_log.KUV", causeInvalidFile);
   if (bill.GetRecordLength() != bill_log_.RecordLength()) return Fail("bill_log.KUV", causeInvalidFile);
-
-  // Earlier rows of the bill: each one rewritten whole, its amount kept in pay_old.
-  for (pay_log_.GoTop(); pay_log_.RecordCount() > 0 && !pay_log_.IsEof(); pay_log_.Skip(1)) {
-    if (Trim(pay_log_.GetString("bill_no", false)) != billNo) continue;
-    const int64_t sum = pay_log_.GetMoney("pay_sum");
-    if (sum == 0) continue;
-    std::string row = pay_log_.GetRecords(1);
-    if (!FillMoney(pay_log_, &row, "pay_old", sum) || !FillMoney(pay_log_, &row, "pay_sum", 0) ||
-        !FillMoney(pay_log_, &row, "pay_money", 0) || !pay_log_.PutRecord(row))
-      return Fail("pay_log.KUV", LastErrorCode());
-  }
-  // The current lines, together.
-  if (lines > 0) {
-    for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) pay.SetString("pay_mode", "1");
+  // Each line keeps its entry mark: a typed line stays "0", so the next payment of the
+  // bill taken up again tells it from the lines balancing makes.
+  if (j.count > 0) {
     pay.GoTop();
-    if (int cause = daylogs::AppendTogether(pay_log_, pay.ReadRecords(lines), lines); cause != 0)
-      return Fail("pay_log.KUV", cause);
+    j.lines = pay.ReadRecords(j.count);
   }
-  // The bill last, and only the fields paying changed.
-  bill_log_.Go(bill_record_);
-  std::string record = bill_log_.GetRecords(1);
   bill.GoTop();
-  for (const char* field : kHandOverFields)
-    if (!bill_log_.FillString(&record, field, bill.GetString(field, false))) return Fail("bill_log.KUV", causeGeneric);
-  if (!bill_log_.PutRecord(record)) return Fail("bill_log.KUV", LastErrorCode());
+  for (const char* field : kHandOverFields) j.fields.emplace_back(field, bill.GetString(field, false));
+  // The journal first: a station killed after it leaves a hand-over the next claim of the
+  // room finishes.
+  if (!handover::WriteJournal(j)) return Fail(j.room.empty() ? "pay.jnl" : "pay" + j.room + ".jnl", LastErrorCode());
+  std::string failed;
+  if (int cause = handover::Apply(j, bill_log_, pay_log_, bill_record_, &failed); cause != 0) return Fail(failed, cause);
+  handover::RemoveJournal(j.room);
   Close();
   return true;
 }
@@ -335,7 +346,9 @@ void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp) {
   const int64_t billSum = bill.GetMoney("bill_sum");
   const int64_t paySum = bill.GetMoney("pay_sum");
   if (billSum <= paySum) return;
-  AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum - paySum, "0");
+  // Made by the system, as balancing's lines: a payment of the bill taken up again
+  // replaces it.
+  AppendCashLine(pay, bill.GetString("bill_no", false), stamp, billSum - paySum, "1");
   bill.GoTop();
   bill.SetMoney("pay_sum", billSum);
 }
@@ -381,6 +394,7 @@ void BuildReceipt(CProc& proc, CMemDbf& bill, CMemDbf& pay, CFile& buffer, const
       doc.Add(" 51 1", money::Text(sum, 10));
       if (!atPar) doc.Add(" 17 1x", rateLine);
     }
+    if (const int64_t change = ChangeDue(pay); change > 0) doc.Add(p, "找    零:" + money::Text(change, 12));
     if (pay.GetInt("have_card") > 0) {
       std::string centred;
       CProc::CenterText(centred, Trim(pay.GetString("pay_id", false)), 20);

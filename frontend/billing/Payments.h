@@ -30,9 +30,19 @@ void AppendCashLine(CMemDbf& pay, const std::string& billNo, const Stamp& stamp,
                     const std::string& payMode);
 
 // Works out the change or the unpaid rest: afterwards the lines' pay_money add up to the
-// bill's bill_sum, and the bill's pay_sum less its tips is bill_sum. bill stands on the
-// bill record.
+// bill's bill_sum, and the bill's pay_sum less its tips is bill_sum. A line never
+// credits more than its tender is worth: what the tenders leave unpaid goes on a
+// default cash line. bill stands on the bill record.
 void Balance(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
+
+// What the line's tender is worth in local hundredths, rounded by the shop's rule: the
+// value the line was entered with. pay stands on the line.
+int64_t TenderValue(CMemDbf& pay);
+// The change due on a change-giving line that balancing cut to what the bill needed:
+// its tender's worth less what it credits (0 for any other line).
+int64_t ChangeDue(CMemDbf& pay);
+// "找零 40.00" for a line with change due, else "".
+std::string ChangeText(CMemDbf& pay);
 
 // Before a new payment: drops the lines balancing makes again (the change line, lines
 // of nothing and the default cash lines it wrote), keeping a cash payment typed in.
@@ -62,10 +72,11 @@ std::string ReopenedMark();
 void SetReopenedMark(const std::string& mark);
 
 // The writes of a hand-over at a cash point, in two steps so the receipt may print
-// between them. Prepare opens the two logs and finds the bill; Write stores the payment
-// lines first (earlier rows of the bill zeroed with their amount kept in pay_old, then
-// every line with pay_mode "1" appended as one run) and the bill's changed fields last,
-// so a station killed on the way never leaves a paid bill without its lines.
+// between them. Prepare finishes a hand-over of another bill left in the room, opens the
+// two logs and finds the bill; Write leaves the room's hand-over journal, then stores the
+// payment lines (earlier rows of the bill zeroed with their amount kept in pay_old, then
+// every line, its entry mark kept, appended as one run) and the bill's changed fields
+// last, so a station killed on the way leaves a hand-over the next claim finishes.
 class HandOver {
  public:
   enum Result { kReady = 0, kFileError, kNotFound, kVoided, kPaidMeanwhile };
@@ -85,6 +96,7 @@ class HandOver {
   int bill_record_ = 0;
   std::string failed_file_;
   int cause_ = 0;
+  std::string failed_text_;
   std::string paid_by_;
 };
 
@@ -92,7 +104,7 @@ class HandOver {
 extern const char* const kHandOverFields[7];
 
 // Step before the hand-over: a bill paid less than its amount gets a default cash line
-// (pay_mode "0") for the rest, and its pay_sum becomes bill_sum.
+// for the rest, marked as the system's (pay_mode "1"), and its pay_sum becomes bill_sum.
 void CoverUnpaidRest(CMemDbf& bill, CMemDbf& pay, const Stamp& stamp);
 
 // Where the receipts of the bill view and of the cashier point differ.

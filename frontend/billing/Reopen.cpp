@@ -18,24 +18,6 @@ std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
 bool SameBill(CMemDbf& t, const std::string& billNo) { return Trim(t.GetString("bill_no", false)) == billNo; }
 
-// Empties image with the layout of the log it is filled from, so a current-room image
-// that was never loaded still takes the log's records.
-void StartLike(TableImage& image, CMemDbf& log, TableImage& logImage) {
-  image.Replace(logImage.Bytes().substr(0, static_cast<size_t>(log.GetHeaderLength())));
-  CMemDbf to;
-  to.Attach(&image);
-  to.Zap();
-}
-
-// Puts the record the cursor stands on into image as its only record.
-void KeepOnly(CMemDbf& from, TableImage& fromImage, TableImage& image) {
-  const std::string record = from.ReadRecords(1);
-  StartLike(image, from, fromImage);
-  CMemDbf to;
-  to.Attach(&image);
-  to.AppendRecords(record, 1);
-}
-
 // The first record of the log image with that bill number; false when none.
 bool FindBill(CMemDbf& log, const std::string& billNo) {
   for (log.GoTop(); log.GetCount() > 0 && !log.IsEof(); log.Skip(1))
@@ -48,7 +30,7 @@ template <typename Keep>
 void CopyMatching(TableImage& logImage, TableImage& image, Keep keep) {
   CMemDbf log, to;
   log.Attach(&logImage);
-  StartLike(image, log, logImage);
+  settledbill::StartLike(image, log, logImage);
   to.Attach(&image);
   for (log.GoTop(); log.GetCount() > 0 && !log.IsEof(); log.Skip(1))
     if (keep(log)) to.AppendRecords(log.ReadRecords(1), 1);
@@ -84,7 +66,7 @@ void CProc::OpenSettledBill(const std::string& billNoIn) {
     UnlockRoom();
     return;
   }
-  KeepOnly(log, images.bill_log, images.cur_bill);
+  settledbill::KeepOnly(log, images.bill_log, images.cur_bill);
   payments::SetReopenedMark(payments::PaidMark(log));
 
   if (LoadRoomInfo(room) < 0) {
@@ -111,7 +93,7 @@ int CProc::RestoreBillRows(const std::string& billNoIn) {
   bill.GoTop();
   const int first = bill.GetCount() > 0 ? bill.GetInt("remark") + 1 : 1;
   food.Attach(&images.food_log);
-  StartLike(images.cur_food, food, images.food_log);
+  settledbill::StartLike(images.cur_food, food, images.food_log);
   to.Attach(&images.cur_food);
   bool found = false;
   if (first >= 1 && first <= food.GetCount()) {

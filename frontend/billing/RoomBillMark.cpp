@@ -1,5 +1,6 @@
 #include "frontend/billing/RoomBillMark.h"
 
+#include "common/core/Journal.h"
 #include "common/core/Proc.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
@@ -39,5 +40,33 @@ int WriteRoomBill(const std::string& room, const std::string& record) {
   const int cause = CauseFromSysError(LastErrorCode());
   return cause != causeNone ? cause : causeGeneric;
 }
+
+namespace {
+
+std::string NotePath(const std::string& room) {
+  std::string path = rooms::RoomFile("bill", room);
+  return path.substr(0, path.size() - 4) + ".jnl";
+}
+
+}  // namespace
+
+bool WriteNote(const std::string& room, const NumberNote& note) {
+  journal::Entries e;
+  e.Set("bill_no", note.number);
+  e.Set("day", note.day);
+  e.Set("logged", note.logged ? "1" : "0");
+  return journal::Write(NotePath(room), e);
+}
+
+bool ReadNote(const std::string& room, const std::string& number, NumberNote* note) {
+  journal::Entries e;
+  if (number.empty() || !journal::Read(NotePath(room), &e) || e.Get("bill_no") != number) return false;
+  note->number = number;
+  note->day = e.Get("day");
+  note->logged = e.Get("logged") == "1";
+  return true;
+}
+
+void RemoveNote(const std::string& room) { journal::Remove(NotePath(room)); }
 
 }  // namespace roombill

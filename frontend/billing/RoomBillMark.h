@@ -17,4 +17,17 @@ std::string NumberInRoom(const std::string& room, int* mode = nullptr);
 // record), in one write: 0 or the cause.
 int WriteRoomBill(const std::string& room, const std::string& record);
 
+// What a settlement keeps beside the room's bill file (bill<room>.jnl), written before
+// its number goes into the bill file: the number, the business day it was drawn on, and
+// whether the day logs hold the whole bill. Read back only for the number it names.
+struct NumberNote {
+  std::string number;
+  std::string day;
+  bool logged = false;
+};
+bool WriteNote(const std::string& room, const NumberNote& note);
+// false when there is none or it names another number.
+bool ReadNote(const std::string& room, const std::string& number, NumberNote* note);
+void RemoveNote(const std::string& room);
+
 }  // namespace roombill

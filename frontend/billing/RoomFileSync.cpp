@@ -2,6 +2,7 @@
 
 #include "common/core/Globals.h"
 #include "common/core/RoomFiles.h"
+#include "frontend/core/Images.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
@@ -92,4 +93,29 @@ void RoomFileSync::Rollback() {
   CDbf file;
   if (!written_.empty() && file.Open(path_) == 0) PutBack(file);
   Undo();
+}
+
+bool WriteBillTotals() {
+  static const char* const kTotals[] = {"book_amt", "chargebook", "agio_book", "charge_amt", "agio_ramt", "agio_bamt",
+                                        "agio_amt", "chargerate", "bill_sum",   "tail",       "tips"};
+  CMemDbf bill;
+  bill.Attach(&images.cur_bill);
+  if (bill.GetCount() != 1) return false;
+  bill.GoTop();
+  CDbf file;
+  if (file.Open(RoomBillPath()) != 0) return false;
+  try {
+    file.ReadCount();
+    if (file.RecordCount() != 1 || file.RecordLength() != bill.GetRecordLength()) return false;
+    file.GoTop();
+    const std::string was = file.GetRecords(1);
+    std::string record = was;
+    for (const char* field : kTotals) {
+      if (file.FindField(field) != 0) continue;
+      if (!file.FillString(&record, field, bill.GetString(field, false))) return false;
+    }
+    return record == was || file.PutRecord(record);
+  } catch (const CFileException&) {
+    return false;
+  }
 }

@@ -41,3 +41,9 @@ std::string RoomBillPath();
 // Their names as the file-error text shows them.
 std::string RoomFoodName();
 std::string RoomBillName();
+
+// Puts the totals of the current-room bill image (the fields the bill computation
+// sets) into the room's bill file in one record write, so the file shows the amounts the
+// screen shows; its other fields stay as they are. false when the file could not be
+// read or written.
+bool WriteBillTotals();

@@ -34,6 +34,10 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
   const int cause = LastErrorCode();
   table.Close();
   if (!written) {
+    // Said where it happens, as a failed open is: the room keeps its status until the
+    // next one who meets it frees it.
+    LastErrorCode() = cause;
+    ShowMessage(daylogs::FailureText("readroom.KUV", FailureCause()));
     LastErrorCode() = cause;
     return -1;
   }

@@ -3,6 +3,7 @@
 #include "frontend/billing/Rvw.h"
 
 #include "common/core/Globals.h"
+#include "frontend/billing/RoomFileSync.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "common/core/StationIdentity.h"
@@ -117,6 +118,9 @@ BOOL CRvw::LoadBill() {
   bill_sum_ = bill_.GetMoney("bill_sum");
   pay_sum_ = bill_.GetMoney("pay_sum");
   WriteBillAmount();
+  // An open table's bill file follows the totals too; a file held elsewhere keeps its
+  // old ones until the next computation, as readroom.KUV does.
+  if (!paying && fieldtext::Trim(lastBillNo).empty()) WriteBillTotals();
 
   bill_.GoTop();
   food_.GoTop();
@@ -304,7 +308,8 @@ void CRvw::OnTimer(UINT_PTR id) {
 }
 
 void CRvw::SecondTick() {
-  if (++idle_seconds_ > escatime.load()) {
+  // A save refused now is tried again at the next tick.
+  if (++idle_seconds_ > escatime.load() && KeepPaymentLines()) {
     menu_level = 1;
     menu_step = 1;
     CloseScreen();

@@ -112,6 +112,9 @@ class CRvw : public CBitmapDialog {
   // Writes the payment image into the room's payment file; false (the failure's text
   // in the message area) when the file could not be written.
   bool SavePaymentLines();
+  // Before the screen leaves for another level: on the payment page its lines are
+  // saved first; false when they could not be (the screen then stays).
+  bool KeepPaymentLines();
   // Every operation a command starts runs through here by its name. A test may watch
   // them: the watch is told the name and answers whether the operation itself runs.
   using OperationWatch = std::function<bool(const std::string& name)>;

@@ -286,11 +286,13 @@ bool CRvw::SavePaymentLines() {
   return false;
 }
 
+bool CRvw::KeepPaymentLines() { return !Has(oper.cash_mode) || SavePaymentLines(); }
+
 void CRvw::RunPaymentCommand(const SoftKey& a, bool fromKey) {
   const int level = menu_level.load();
   if (fromKey ? a.level != level : a.level > level) {
     if (fromKey || (a.level == level + 1 && a.action == 1)) {
-      if (SavePaymentLines()) LeaveFor(a.level, a.action);
+      if (KeepPaymentLines()) LeaveFor(a.level, a.action);
     }
     return;
   }

@@ -59,6 +59,7 @@ void CRvw::OnLButtonUp(UINT, CPoint point) {
   const SoftKey a = areas_[slot];  // a command may load the page anew
   if (!a.Contains(point)) return;
   if (a.level < menu_level.load()) {
+    if (!KeepPaymentLines()) return;
     menu_level = a.level;
     menu_step = a.action;
     ReturnUnsentQuota();

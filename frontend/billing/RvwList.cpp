@@ -3,11 +3,13 @@
 // line, and the per-dish account view.
 #include <cstdio>
 
+#include "frontend/billing/Payments.h"
 #include "frontend/billing/Rvw.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
+#include "frontend/service/Quota.h"
 #include "storage/FieldText.h"
 
 namespace {
@@ -135,7 +137,7 @@ void CRvw::FillPaymentRows() {
     row.memo = StoredAmount(pay_, "pay_sum", 2) + " * " + StoredAmount(pay_, "pay_rate", 4) + " = " +
                StoredAmount(pay_, "pay_money", 2) + "    ";
     third_[slot].clear();
-    fourth_[slot].clear();
+    fourth_[slot] = payments::ChangeText(pay_);
     pay_.Skip(1);
   }
 }
@@ -236,7 +238,5 @@ void CRvw::PaintBill() {
 void CRvw::ReturnUnsentQuota() {
   CMemDbf lines;
   lines.Attach(&images.cur_food);
-  for (lines.GoTop(); OnRecord(lines); lines.Skip(1))
-    if (lines.GetInt("sent") == 0)
-      proc.DeductFoodStock(lines.GetString("food_no", false), -lines.GetInt("amount"), 0);
+  quota::ReturnUnsent(proc, lines);
 }

@@ -100,6 +100,7 @@ void CRvw::SettleAtCashPoint() {
   menu_step = 1;
   proc.UnlockRoom();
   c.bill.GoTop();
+  // A refused write is told there and leaves the room to the next one who meets it.
   proc.SetRoomStatus(c.bill.GetString("room_no", false), 1);
   payments::SetReopenedMark("");
   CloseScreen();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/billing/Rvw.h"
-#include "frontend/billing/SplitJournal.h"
+#include "frontend/service/SplitJournal.h"
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -17,6 +17,7 @@
 #include "frontend/core/Session.h"
 #include "frontend/printing/MoveTicket.h"
 #include "common/core/RoomFiles.h"
+#include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"
@@ -99,7 +100,7 @@ void CRvw::SplitBill() {
   if (split::FinishSplits(proc, source) != 0) return;
   rooms::RoomClaim claim;
   if (rooms::ClaimRoom(target, &claim) != 0) return;
-  if (split::FinishSplits(proc, target) != 0) return;
+  if (split::FinishSplits(proc, target) != 0 || transfer::FinishTransfers(proc, target) != 0) return;
 
   split::TargetFiles tf;
   std::string failed;
@@ -159,6 +160,7 @@ void CRvw::SplitBill() {
     m.SetMoney("annul", 0);
     m.SetMoney("tend", 0);
     m.SetMoney("money", moved);
+    m.SetString("room_no", target);
     m.SetString("user_no", user_no.Get());
     m.SetString("user_name", disp_name.Get());
     m.SetString("enter_time", proc.GetTimeString());
@@ -187,16 +189,15 @@ void CRvw::SplitBill() {
     j.tasteCount = t.count;
   }
   if (j.freeTarget) {
-    // The copied bill starts without the source's discount amount: it was granted once.
+    // The target's bill is its own room's; it starts without the source's discount
+    // amount, which was granted once.
     std::unique_ptr<CMemFile> bill = images.cur_bill.Copy();
     CMemDbf b;
     b.Attach(bill.get());
     b.GoTop();
     if (!b.IsEof()) {
-      b.SetString("room_no", target);
-      b.SetString("room_name", target);
       b.SetMoney("agio_bamt", 0);
-      j.bill = b.ReadRecords(1);
+      j.bill = rooms::OwnBillRecord(proc, *bill, tf.readroom, true);
     }
   }
   if (!split::WriteJournal(j)) {
@@ -240,8 +241,6 @@ void CRvw::SplitBill() {
   tf.readroom.Close();
   // The target stays claimed until the source is lowered, so that a failure there can
   // still take the moved part back.
-  if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
-
   failed = split::SourceSteps(j, sourceFood, sourceFeel);
   if (failed == "food" + source + ".KUV") {
     if (LastErrorCode() == 0) LastErrorCode() = causeGeneric;
@@ -249,6 +248,9 @@ void CRvw::SplitBill() {
     ShowFailure(proc, failed);
     return;
   }
+  // The split stands once the source line is lowered: only then is the kitchen told,
+  // from the line as it was before the split.
+  if (!feature.trunprt.load() || proc.ShowInfo(24, kKitchenQuestion, "") != 0) PrintSplitTicket(source, target);
   // The line is lowered in the file: the image follows.
   line.Go(selected_);
   if (j.whole) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "frontend/billing/CashChangeBill.h"
+#include "frontend/billing/BillNumbers.h"
 #include "frontend/billing/DayLogs.h"
 #include "frontend/billing/RoomBillMark.h"
 #include "frontend/core/FeatureFlags.h"
@@ -586,10 +587,13 @@ void CProc::VoidBill(const std::string& passed) {
   }
   KeepTastes(no);
 
-  std::string newNo;
-  NextBillNo(newNo);
-  r.newNo = Trim(newNo);
-  if (r.newNo.empty()) return;
+  // The reversing bill's number, never one the day's bill_log has already.
+  const billno::Drawn drawn = billno::Draw([&billLog](const std::string& n) { return daylogs::FindBill(billLog, n) > 0; });
+  if (drawn.result != billno::Drawn::kDrawn) {
+    if (drawn.result != billno::Drawn::kHeld) Tell(*this, billno::RefusalText(drawn) + "\n不能消单!");
+    return;
+  }
+  r.newNo = drawn.number;
   if (!StampNumber(billLog, foodLog, r) || !FillVoidFields(billLog, r, reasonNo, reasonName)) {
     Tell(*this, FailedText("bill_log.KUV", causeGeneric));
     return;

@@ -1,5 +1,6 @@
 // The cashier screen: resources, the layout of its two pages, the bill list from the
 // day logs, painting, the mouse, the keys with the card burst and the one-second timer.
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/cashier/Cash.h"
 
 #include "common/core/CodeList.h"
@@ -128,6 +129,8 @@ std::string CCash::ListAmount(CMemDbf& table, const std::string& field) {
 
 void CCash::LoadBillList() {
   if (idle_ > kReloadAfter) {
+    // A paid table left settled and a hand-over left half done are finished as met.
+    handover::FinishRooms(proc, false);
     ReloadDayLogs();
     idle_ = 0;
   }

@@ -46,8 +46,16 @@ void CCash::PayBill() {
   }
   const std::string room = bills_.GetString("room_no", false);
   cur_room_no = room;
+  const std::string billNo = bills_.GetString("bill_no", false);
   if (proc.LockRoom(room) != 0) {
     proc.ShowRoomHolder(room);
+    return;
+  }
+  // The logs as they are now that the room is ours: its claim may have finished a
+  // hand-over of this very bill.
+  ReloadDayLogs();
+  if (!OnSelectedBill() || bills_.GetString("bill_no", false) != billNo) {
+    proc.UnlockRoom();
     return;
   }
   bill_.Attach(&images.cur_bill);
@@ -57,7 +65,6 @@ void CCash::PayBill() {
 
   pay_.Attach(&images.cur_pay);
   pay_.Zap();
-  const std::string billNo = bills_.GetString("bill_no", false);
   for (paylog_.Attach(&images.pay_log), paylog_.GoTop(); OnRecord(paylog_); paylog_.Skip(1))
     if (paylog_.GetString("bill_no", false) == billNo && paylog_.GetMoney("pay_sum") != 0)
       pay_.AppendRecords(paylog_.ReadRecords(1), 1);
@@ -168,6 +175,9 @@ void CCash::ShowPaymentPanel() {
     a.show = kRowSkin;
     a.caption = fieldtext::FitText(" " + pay_.GetString(nameField, false), 10) + ":";
     if (pay_.GetInt("have_card") != 0) card_[n] = pay_.GetString("pay_id", true);
+    // The change due on a line cut to the bill, at the line's right.
+    if (const std::string change = payments::ChangeText(pay_); !change.empty())
+      card_[n] = card_[n].empty() ? change : card_[n] + " " + change;
     if (pay_.GetInt("pay_rate") == 10000) {
       if (pay_.GetMoney("pay_money") < 0) a.caption = " 找赎     :";
       a.caption += StoredAmount(pay_, "pay_money");

@@ -79,6 +79,7 @@ bool CCash::SettleAtCashPoint() {
   if (feature.print.load() != 0) proc.SavePrintJob(&printline::BillPrintBuffer(), "PT", billNo);
   else proc.PrintBillBuffer();
   bill_.GoTop();
+  // A refused write is told there and leaves the room to the next one who meets it.
   proc.SetRoomStatus(bill_.GetString("room_no", false), 1);
   idle_ = kReloadAfter + 1;
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/billing/DayLogs.h"
+#include "frontend/billing/HandOverJournal.h"
 #include "frontend/close/DayClose.h"
 #include "frontend/close/ReportBody.h"
 #include "frontend/core/FeatureFlags.h"
@@ -259,6 +260,27 @@ void CProc::EndOfDay() {
   Journal journal;
   const bool resuming = dayclose::ReadJournal(&journal);
   if (resuming) ShowMessage("上次清机没有完成,现在继续: " + journal.date);
+  // A hand-over a killed station left half done is finished before the bills are read
+  // (an emptied close has read them already).
+  if (!(resuming && journal.state == Journal::kEmptied)) {
+    std::string left;
+    handover::FinishRooms(*this, true, &left);
+    if (!left.empty()) {
+      refuse(left);
+      return;
+    }
+  }
+  // The logs are held from here to the end, so no bill is numbered while the business
+  // day moves.
+  if (OpenDayLogs() != 0) {
+    for (const dayclose::Log& log : Logs())
+      if (GetFileAttributes(day_path.Get() + "\\" + log.file) == kNoFile) {
+        refuse(daylogs::FailureText(log.file, causeFileNotFound));
+        return;
+      }
+    refuse(kLogsBusy);
+    return;
+  }
   if (resuming && journal.state == Journal::kEmptied) {
     // The logs were emptied: what they hold now belongs to the next day.
     LogBytes archived;
@@ -268,16 +290,7 @@ void CProc::EndOfDay() {
       print();
     }
     if (AdvanceBusinessDay(&journal.today) <= 1) dayclose::RemoveJournal();
-    return;
-  }
-
-  if (OpenDayLogs() != 0) {
-    for (const dayclose::Log& log : Logs())
-      if (GetFileAttributes(day_path.Get() + "\\" + log.file) == kNoFile) {
-        refuse(daylogs::FailureText(log.file, causeFileNotFound));
-        return;
-      }
-    refuse(kLogsBusy);
+    CloseDayLogs();
     return;
   }
   LogBytes held;
@@ -332,7 +345,7 @@ void CProc::EndOfDay() {
       return;
     }
     // Only the journal's own folder is ever written again.
-    if (!resuming) journal = {date, today, dayclose::FreeArchiveFolder(date), Journal::kArchiving};
+    if (!resuming) journal = {date, today, dayclose::FreeArchiveFolder(date), Journal::kArchiving, ""};
     if (!dayclose::WriteJournal(journal) || dayclose::WriteArchive(journal.folder, held) != 0) {
       refuse(kArchiveFailed);
       return;

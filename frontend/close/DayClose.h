@@ -60,6 +60,7 @@ struct Journal {
   std::string today;   // accounts.KUV today (trimmed) when the close began
   std::string folder;  // the archive folder
   State state = kArchiving;
+  std::string reset;   // while emptying: the steps done, "|logs|foodnum|..."
 };
 std::string JournalPath();
 // false when there is none (or it cannot be read whole).

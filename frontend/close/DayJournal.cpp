@@ -67,6 +67,7 @@ bool ReadJournal(Journal* journal) {
   journal->date = e.Get("date");
   journal->today = e.Get("today");
   journal->folder = e.Get("folder");
+  journal->reset = e.Get("reset");
   const std::string state = e.Get("state");
   int found = -1;
   for (int i = 0; i < 3; ++i)
@@ -83,6 +84,7 @@ bool WriteJournal(const Journal& journal) {
   e.Set("today", journal.today);
   e.Set("folder", journal.folder);
   e.Set("state", kStates[journal.state]);
+  e.Set("reset", journal.reset);
   return journal::Write(JournalPath(), e);
 }
 

@@ -1,9 +1,11 @@
 // Holding the day logs, emptying them with the day's counters, and the next business day.
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "frontend/billing/DayLogs.h"
 #include "frontend/close/DayClose.h"
+#include "common/core/CodeList.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "platform/file/File.h"
@@ -101,16 +103,35 @@ void CProc::CloseDayLogs() {
 }
 
 int CProc::ResetDay() {
+  // Each step is noted in the close's journal once done, so a close run again after a
+  // kill resets only what was not reset: a dish sold or a table settled since stays.
+  dayclose::Journal journal;
+  const bool noted = dayclose::ReadJournal(&journal) && journal.state == dayclose::Journal::kEmptying;
+  auto done = [&](const char* step) { return noted && codelist::Has(journal.reset, step); };
+  auto note = [&](const char* step) {
+    if (!noted) return;
+    journal.reset += std::string("|") + step;
+    dayclose::WriteJournal(journal);
+  };
   std::string failed;
-  for (size_t i = 0; i < Logs().size(); ++i) {
-    CDbf& log = dbf[Logs()[i].slot];
-    if (!log.IsOpen()) continue;
-    const int cut = day_log_cut.size() == Logs().size() ? day_log_cut[i] : -1;
-    if (!EmptyLog(log, cut)) failed += std::string(" ") + Logs()[i].file;
+  if (!done("logs")) {
+    for (size_t i = 0; i < Logs().size(); ++i) {
+      CDbf& log = dbf[Logs()[i].slot];
+      if (!log.IsOpen()) continue;
+      const int cut = day_log_cut.size() == Logs().size() ? day_log_cut[i] : -1;
+      if (!EmptyLog(log, cut)) failed += std::string(" ") + Logs()[i].file;
+    }
+    if (failed.empty()) note("logs");
   }
-  if (!ResetQuotas()) failed += " foodnum.KUV";
-  if (!ResetShifts()) failed += " workroom.KUV";
-  if (!ResetRooms()) failed += " readroom.KUV";
+  const std::pair<const char*, bool (*)()> steps[] = {
+      {"foodnum", ResetQuotas}, {"workroom", ResetShifts}, {"readroom", ResetRooms}};
+  for (const auto& [table, reset] : steps) {
+    if (done(table)) continue;
+    if (reset())
+      note(table);
+    else
+      failed += std::string(" ") + table + ".KUV";
+  }
   if (failed.empty()) return 0;
   ShowMessage("以下资料没有复位:" + failed + ",请再清机一次!");
   int count = 0;
@@ -141,8 +162,12 @@ int CProc::AdvanceBusinessDay(const std::string* expected) {
     ShowMessage(dayclose::InvalidDateText(today));
     return 3;
   }
-  if (!accounts.FillString(&record, "today", dayclose::NextDay(today)) || !accounts.FillString(&record, "bill_no", "0") ||
-      !accounts.PutRecord(record)) {
+  // Numbers restart with the day, unless the held bill_log kept bills settled after the
+  // archive (a close run again after a kill): the day's numbers then go on after theirs.
+  CDbf& bills = dbf[kBillLog];
+  const bool billsKept = bills.IsOpen() && bills.ReadCount() > 0;
+  if (!accounts.FillString(&record, "today", dayclose::NextDay(today)) ||
+      (!billsKept && !accounts.FillString(&record, "bill_no", "0")) || !accounts.PutRecord(record)) {
     ShowMessage("营业日期没有推进:" + daylogs::FailureText("accounts.KUV", FailureCause()));
     return 4;
   }

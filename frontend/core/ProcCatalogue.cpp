@@ -7,6 +7,7 @@
 
 void CProc::LoadAllTables() {
   CatalogueError() = 0;
+  CatalogueFailure().clear();
   const bool oldsys = feature.oldsys.load() != 0;
   for (const CatalogueEntry& e : TableCatalogue()) {
     if (e.oldsysOnly && !oldsys) continue;

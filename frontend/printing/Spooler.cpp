@@ -18,6 +18,7 @@
 #include "platform/device/SerialPort.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+#include "platform/file/FileTime.h"
 #include "storage/FieldText.h"
 
 namespace spool {
@@ -45,7 +46,8 @@ int Away(int a, int b) {
 
 }  // namespace
 
-Spooler::Spooler(SerialPort& port, std::string spoolerNo) : port_(port), no_(std::move(spoolerNo)) {
+Spooler::Spooler(SerialPort& port, std::string spoolerNo, int slot)
+    : port_(port), no_(std::move(spoolerNo)), slot_(slot) {
   ownedImage_ = std::make_unique<TableImage>();
   jobImage_ = ownedImage_.get();
 }
@@ -57,8 +59,8 @@ bool Spooler::OpenStatus() {
   return status_.Open(run_path.Get() + "\\Pstatus.KUV") == 0;
 }
 
-bool Spooler::Start() {
-  // Settings of the own port record and its printer type.
+// Settings of the own port record and its printer type.
+void Spooler::ReadSettings() {
   CMemDbf svr;
   svr.Attach(&images.printsvr);
   std::string prNo;
@@ -83,35 +85,66 @@ bool Spooler::Start() {
   }
   settings_.finishcut = finishcut || feature.prnedcut.load() != 0;
   settings_.printime = feature.printime.load() != 0;
-  renderer_ = std::make_unique<Renderer>(Glyphs::Load(hzk_path.Get()), settings_);
-  CProc::LoadFileImage(jobImage_, work_path.Get() + "\\printinf.KUV", 0);
-  job_.Attach(jobImage_);
-  job_.Zap();
+}
 
-  const std::tm now = LocalTimeOf(printing::Clock().Now());
-  char day[8];
-  std::snprintf(day, sizeof day, "%02d", now.tm_mday);
-  const std::string txt = prn_path.Get() + "\\txt";
-  if (GetFileAttributes(prn_path.Get()) != attrDirectory) CreateDirectory(prn_path.Get());
-  if (GetFileAttributes(txt) != attrDirectory) CreateDirectory(txt);
-  logPath_ = txt + "\\" + day + Trim(no_) + ".txt";
-
-  if (!OpenStatus()) return false;
+bool Spooler::FindOwnRow() {
   ownRecord_ = 0;
   for (status_.GoTop(); status_.RecordCount() > 0 && !status_.IsEof(); status_.Skip(1))
     if (Trim(status_.GetString("no", false)) == Trim(no_)) {
       ownRecord_ = static_cast<int>(status_.RecNo());
-      break;
+      return true;
     }
-  if (ownRecord_ == 0) {
+  return false;
+}
+
+bool Spooler::Start() {
+  printing::PrintClock& clock = printing::Clock();
+  if (!settingsRead_) {
+    ReadSettings();
+    settingsRead_ = true;
+  }
+  FollowDay();
+  while (!OpenStatus()) clock.Sleep(1000);
+  if (!FindOwnRow()) {
     char slot[8];
-    std::snprintf(slot, sizeof slot, "%03d ", 0);
+    std::snprintf(slot, sizeof slot, "%03d ", slot_);
     Log(station_no.Get() + slot + no_ + "查找不到\r\n");
     status_.Close();
     return false;
   }
+  // The first heartbeat before anything slow, so no backup takes this spooler's jobs
+  // while it is starting.
+  const int second = printing::SecondOfDay(clock);
+  if (second >= 5 && Ready(port_)) {
+    lastReady_ = second;
+    Heartbeat(second);
+  }
+  renderer_ = std::make_unique<Renderer>(Glyphs::Load(hzk_path.Get()), settings_);
+  CProc::LoadFileImage(jobImage_, work_path.Get() + "\\printinf.KUV", 0);
+  job_.Attach(jobImage_);
+  job_.Zap();
   HandBackLeftOver();
+  startedMs_ = clock.Millis();
   return true;
+}
+
+// The day log is the file of the local day of the month; a file of that name last
+// written in another month is that month's log and is deleted, so each day starts anew.
+void Spooler::FollowDay() {
+  const std::tm now = LocalTimeOf(printing::Clock().Now());
+  const int day = (now.tm_year + 1900) * 10000 + (now.tm_mon + 1) * 100 + now.tm_mday;
+  if (day == logDay_) return;
+  logDay_ = day;
+  const std::string txt = prn_path.Get() + "\\txt";
+  if (GetFileAttributes(prn_path.Get()) != attrDirectory) CreateDirectory(prn_path.Get());
+  if (GetFileAttributes(txt) != attrDirectory) CreateDirectory(txt);
+  char name[8];
+  std::snprintf(name, sizeof name, "%02d", now.tm_mday);
+  logPath_ = txt + "\\" + name + Trim(no_) + ".txt";
+  std::int64_t written = 0;
+  if (!GetFileWriteTime(logPath_, &written, nullptr)) return;
+  const std::tm was = LocalTimeOf(static_cast<std::time_t>(written));
+  if (was.tm_year != now.tm_year || was.tm_mon != now.tm_mon) DeleteFile(logPath_);
 }
 
 // A spooler stopped while it held a job left its row naming the job: the job was printed
@@ -157,6 +190,7 @@ void Spooler::Heartbeat(int second) {
 }
 
 void Spooler::Log(const std::string& line) {
+  FollowDay();
   CFile log;
   if (!log.Open(logPath_, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate | CFile::shareDenyNone)) return;
   try {
@@ -289,14 +323,21 @@ void Spooler::EndJob() {
   CloseJob();
 }
 
+// The monitor no longer shows the job: its first header line goes, and its entry (the
+// newest) among the recent jobs becomes blanks.
+void Spooler::BlankMonitorTexts() {
+  WriteOwn("out_str1", " ");
+  if (!OpenStatus() || ownRecord_ == 0) return;
+  status_.Go(ownRecord_);
+  const std::string recent = status_.GetString("out_str2", false);
+  WriteOwn("out_str2", std::string(kMonitorSlice, ' ') + (recent.size() > kMonitorSlice ? recent.substr(kMonitorSlice) : ""));
+}
+
 void Spooler::HandBack() {
   jobFile_.Close();
   MarkForReprint(jobPath_);
   WriteOwn("work_file", " ");
-  WriteOwn("out_str1", " ");
-  status_.Go(ownRecord_);
-  const std::string recent = status_.GetString("out_str2", false);
-  WriteOwn("out_str2", std::string(kMonitorSlice, ' ') + (recent.size() > kMonitorSlice ? recent.substr(kMonitorSlice) : ""));
+  BlankMonitorTexts();
   jobPath_.clear();
   CloseJob();
 }
@@ -310,8 +351,15 @@ void Spooler::Release() {
   WriteOwn("work_file", " ");
 }
 
-bool Spooler::SendBytes(const std::string& bytes, bool jobLine) {
+// Sends the bytes one at a time; false when the printer stayed not ready past retrytime
+// (given up). *longestStallMs: the longest spell in which no byte went.
+bool Spooler::SendBytes(const std::string& bytes, bool jobLine, int64_t* longestStallMs) {
   printing::PrintClock& clock = printing::Clock();
+  int64_t stallFrom = -1, longest = 0;
+  const auto report = [&] {
+    if (stallFrom >= 0) longest = std::max(longest, clock.Millis() - stallFrom);
+    if (longestStallMs != nullptr) *longestStallMs = longest;
+  };
   for (size_t i = 0; i < bytes.size();) {
     const int second = printing::SecondOfDay(clock);
     if (notReady_ > 0) {
@@ -320,7 +368,10 @@ bool Spooler::SendBytes(const std::string& bytes, bool jobLine) {
       } else {
         ++notReady_;
         if (second < lastReady_ || second > lastReady_ + 100) lastReady_ = second;
-        if (second > lastReady_ + retry_) return false;
+        if (second > lastReady_ + retry_) {
+          report();
+          return false;
+        }
         clock.Sleep(1);
         continue;
       }
@@ -329,12 +380,17 @@ bool Spooler::SendBytes(const std::string& bytes, bool jobLine) {
       lastReady_ = second;
       Heartbeat(second);
     }
+    const int64_t before = clock.Millis();
     if (printing::SendOneByte(port_, bytes[i], clock)) {
       ++i;
+      report();
+      stallFrom = -1;
     } else {
       ++notReady_;
+      if (stallFrom < 0) stallFrom = before;
     }
   }
+  report();
   return true;
 }
 
@@ -350,13 +406,11 @@ void Spooler::PrintNextLine() {
     Log(Clock8(second) + " " + tail + " " + pass.header1 + pass.header2 + "\r\n");
   }
   if (pass.end_of_job) {
-    if (!pass.bytes.empty()) {
-      SendBytes(pass.bytes, false);
-      if (notReady_ > retry_) {
-        // The end sequence failed: the job counts as printed.
-        WriteOwn("out_str1", " ");
-      }
-    }
+    int64_t stalled = 0;
+    // The end sequence failed when the printer took no byte for longer than retrytime:
+    // the job counts as printed and leaves the monitor.
+    if (!pass.bytes.empty() && (!SendBytes(pass.bytes, false, &stalled) || stalled > retry_ * 1000LL))
+      BlankMonitorTexts();
     EndJob();
     return;
   }
@@ -369,6 +423,7 @@ void Spooler::Pass() {
   if (second < 5) {
     WriteOwn("old_line", "0");
     lastReady_ = second;
+    FollowDay();
     clock.Sleep(5000);
     return;
   }
@@ -409,7 +464,7 @@ void Spooler::Pass() {
       WriteOwn("work_file", " ");
     }
   }
-  if (idle_ != 0) SearchList(&backup_, true);
+  if (idle_ != 0 && clock.Millis() - startedMs_ >= kBackupSettleMs) SearchList(&backup_, true);
   lastOpened_.clear();
 }
 

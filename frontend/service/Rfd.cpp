@@ -78,38 +78,71 @@ void CRfd::LoadSkins() {
   }
 }
 
-void CRfd::ReloadMenuTables() {
-  struct Menu {
-    WatchedTable watch;
-    TableImage* image;
-    const char* file;
-    CMemDbf* cursor;
-  } menus[] = {
-      {watchFood, &images.food, "food.KUV", &food_},
-      {watchFoodfeel, &images.foodfeel, "foodfeel.KUV", &foodfeel_},
-      {watchFoodgrp, &images.foodgrp, "foodgrp.KUV", &foodgrp_},
-      {watchFoodname, &images.foodname, "foodname.KUV", &foodname_},
-      {watchFooddept, &images.fooddept, "fooddept.KUV", &fooddept_},
-      {watchFoodkind, &images.foodkind, "foodkind.KUV", &foodkind_},
-      {watchFooddisp, &images.fooddisp, "fooddisp.KUV", &fooddisp_},
-      {watchFoodtime, &images.foodtime, "foodtime.KUV", &foodtime_},
-      {watchFoodform, &images.foodform, "foodform.KUV", &foodform_},
-      {watchFoodterm, &images.foodterm, "foodterm.KUV", &foodterm_},
-      {watchNeed, &images.need, "need.KUV", &need_},
-      {watchNeedfeel, &images.needfeel, "needfeel.KUV", &needfeel_},
+struct CRfd::MenuTable {
+  WatchedTable watch;
+  TableImage* image;
+  const char* file;
+  CMemDbf CRfd::*cursor;
+  bool Used() const { return watch != watchFoodname || feature.oldsys.load() != 0; }
+};
+
+// foodname.KUV is read only with oldsys.
+const std::vector<CRfd::MenuTable>& CRfd::MenuTables() {
+  static const std::vector<MenuTable> menus = {
+      {watchFood, &images.food, "food.KUV", &CRfd::food_},
+      {watchFoodfeel, &images.foodfeel, "foodfeel.KUV", &CRfd::foodfeel_},
+      {watchFoodgrp, &images.foodgrp, "foodgrp.KUV", &CRfd::foodgrp_},
+      {watchFoodname, &images.foodname, "foodname.KUV", &CRfd::foodname_},
+      {watchFooddept, &images.fooddept, "fooddept.KUV", &CRfd::fooddept_},
+      {watchFoodkind, &images.foodkind, "foodkind.KUV", &CRfd::foodkind_},
+      {watchFooddisp, &images.fooddisp, "fooddisp.KUV", &CRfd::fooddisp_},
+      {watchFoodtime, &images.foodtime, "foodtime.KUV", &CRfd::foodtime_},
+      {watchFoodform, &images.foodform, "foodform.KUV", &CRfd::foodform_},
+      {watchFoodterm, &images.foodterm, "foodterm.KUV", &CRfd::foodterm_},
+      {watchNeed, &images.need, "need.KUV", &CRfd::need_},
+      {watchNeedfeel, &images.needfeel, "needfeel.KUV", &CRfd::needfeel_},
   };
-  for (const Menu& m : menus) {
-    if (m.watch == watchFoodname && feature.oldsys.load() == 0) continue;
+  return menus;
+}
+
+namespace {
+
+std::string TableFault(const char* file, int cause) { return std::string(file) + "\n" + CProc::GetFileErrorText(cause); }
+
+}  // namespace
+
+void CRfd::ReloadMenuTables() {
+  for (const MenuTable& m : MenuTables()) {
+    if (!m.Used()) continue;
     // The counter is taken before the file is read: a change announced meanwhile
     // raises it again and is read next time.
     if (TakeChange(m.watch) == 0) continue;
-    CProc::LoadFileImage(m.image, food_path + "\\" + m.file, 0);
-    if (m.cursor->IsAttached()) {
-      const int at = m.cursor->GetRecNo();
-      m.cursor->Attach(m.image);
-      m.cursor->Go(std::max(1, at));
+    // A failed reload keeps the image as it was and is said on the screen.
+    if (const int cause = CProc::LoadFileImage(m.image, food_path + "\\" + m.file, 1); cause != 0)
+      reload_fault_ = TableFault(m.file, cause);
+    else if (reload_fault_.rfind(std::string(m.file) + "\n", 0) == 0)
+      reload_fault_.clear();
+    CMemDbf& cursor = this->*m.cursor;
+    if (cursor.IsAttached()) {
+      const int at = cursor.GetRecNo();
+      cursor.Attach(m.image);
+      cursor.Go(std::max(1, at));
     }
   }
+}
+
+std::string CRfd::MenuFault() const {
+  if (!reload_fault_.empty()) return reload_fault_;
+  for (const MenuTable& m : MenuTables())
+    if (m.Used())
+      if (const int cause = m.image->Damage(); cause != 0) return TableFault(m.file, cause);
+  return "";
+}
+
+BOOL CRfd::DishNotOnMenu() {
+  const std::string fault = MenuFault();
+  if (!fault.empty()) proc.ShowMessage(fault);
+  return FALSE;
 }
 
 BOOL CRfd::OpenTables() {
@@ -177,6 +210,8 @@ BOOL CRfd::OnInitDialog() {
   renewal_period = freshtime.load();
   SetTimer(kSecondTimer, kSecondPeriod);
   SetTimer(kBurstTimer, kBurstPeriod);
+  // A damaged menu is said once the screen shows, not left as an empty grid.
+  if (!MenuFault().empty()) SetTimer(kMenuFaultTimer, 1);
   return TRUE;
 }
 
@@ -487,6 +522,11 @@ void CRfd::OnTimer(UINT_PTR id) {
   if (ended_) return;
   if (id == kBurstTimer) {
     BurstTick();
+    return;
+  }
+  if (id == kMenuFaultTimer) {
+    KillTimer(kMenuFaultTimer);
+    DishNotOnMenu();
     return;
   }
   if (id != kSecondTimer) return;

@@ -6,6 +6,7 @@
 // send commands hand the order to the kitchen and the bill.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/core/LineMoney.h"
 #include "common/core/Proc.h"
@@ -54,6 +55,7 @@ class CRfd : public CBitmapDialog {
   static constexpr int kPanelEdge = 180;  // x below: the order panel
   static constexpr UINT_PTR kSecondTimer = 1;
   static constexpr UINT_PTR kBurstTimer = 2;
+  static constexpr UINT_PTR kMenuFaultTimer = 3;
   // Skin slots of order-list rows: unsent, sent, sent set or group line.
   static constexpr int kRowUnsent = 31;
   static constexpr int kRowSent = 33;
@@ -147,7 +149,15 @@ class CRfd : public CBitmapDialog {
   // ---- frame (Rfd.cpp) ----
   void CreateFonts();
   void LoadSkins();
+  struct MenuTable;
+  // The menu tables the screen reads, each with its cursor.
+  static const std::vector<MenuTable>& MenuTables();
   void ReloadMenuTables();
+  // The first menu table that failed to load or is damaged: its file and the file-error
+  // text ("" when every one is whole).
+  std::string MenuFault() const;
+  // A keyed dish that is not on the menu: FALSE, after the menu's fault when it has one.
+  BOOL DishNotOnMenu();
   void FillGrid();
   void FillTabs();
   bool SkinUsable(int slot) const;
@@ -221,6 +231,7 @@ class CRfd : public CBitmapDialog {
   int idle_ = 0;
   std::string typed_;
   std::string status_;
+  std::string reload_fault_;  // the last menu reload that failed
   std::string food_field_ = "food_namc", feel_field_ = "feel_namc", need_field_ = "need_namc";
   std::string caption_field_ = "soft_namc";
   int mode_ = 5;

@@ -79,17 +79,17 @@ BOOL CRfd::OrderByNumber(const std::string& foodNo) {
   const std::string number = fieldtext::Trim(foodNo);
   std::string name;
   if (feature.oldsys.load() != 0) {
-    if (foodname_.GetCount() == 0 || foodname_.LocateFirst("food_no", '=', number) != 0) return FALSE;
+    if (foodname_.GetCount() == 0 || foodname_.LocateFirst("food_no", '=', number) != 0) return DishNotOnMenu();
     food_.Go(foodname_.GetInt("no"));
     if (!rooms::OnRecord(food_) || food_.GetString("food_no") != number) {
-      if (food_.GetCount() == 0 || food_.LocateFirst("food_no", '=', number) != 0) return FALSE;
+      if (food_.GetCount() == 0 || food_.LocateFirst("food_no", '=', number) != 0) return DishNotOnMenu();
       // The two tables keep each other's record number; both are put right.
       foodname_.SetInt("no", food_.GetRecNo());
       food_.SetInt("no", foodname_.GetRecNo());
     }
     name = foodname_.GetString(food_field_);
   } else {
-    if (food_.GetCount() == 0 || food_.LocateFirst("food_no", '=', number) != 0) return FALSE;
+    if (food_.GetCount() == 0 || food_.LocateFirst("food_no", '=', number) != 0) return DishNotOnMenu();
     name = food_.GetString(food_field_);
   }
   proc.messages = foodnostr.Get() + number + "\n" + foodnamestr.Get() + name + "\n";

@@ -93,8 +93,9 @@ BOOL CRms::LoadLayout() {
   gapx_ = value("gapx");
   gapy_ = value("gapy");
   // A press is placed by dividing by the strides: one that is not positive would stop
-  // the station at the first touch, so such a layout is refused for a usable one.
-  if (width_ + gapx_ <= 0 || hight_ + gapy_ <= 0) {
+  // the station at the first touch, and a tile without width or height is never seen,
+  // so such a layout is refused for a usable one.
+  if (width_ <= 0 || hight_ <= 0 || width_ + gapx_ <= 0 || hight_ + gapy_ <= 0) {
     AfxMessageBox("台位图的格子尺寸不对(宽度或高度加间隔不大于0), 改用缺省尺寸!");
     width_ = kDefaultWidth;
     hight_ = kDefaultHight;
@@ -434,6 +435,8 @@ BOOL CRms::OnInitDialog() {
   refresh_period = 1;
   renewal_period = 300;
   refresh_ticks_ = 1;
+  // A paid table that a station stopped on the way left settled is freed as the map opens.
+  if (proc.FinishHandOvers(false) > 0) refresh_tick = 1;
   RefreshRooms();
   idle_seconds_ = 0;
   busy_ = false;

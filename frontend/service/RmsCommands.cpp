@@ -344,6 +344,8 @@ bool CRms::ClaimRoom(const std::string& room) {
   LastErrorCode() = 0;
   const int claimed = proc.LockRoom(room);
   if (claimed == 0) return true;
+  // An unfinished split or transfer has been told already.
+  if (claimed == 5) return false;
   // A room another station holds shows its holder; a claim that failed on a file (a
   // folder, the lock file, the holder mark) shows the file-error text instead.
   if (claimed == 2 || LastErrorCode() == 0) {

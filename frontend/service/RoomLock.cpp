@@ -7,6 +7,7 @@
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "common/core/RoomFiles.h"
+#include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
@@ -77,8 +78,14 @@ int CProc::LockRoom(const std::string& roomIn) {
   }
   // A settlement left unfinished in this room is finished before anyone works on it.
   FinishSettlement(room);
-  // So is a split that moved portions into or out of it.
-  FinishSplit(room);
+  // So is a split or a transfer that moved lines into or out of it; until it is, the
+  // room is not workable (the operator has been told which room holds it).
+  if (FinishSplit(room) != 0 || transfer::FinishTransfers(*this, room) != 0) {
+    UnlockRoom();
+    return 5;
+  }
+  // And a hand-over at a cash point; a room whose bill is paid in full is freed.
+  FinishHandOver(room);
   return 0;
 }
 

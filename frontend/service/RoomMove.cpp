@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/core/Globals.h"
+#include "common/core/Proc.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
@@ -108,6 +109,31 @@ bool TakeBack(CDbf& table, uint32_t before) {
     all = false;
   }
   return all;
+}
+
+std::string OwnBillRecord(CProc& proc, CMemFile& billCopy, CDbf& readroom, bool ownGuests) {
+  CMemDbf record;
+  record.Attach(&billCopy);
+  record.GoTop();
+  if (record.IsEof()) return "";
+  const std::string number = fieldtext::Trim(readroom.GetString("room_no", false));
+  const std::string name = readroom.GetString("room_namc");
+  const std::string style = readroom.GetString("style_no", false);
+  // The service charge follows the room's type; the current room keeps its own.
+  const std::string currentStyle = cur_style_no.Get();
+  cur_style_no.Set(style);
+  proc.LoadServiceCharge();
+  record.SetString("room_no", number);
+  record.SetString("room_name", name.empty() ? number : name);
+  record.SetInt("charge", proc.cover);
+  record.SetInt("chargerate", proc.cover_rate);
+  record.SetString("bill_mode", "0");
+  record.SetString("floor_no", readroom.GetString("floor_no", false));
+  record.SetString("style_no", style);
+  if (ownGuests) record.SetInt("poll", readroom.GetInt("poll"));
+  cur_style_no.Set(currentStyle);
+  proc.LoadServiceCharge();
+  return record.ReadRecords(1);
 }
 
 void RoomClaim::Release() {

@@ -1,10 +1,8 @@
-// The table service screens as the main menu opens them; the bookings answer with the
-// not-installed prompt until they are built.
+// The table service screens as the main menu opens them.
 #include "frontend/service/ScreenEntry.h"
 
 #include "frontend/service/Rfd.h"
 #include "frontend/service/Rms.h"
-#include "frontend/shell/NotInstalled.h"
 
 BOOL RunTableMap(CWnd* parent) {
   CRms map(parent);

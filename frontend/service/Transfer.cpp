@@ -1,8 +1,4 @@
 // Table transfer: the open table with its lines moves to another room.
-#include <algorithm>
-#include <cstdio>
-#include <map>
-#include <set>
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
@@ -12,6 +8,7 @@
 #include "frontend/core/Session.h"
 #include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
+#include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -23,16 +20,22 @@ std::atomic<int> cur_guests{0};
 
 namespace {
 
-void Append(CDbf& table, const Records& r) {
-  if (r.count > 0) table.AppendRecords(r.bytes, r.count);
+// Takes back every line moved into the four target tables; the first failure's cause
+// stays in the last-error code. false when a line could not be taken back.
+bool TakeBackAll(transfer::TargetFiles& f, const uint32_t (&before)[4]) {
+  const int cause = LastErrorCode();
+  CDbf* const tables[] = {&f.bill, &f.food, &f.feel, &f.pay};
+  bool all = true;
+  for (int i = 0; i < 4; ++i) all = TakeBack(*tables[i], before[i]) && all;
+  LastErrorCode() = cause;
+  return all;
 }
 
-// Takes back every line moved into the four target tables; the first failure's cause
-// stays in the last-error code.
-void TakeBackAll(CDbf* const (&tables)[4], const uint32_t (&before)[4]) {
-  const int cause = LastErrorCode();
-  for (int i = 0; i < 4; ++i) TakeBack(*tables[i], before[i]);
-  LastErrorCode() = cause;
+// Puts a room's status and amount back as they were; false when a write failed.
+bool PutBack(CDbf& readroom, const std::string& room, int status, const std::string& amount) {
+  if (!FindRoom(readroom, room)) return false;
+  if (readroom.GetInt("status") == status && readroom.GetString("bill_amt", false) == amount) return true;
+  return readroom.SetString("bill_amt", amount) && readroom.SetInt("status", status);
 }
 
 }  // namespace
@@ -45,9 +48,10 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
 
   RoomClaim claim;
   if (int r = ClaimRoom(target, &claim); r != 0) return r;
-  // A split left half done into or out of the target is finished before a table moves
-  // in, so its moved line never meets a moved line of the same key; the operator is told.
-  if (proc.FinishSplit(target) != 0) return 8;
+  // A split or transfer left half done into or out of the target is finished before a
+  // table moves in, so its moved lines never meet moved lines of the same key; the
+  // operator is told.
+  if (proc.FinishSplit(target) != 0 || transfer::FinishTransfers(proc, target) != 0) return 8;
 
   CDbf readroom;
   int cause = readroom.Open(run_path + "\\readroom.KUV");
@@ -60,24 +64,20 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
     return 7;
   }
   const int status = readroom.GetInt("status");
+  const std::string targetAmount = readroom.GetString("bill_amt", false);
   const std::string targetStyle = readroom.GetString("style_no", false);
-  const std::string targetFloor = readroom.GetString("floor_no", false);
   std::string targetNamc = readroom.GetString("room_namc");
   std::string targetName = readroom.GetString("room_name");
   if (status > 4) return 5;
-  const bool freeTarget = status < 3;
-  if (freeTarget && proc.CreateRoomFiles(target) != 0) return 6;
+  transfer::Journal j;
+  j.source = source;
+  j.target = target;
+  j.freeTarget = status < 3;
+  if (j.freeTarget && proc.CreateRoomFiles(target) != 0) return 6;
 
   // Every target file is open before the first line moves, so a failure moves nothing.
-  CDbf bill, food, feel, pay;
-  if ((freeTarget && bill.Open(RoomFile("bill", target)) != 0) ||
-      food.Open(RoomFile("food", target)) != 0 || feel.Open(RoomFile("feel", target)) != 0 ||
-      pay.Open(RoomFile("pay", target)) != 0)
-    return 6;
-
-  const std::string sourceStyle = cur_style_no.Get();
-  cur_style_no.Set(targetStyle);
-  proc.LoadServiceCharge();
+  transfer::TargetFiles tf;
+  if (!transfer::OpenTarget(target, &tf).empty()) return 6;
 
   // The source's lines, worked on in copies: the current-room images stay the
   // source's until the target is loaded.
@@ -85,71 +85,62 @@ int MoveTableTo(CProc& proc, const std::string& targetIn, std::string* sourceNam
   std::unique_ptr<CMemFile> foodCopy = images.cur_food.Copy();
   std::unique_ptr<CMemFile> feelCopy = images.cur_feel.Copy();
   std::unique_ptr<CMemFile> payCopy = images.cur_pay.Copy();
-  const uint32_t before[] = {bill.IsOpen() ? bill.RecordCount() : 0, food.RecordCount(), feel.RecordCount(),
-                             pay.RecordCount()};
-  CDbf* const tables[] = {&bill, &food, &feel, &pay};
-  try {
-    if (freeTarget) {
-      CMemDbf record;
-      record.Attach(billCopy.get());
-      record.GoTop();
-      if (!record.IsEof()) {
-        record.SetString("room_no", target);
-        record.SetString("room_name", targetNamc);
-        record.SetInt("charge", proc.cover);
-        record.SetInt("chargerate", proc.cover_rate);
-        record.SetString("bill_mode", "0");
-        record.SetString("floor_no", targetFloor);
-        record.SetString("style_no", targetStyle);
-        std::string line(static_cast<size_t>(record.GetRecordLength()), ' ');
-        record.ReadRecord(line.data());
-        bill.AppendRecords(line, 1);
-      }
-    } else {
-      Rekey(*foodCopy, *feelCopy, KeysIn(food));
+  CDbf* const tables[] = {&tf.bill, &tf.food, &tf.feel, &tf.pay};
+  for (int i = 0; i < 4; ++i) {
+    tables[i]->ReadCount();
+    j.before[i] = tables[i]->RecordCount();
+  }
+  if (j.freeTarget) j.bill = OwnBillRecord(proc, *billCopy, readroom, false);
+  else Rekey(*foodCopy, *feelCopy, KeysIn(tf.food));
+  j.food = RecordsOf(*foodCopy);
+  j.feel = RecordsOf(*feelCopy);
+  j.pay = RecordsOf(*payCopy);
+  const int sourceStatus = FindRoom(readroom, source) ? readroom.GetInt("status") : 3;
+  const std::string sourceAmount = readroom.GetString("bill_amt", false);
+  readroom.Close();
+  if (!transfer::WriteJournal(j)) return 6;
+
+  // Takes the target's part back; the journal, set back to the target's steps first,
+  // goes only once all of it is back, so a kill meanwhile leaves a transfer to finish.
+  auto takeBack = [&] {
+    const int failure = LastErrorCode();
+    bool back = true;
+    if (j.state == transfer::Journal::kSource) {
+      j.state = transfer::Journal::kTarget;
+      back = transfer::WriteJournal(j);
     }
-    Append(food, RecordsOf(*foodCopy));
-    Append(feel, RecordsOf(*feelCopy));
-    Append(pay, RecordsOf(*payCopy));
-  } catch (const CFileException& e) {
-    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
-    cur_style_no.Set(sourceStyle);
-    TakeBackAll(tables, before);
+    if (back && TakeBackAll(tf, j.before)) transfer::RemoveJournal(j);
+    LastErrorCode() = failure;
+  };
+  if (!transfer::TargetSteps(j, tf).empty()) {
+    takeBack();
     return 6;
   }
-
-  // Statuses in one pass: the target open, then the source free. A write that does not
-  // happen puts back the statuses already written and takes back the moved lines, so the
-  // map never shows the table in two rooms, or in none.
-  bool written = FindRoom(readroom, target) && readroom.SetInt("status", 3);
-  if (written && FindRoom(readroom, source)) {
-    const std::string amount = readroom.GetString("bill_amt", false);
-    const int sourceStatus = readroom.GetInt("status");
-    if (!readroom.SetString("bill_amt", " ") || !readroom.SetInt("status", 1)) {
-      written = false;
-      const int cause = FailureCause();
-      readroom.SetString("bill_amt", amount);
-      readroom.SetInt("status", sourceStatus);
-      LastErrorCode() = cause;
-    }
+  j.state = transfer::Journal::kSource;
+  if (!transfer::WriteJournal(j)) {
+    takeBack();
+    return 6;
   }
-  if (!written) {
-    const int cause = FailureCause();
-    if (FindRoom(readroom, target)) readroom.SetInt("status", status);
-    readroom.Close();
-    cur_style_no.Set(sourceStyle);
-    LastErrorCode() = cause;
-    TakeBackAll(tables, before);
+  // Statuses in one pass: the target open, then the source free. A write that does not
+  // happen puts back the statuses and takes back the moved lines, so the map never shows
+  // the table in two rooms, or in none; one that cannot be put back leaves the journal
+  // for the next claim to finish.
+  if (!transfer::StatusSteps(j).empty()) {
+    const int failure = FailureCause();
+    CDbf rows;
+    if (rows.Open(run_path + "\\readroom.KUV") == 0 && PutBack(rows, source, sourceStatus, sourceAmount) &&
+        PutBack(rows, target, status, targetAmount))
+      takeBack();
+    LastErrorCode() = failure;
     return 7;
   }
-  readroom.Close();
-  bill.Close();
-  food.Close();
-  feel.Close();
-  pay.Close();
+  transfer::RemoveJournal(j);
+  for (CDbf* t : tables) t->Close();
 
   // Release the source's hold; the target's lock file, already held, becomes this
   // station's room lock and its hold file goes to the table-lock thread.
+  cur_style_no.Set(targetStyle);
+  proc.LoadServiceCharge();
   hold_request.store(0);
   WaitHoldReleased();
   claim.hold.Close();

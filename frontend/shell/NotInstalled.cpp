@@ -7,8 +7,3 @@ std::string NotInstalledText(const std::string& nameFirst, const std::string& na
   if (lang_flag.load() != 0) return nameSecond + "\nThis function is not installed yet.";
   return nameFirst + "\n此功能尚未安装.";
 }
-
-void ShowNotInstalled(const std::string& nameFirst, const std::string& nameSecond) {
-  CProc proc;
-  proc.ShowMessage(NotInstalledText(nameFirst, nameSecond));
-}

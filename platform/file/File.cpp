@@ -89,6 +89,7 @@ int CauseFromSysError(int sysError) {
     case sysOk: return causeNone;
     case sysFileNotFound: return causeFileNotFound;
     case sysPathNotFound: return causeBadPath;
+    case sysInvalidHandle: return causeInvalidFile;
     case sysTooManyOpenFiles: return causeTooManyOpenFiles;
     case sysAccessDenied:
     case sysFileExists:

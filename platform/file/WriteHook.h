@@ -5,6 +5,9 @@
 // with a chosen system error, and then checks what the next opener finds.
 // tests/support/Process.h has RunKilledAt and CountWrites, which fork such a station.
 // Memory files (table images) are not counted: they never reach the disk.
+// A started program is armed by its environment: KUV_WRITE_KILL_AT=n kills it just
+// before change n; KUV_WRITE_COUNT_FILE=path has it keep its count there, written at
+// each change (so also when it is killed or ends without exit handlers).
 #include <cstdint>
 
 namespace writehook {

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sstream>
 
 namespace {
@@ -23,13 +25,26 @@ std::string LowerAscii(std::string s) {
   return s;
 }
 
-bool ReadFile(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  *text = ss.str();
-  return true;
+// 0, or the errno of the failed read.
+int ReadFile(const std::string& path, std::string* text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  *text = std::move(out);
+  return 0;
 }
 
 std::once_flag g_once;
@@ -68,39 +83,43 @@ StationConfig& StationConfig::Get() {
   if (!c.loaded_) {
     std::string path = DefaultPath();
     std::string text;
-    if (ReadFile(path, &text)) {
-      c.values_ = Parse(text);
-      c.source_ = path;
-    } else {
-      c.values_.clear();
-      c.source_.clear();
-    }
+    c.readError_ = ReadFile(path, &text);
+    c.values_ = c.readError_ == 0 ? Parse(text) : Map();
+    c.source_ = c.readError_ == 0 ? path : std::string();
+    c.tried_ = path;
     c.loaded_ = true;
   }
   return c;
 }
 
-void StationConfig::Replace(Map values, std::string source) {
+void StationConfig::Replace(Map values, std::string source, std::string tried, int error) {
   std::lock_guard<std::mutex> lock(mutex_);
   values_ = std::move(values);
   source_ = std::move(source);
+  tried_ = std::move(tried);
+  readError_ = error;
   loaded_ = true;
 }
 
 bool StationConfig::Load(const std::string& path) {
   std::string text;
-  bool ok = ReadFile(path, &text);
-  Get().Replace(ok ? Parse(text) : Map(), ok ? path : std::string());
+  const int error = ReadFile(path, &text);
+  const bool ok = error == 0;
+  Get().Replace(ok ? Parse(text) : Map(), ok ? path : std::string(), path, error);
   return ok;
 }
 
-void StationConfig::LoadText(const std::string& text) { Get().Replace(Parse(text), std::string()); }
+void StationConfig::LoadText(const std::string& text) {
+  Get().Replace(Parse(text), std::string(), std::string(), 0);
+}
 
 void StationConfig::Reset() {
   StationConfig& c = Get();
   std::lock_guard<std::mutex> lock(c.mutex_);
   c.values_.clear();
   c.source_.clear();
+  c.tried_.clear();
+  c.readError_ = 0;
   c.loaded_ = false;
 }
 
@@ -143,4 +162,14 @@ void StationConfig::Set(const std::string& key, const std::string& value) {
 std::string StationConfig::SourcePath() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return source_;
+}
+
+std::string StationConfig::TriedPath() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tried_;
+}
+
+int StationConfig::ReadError() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return readError_;
 }

@@ -37,16 +37,22 @@ class StationConfig {
   void Set(const std::string& key, const std::string& value);
   // The path the configuration was read from ("" when built from text or missing).
   std::string SourcePath() const;
+  // The file the last load tried and the errno of its failed read (0 when it was read
+  // or the configuration came from text): a station that cannot read its file says so.
+  std::string TriedPath() const;
+  int ReadError() const;
 
  private:
   using Map = std::map<std::string, std::string>;
   static std::string NormKey(const std::string& key);
   static Map Parse(const std::string& text);
-  void Replace(Map values, std::string source);
+  void Replace(Map values, std::string source, std::string tried, int error);
 
   mutable std::mutex mutex_;
   Map values_;
   std::string source_;
+  std::string tried_;
+  int readError_ = 0;
   bool loaded_ = false;
   friend struct StationConfigAccess;
 };

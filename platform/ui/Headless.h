@@ -65,7 +65,8 @@ namespace ui::headless {
 //   wait MS         the clock advances; timers fire on the way
 //   shot FILE.png   the screen as composed at that point
 // false, with "file:line: reason" in *error, at the first line it cannot read; nothing
-// is queued then.
-bool QueueScriptFile(const std::string& path, std::string* error);
+// is queued then. With progress, each shot line and every tenth line of the file is
+// printed on standard output ("script: file:line: text") as it is played.
+bool QueueScriptFile(const std::string& path, std::string* error, bool progress = false);
 
 }  // namespace ui::headless

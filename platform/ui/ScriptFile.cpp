@@ -9,6 +9,8 @@
 #include "platform/system/Sleep.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Wnd.h"
 
 namespace ui::headless {
 namespace {
@@ -58,7 +60,7 @@ std::string Rest(const std::string& line, size_t from) {
 
 }  // namespace
 
-bool QueueScriptFile(const std::string& path, std::string* error) {
+bool QueueScriptFile(const std::string& path, std::string* error, bool progress) {
   std::ifstream file(path);
   if (!file) {
     *error = path + ": cannot be read";
@@ -80,9 +82,23 @@ bool QueueScriptFile(const std::string& path, std::string* error) {
     const std::string arg = space == std::string::npos ? std::string() : Rest(text, space);
     std::istringstream in(arg);
     int x = 0, y = 0;
+    // A person playing a long script sees where it is: each picture and every tenth line.
+    if (progress && (word == "shot" || number % 10 == 0)) {
+      const std::string said = path + ":" + std::to_string(number) + ": " + text;
+      actions.push_back([said] {
+        Call([said] {
+          std::printf("script: %s\n", said.c_str());
+          std::fflush(stdout);
+        });
+      });
+    }
     if (word == "click" || word == "rclick" || word == "press" || word == "release") {
       std::string extra;
       if (!ReadInt(in, &x) || !ReadInt(in, &y) || (in >> extra)) return fail(word + " takes two numbers X Y");
+      // A point off the screen reaches no window: the script would go on as if it had.
+      if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
+        return fail(word + " " + std::to_string(x) + " " + std::to_string(y) + " lies outside the " +
+                    std::to_string(kScreenWidth) + " by " + std::to_string(kScreenHeight) + " screen");
       if (word == "click") actions.push_back([=] { Click(x, y); });
       else if (word == "rclick") actions.push_back([=] { RightClick(x, y); });
       else if (word == "press") actions.push_back([=] { MouseDown(x, y); });
@@ -110,6 +126,9 @@ bool QueueScriptFile(const std::string& path, std::string* error) {
       });
     } else if (word == "type") {
       if (arg.empty()) return fail("type needs a text");
+      // Text that is not UTF-8, or that GBK cannot hold, would be dropped unseen.
+      std::string gbk;
+      if (!TypedTextToGbk(arg, &gbk)) return fail("type needs UTF-8 text that GBK can hold");
       actions.push_back([=] { Type(arg); });
     } else if (word == "wait") {
       std::string extra;

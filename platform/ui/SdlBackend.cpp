@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform/system/StationConfig.h"
 #include "platform/ui/KeyMap.h"
@@ -23,6 +24,13 @@ class SdlBackend : public Backend {
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = SDL_GetError();
+      return false;
+    }
+    // SDL's last resorts draw into memory: nobody would see the window nor answer it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+      *error = "the video driver " + driver + " shows nothing";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
     const StationConfig& conf = StationConfig::Get();

@@ -22,5 +22,5 @@ int main() {
   // running destructors under their feet.
   std::fflush(nullptr);
   const CKUVApp::Outcome outcome = theApp.outcome();
-  std::_Exit(outcome == CKUVApp::tablesFailed ? 1 : outcome == CKUVApp::scriptFailed ? 2 : 0);
+  std::_Exit(outcome == CKUVApp::tablesFailed || outcome == CKUVApp::setupFailed ? 1 : outcome == CKUVApp::scriptFailed ? 2 : 0);
 }

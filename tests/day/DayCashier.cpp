@@ -75,8 +75,8 @@ std::string PayBillsScript(const std::vector<Payment>& payments) {
     // 查单 by number, 付款, then the method's key on the payment page.
     s << "key 8\nwait 300\n" << Keys(p.billNo) << "key 1\nsleep 200\n";
     switch (p.method) {
-      case Method::Cash:
-        s << "key 1\nwait 500\nkey Return\nwait 500\n";
+      case Method::Cash:  // the amount due in whole units, rounded up: one cash line covers it
+        s << "key 1\nwait 500\n" << Keys(std::to_string((p.due + 99) / 100));
         break;
       case Method::CashWithChange:  // the next hundred handed over
         s << "key 1\nwait 500\n" << Keys(std::to_string(p.due / 10000 * 100 + 100));

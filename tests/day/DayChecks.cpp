@@ -511,16 +511,18 @@ LogRecords DayLogRecords(const std::string& folder) {
   return out;
 }
 
-void CheckHistory(const LogRecords& before, const std::string& root, Tally* t) {
+void CheckHistory(const LogRecords& before, const std::string& root, const std::string& date, Tally* t,
+                  const std::string& extraRoom) {
   std::vector<fs::path> folders;
   for (const auto& f : fs::recursive_directory_iterator(root + "/zovur/history"))
-    if (f.path().filename() == "bill_log.KUV") folders.push_back(f.path().parent_path());
+    if (f.path().filename() == "bill_log.KUV" && f.path().parent_path().string().find(date) != std::string::npos)
+      folders.push_back(f.path().parent_path());
   if (folders.size() != 1) {
-    t->Fail(std::to_string(folders.size()) + " history folders of the day");
+    t->Fail(std::to_string(folders.size()) + " history folders of " + date);
     return;
   }
   const LogRecords kept = DayLogRecords(folders[0].string()), left = DayLogRecords(root + "/zovur/day");
-  size_t records = 0, once = 0, emptied = 0;
+  size_t records = 0, once = 0, emptied = 0, extras = 0;
   for (const auto& [name, wanted] : before) {
     const std::multiset<std::string>& got = kept.at(name);
     records += wanted.size();
@@ -530,14 +532,37 @@ void CheckHistory(const LogRecords& before, const std::string& root, Tally* t) {
       else if (n < w) ++t->lost;
       else ++t->doubled;
     }
-    if (got.size() != wanted.size())
-      t->Fail(name + " in history: " + std::to_string(got.size()) + " records, " + std::to_string(wanted.size()) + " in the day");
+    // Beyond the day's records only those settled while the close ran, each once.
+    for (const std::string& r : got)
+      if (wanted.count(r) == 0) {
+        if (!extraRoom.empty() && r.find(extraRoom) != std::string::npos) ++extras;
+        else t->Fail(name + " in history holds a record the day did not");
+      }
     if (left.at(name).empty()) ++emptied;
     else t->Fail(name + " still holds " + std::to_string(left.at(name).size()) + " records after the close");
   }
   t->checked += static_cast<int>(records);
-  std::printf("day: history: %s holds %zu of %zu day-log records once, %zu of %zu day logs emptied\n",
-              folders[0].lexically_relative(root).string().c_str(), once, records, emptied, before.size());
+  std::printf("day: history: %s holds %zu of %zu day-log records once (and %zu settled during the close), %zu of %zu "
+              "day logs emptied\n",
+              folders[0].lexically_relative(root).string().c_str(), once, records, extras, emptied, before.size());
+}
+
+void CheckBillNumbers(const std::string& folder, Tally* t) {
+  CDbf bills;
+  if (bills.Open(folder + "\\bill_log.KUV") != 0) return t->Fail("cannot open " + folder + "\\bill_log.KUV");
+  std::map<std::string, int> seen;
+  int twice = 0, n = 0;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1)) {
+    ++n;
+    const std::string no = bills.GetString("bill_no");
+    if (++seen[no] == 2) {
+      ++twice;
+      ++t->doubled;
+      t->Fail(folder + ": bill " + no + " twice");
+    }
+  }
+  t->checked += n;
+  std::printf("day: bill numbers: %s, %d bills, %d numbers given twice\n", folder.c_str(), n, twice);
 }
 
 }  // namespace day

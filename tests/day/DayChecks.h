@@ -46,9 +46,14 @@ int CheckVoids(Tally* t);
 // The raw records of the five day logs in folder (a local path), by log name.
 using LogRecords = std::map<std::string, std::multiset<std::string>>;
 LogRecords DayLogRecords(const std::string& folder);
-// After the close: the day's history folder holds every record the day logs held before
-// (records, once each), and the day logs are empty.
-void CheckHistory(const LogRecords& before, const std::string& root, Tally* t);
+// After the close: the history folder of date ("2024/06/01") holds every record the day
+// logs held before (records, once each), beyond them only records naming extraRoom (a
+// table settled while the close ran), and the day logs are empty.
+void CheckHistory(const LogRecords& before, const std::string& root, const std::string& date, Tally* t,
+                  const std::string& extraRoom = "");
+// No bill number twice in the bill_log.KUV of folder (a Windows path: the day folder or a
+// history folder).
+void CheckBillNumbers(const std::string& folder, Tally* t);
 // Each bill of the tables paid by exactly one payment line in pay_log.KUV whose money is
 // the bill's sum.
 void CheckPaidOnce(const std::vector<std::string>& rooms, Tally* t);

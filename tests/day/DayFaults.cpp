@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "storage/Dbf.h"
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
+#include "tests/support/TempDir.h"
 
 namespace day {
 namespace {
@@ -89,9 +91,11 @@ std::string PayScript(const TableFiles& f) {
   std::ostringstream s;
   s << "# bill " << f.billNo << " paid\nwait 1000\nclick 110 183\nwait 500\n";
   // 请登录 with the cashier's card, 收银, the bill's row, 付款 and 人民币 with the amount
-  // due, then the key at the bottom right that hands the payment over.
+  // due in whole units, rounded up (one cash line covers it), then the key at the bottom
+  // right that hands the payment over.
   s << "click 690 108\nwait 500\nkeys ;9000000002?\nkey Return\nwait 1000\nclick 638 452\nwait 1000\n";
-  s << "click 300 " << 73 + 45 * (f.billRow - 1) << "\nwait 300\nkey 1\nsleep 200\nkey 1\nwait 500\nkey Return\nwait 500\n";
+  s << "click 300 " << 73 + 45 * (f.billRow - 1) << "\nwait 300\nkey 1\nsleep 200\nkey 1\nwait 500\nkeys "
+    << (f.billSum + 99) / 100 << "\nkey Return\nwait 500\n";
   s << "click 751 520\nwait 1000\nsleep 1000\n";
   return s.str();
 }
@@ -126,70 +130,80 @@ int RoomStatus(const std::string& room) {
 // and killed at random (seeded) while it runs.
 class Actions {
  public:
-  Actions(DayRig& rig, std::mt19937& random, FaultCount& c, std::map<std::string, pid_t>& spoolers)
-      : rig_(rig), random_(random), c_(c), spoolers_(spoolers) {}
+  Actions(DayRig& rig, std::mt19937& random, DayWrites& writes, FaultCount& c, std::map<std::string, pid_t>& spoolers)
+      : rig_(rig), random_(random), writes_(writes), c_(c), spoolers_(spoolers) {}
 
   void Fail(const std::string& what) {
     c_.failures.push_back(what);
     std::printf("day: FAILED %s\n", what.c_str());
   }
 
-  // The screens, a spooler or nothing killed within span ms of the start.
+  // A table's action: its screens killed before one of their writes, a spooler killed
+  // within span ms of the start, or nothing. Each kind of action is killed at least once
+  // a day once it is counted.
   void Act(const std::string& room, const std::string& station, const std::string& name, const std::string& script,
            int span) {
-    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
     const unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
-    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
-    if (fault < 3) {
-      Pause(after);
+    if (fault < 2 || (writes_.Count(name) > 0 && killed_.count(name) == 0))
+      return ActKilled(station, name + " table " + room, name, script);
+    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
+    if (fault == 2) {
+      Pause(static_cast<int>(random_() % static_cast<unsigned>(span)));
       ++c_.kills;
-      if (fault < 2) {
-        kill(pid, SIGKILL);
-        ++c_.screens;
-        std::printf("day: kill %d: screens of station %s after %d ms of %s table %s\n", c_.kills, station.c_str(),
-                    after, name.c_str(), room.c_str());
-      } else {
-        const std::string victim = random_() % 2 == 0 ? "0001" : "0002";
-        kill(spoolers_[victim], SIGKILL);
-        DayRig::Wait(spoolers_[victim], 10000);
-        spoolers_[victim] = rig_.StartSpoolers(victim);
-        std::printf("day: kill %d: spooler of station %s after %d ms of %s table %s\n", c_.kills, victim.c_str(),
-                    after, name.c_str(), room.c_str());
-      }
+      const std::string victim = random_() % 2 == 0 ? "0001" : "0002";
+      kill(spoolers_[victim], SIGKILL);
+      DayRig::Wait(spoolers_[victim], 10000);
+      spoolers_[victim] = rig_.StartSpoolers(victim);
+      std::printf("day: kill %d: spooler of station %s during %s table %s\n", c_.kills, victim.c_str(), name.c_str(),
+                  room.c_str());
     }
     Finish(pid, name + " table " + room);
   }
 
-  // The screens killed within span ms of the action's first change to the shop's files
-  // (its writes follow within a few tens of ms, at a pace no fixed delay from the start
-  // would meet on a loaded machine).
-  void ActKilled(const std::string& station, const std::string& name, const std::string& script, int span) {
-    const int after = static_cast<int>(random_() % static_cast<unsigned>(span));
-    const std::map<std::string, std::string> before = Stamps();
-    const pid_t pid = rig_.StartStation(station, script, name + "-" + std::to_string(++runs_));
-    int waited = 0;
-    for (; waited < 30000 && Stamps() == before && waitpid(pid, nullptr, WNOHANG) == 0; ++waited) Pause(1);
-    if (Stamps() == before) {
-      Fail(name + " wrote nothing");
-      kill(pid, SIGKILL);
-    } else {
-      Pause(after);
-      kill(pid, SIGKILL);
+  // The screens run the action once, killed just before a change drawn from all the
+  // changes a run of this kind makes; while the kind is not counted yet, the run is
+  // left to its end and counted.
+  void ActKilled(const std::string& station, const std::string& name, const std::string& kind,
+                 const std::string& script) {
+    const std::string tag = "w" + std::to_string(++runs_);
+    const std::string countFile = rig_.root() + "/writes-" + tag + ".txt";
+    std::vector<std::string> env = {"KUV_WRITE_COUNT_FILE=" + countFile};
+    const uint64_t total = writes_.Count(kind), at = writes_.Draw(kind, random_);
+    if (at > 0) env.push_back("KUV_WRITE_KILL_AT=" + std::to_string(at));
+    const pid_t pid = rig_.StartStation(station, script, tag, env);
+    const int rc = DayRig::Wait(pid, 120000);
+    if (at > 0 && rc == 128 + SIGKILL) {
       ++c_.kills;
       ++c_.screens;
-      std::printf("day: kill %d: screens of station %s %d ms after the first write of %s\n", c_.kills,
-                  station.c_str(), after, name.c_str());
+      killed_.insert(kind);
+      writes_.Hit(kind, at);
+      std::printf("day: kill %d: screens of station %s before write %llu of %llu of %s [%s]\n", c_.kills,
+                  station.c_str(), static_cast<unsigned long long>(at), static_cast<unsigned long long>(total),
+                  name.c_str(), kind.c_str());
+      return;
     }
-    Finish(pid, name);
+    if (rc != 0) return Fail(name + " ended with " + std::to_string(rc) + " [" + kind + "]");
+    const uint64_t made = std::strtoull(ReadTextFile(countFile).c_str(), nullptr, 10);
+    writes_.Learn(kind, made);
+    if (at > 0)
+      std::printf("day: %s [%s] ended before write %llu: it made %llu\n", name.c_str(), kind.c_str(),
+                  static_cast<unsigned long long>(at), static_cast<unsigned long long>(made));
+    else
+      std::printf("day: %s [%s] counted: %llu writes\n", name.c_str(), kind.c_str(),
+                  static_cast<unsigned long long>(made));
   }
+
+  std::string Local(const std::string& windowsPath) const { return rig_.Local(windowsPath); }
+  int Kills() const { return c_.kills; }
 
   void Run(const std::string& station, const std::string& name, const std::string& script) {
     Finish(rig_.StartStation(station, script, name + "-" + std::to_string(++runs_)), name);
   }
 
-  // An action's first run killed while it writes, the next ones left to end.
-  void Step(bool first, const std::string& station, const std::string& name, const std::string& script, int span) {
-    if (first) ActKilled(station, name, script, span);
+  // An action's first run killed while it writes (or counted), the next ones left to end.
+  void Step(bool first, const std::string& station, const std::string& name, const std::string& kind,
+            const std::string& script) {
+    if (first) ActKilled(station, name, kind, script);
     else Run(station, name, script);
   }
 
@@ -223,23 +237,10 @@ class Actions {
     if (rc != 0 && rc != 128 + SIGKILL) Fail(what + " ended with " + std::to_string(rc));
   }
 
-  // When the files the cashier's actions write last changed.
-  std::map<std::string, std::string> Stamps() const {
-    static const char* const kWritten[] = {"day/bill_log.KUV", "day/food_log.KUV", "day/pay_log.KUV",
-                                           "day/dayclose.jnl", "run/readroom.KUV", "run/accounts.KUV",
-                                           "tmp/bill/bill203.KUV", "tmp/food/food203.KUV", "tmp/bill/bill204.KUV",
-                                           "tmp/food/food204.KUV"};
-    std::map<std::string, std::string> stamps;
-    for (const char* file : kWritten) {
-      std::error_code error;
-      const auto time = std::filesystem::last_write_time(rig_.root() + "/zovur/" + file, error);
-      stamps[file] = error ? "" : std::to_string(time.time_since_epoch().count());
-    }
-    return stamps;
-  }
-
   DayRig& rig_;
   std::mt19937& random_;
+  DayWrites& writes_;
+  std::set<std::string> killed_;  // kinds killed so far
   FaultCount& c_;
   std::map<std::string, pid_t>& spoolers_;
   int runs_ = 0;
@@ -270,7 +271,7 @@ void ServeCashier(Actions& a) {
     return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
   }, [&](bool first) {
     if (moveLost) return a.Fail("the table in both rooms or in none");
-    a.Step(first, "0001", "move 203 to 204", MoveScript(), 40);
+    a.Step(first, "0001", "move 203 to 204", "move into a free table", MoveScript());
   });
   if (moveLost) return;
   auto settle = [&](const std::string& name) {
@@ -279,7 +280,7 @@ void ServeCashier(Actions& a) {
         if (b.room == kMovedTo && b.mode == 0) return std::string();
       return Describe(ReadTable(to));
     }, [&](bool first) {
-      a.Step(first, "0001", name, ResumeScript(to, ReadTable(to), true), 40);
+      a.Step(first, "0001", name, "settle from the bill view", ResumeScript(to, ReadTable(to), true));
     });
   };
   settle("settle 204");
@@ -304,7 +305,7 @@ void ServeCashier(Actions& a) {
       a.Run("0001", "claim 204", MapScript(to) + "wait 1000\nkey Escape\nwait 1000\n");
       return;
     }
-    a.Step(first, "0001", "void bill " + voided, VoidScript(voided), 40);
+    a.Step(first, "0001", "void bill " + voided, "void", VoidScript(voided));
   });
   settle("settle 204 again");
   a.UntilDone("pay 204", [&] {
@@ -312,17 +313,269 @@ void ServeCashier(Actions& a) {
     return f.payments > 0 && f.paid >= f.billSum ? "" : Describe(f);
   }, [&](bool first) {
     const TableFiles f = ReadTable(to);
-    a.Step(first, "0001", "pay 204", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}), 250);
+    a.Step(first, "0001", "pay 204", "pay at the cashier", PayBillsScript({{f.billNo, Method::Cash, f.billSum}}));
   });
+}
+
+// Lines of dish in the room's working food file.
+int LinesOf(const std::string& room, const std::string& dish) {
+  CDbf food;
+  int n = 0;
+  if (OpenRoomFile("food", room, &food))
+    for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1))
+      if (food.GetString("food_no") == dish) ++n;
+  return n;
+}
+
+// Station 0001: the table on the map's tile x, y moved to target (转台, confirmed).
+std::string MoveIntoScript(int x, int y, const std::string& target) {
+  std::ostringstream s;
+  s << "# 0001: the table at " << x << "," << y << " moved to " << target << "\n";
+  s << "wait 1000\nclick 110 183\nwait 500\nclick " << x << " " << y << "\nwait 1000\n";
+  s << "keys ;9000000002?\nkey Return\nwait 500\n";
+  s << "click 473 575\nwait 500\nkeys " << target << "\nkey Return\nwait 500\nkey Return\nwait 1000\nsleep 2000\n";
+  return s.str();
+}
+
+// The table claimed on its station's map and left again: the claim finishes what a
+// killed action left in its files.
+std::string ClaimScript(const Table& t) { return MapScript(t) + "wait 1000\nkey Escape\nwait 500\nkey Escape\nwait 500\n"; }
+
+// Station 0001: the bill view of the table, the cashier's card, then the given clicks.
+std::string BillViewScript(const Table& t, const std::string& then) {
+  return MapScript(t) + "wait 1000\nkeys ;9000000002?\nkey Return\nwait 500\n" + then;
+}
+
+// A table ordered, sent and left open (送单看帐), run again only where the files show it not done.
+void OrderTable(Actions& a, const Table& t) {
+  a.UntilDone("order table " + t.room, [&] {
+    const TableFiles f = ReadTable(t);
+    return f.open && f.missing.empty() && f.unsent == 0 ? "" : Describe(f);
+  }, [&](bool) {
+    const TableFiles f = ReadTable(t);
+    if (f.open) a.Act(t.room, t.station, "order again", ResumeScript(t, f, false), 600);
+    else a.Act(t.room, t.station, "order", OrderScript(t), 600);
+  });
+}
+
+// A table settled from its bill view, run again only while it has no bill of its own.
+void SettleTable(Actions& a, const Table& t) {
+  a.UntilDone("settle " + t.room, [&] {
+    for (const LoggedBill& b : LoggedBills())
+      if (b.room == t.room && b.mode == 0) return std::string();
+    return Describe(ReadTable(t));
+  }, [&](bool first) {
+    a.Step(first, t.station, "settle " + t.room, "settle from the bill view", ResumeScript(t, ReadTable(t), true));
+  });
+}
+
+// Every ordinary bill of the day not yet paid, paid in cash at 收银.
+void PayWaitingBills(Actions& a, const std::string& kind) {
+  a.UntilDone("pay the waiting bills", [&] {
+    int waiting = 0;
+    for (const LoggedBill& b : LoggedBills())
+      if (b.mode == 0 && b.paid < b.sum) ++waiting;
+    return waiting == 0 ? std::string() : std::to_string(waiting) + " bills waiting";
+  }, [&](bool first) {
+    std::vector<Payment> payments;
+    for (const LoggedBill& b : LoggedBills())
+      if (b.mode == 0 && b.paid < b.sum) payments.push_back({b.no, Method::Cash, b.sum});
+    a.Step(first, "0001", "pay " + std::to_string(payments.size()) + " bills", kind, PayBillsScript(payments));
+  });
+}
+
+// A table moved into a table in use, split between two tables, a temporary bill, the
+// tables settled (one by 送单结帐) and paid, each action killed once while it writes.
+void ServeMoreCashier(Actions& a) {
+  const Table from = {"0002", "205", 447, 74, "", kWaiter, {"0201"}};
+  const Table into = {"0002", "206", 545, 74, "", kWaiter, {"0101"}};
+  const Table from1 = {"0001", "205", 349, 186, "", kManager, {}};
+  const Table into1 = {"0001", "206", 447, 186, "", kManager, {}};
+  OrderTable(a, from);
+  OrderTable(a, into);
+  // Moved when 205 is free with no line left and 206 holds both dishes; a dish in both
+  // rooms or in none is a fault. What a killed move left is finished by the next claim.
+  a.UntilDone("move 205 into 206", [&] {
+    const int inFrom = LinesOf("205", "0201"), inInto = LinesOf("206", "0201");
+    const std::string state = "205 status " + std::to_string(RoomStatus("205")) + " with " + std::to_string(inFrom) +
+                              " of 0201, 206 with " + std::to_string(inInto);
+    if (inFrom + inInto != 1) {
+      a.Fail("move 205 into 206: " + state + " [move into a table in use]");
+      return std::string();
+    }
+    return RoomStatus("205") < 3 && inInto == 1 && LinesOf("206", "0101") == 1 ? "" : state;
+  }, [&](bool first) {
+    if (!first && LinesOf("206", "0201") == 0 && RoomStatus("205") >= 3 && RoomStatus("206") >= 3)
+      return a.Step(false, "0001", "move 205 into 206", "", MoveIntoScript(from1.x, from1.y, "206"));
+    if (!first) {
+      a.Run("0001", "claim 205", ClaimScript(from1));
+      return a.Run("0001", "claim 206", ClaimScript(into1));
+    }
+    a.Step(true, "0001", "move 205 into 206", "move into a table in use", MoveIntoScript(from1.x, from1.y, "206"));
+  });
+  // Split: 206's first line (0101) to the free table 205. Done when each dish stands in
+  // one room once; half done (a split journal, a dish in both or in neither) is finished
+  // by claiming the rooms.
+  const std::string journal = a.Local("Y:\\zovur\\tmp\\split\\split206.jnl");
+  a.UntilDone("split 206 to 205", [&] {
+    const int a205 = LinesOf("205", "0101"), a206 = LinesOf("206", "0101"), b205 = LinesOf("205", "0201"),
+              b206 = LinesOf("206", "0201");
+    const std::string state = "0101: 205 " + std::to_string(a205) + ", 206 " + std::to_string(a206) +
+                              "; 0201: 205 " + std::to_string(b205) + ", 206 " + std::to_string(b206);
+    if (std::filesystem::exists(journal)) return state + "; the split's journal";
+    if (a205 + a206 != 1 || b205 + b206 != 1) {
+      a.Fail("split 206 to 205: " + state + " [split]");
+      return std::string();
+    }
+    return a205 == 1 && b206 == 1 ? "" : state;
+  }, [&](bool first) {
+    if (std::filesystem::exists(journal)) {
+      a.Run("0001", "claim 206", ClaimScript(into1));
+      return a.Run("0001", "claim 205", ClaimScript(from1));
+    }
+    a.Step(first, "0001", "split 206 to 205", "split",
+           BillViewScript(into1, "click 300 82\nwait 300\nclick 389 575\nwait 500\nkeys 205\nkey Return\nwait 1000\nsleep 1000\n"));
+  });
+  // A temporary bill of 206 (暂结): printed, nothing settled.
+  a.Step(true, "0001", "temporary bill of 206", "temporary bill",
+         BillViewScript(into1, "click 305 575\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n"));
+  SettleTable(a, into1);
+  SettleTable(a, from1);
+  // 送单结帐: A01 ordered, sent and settled in one go.
+  const Table quick = {"0001", "A01", 55, 74, "", kManager, {"0102", "0201+"}};
+  a.UntilDone("送单结帐 A01", [&] {
+    for (const LoggedBill& b : LoggedBills())
+      if (b.room == "A01" && b.mode == 0) return std::string();
+    return Describe(ReadTable(quick));
+  }, [&](bool first) {
+    const TableFiles f = ReadTable(quick);
+    if (f.open) return a.Run("0001", "settle A01", ResumeScript(quick, f, true));
+    a.Step(first, "0001", "送单结帐 A01", "order and settle at once", OrderAndSettleScript(quick));
+  });
+  PayWaitingBills(a, "pay several bills at the cashier");
+}
+
+// Payment lines of method payNo in the room's working pay file.
+int PayLines(const std::string& room, const std::string& payNo) {
+  CDbf pay;
+  int n = 0;
+  if (OpenRoomFile("pay", room, &pay))
+    for (pay.GoTop(); pay.RecordCount() > 0 && !pay.IsEof(); pay.Skip(1))
+      if (pay.GetString("pay_no") == payNo && pay.GetMoney("pay_money") != 0) ++n;
+  return n;
+}
+
+// The table's last ordinary bill in bill_log.KUV (no: empty when none).
+LoggedBill BillOf(const std::string& room) {
+  LoggedBill found;
+  for (const LoggedBill& b : LoggedBills())
+    if (b.room == room && b.mode == 0) found = b;
+  return found;
+}
+
+// Station 0001 at 收银: the bill found by its number, 付款, and handed over (埋脚) with the
+// payment lines it already has.
+std::string HandOverScript(const std::string& billNo) {
+  std::ostringstream s;
+  s << "# 0001: bill " << billNo << " handed over at 收银\n";
+  s << "wait 1000\nclick 110 183\nwait 500\nclick 690 108\nwait 500\nkeys ;9000000002?\nkey Return\nwait 1000\n";
+  s << "click 638 452\nwait 1000\nkey 8\nwait 300\nkeys " << billNo << "\nkey Return\nwait 500\nkey 1\nsleep 200\n";
+  s << "click 751 520\nwait 1000\nsleep 1000\n";
+  return s.str();
+}
+
+// Station 0001: the map's second page, 清脚 of billNo, confirmed.
+std::string ClearPaymentScript(const std::string& billNo) {
+  std::ostringstream s;
+  s << "# 0001: the payment of bill " << billNo << " cleared\n";
+  s << "wait 1000\nclick 110 183\nwait 500\nkeys ;9000000001?\nkey Return\nwait 500\n";
+  s << "click 735 150\nwait 500\nclick 734 279\nwait 500\nkeys " << billNo << "\nkey Return\nwait 500\n";
+  s << "key Return\nwait 1000\nsleep 1000\n";
+  return s.str();
+}
+
+// Station 0001 at 收银: the shift handed over (转更: its summary, the meal period, 确认转更).
+std::string ShiftScript() {
+  return "# 0001: the shift handed over\nwait 1000\nclick 110 183\nwait 500\nclick 690 108\nwait 500\n"
+         "keys ;9000000002?\nkey Return\nwait 1000\nclick 638 452\nwait 1000\n"
+         "click 748 529\nwait 1000\nkey Return\nwait 1000\nclick 300 333\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
+}
+
+// The shift number station 0001 handed over last (0: none).
+int ShiftOf(const std::string& station) {
+  CDbf rooms;
+  int shift = 0;
+  if (rooms.Open("Y:\\zovur\\run\\workroom.KUV") == 0)
+    for (rooms.GoTop(); rooms.RecordCount() > 0 && !rooms.IsEof(); rooms.Skip(1))
+      if (rooms.GetString("work_no") == station) shift = rooms.GetInt("no");
+  return shift;
+}
+
+// A07 on station 0001: the member's discount from the card reader (会员, 读卡, 打折) and
+// the bill settled; part paid by member card in the bill view and left by 返回; the bill
+// opened again and the rest added in cash (埋单); handed over at 收银; the payment cleared
+// (清脚) and paid again; the shift handed over. Each action killed once while it writes.
+void ServePayments(Actions& a) {
+  const Table t = {"0001", "A07", 55, 130, "", kManager, {"0201", "0101"}};
+  const std::string room = t.room;
+  OrderTable(a, t);
+  a.UntilDone("member discount and settle " + room, [&] {
+    return BillOf(room).no.empty() ? Describe(ReadTable(t)) : std::string();
+  }, [&](bool first) {
+    const TableFiles f = ReadTable(t);
+    if (!first) return a.Run("0001", "settle " + room, ResumeScript(t, f, true));
+    a.Step(true, "0001", "member discount and settle " + room, "member discount from the card reader",
+           BillViewScript(t, "click 751 539\nwait 1000\nclick 647 393\nwait 1000\nclick 647 325\nwait 1000\n"
+                             "click 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n"));
+  });
+  const LoggedBill bill = BillOf(room);
+  if (bill.no.empty()) return;
+  const std::string half = std::to_string(bill.sum / 200);
+  const std::string reopen = MapScript(t) + "wait 1000\nkeys ;9000000002?\nkey Return\nwait 500\n";
+  a.UntilDone("member card payment keyed on " + room, [&] {
+    return PayLines(room, "2001") == 1 ? std::string() : std::to_string(PayLines(room, "2001")) + " member card lines";
+  }, [&](bool first) {
+    a.Step(first, "0001", "member card payment on " + room, "payment keyed in the bill view, left by 返回",
+           reopen + "click 751 259\nwait 1000\nkeys 8800000001\nkey Return\nwait 1000\nkeys " + half +
+               "\nkey Return\nwait 1000\nclick 751 59\nwait 1000\nsleep 1000\n");
+  });
+  // The rest in cash: 人民币 takes what is due, 埋单 keeps the lines. A default cash line
+  // may already stand for the rest, so the files cannot tell this done: a killed run is
+  // run once more to its end.
+  const std::string addCash =
+      reopen + "click 751 139\nwait 1000\nkey Return\nwait 1000\nclick 751 379\nwait 1000\nsleep 1000\n";
+  const int kills = a.Kills();
+  a.Step(true, "0001", "cash added on " + room, "reopened bill, payment added", addCash);
+  if (a.Kills() > kills) a.Run("0001", "cash added on " + room, addCash);
+  auto paid = [&] {
+    const LoggedBill b = BillOf(room);
+    return b.paid >= b.sum && b.sum > 0 ? std::string() : "paid " + std::to_string(b.paid) + " of " + std::to_string(b.sum);
+  };
+  a.UntilDone("hand-over of bill " + bill.no, paid, [&](bool first) {
+    a.Step(first, "0001", "hand-over of bill " + bill.no, "hand-over at the cashier", HandOverScript(bill.no));
+  });
+  a.UntilDone("清脚 of bill " + bill.no, [&] {
+    return BillOf(room).paid == 0 ? std::string() : "paid " + std::to_string(BillOf(room).paid);
+  }, [&](bool first) {
+    a.Step(first, "0001", "clear the payment of " + bill.no, "clear a payment", ClearPaymentScript(bill.no));
+  });
+  a.UntilDone("pay bill " + bill.no + " again", paid, [&](bool first) {
+    a.Step(first, "0001", "pay bill " + bill.no + " again", "pay at the cashier",
+           PayBillsScript({{bill.no, Method::Cash, bill.sum}}));
+  });
+  const int before = ShiftOf("0001");
+  a.UntilDone("shift hand-over", [&] {
+    return ShiftOf("0001") > before ? std::string() : "shift " + std::to_string(ShiftOf("0001"));
+  }, [&](bool first) { a.Step(first, "0001", "shift hand-over", "shift hand-over", ShiftScript()); });
 }
 
 }  // namespace
 
-FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random) {
+FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random, DayWrites& writes) {
   FaultCount c;
   std::map<std::string, pid_t> spoolers = {{"0001", rig.StartSpoolers("0001")}, {"0002", rig.StartSpoolers("0002")}};
   const size_t stopAt = random() % tables.size();
-  Actions a(rig, random, c, spoolers);
+  Actions a(rig, random, writes, c, spoolers);
   auto fail = [&a](const std::string& what) { a.Fail(what); };
   auto act = [&a](const Table& t, const std::string& station, const std::string& name, const std::string& script,
                   int span) { a.Act(t.room, station, name, script, span); };
@@ -348,7 +601,8 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
           break;
         }
         if (name == "pay") act(t, "0001", name, PayScript(f), 700);
-        else act(t, t.station, name, !settle && !f.open ? OrderScript(t) : ResumeScript(t, f, settle), settle ? 250 : 600);
+        else if (!settle && f.open) act(t, t.station, "order again", ResumeScript(t, f, false), 600);
+        else act(t, t.station, name, settle ? ResumeScript(t, f, true) : OrderScript(t), settle ? 250 : 600);
       }
       if (i == stopAt && name == "order") {
         // The printer answers again a while after the table's tickets were sent.
@@ -358,6 +612,8 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
     }
   }
   ServeCashier(a);
+  if (c.failures.empty()) ServeMoreCashier(a);
+  if (c.failures.empty()) ServePayments(a);
   // A settlement killed after its bill was logged is finished by whoever next opens the
   // table: a person sees it still taken on the map and opens it.
   for (const Table& t : tables)
@@ -375,7 +631,6 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
     DayRig::Wait(pid, 10000);
   }
   std::printf("day: %d kills of screens, %d of spoolers, actions run again %d\n", c.screens, c.kills - c.screens, c.reruns);
-  std::printf("day: kills survived %d\n", c.kills);
   return c;
 }
 
@@ -391,21 +646,41 @@ std::string BusinessDate() {
 
 }  // namespace
 
-FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random) {
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes, const Table& during) {
   FaultCount c;
   std::map<std::string, pid_t> noSpoolers;
-  Actions a(rig, random, c, noSpoolers);
+  Actions a(rig, random, writes, c, noSpoolers);
   const std::string before = BusinessDate();
   const std::string journal = rig.Local("Y:\\zovur\\day\\dayclose.jnl");
+  // The other station opens, orders and settles a table while the close runs.
+  std::printf("day: table %s opened and settled on station %s while the day closes\n", during.room.c_str(),
+              during.station.c_str());
+  pid_t other = rig.StartStation(during.station, OrderAndSettleScript(during), "during-close");
   a.UntilDone("close of " + before, [&] {
     return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
   }, [&](bool first) {
-    if (first) return a.ActKilled("0001", "close", CloseDayScript(), 120);
+    if (first) return a.ActKilled("0001", "close", "day close", CloseDayScript());
+    if (other > 0) {
+      const int rc = DayRig::Wait(other, 120000);
+      if (rc != 0) a.Fail("the table settled during the close ended with " + std::to_string(rc));
+      other = -1;
+    }
+    // A close refused for the table opened during it: the table settled and its bill paid first.
+    const Table onMap = {"0001", during.room, during.x, during.y, "", during.login, during.dishes};
+    if (!std::filesystem::exists(journal)) {
+      const TableFiles f = ReadTable(onMap);
+      if (f.open) a.Run("0001", "settle " + during.room, ResumeScript(onMap, f, true));
+      std::vector<Payment> waiting;
+      for (const LoggedBill& b : LoggedBills())
+        if (b.mode == 0 && b.paid < b.sum) waiting.push_back({b.no, Method::Cash, b.sum});
+      if (!waiting.empty()) a.Run("0001", "pay before the close", PayBillsScript(waiting));
+    }
     // A close that resumes says so first: one more key.
     const bool resumes = std::filesystem::exists(journal);
     std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");
     a.Run("0001", "close", CloseDayScript() + (resumes ? "key Return\nwait 1000\nsleep 3000\nwait 1000\n" : ""));
   });
+  if (other > 0 && DayRig::Wait(other, 120000) != 0) a.Fail("the table settled during the close did not end well");
   std::printf("day: business date %s -> %s\n", before.c_str(), BusinessDate().c_str());
   return c;
 }

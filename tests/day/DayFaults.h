@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/day/DayRig.h"
+#include "tests/day/DayWrites.h"
 
 namespace day {
 
@@ -45,10 +46,12 @@ struct FaultCount {
 // screens during an action or a spooler, starting them again; the printer 0001/COM2
 // stops answering while one table is ordered. Ends with each station's bill printer
 // drained and the spoolers stopped.
-FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random);
+FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt19937& random, DayWrites& writes);
 
 // Closes the day on station 0001, its screens killed once while the close writes, and
-// again until accounts.KUV's business date moved on (a close killed resumes from its journal).
-FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random);
+// again until accounts.KUV's business date moved on (a close killed resumes from its
+// journal), while the other station opens, orders and settles the table during (its
+// station's map). A close refused for that table runs again once it is settled and paid.
+FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes, const Table& during);
 
 }  // namespace day

@@ -15,6 +15,11 @@ TEST(DayProbe, Play) {
   const char* out = std::getenv("KUV_PROBE_OUT");
   if (script == nullptr || out == nullptr) GTEST_SKIP();
   day::DayRig rig;
+  // Feature flags to switch on first (KUV_PROBE_FLAGS="rf10 single").
+  if (const char* flags = std::getenv("KUV_PROBE_FLAGS")) {
+    std::istringstream names(flags);
+    for (std::string name; names >> name;) WriteTextFile(rig.root() + "/zovur/flags/" + name + ".bat", "");
+  }
   const pid_t sp1 = rig.StartSpoolers("0001"), sp2 = rig.StartSpoolers("0002");
   std::istringstream all(ReadTextFile(script));
   std::string line, part, station = "0002";

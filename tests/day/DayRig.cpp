@@ -102,10 +102,15 @@ std::string DayRig::WriteConf(const std::string& station, const std::string& tag
   return conf;
 }
 
-pid_t DayRig::StartStation(const std::string& station, const std::string& script, const std::string& tag) {
+pid_t DayRig::StartStation(const std::string& station, const std::string& script, const std::string& tag,
+                           const std::vector<std::string>& env) {
   // The screens' process has the bill printer; the kitchen printers are the spoolers'.
   const std::string conf = WriteConf(station, tag, {"COM1"}, script);
-  const std::string env = "KUV_CONF=" + conf;
+  std::vector<std::string> entries = {"KUV_CONF=" + conf, "LANG=C.UTF-8"};
+  entries.insert(entries.end(), env.begin(), env.end());
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string program = root() + "/program";
   const std::string log = root() + "/out-" + tag + ".txt";
   const pid_t pid = fork();
@@ -114,8 +119,7 @@ pid_t DayRig::StartStation(const std::string& station, const std::string& script
   FILE* out = std::freopen(log.c_str(), "w", stderr);
   (void)out;
   char* const argv[] = {const_cast<char*>(kuv_.c_str()), nullptr};
-  char* const envp[] = {const_cast<char*>(env.c_str()), const_cast<char*>("LANG=C.UTF-8"), nullptr};
-  execve(kuv_.c_str(), argv, envp);
+  execve(kuv_.c_str(), argv, envp.data());
   _exit(127);
 }
 

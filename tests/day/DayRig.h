@@ -47,8 +47,10 @@ class DayRig {
   const std::string& root() const { return shop_.root(); }
   std::string Local(const std::string& windowsPath) const { return shop_.Local(windowsPath); }
 
-  // Starts KUV on a station playing script; the process id (-1 on failure).
-  pid_t StartStation(const std::string& station, const std::string& script, const std::string& tag);
+  // Starts KUV on a station playing script; the process id (-1 on failure). env adds
+  // NAME=value entries to its environment (e.g. the write hook's KUV_WRITE_KILL_AT).
+  pid_t StartStation(const std::string& station, const std::string& script, const std::string& tag,
+                     const std::vector<std::string>& env = {});
   // A station that only serves its kitchen printers (its spoolers) until stopped.
   pid_t StartSpoolers(const std::string& station);
   // Waits for a process; its exit code, 128 + signal, or -2 after timeoutMs (then killed).

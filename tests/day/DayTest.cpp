@@ -22,6 +22,7 @@
 #include "tests/day/DayChecks.h"
 #include "tests/day/DayFaults.h"
 #include "tests/day/DayRig.h"
+#include "storage/Dbf.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(Day, Clean) {
   const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
   EXPECT_EQ(rig.RunStation("0001", day::CloseDayScript(), "close"), 0);
   StopSpoolers(spoolers);
-  day::CheckHistory(day, rig.root(), &t);
+  day::CheckHistory(day, rig.root(), "2024/06/01", &t);
   day::CheckRooms(rooms, rig.root(), &t);
   std::printf("day: checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   EXPECT_EQ(t.lost, 0);
@@ -109,40 +110,110 @@ TEST(Day, Clean) {
   EXPECT_GT(t.checked, 0);
 }
 
-// The same tables as short actions (order, settle, pay), one after another, while a station's screens or a
-// spooler are killed at random moments and started again, each action run again only
-// where the files show it did not take effect; the hot-dish printer stops answering for
-// a while.
+// Bills of room with mode 0 in the bill_log.KUV of folder (a Windows path).
+int BillsOfRoom(const std::string& folder, const std::string& room) {
+  CDbf bills;
+  if (bills.Open(folder + "\\bill_log.KUV") != 0) return 0;
+  int n = 0;
+  for (bills.GoTop(); bills.RecordCount() > 0 && !bills.IsEof(); bills.Skip(1))
+    n += bills.GetString("room_no") == room && bills.GetInt("bill_mode") == 0;
+  return n;
+}
+
+// Two business days of the same tables as short actions (order, settle, pay), a table
+// moved into a free table and one into a table in use, a split and a temporary bill,
+// 送单结帐, a void and the settlement again, payments, and the day close with a table
+// settled on the other station while it runs. Station screens are killed before a
+// change drawn from all the changes of the action they run (each kind counted on its
+// first run), spoolers at random moments, each action run again only where the files
+// show it did not take effect; the hot-dish printer stops answering for a while. Each
+// day is then checked from its files, its history folder after the close, and no bill
+// number twice within a day.
 TEST(Day, Faulted) {
   const char* given = std::getenv("KUV_DAY_SEED");
   const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
   std::printf("day: seed %u\n", seed);
   std::mt19937 random(seed);
   DayRig rig;
+  const char* kept = std::getenv("KUV_DAY_WRITES");
+  day::DayWrites writes(kept != nullptr ? kept : "");
+  // The member discount reads the card on the (simulated) reader.
+  WriteTextFile(rig.root() + "/zovur/flags/rf10.bat", "");
   const std::vector<Table> tables = Tables();
-  const day::FaultCount faults = day::RunFaultedDay(rig, tables, random);
-  EXPECT_TRUE(faults.failures.empty());
-  // 203 moved to 204, settled, voided, settled again and paid.
-  std::vector<std::string> rooms = Rooms(tables);
-  rooms.push_back("204");
-  // At most the ticket in hand printed again per kill and per stop of the printer.
-  day::Tally t = Check(rig, rooms, faults.kills + 1);
-  std::map<std::string, std::vector<std::string>> keyed;
-  for (const Table& table : tables) keyed[table.room] = table.dishes;
-  day::CheckOrderLines(keyed, &t);
-  day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
-  day::CheckPaidOnce(Rooms(tables), &t);
-  EXPECT_EQ(day::CheckVoids(&t), 1);
-  day::CheckPayments({"1001"}, &t);
-  const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
-  const day::FaultCount close = day::CloseFaultedDay(rig, random);
-  EXPECT_TRUE(close.failures.empty());
-  day::CheckHistory(day, rig.root(), &t);
-  day::CheckRooms(rooms, rig.root(), &t);
-  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
-  EXPECT_EQ(t.lost, 0);
-  EXPECT_EQ(t.doubled, 0);
-  EXPECT_TRUE(t.failures.empty());
+  // Opened on station 0002 (一楼 first) while each day closes.
+  const std::vector<Table> during = {{"0002", "A02", 153, 74, kFloor1, kWaiter, {"0101", "0102"}},
+                                     {"0002", "A04", 349, 74, kFloor1, kWaiter, {"0101", "0102"}}};
+  const char* const dates[] = {"2024/06/01", "2024/06/02"};
+  day::Tally all;
+  int kills = 0;
+  for (size_t d = 0; d < 2; ++d) {
+    const char* date = dates[d];
+    std::printf("day: business day %s\n", date);
+    // The table opened during the last close, still open when its settlement was refused
+    // while the logs were held, is settled in the new day.
+    if (d > 0) {
+      const Table& last = during[d - 1];
+      const Table onMap = {"0001", last.room, last.x, last.y, "", last.login, last.dishes};
+      const day::TableFiles f = day::ReadTable(onMap);
+      if (f.open) {
+        EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(onMap, f, true), "settle-" + last.room), 0);
+      }
+    }
+    const day::FaultCount faults = day::RunFaultedDay(rig, tables, random, writes);
+    EXPECT_TRUE(faults.failures.empty()) << date;
+    kills += faults.kills;
+    // 203 moved to 204, settled, voided, settled again and paid; 205 moved into 206, split
+    // back to 205, both settled; A01 by 送单结帐; A07 discounted from the card reader, paid
+    // in two methods, cleared and paid again.
+    std::vector<std::string> rooms = Rooms(tables);
+    for (const char* more : {"204", "205", "206", "A01", "A07"}) rooms.push_back(more);
+    day::Tally t;
+    day::CheckBills(rooms, &t);
+    // The tickets of the first day: at most the ticket in hand printed again per kill and
+    // per stop of the printer.
+    if (std::string(date) == "2024/06/01") day::CheckTickets(rig.Jobs(), rig.root(), faults.kills + 1, &t);
+    day::CheckRooms(rooms, rig.root(), &t);
+    std::map<std::string, std::vector<std::string>> keyed;
+    for (const Table& table : tables) keyed[table.room] = table.dishes;
+    day::CheckOrderLines(keyed, &t);
+    if (std::string(date) == "2024/06/01") day::CheckReprintMarks(rig.LastJobs(), rig.root(), &t);
+    day::CheckPaidOnce(Rooms(tables), &t);
+    EXPECT_EQ(day::CheckVoids(&t), 1) << date;
+    day::CheckPayments({"1001"}, &t);
+    day::CheckBillNumbers("Y:\\zovur\\day", &t);
+    const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
+    const day::FaultCount close = day::CloseFaultedDay(rig, random, writes, during[d]);
+    EXPECT_TRUE(close.failures.empty()) << date;
+    kills += close.kills;
+    day::CheckHistory(day, rig.root(), date, &t, during[d].room);
+    std::string folder = std::string("Y:\\zovur\\history\\") + date;
+    for (char& c : folder)
+      if (c == '/') c = '\\';
+    day::CheckBillNumbers(folder, &t);
+    day::CheckRooms(rooms, rig.root(), &t);
+    // The table settled during the close: its bill in a closed day's history or in the
+    // new day's logs, once (or not yet, while its settlement waits in its room).
+    int settled = BillsOfRoom("Y:\\zovur\\day", during[d].room);
+    for (size_t e = 0; e <= d; ++e) {
+      std::string closed = std::string("Y:\\zovur\\history\\") + dates[e];
+      for (char& c : closed)
+        if (c == '/') c = '\\';
+      settled += BillsOfRoom(closed, during[d].room);
+    }
+    std::printf("day: table %s settled during the close of %s: %d bills\n", during[d].room.c_str(), date, settled);
+    if (settled > 1) t.Fail("table " + during[d].room + " settled during the close has " + std::to_string(settled) + " bills");
+    std::printf("day: %s checked %d records, lost %d, doubled %d\n", date, t.checked, t.lost, t.doubled);
+    all.checked += t.checked;
+    all.lost += t.lost;
+    all.doubled += t.doubled;
+    all.failures.insert(all.failures.end(), t.failures.begin(), t.failures.end());
+  }
+  writes.Save();
+  std::printf("day: kills survived %d\n", kills);
+  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", all.checked, all.lost, all.doubled);
+  EXPECT_EQ(all.lost, 0);
+  EXPECT_EQ(all.doubled, 0);
+  EXPECT_TRUE(all.failures.empty());
 }
 
 }  // namespace

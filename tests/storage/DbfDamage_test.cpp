@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "storage/MemDbf.h"
 #include "tests/storage/DbfTestTables.h"
 
 using namespace dbftest;
@@ -54,37 +55,144 @@ TEST_F(DbfTest, DamagedHeadersFailToOpenWithACause) {
   }
 }
 
-TEST_F(DbfTest, CountsLargerThanTheFileReadOnlyWholeRecords) {
+// Headers that disagree with their file. Both cursors read such a table (up to the
+// whole records it holds) but write nothing through it, and the disk cursor's failures
+// name the table with causeInvalidFile.
+TEST_F(DbfTest, HeadersThatDisagreeWithTheFileAreReadButNeverWritten) {
   struct Case {
     const char* what;
-    uint32_t count;
-    size_t cutBytes;  // bytes taken off the end of the file
-    uint32_t physical;
+    std::function<void(std::string&)> damage;
+    const char* first;       // NAME of the first record as the disk cursor reads it
+    const char* imageFirst;  // and as the image cursor reads it (records by the length)
   } cases[] = {
-      {"count 5, three records", 5, 0, 3},
-      {"count 0xFFFFFFFF", 0xFFFFFFFFu, 0, 3},
-      {"last record cut in half", 3, 9, 2},  // marker + 8 bytes of record 3
-      {"count below the records", 2, 0, 2},
+      {"record length too large by 1", [](std::string& b) { DbfImage::PutRecordLength(b, 17); }, "tea", "tea"},
+      {"record length too large by 65000", [](std::string& b) { DbfImage::PutRecordLength(b, 16 + 65000); }, "", ""},
+      {"header length one past the descriptors", [](std::string& b) { DbfImage::PutHeaderLength(b, 162); }, "ea", "ea"},
+      {"header length one short of the descriptors", [](std::string& b) { DbfImage::PutHeaderLength(b, 160); }, "tea",
+       "tea"},
+      {"count past the end", [](std::string& b) { DbfImage::PutCount(b, 5); }, "tea", "tea"},
+      {"count 0xFFFFFFFF", [](std::string& b) { DbfImage::PutCount(b, 0xFFFFFFFFu); }, "tea", "tea"},
+      {"last record cut in half", [](std::string& b) { b.resize(b.size() - 9); }, "tea", "tea"},
+      {"count short of the records", [](std::string& b) { DbfImage::PutCount(b, 2); }, "tea", "tea"},
+      {"count 0 before three records", [](std::string& b) { DbfImage::PutCount(b, 0); }, "", "tea"},
   };
   for (const Case& c : cases) {
-    std::string b = Good();
-    DbfImage::PutCount(b, c.count);
-    b.resize(b.size() - c.cutBytes);
-    std::string path = PutBytes("big.KUV", b);
+    SCOPED_TRACE(c.what);
+    std::string bytes = Good();
+    c.damage(bytes);
+    const std::string path = PutBytes("bad.KUV", bytes);
     CDbf d;
-    ASSERT_EQ(d.Open(path), 0) << c.what;
-    EXPECT_EQ(d.RecordCount(), c.physical) << c.what;
-    std::vector<std::string> names;
-    for (d.GoTop(); !d.IsEof(); d.Skip(1)) names.push_back(d.GetString("NAME"));
-    EXPECT_EQ(names.size(), c.physical) << c.what;
-    d.Go(1000);
-    EXPECT_EQ(d.RecNo(), c.physical) << c.what;
-    EXPECT_EQ(d.LocateFirst("NAME", '=', "none"), 1) << c.what;
-    // An append goes right after the whole records, never at the damaged count.
+    ASSERT_EQ(d.Open(path), 0);
+    EXPECT_TRUE(d.Damaged());
+    d.GoTop();
+    EXPECT_EQ(d.GetString("NAME"), c.first);
+    // Every write is refused with causeInvalidFile.
+    LastErrorCode() = 0;
+    EXPECT_FALSE(d.SetString("NAME", "fish"));
+    if (d.RecordCount() > 0) {
+      EXPECT_EQ(FailureCause(), causeInvalidFile);
+    }
+    EXPECT_FALSE(d.SetInt("AMOUNT", 1));
+    EXPECT_FALSE(d.SetMoney("AMOUNT", 1));
+    EXPECT_FALSE(d.SetBool("FLAG", false));
+    EXPECT_FALSE(d.PutRecord(Menu().Record({"9", "new"})));
+    EXPECT_FALSE(d.Delete());
+    EXPECT_FALSE(d.Pack());
+    for (const std::function<void()>& write : std::vector<std::function<void()>>{
+             [&] { d.AppendBlank(); }, [&] { d.AppendRecords(Menu().Record({"9", "new"}), 1); }, [&] { d.Zap(); }}) {
+      try {
+        write();
+        ADD_FAILURE() << "a write went through";
+      } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, causeInvalidFile);
+        EXPECT_EQ(e.m_strFileName, path);  // the message names the table
+      }
+    }
+    EXPECT_EQ(Bytes("bad.KUV"), bytes);
+    // The header lock went with the refused append: another station's lock is granted.
+    CQFile other;
+    ASSERT_TRUE(other.Open(dir_ / "bad.KUV", CFile::modeReadWrite | CFile::shareDenyNone));
+    EXPECT_EQ(other.LockRange(0, 1, 0), 0u);
+    other.UnlockRange(0, 1);
+
+    CMemFile image(bytes);
+    CMemDbf m;
+    m.Attach(&image);
+    EXPECT_TRUE(m.IsDamaged());
+    m.GoTop();
+    EXPECT_EQ(m.GetString("NAME"), c.imageFirst);
+    m.SetString("NAME", "fish");
+    m.SetInt("AMOUNT", 1);
+    EXPECT_FALSE(m.SetMoney("AMOUNT", 1));
+    std::vector<std::string> names = {"NAME"}, values = {"fish"};
+    m.SetFields(names, values);
+    m.Delete();
+    m.Remove();
+    m.AppendBlank();
+    m.AppendRecords(Menu().Record({"9", "new"}), 1);
+    EXPECT_FALSE(m.Pack());
+    m.Zap();
+    EXPECT_EQ(image.Bytes(), bytes);
+  }
+}
+
+// Tables that agree with their file stay writable: the records end at an end marker where
+// a record begins (a station killed in an append or a zap leaves one), for both cursors;
+// a table may end without a marker or one byte after the last record, and a Visual
+// FoxPro header is longer.
+TEST_F(DbfTest, SoundVariantsOpenAndWrite) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> change;
+    uint32_t records;
+  } cases[] = {
+      {"as written", [](std::string&) {}, 3},
+      {"no end marker", [](std::string& b) { b.pop_back(); }, 3},
+      {"a zero byte after the records", [](std::string& b) { b.back() = '\0'; }, 3},
+      {"count 2, an end marker where record 3 begins",
+       [](std::string& b) {
+         DbfImage::PutCount(b, 2);
+         b[161 + 2 * 16] = 0x1A;
+       },
+       2},
+      {"count 3, an end marker where record 2 begins", [](std::string& b) { b[161 + 16] = 0x1A; }, 1},
+      {"Visual FoxPro header",
+       [](std::string& b) {
+         b.insert(161, std::string(263, '\0'));
+         DbfImage::PutHeaderLength(b, 161 + 263);
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = Good();
+    c.change(bytes);
+    const std::string path = PutBytes("ok.KUV", bytes);
+    CDbf d;
+    ASSERT_EQ(d.Open(path), 0);
+    EXPECT_FALSE(d.Damaged());
+    EXPECT_EQ(d.RecordCount(), c.records);
+    d.GoTop();
+    EXPECT_TRUE(d.SetString("NAME", "fish"));
     d.AppendRecords(Menu().Record({"9", "new"}), 1);
-    EXPECT_EQ(d.RecordCount(), c.physical + 1) << c.what;
-    EXPECT_EQ(d.GetString("NAME"), "new") << c.what;
-    EXPECT_EQ(DbfImage::GetCount(Bytes("big.KUV")), c.physical + 1) << c.what;
+    EXPECT_EQ(d.RecordCount(), c.records + 1);
+    CDbf again;
+    ASSERT_EQ(again.Open(path), 0);
+    EXPECT_FALSE(again.Damaged());
+    EXPECT_EQ(again.RecordCount(), c.records + 1);
+    again.GoTop();
+    EXPECT_EQ(again.GetString("NAME"), "fish");
+    again.Go(static_cast<int>(c.records + 1));
+    EXPECT_EQ(again.GetString("NAME"), "new");
+
+    // The image cursor reads the same records, before the append and after it.
+    for (const auto& [table, records] : {std::pair{bytes, c.records}, std::pair{Bytes("ok.KUV"), c.records + 1}}) {
+      CMemFile image(table);
+      CMemDbf m;
+      m.Attach(&image);
+      EXPECT_FALSE(m.IsDamaged());
+      EXPECT_EQ(m.GetCount(), static_cast<int>(records));
+    }
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(DbfKillTest, ZapKilledAtEachWriteLeavesTheTableWholeOrEmpty) {
   };
   PutNumbered(n, deleted);
   const uint64_t total = CountWrites(zap);
-  ASSERT_EQ(total, 3u);
+  ASSERT_EQ(total, 2u);  // the count with the end marker, the length
   for (uint64_t at = 1; at <= total; ++at) {
     const std::string path = PutNumbered(n, deleted);
     ASSERT_TRUE(RunKilledAt(at, zap).killed) << at;
@@ -187,7 +187,7 @@ TEST_F(DbfKillTest, ARecordBuiltWholeIsAppendedInOneWrite) {
   EXPECT_EQ(rec, Menu().Record({"A12", "", "-5", "T"}));
   writehook::Reset();
   d.AppendRecords(rec, 1);
-  EXPECT_EQ(writehook::Count(), 3u);  // length, the record, the count
+  EXPECT_EQ(writehook::Count(), 3u);  // the record behind an end marker, the count, its mark
   EXPECT_EQ(d.GetString("NO"), "A12");
   EXPECT_EQ(d.GetInt("AMOUNT"), -5);
 }

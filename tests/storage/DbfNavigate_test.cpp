@@ -268,7 +268,8 @@ TEST_F(DbfTest, LocateOperatorTable) {
 }
 
 TEST_F(DbfTest, UnsupportedOperatorsFindNothingAndDoNotMove) {
-  // Mended: the old engine "found" the current record for '>' on a text field.
+  // An operator the field type does not support finds nothing and leaves the cursor
+  // where it was; it never "finds" the current record.
   DbfImage img({{"NAME", 'C', 4}, {"AMOUNT", 'N', 4}, {"DAY", 'D', 8}});
   std::string path = Put("op.KUV", img.Add({"b", "1", "20240101"}).Add({"c", "2", "20240102"}));
   struct Case {

@@ -163,7 +163,8 @@ TEST_F(DbfTest, AppendBlankAndAppendRecords) {
 
   d.AppendRecords(img.Record({"4"}) + img.Record({"5"}, true) + " 6", 3);
   file = Bytes("a.KUV");
-  EXPECT_EQ(file.size(), static_cast<size_t>(img.HeaderLength() + 6 * 16));  // no end marker
+  EXPECT_EQ(file.size(), static_cast<size_t>(img.HeaderLength() + 6 * 16 + 1));
+  EXPECT_EQ(file.back(), '\x1A');  // the end marker after the last record
   EXPECT_EQ(DbfImage::GetCount(file), 6u);
   EXPECT_EQ(d.RecNo(), 6u);
   EXPECT_EQ(FieldBytes(file, img, 5, 0, 2), "*5");

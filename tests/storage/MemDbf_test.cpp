@@ -36,14 +36,13 @@ struct Cursor {
 // ---------------------------------------------------------------------------
 // Attach, header and count
 
-TEST(MemDbfAttach, CountIsClampedToWholeRecordsAndWrittenBack) {
+TEST(MemDbfAttach, CountLargerThanTheImageReadsWholeRecordsAndIsNeverWritten) {
   std::string bytes = MenuBytes(10, false);
   DbfImage::PutCount(bytes, 12);
   Cursor c(bytes);
   EXPECT_EQ(c.dbf.GetCount(), 10);
-  EXPECT_EQ(DbfImage::GetCount(c.Bytes()), 10u);
-  EXPECT_EQ(c.Bytes().substr(0, 4), bytes.substr(0, 4));  // version and date untouched
-  EXPECT_EQ(c.Bytes().size(), bytes.size());
+  EXPECT_TRUE(c.dbf.IsDamaged());
+  EXPECT_EQ(c.Bytes(), bytes);  // the damaged count stays for the operator to see
 }
 
 TEST(MemDbfAttach, LowerHeaderCountCountsWholeRecordsWhenLengthIsNew) {

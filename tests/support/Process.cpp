@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/file/WriteHook.h"
+#include "tests/support/TempDir.h"
 
 ChildProcess::ChildProcess(std::function<int()> body) {
   std::fflush(nullptr);
@@ -202,4 +204,10 @@ std::string StationServer::Ask(const std::string& request, int timeoutMs) {
   std::string reply;
   if (!ReadLine(fromChild_[0], &reply, timeoutMs)) return "<no answer>";
   return reply;
+}
+
+int RunShell(const std::string& command) {
+  TempDir rc;
+  if (std::system(("(" + command + "); echo $? > " + rc / "rc").c_str()) == -1) return -1;
+  return std::atoi(ReadTextFile(rc / "rc").c_str());
 }

@@ -32,6 +32,9 @@ class ChildProcess {
 // Starts body in a child and waits for it.
 int RunInChild(std::function<int()> body);
 
+// Runs a shell command line; its exit code as the shell reports it (-1 when no shell ran).
+int RunShell(const std::string& command);
+
 // Kill tests through the file layer's write hook (platform/file/WriteHook.h).
 // RunKilledAt forks a station that counts its changes to disk from 0, runs body and is
 // killed with SIGKILL just before its n-th change (n 0: never). The test then opens what

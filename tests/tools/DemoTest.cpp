@@ -1,6 +1,7 @@
 // The demo builder: the installation tree, the station configuration, and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +47,32 @@ TEST(DemoInstallation, BuildsTheTree) {
   std::string csv;
   ASSERT_TRUE(kuvtab::DumpKuvFile(d / "inst/zovur/food/food.KUV", &csv, &error)) << error;
   EXPECT_EQ(csv, ReadTextFile(d / "data/food/food.csv"));
+}
+
+// Every folder the installation's tables name is there: the folders of the `*_path`
+// fields on drive Y:, the print-job folder of each printer number the menu, the printer
+// groups, the categories' summaries and the spoolers route to, and the working folders
+// of tmp (the split journals' among them).
+TEST(DemoInstallation, MakesEveryFolderItsTablesName) {
+  TempDir d;
+  WriteMiniData(d);
+  WriteTextFile(d / "data/work/workshop.csv",
+                "shop_no:C:5,tmp_path:C:100,his_path:C:100,help_path:C:100,bat_path:C:100\n"
+                "00001,Y:\\zovur\\tmp,Y:\\zovur\\archive\\days,C:\\elsewhere,Y:\\..\\escape\n");
+  WriteTextFile(d / "data/shop/shop.csv", "shop_no:C:5,work_path:C:100,sys_path:C:100\n00001,Y:\\zovur\\work,y:\\sys\n");
+  WriteTextFile(d / "data/work/printsvr.csv", "no:C:2,ps_prt_no:C:20,ps_prt_bk:C:20\n01,05PT,04\n02,A1T1,\n");
+  WriteTextFile(d / "data/work/printgrp.csv", "print_no:C:2\n06\n");
+  WriteTextFile(d / "data/food/foodkind.csv", "kind_no:C:2,prt_sum:C:4\n01,0708\n");
+  std::string error;
+  ASSERT_TRUE(demo::BuildDemoInstallation(d / "data", d / "inst", &error)) << error;
+  for (const char* folder : {"zovur/tmp", "zovur/tmp/split", "zovur/tmp/lock", "zovur/archive/days", "zovur/work", "sys",
+                             "zovur/print/01", "zovur/print/03", "zovur/print/04", "zovur/print/05", "zovur/print/PT",
+                             "zovur/print/A1", "zovur/print/T1", "zovur/print/06", "zovur/print/07",
+                             "zovur/print/08"})
+    EXPECT_TRUE(fs::is_directory(d / "inst/" + folder)) << folder;
+  EXPECT_FALSE(fs::exists(d / "inst/elsewhere"));
+  EXPECT_FALSE(fs::exists(d / "escape"));
+  EXPECT_FALSE(fs::exists(d / "inst/zovur/print/02"));
 }
 
 TEST(DemoInstallation, StationConfigurationMapsDriveY) {
@@ -175,6 +202,53 @@ TEST(DemoData, EverySpoolerHasItsStatusRow) {
     for (const kuvtab::Record& r : status.records)
       if (r.values[statusNo] == s.values[no] && r.values[statusPrinters] == s.values[printers]) ++rows;
     EXPECT_EQ(rows, 1) << "spooler " << s.values[no];
+  }
+}
+
+// The demo's day is what the stations would have written: each taste row carries its
+// name in the first language (the station's), each bill every total field with the
+// food, service and discount adding up to its sum and a settled bill its payments, and
+// each payment line credits what its tender is worth at its rate.
+TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
+  auto rows = [](const std::string& csv) {
+    kuvtab::Table t;
+    std::string error;
+    EXPECT_TRUE(kuvtab::TableFromCsv(ReadTextFile(SourceDir() + "/data/" + csv), &t, &error)) << error;
+    std::vector<std::map<std::string, std::string>> out;
+    for (const kuvtab::Record& r : t.records) {
+      std::map<std::string, std::string> row;
+      for (size_t i = 0; i < t.fields.size() && i < r.values.size(); ++i) {
+        std::string name = t.fields[i].name;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        row[name] = r.values[i];
+      }
+      if (!r.deleted) out.push_back(row);
+    }
+    return out;
+  };
+  auto number = [](const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); };
+  for (const auto& taste : rows("day/feel_log.csv")) {
+    const std::string& first = taste.at("feel_namc");
+    EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << "taste of line " << taste.at("no") << ": " << first;
+    EXPECT_EQ(taste.at("feel_name"), first) << "the station's language is the first";
+  }
+  std::map<std::string, long long> credited;
+  for (const auto& pay : rows("day/pay_log.csv")) {
+    const long long worth = number(pay.at("pay_sum")) * number(pay.at("pay_rate"));
+    EXPECT_EQ(worth % 10000, 0) << pay.at("bill_no") << " " << pay.at("pay_namc");
+    EXPECT_EQ(number(pay.at("pay_money")), worth / 10000) << pay.at("bill_no") << " " << pay.at("pay_namc");
+    credited[pay.at("bill_no")] += number(pay.at("pay_money"));
+  }
+  for (const auto& bill : rows("day/bill_log.csv")) {
+    SCOPED_TRACE(bill.at("bill_no"));
+    for (const char* field : {"agio_rate", "agio_bamt", "book_amt", "chargebook", "agio_book", "charge_amt", "agio_ramt",
+                              "agio_amt", "bill_sum", "tail", "tips", "pay_sum", "invoice"})
+      EXPECT_FALSE(bill.at(field).empty()) << field;
+    EXPECT_EQ(number(bill.at("agio_amt")), number(bill.at("agio_ramt")) + number(bill.at("agio_bamt")));
+    EXPECT_EQ(number(bill.at("bill_sum")),
+              number(bill.at("book_amt")) + number(bill.at("charge_amt")) - number(bill.at("agio_amt")));
+    EXPECT_EQ(number(bill.at("pay_sum")), credited[bill.at("bill_no")]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 #include "tools/kuvtab/Csv.h"
 #include "tools/kuvtab/KuvTable.h"
@@ -383,13 +384,6 @@ TEST(KuvtabFiles, BuildAndDumpThroughFiles) {
   EXPECT_NE(error.find("line 2"), std::string::npos) << error;
   EXPECT_FALSE(BuildKuvFile(dir / "missing.csv", dir / "m.KUV", &error));
   EXPECT_FALSE(DumpKuvFile(dir / "missing.KUV", &dumped, &error));
-}
-
-// The exit code of a shell command, taken from the shell itself.
-int RunShell(const std::string& command) {
-  TempDir rc;
-  if (std::system(("(" + command + "); echo $? > " + rc / "rc").c_str()) == -1) return -1;
-  return std::atoi(ReadTextFile(rc / "rc").c_str());
 }
 
 TEST(KuvtabProgram, BuildDumpAndErrors) {

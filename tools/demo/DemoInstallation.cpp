@@ -1,6 +1,7 @@
 #include "tools/demo/DemoInstallation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -39,20 +40,46 @@ std::string TrimAscii(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-// Printer numbers the menu routes to: each gets its print-job folder ready.
-bool PrinterNumbers(const fs::path& foodCsv, std::set<std::string>* numbers, std::string* error) {
-  std::string csv, why;
-  kuvtab::Table t;
-  if (!kuvtab::ReadFileBytes(foodCsv.string(), &csv, error)) return false;
-  if (!kuvtab::TableFromCsv(csv, &t, &why)) {
-    if (error) *error = foodCsv.string() + ": " + why;
-    return false;
-  }
-  int k = kuvtab::FindField(t, "print_no");
-  if (k < 0) return true;
-  for (const kuvtab::Record& r : t.records) {
-    std::string no = TrimAscii(r.values[k]);
-    if (!no.empty() && no.find_first_of("/\\.") == std::string::npos) numbers->insert(no);
+bool ReadCsvTable(const fs::path& csvPath, kuvtab::Table* t, std::string* error);
+
+// The folders the installation's tables name, beside the fixed ones: each folder of a
+// `*_path` field on drive Y:, and a print-job folder for each printer number the menu,
+// the printer groups, the categories' summary printers and the spoolers route to.
+bool NamedFolders(const fs::path& data, std::set<std::string>* folders, std::string* error) {
+  const struct {
+    const char* csv;
+    const char* field;  // "*_path": every field so named
+    size_t width;       // printer numbers of that many characters, one after the other
+  } sources[] = {{"shop/shop.csv", "*_path", 0},     {"work/workshop.csv", "*_path", 0},
+                 {"food/food.csv", "print_no", 2},   {"work/printgrp.csv", "print_no", 2},
+                 {"food/foodkind.csv", "prt_sum", 2}, {"work/printsvr.csv", "ps_prt_no", 2},
+                 {"work/printsvr.csv", "ps_prt_bk", 2}};
+  for (const auto& src : sources) {
+    if (!fs::exists(data / src.csv)) continue;
+    kuvtab::Table t;
+    if (!ReadCsvTable(data / src.csv, &t, error)) return false;
+    for (size_t k = 0; k < t.fields.size(); ++k) {
+      std::string name = t.fields[k].name;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const bool pathField = src.width == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, "_path") == 0;
+      if (!pathField && name != src.field) continue;
+      for (const kuvtab::Record& r : t.records) {
+        if (r.deleted || k >= r.values.size()) continue;
+        const std::string value = TrimAscii(r.values[k]);
+        if (pathField) {
+          // "Y:\zovur\tmp": the drive's root is the installation's.
+          if (value.size() < 3 || (value.compare(0, 3, "Y:\\") != 0 && value.compare(0, 3, "y:\\") != 0)) continue;
+          std::string rest = value.substr(3);
+          std::replace(rest.begin(), rest.end(), '\\', '/');
+          if (!rest.empty() && fs::path(rest).lexically_normal().string().rfind("..", 0) != 0) folders->insert(rest);
+          continue;
+        }
+        for (size_t at = 0; at + src.width <= value.size(); at += src.width) {
+          const std::string no = value.substr(at, src.width);
+          if (no.find_first_of("/\\. ") == std::string::npos) folders->insert("zovur/print/" + no);
+        }
+      }
+    }
   }
   return true;
 }
@@ -165,7 +192,7 @@ const std::vector<FolderMapping>& DataFolders() {
 const std::vector<std::string>& EmptyFolders() {
   static const std::vector<std::string> folders = {
       "zovur/tmp",      "zovur/tmp/lock", "zovur/tmp/room", "zovur/tmp/bill", "zovur/tmp/food",
-      "zovur/tmp/feel", "zovur/tmp/pay",  "zovur/tmp/work", "zovur/print",    "zovur/print/PT",
+      "zovur/tmp/feel", "zovur/tmp/pay",  "zovur/tmp/work", "zovur/tmp/split", "zovur/print",   "zovur/print/PT",
       "zovur/history",  "zovur/flags",    "zovur/hzk",      "zovur/help",     "program",
       "res",
   };
@@ -217,10 +244,10 @@ bool BuildDemoInstallation(const std::string& dataDir, const std::string& outDir
     if (!MakeFolder(out / f, error)) return false;
   if (!WriteRoomWorkingSets(data, out, error)) return false;
 
-  std::set<std::string> printers;
-  if (fs::exists(data / "food/food.csv") && !PrinterNumbers(data / "food/food.csv", &printers, error)) return false;
-  for (const std::string& no : printers)
-    if (!MakeFolder(out / "zovur/print" / no, error)) return false;
+  std::set<std::string> named;
+  if (!NamedFolders(data, &named, error)) return false;
+  for (const std::string& folder : named)
+    if (!MakeFolder(out / folder, error)) return false;
 
   // Feature flags: one name a line in flags.txt, '#' starts a comment.
   const fs::path flagList = data / "flags/flags.txt";

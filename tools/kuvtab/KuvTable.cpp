@@ -416,13 +416,22 @@ bool DecodeKuv(std::string_view b, Table* table, std::string* error) {
   }
   if (t.fields.empty()) return fail("no fields");
   if (at >= headerLength || b[at] != 0x0D) return fail("field list does not end with 0x0D inside the header");
+  // 32 + 32 per field + the 0x0D; Visual FoxPro tables add 263 bytes after it.
+  if (headerLength != at + 1 && headerLength != at + 1 + 263)
+    return fail("header length " + std::to_string(headerLength) + " does not match the " +
+                std::to_string(t.fields.size()) + " fields (" + std::to_string(at + 1) + ")");
   if (sum != recordLength)
     return fail("record length " + std::to_string(recordLength) + " does not match the fields (" + std::to_string(sum) + ")");
   const size_t room = (b.size() - headerLength) / recordLength;
   if (count > room)
     return fail("header says " + std::to_string(count) + " records, the file holds " + std::to_string(room));
+  // Records after the count are live to other readers unless an end marker closes them.
+  if (room > count && b[headerLength + count * recordLength] != 0x1A)
+    return fail("header says " + std::to_string(count) + " records, the file holds " + std::to_string(room) +
+                " with no end mark after the count");
   for (unsigned long r = 0; r < count; ++r) {
     std::string_view raw = b.substr(headerLength + r * recordLength, recordLength);
+    if (raw[0] == 0x1A) break;  // the records end at an end mark where a record begins
     Record rec;
     rec.deleted = raw[0] == '*';
     size_t pos = 1;

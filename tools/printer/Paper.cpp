@@ -1,6 +1,7 @@
 #include "tools/printer/Paper.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/ui/Font.h"
 
@@ -131,10 +132,14 @@ void Paper::Byte(unsigned char b) {
   }
 }
 
-int Paper::SavePieces(const std::string& prefix, std::string* error) const {
-  int n = 0;
-  for (const Canvas& piece : pieces_)
-    if (piece.SavePng(prefix + std::to_string(++n) + ".png", error) == false) return n - 1;
+int Paper::SavePieces(const std::string& prefix, std::string* error, int from) const {
+  int n = from;
+  for (size_t i = static_cast<size_t>(from); i < pieces_.size(); ++i) {
+    // Written under a temporary name and renamed, so a viewer never opens half a picture.
+    const std::string name = prefix + std::to_string(++n) + ".png";
+    if (!pieces_[i].SavePng(name + ".part", error) || std::rename((name + ".part").c_str(), name.c_str()) != 0)
+      return n - 1;
+  }
   return n;
 }
 

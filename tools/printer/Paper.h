@@ -20,7 +20,8 @@ class Paper {
   const std::vector<Canvas>& pieces() const { return pieces_; }
   Canvas Current() const { return Crop(); }
   // Writes each cut piece as <prefix><n>.png (from 1); the number written.
-  int SavePieces(const std::string& prefix, std::string* error = nullptr) const;
+  // Pieces from index `from` on (0: all); the number of pieces saved so far in all.
+  int SavePieces(const std::string& prefix, std::string* error = nullptr, int from = 0) const;
 
  private:
   void Byte(unsigned char b);

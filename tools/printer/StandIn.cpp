@@ -91,9 +91,9 @@ size_t StandIn::Count() {
   return bytes_.size();
 }
 
-int StandIn::SavePieces(const std::string& prefix) {
+int StandIn::SavePieces(const std::string& prefix, int from) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return paper_.SavePieces(prefix);
+  return paper_.SavePieces(prefix, nullptr, from);
 }
 
 int StandIn::Pieces() {

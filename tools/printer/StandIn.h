@@ -23,8 +23,9 @@ class StandIn {
 
   std::string Bytes();
   size_t Count();  // bytes read so far
-  // The cut pieces as pictures <prefix><n>.png.
-  int SavePieces(const std::string& prefix);
+  // The cut pieces as pictures <prefix><n>.png, from piece `from` on (0: all); the
+  // number of pieces saved so far in all.
+  int SavePieces(const std::string& prefix, int from = 0);
   int Pieces();
 
   void SetLines(unsigned lines, bool failing = false);  // ModemLine bits

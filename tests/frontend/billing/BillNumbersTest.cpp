@@ -63,6 +63,21 @@ TEST_F(BillNumbersTest, NextNumberAfterEachCounter) {
   }
 }
 
+// A counter that is not a number gives no number and stays as it is: read as 0 it would
+// give 00001 again beside the day's first bill.
+TEST_F(BillNumbersTest, CounterThatIsNotANumberGivesNone) {
+  for (const char* stored : {"ab#$%", "12a45", "-1", "1.5", "+3"}) {
+    SCOPED_TRACE(stored);
+    SetCounter(stored);
+    LastErrorCode() = 0;
+    std::string out = "old";
+    proc.NextBillNo(out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(LastErrorCode(), 1);
+    EXPECT_EQ(Counter().substr(0, std::string(stored).size()), stored);
+  }
+}
+
 TEST_F(BillNumbersTest, WrapsThroughFiveZerosToOne) {
   SetCounter("99998");
   std::vector<std::string> numbers;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/billing/PaymentClearing.h"
 #include "frontend/billing/Payments.h"
 #include "common/core/Clock.h"
 #include "common/core/CodeList.h"
@@ -212,7 +213,7 @@ TEST_F(HandOverTest, ASecondHandOverReplacesTheFirstLines) {
   EXPECT_EQ(menu_level.load(), 1);
   EXPECT_EQ(ReadroomField("A01", "status"), "1");
   EXPECT_EQ(FileRows(kPayLog, {"pay_no", "pay_sum", "pay_money", "pay_old", "pay_mode"}),
-            (std::vector<std::string>{"4001/6000/6000//1", "1001/4000/4000//1"}));
+            (std::vector<std::string>{"4001/6000/6000//", "1001/4000/4000//1"}));
   EXPECT_EQ(FileRows(kBillLog, {"bill_no", "pay_sum", "tips", "casher", "work_no", "cash_name", "period", "room_name"}),
             std::vector<std::string>{"00042/10000/0/0000100002/0001/刘收银/2/大厅1号"});
 
@@ -445,6 +446,90 @@ TEST_F(HandOverTest, KilledAtEachWriteTheBillIsNeverPaidWithoutItsLines) {
     EXPECT_EQ(menu_level.load(), 1);
     EXPECT_EQ(FileRows(kBillLog, {"bill_no", "pay_sum", "tips"}), std::vector<std::string>{"00042/26000/16000"});
     EXPECT_EQ(live(), std::make_pair(3, int64_t{10000}));
+  }
+}
+
+// A typed cash line keeps its entry mark through the hand-over and the bill taken up
+// again: a payment added afterwards stands beside it instead of replacing it.
+TEST_F(HandOverTest, AReopenedBillKeepsItsTypedCashLineWhenAMethodIsAdded) {
+  Settled("00042", 10000, 0);
+  auto typed = [] {
+    CMemDbf t;
+    t.Attach(&images.cur_pay);
+    t.GoBottom();
+    t.SetString("pay_mode", "0");
+  };
+  PayAndHandOver("00042", [&] {
+    Line("1001", "人民币", 10000, 4000, 4000, 1);
+    typed();
+    Line("4001", "银联卡", 10000, 6000, 6000, 0, "6222000011112222");
+    typed();
+  });
+  ASSERT_EQ(menu_level.load(), 1);
+  EXPECT_EQ(FileRows(kPayLog, {"pay_no", "pay_sum", "pay_mode"}),
+            (std::vector<std::string>{"1001/4000/0", "4001/6000/0"}));
+
+  proc.OpenSettledBill("00042");
+  ASSERT_EQ(menu_level.load(), 2);
+  // A second card, as the payment key enters it: the system's lines go first, then the
+  // card number and the amount are asked.
+  CMemDbf bill, pay, methods;
+  bill.Attach(&images.cur_bill);
+  pay.Attach(&images.cur_pay);
+  methods.Attach(&images.payment);
+  payments::DropSystemLines(pay);
+  h::Use();
+  rmstest::TypeKeys("6222000033334444");
+  h::Key(VK_RETURN);
+  rmstest::TypeKeys("10");
+  h::Key(VK_RETURN);
+  EXPECT_EQ(payments::AddLine(proc, methods, bill, pay, "4001", {true, false}, payments::CurrentStamp(proc)),
+            payments::Entry::kAdded);
+  payments::Balance(bill, pay, payments::CurrentStamp(proc));
+  const std::vector<std::string> sums = Column(images.cur_pay, "pay_sum");
+  const std::vector<std::string> nos = Column(images.cur_pay, "pay_no");
+  ASSERT_GE(nos.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(nos.begin(), nos.begin() + 3), (std::vector<std::string>{"1001", "4001", "4001"}));
+  EXPECT_EQ(std::vector<std::string>(sums.begin(), sums.begin() + 3),
+            (std::vector<std::string>{"4000", "6000", "1000"}));
+  proc.UnlockRoom();
+}
+
+// Clearing a payment killed at each write: every pay_log.KUV row of the bill is as it
+// was or zeroed whole (amount kept in pay_old, who and when noted), never half.
+TEST_F(HandOverTest, ClearingKilledAtEachWriteLeavesEveryRowOldOrZeroedWhole) {
+  const std::vector<std::string> fields = {"pay_sum", "pay_money", "pay_old", "old_time", "pay_id"};
+  auto reset = [&] {
+    for (const char* log : {kBillLog, kFoodLog, kFeelLog, kPayLog}) {
+      CDbf t;
+      if (t.Open(log) == 0) t.Zap();
+    }
+    Settled("00042", 10000, 0, 0, {{"pay_sum", 10000}, {"work_no", "0001"}, {"casher", "0000100002"}});
+    PayRow("00042", "4001", 6000);
+    PayRow("00042", "1001", 4000);
+    PayRow("00042", "1002", 2500);
+  };
+  auto clear = [] {
+    CProc p;
+    return payments::ClearPayment(p, "00042", true).result == payments::ClearResult::kCleared ? 0 : 5;
+  };
+  reset();
+  const std::vector<std::string> before = FileRows(kPayLog, fields);
+  const uint64_t total = CountWrites(clear);
+  ASSERT_GE(total, 3u);
+  const std::vector<std::string> zeroed = FileRows(kPayLog, fields);
+  ASSERT_EQ(zeroed.size(), before.size());
+  for (uint64_t at : SpreadOver(total)) {
+    SCOPED_TRACE("killed before write " + std::to_string(at));
+    reset();
+    const StationEnd end = RunKilledAt(at, clear);
+    if (!end.killed) {
+      EXPECT_EQ(end.exitCode, 0);
+    }
+    const std::vector<std::string> now = FileRows(kPayLog, fields);
+    ASSERT_EQ(now.size(), before.size());
+    for (size_t i = 0; i < now.size(); ++i)
+      EXPECT_TRUE(now[i] == before[i] || now[i] == zeroed[i]) << now[i];
   }
 }
 

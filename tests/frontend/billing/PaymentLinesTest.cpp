@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/billing/Payments.h"
+#include "frontend/printing/PrintLine.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/billing/RvwFixture.h"
@@ -65,6 +66,20 @@ class PaymentLinesTest : public RvwTest {
   }
 };
 
+// One step of a prompt script: typed keys, then Enter or Esc.
+void Type(const std::string& keys, bool enter = true) {
+  for (char k : keys) h::Key(static_cast<UINT>(k));
+  h::Key(enter ? VK_RETURN : VK_ESCAPE);
+}
+
+// The prompts that opened, as mode:limit (the limit is the default of the amount).
+void Watch(std::vector<std::string>* seen) {
+  h::Call([seen] {
+    if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top()))
+      seen->push_back(std::to_string(d->prompt_mode) + ":" + std::to_string(d->input_limit));
+  });
+}
+
 // Every case checks each line, pay_sum and tips; in every case the lines add up to the
 // bill and pay_sum less tips is the bill.
 TEST_F(PaymentLinesTest, BalancingGivesChangeOrFillsTheRest) {
@@ -83,7 +98,10 @@ TEST_F(PaymentLinesTest, BalancingGivesChangeOrFillsTheRest) {
        {"4001:6000/6000", "1001:20000/20000", "1001:-16000/-16000"}, 26000, 16000},
       {"card alone short: the rest in cash", 10000, {{"4001", 0, 10000, 4000, 4000}},
        {"4001:4000/4000", "1001:6000/6000"}, 10000, 0},
-      {"cash alone short is raised", 10000, {{"1001", 1, 10000, 6000, 6000}}, {"1001:6000/10000"}, 10000, 0},
+      {"cash alone short: the rest in cash", 10000, {{"1001", 1, 10000, 6000, 6000}},
+       {"1001:6000/6000", "1001:4000/4000"}, 10000, 0},
+      {"a cut line is whole again", 10000, {{"1001", 1, 10000, 6000, 1000}, {"4001", 0, 10000, 2000, 2000}},
+       {"1001:6000/6000", "4001:2000/2000", "1001:2000/2000"}, 10000, 0},
       {"two cash lines over: the first cut", 10000, {{"1001", 1, 10000, 4000, 4000}, {"1002", 1, 10000, 9000, 9000}},
        {"1001:4000/1000", "1002:9000/9000"}, 10000, 0},
       {"two cash lines over: the first removed", 10000,
@@ -123,6 +141,89 @@ TEST_F(PaymentLinesTest, BalancingGivesChangeOrFillsTheRest) {
   }
 }
 
+// Payments entered through the keys' prompts as the payment page runs them (system lines
+// dropped, the line entered, the lines balanced): each line credits what its tender is
+// worth, the rest stands on a default cash line the next method replaces, change due on a
+// cut line is printed beside it, and the receipt tells what was handed over.
+TEST_F(PaymentLinesTest, EachLineCreditsWhatItsTenderIsWorth) {
+  struct Entry {
+    const char* method;
+    const char* card;  // typed at the card prompt of a card key ("" for a plain method)
+    const char* amount;
+  };
+  struct Case {
+    const char* name;
+    int64_t bill;
+    std::vector<Entry> entries;
+    std::vector<std::string> proposals;  // the amount prompts' defaults
+    std::vector<std::string> after;
+    std::vector<std::string> receipt;    // the payment part of the 埋脚单
+  } cases[] = {
+      {"cash short alone", 10000, {{"1001", "", "60"}}, {"5:10000"}, {"1001:6000/6000", "1001:4000/4000"},
+       {" 17 1人民币  :       60.00", " 17 1人民币  :       40.00"}},
+      {"cash short then a card for the rest", 10000, {{"1001", "", "60"}, {"4001", "6222", ""}},
+       {"5:10000", "5:4000"}, {"1001:6000/6000", "4001:4000/4000#6222"},
+       {" 17 1人民币  :       60.00", " 17 1银联卡  :       40.00", " 17 1        6222"}},
+      {"a foreign change-giving amount short", 1980, {{"1002", "", "21"}}, {"5:2152"},
+       {"1002:2100/1932", "1001:48/48"},
+       {" 17 1港币    :       21.00", " 17 1x     0.92=     19.32", " 17 1人民币  :        0.48"}},
+      {"over-payment is cut and its change shown", 6000, {{"1001", "", "100"}}, {"5:6000"}, {"1001:10000/6000"},
+       {" 17 1人民币  :      100.00", " 17 1x     1.00=     60.00", " 17 1找    零:       40.00"}},
+      {"nothing typed", 10000, {{"1001", "", "0"}}, {"5:10000"}, {"1001:10000/10000"},
+       {" 17 1人民币  :      100.00"}},
+  };
+  images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
+  const int unit = round_amt.load(), add = round_add.load();
+  round_amt = 1;
+  round_add = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMemDbf pay;
+    pay.Attach(&images.cur_pay);
+    pay.Zap();
+    Bill({{"bill_no", "00042"}, {"bill_sum", c.bill}, {"pay_sum", 0}, {"tips", 0}, {"tail", 0}});
+    std::vector<std::string> proposals;
+    CRvw view;
+    for (const Entry& e : c.entries) {
+      h::Use();
+      const bool card = e.card[0] != 0;
+      if (card) Type(e.card);
+      Watch(&proposals);
+      Type(e.amount);
+      CMemDbf lines;
+      lines.Attach(&images.cur_pay);
+      payments::DropSystemLines(lines);
+      if (card) view.AddPayment(e.method);
+      else view.AddPaymentByChoice(e.method);
+      view.BalancePayments();
+    }
+    EXPECT_EQ(proposals, c.proposals);
+    EXPECT_EQ(PayLines(), c.after);
+    EXPECT_EQ(BillMoney("pay_sum"), c.bill);
+    EXPECT_EQ(BillMoney("tips"), 0);
+
+    CMemDbf bill;
+    bill.Attach(&images.cur_bill);
+    pay.Refresh();
+    CProc proc;
+    payments::BuildReceipt(proc, bill, pay, printline::BillPrintBuffer());
+    std::vector<std::string> lines;
+    bool within = false;
+    CMemDbf printed;
+    printed.Attach(&printline::BillPrintBuffer());
+    for (printed.GoTop(); printed.GetCount() > 0 && !printed.IsEof(); printed.Skip(1)) {
+      std::string r = printed.ReadRecords(1);
+      while (!r.empty() && r.back() == ' ') r.pop_back();
+      if (r.find("帐单金额") != std::string::npos) within = true;
+      else if (r.find("-----") != std::string::npos) within = false;
+      else if (within) lines.push_back(r);
+    }
+    EXPECT_EQ(lines, c.receipt);
+  }
+  round_amt = unit;
+  round_add = add;
+}
+
 // The change line is stamped as a line of the default cash method by this station.
 TEST_F(PaymentLinesTest, TheChangeLineCarriesTheCashMethodAndTheStamp) {
   station_no = "0007";
@@ -142,20 +243,6 @@ TEST_F(PaymentLinesTest, TheChangeLineCarriesTheCashMethodAndTheStamp) {
   EXPECT_EQ(t.GetString("work_no"), "0007");
   EXPECT_EQ(t.GetString("user_no"), "0000100001");
   EXPECT_EQ(t.GetString("pay_time").size(), 8u);
-}
-
-// One step of a prompt script: typed keys, then Enter or Esc.
-void Type(const std::string& keys, bool enter = true) {
-  for (char k : keys) h::Key(static_cast<UINT>(k));
-  h::Key(enter ? VK_RETURN : VK_ESCAPE);
-}
-
-// The prompts that opened, as mode:limit (the limit is the default of the amount).
-void Watch(std::vector<std::string>* seen) {
-  h::Call([seen] {
-    if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top()))
-      seen->push_back(std::to_string(d->prompt_mode) + ":" + std::to_string(d->input_limit));
-  });
 }
 
 TEST_F(PaymentLinesTest, EntryThroughThePrompts) {

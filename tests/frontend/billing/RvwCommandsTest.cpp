@@ -447,6 +447,70 @@ TEST_F(RvwCommandsTest, LeavingThePaymentPageKeepsTheLinesInTheRoomsFile) {
   EXPECT_EQ(images.cur_pay.Bytes(), before);
 }
 
+// Every way off the payment page keeps the lines keyed there in the room's file: each
+// key of the demo's payment page that leads to another level, pressed and by a key of
+// its own, and the idle limit.
+TEST_F(RvwCommandsTest, EveryWayOffThePaymentPageKeepsTheLines) {
+  CProc files;
+  ASSERT_EQ(files.CreateRoomFiles("A01"), 0);
+  struct Way {
+    std::string name, code;
+    int level, step;
+  };
+  std::vector<Way> ways;
+  {
+    CMemDbf layout;
+    layout.Attach(&images.showuser);
+    for (layout.GoTop(); layout.GetCount() > 0 && !layout.IsEof(); layout.Skip(1)) {
+      const int page = layout.GetInt("soft_level");
+      if ((page != CRvw::kPaymentPage && page != CRvw::kPaymentGroup) || layout.GetInt("sys_func") == 2) continue;
+      const std::string code = layout.GetString("soft_no", true);
+      // Its own key, for the key path.
+      layout.SetInt("soft_key", 'A' + static_cast<int>(ways.size()) / 2);
+      for (const char* how : {"pressed", "by its key"})
+        ways.push_back({code + " " + how, code, layout.GetInt("sys_func"), layout.GetInt("sys_proc")});
+    }
+  }
+  ASSERT_EQ(ways.size(), 4u) << "the demo's back and order keys";
+  ways.push_back({"the idle limit", "", 1, 1});
+  escatime = 2;
+  for (size_t w = 0; w < ways.size(); ++w) {
+    const Way& way = ways[w];
+    SCOPED_TRACE(way.name);
+    ASSERT_TRUE(WriteWholeFile(PayFile(), DemoTableBytes("day/pay_tmp.csv")));
+    images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+    images.cur_pay.Replace(DemoTableBytes("day/pay_tmp.csv"));
+    Lines(1);
+    Bill({{"bill_no", "00012"}, {"bill_sum", 13600}, {"work_no", ""}});
+    Payment("2001", "会员卡", 10000, 5000, 5000, "8800000001");
+    oper.cash_mode = 1;
+    menu_level = 2;
+    menu_step = 1;
+    CRvw view;
+    // 60 in cash keyed on the page; balancing puts the rest on a default cash line.
+    h::Call([&] { Press(view, "1001", 3); });
+    for (char k : std::string("60")) h::Key(static_cast<UINT>(k));
+    h::Key(VK_RETURN);
+    std::string keyed;
+    h::Call([&] { keyed = images.cur_pay.Bytes(); });
+    if (way.code.empty()) {
+      h::Advance(4000);
+    } else if (w % 2 == 0) {
+      h::Call([&] { Press(view, way.code); });
+    } else {
+      h::Call([&] { view.HandleKey('A' + static_cast<UINT>(w) / 2, FALSE); });
+    }
+    EXPECT_EQ(Run(view), IDOK);
+    EXPECT_EQ(menu_level.load(), way.level);
+    EXPECT_EQ(menu_step.load(), way.step);
+    EXPECT_EQ(Column(PayFile(), "pay_no"), (Names{"2001", "1001", "1001"}));
+    EXPECT_EQ(Column(PayFile(), "pay_money"), (Names{"5000", "6000", "2600"}));
+    images.cur_pay.Replace(DemoTableBytes("day/pay_tmp.csv"));
+    ASSERT_EQ(CProc::LoadFileImage(&images.cur_pay, PayFile(), 1), 0);
+    EXPECT_EQ(images.cur_pay.Bytes(), keyed);
+  }
+}
+
 // A station killed while it writes the payment lines leaves the old lines or the new
 // ones in the room's file, never none.
 TEST_F(RvwCommandsTest, AKillWhileSavingLeavesTheOldOrTheNewLines) {

@@ -45,6 +45,13 @@ class RvwItemsBillTest : public RvwItemsTest {
     Line({{"kind_no", "02"}, {"food_no", "0301"}, {"units", "0003"}, {"amount", 1}, {"price", 10000},
           {"money", 10000}, {"rate", 100}, {"agio_no", 3}});
   }
+  // The totals the room's bill file holds.
+  static Totals FileTotals() {
+    CDbf file;
+    EXPECT_EQ(file.Open(RoomBillPath()), 0);
+    file.GoTop();
+    return {file.GetMoney("book_amt"), file.GetMoney("charge_amt"), file.GetMoney("agio_amt"), file.GetMoney("bill_sum")};
+  }
   static void Keys(const std::string& keys) {
     for (char c : keys) h::Key(static_cast<UINT>(c));
   }
@@ -103,6 +110,13 @@ TEST_F(RvwItemsBillTest, EveryCommandComputesFromTheReloadedFiles) {
     EXPECT_EQ(FilesDiffer(), "");
     const Totals got = ComputedFromFiles();
     EXPECT_EQ(got, c.totals) << got.book << " " << got.charge << " " << got.discount << " " << got.sum;
+    // Opened again, as the main window reopens it, the view puts the totals it shows into
+    // the room's bill file as into readroom.KUV.
+    CRvw again;
+    ASSERT_TRUE(again.LoadBill());
+    EXPECT_EQ(again.bill_total(), c.totals.sum);
+    EXPECT_EQ(FileTotals(), c.totals);
+    EXPECT_EQ(fieldtext::Trim(ReadroomField("A01", "bill_amt")), std::to_string(c.totals.sum));
   }
   EXPECT_EQ(BillMoney("poll"), 4);
 }

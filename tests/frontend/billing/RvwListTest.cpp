@@ -168,6 +168,13 @@ TEST_F(RvwListTest, PaymentRowTexts) {
   Payment("1001", "人民币", 10000, 12345, 12345);
   Payment("1003", "美元", 71000, 500, 3550);
   Payment("2001", "会员卡", 10000, 5, 5, "8800123456");
+  Payment("1001", "人民币", 10000, 10000, 6000);  // cash of 100 cut to the 60.00 still due
+  {
+    CMemDbf t;
+    t.Attach(&images.cur_pay);
+    t.GoBottom();
+    t.SetInt("have_tips", 1);
+  }
   CRvw view;
   ASSERT_TRUE(view.LoadBill());
   const std::vector<int> rows = Rows(view);
@@ -178,6 +185,13 @@ TEST_F(RvwListTest, PaymentRowTexts) {
   EXPECT_EQ(view.area(rows[8]).memo, "       5.00 *    7.1000 =       35.50    ");
   EXPECT_EQ(view.area(rows[7]).caption, "2001 会员卡(8800123456)");
   EXPECT_EQ(view.area(rows[7]).memo, "       0.05 *    1.0000 =        0.05    ");
+  // The change due shows beside the cut line only.
+  EXPECT_EQ(view.area(rows[6]).memo, "     100.00 *    1.0000 =       60.00    ");
+  EXPECT_EQ(view.fourth_text(rows[6]), "找零 40.00");
+  for (int row : {7, 8, 9}) EXPECT_EQ(view.fourth_text(rows[row]), "") << row;
+  CRvw shown;
+  h::Call([] { h::SaveScreen(BinaryDir() + "/rvw_payment_rows.png"); });
+  Run(shown);
 }
 
 // Previous and next line at both ends and across the page boundary.

@@ -137,6 +137,15 @@ class RvwSplitTest : public RvwItemsTest {
   static std::vector<std::string> Field(const char* kind, const std::string& room, const char* field) {
     return Column(File(kind, room), field);
   }
+  // The printers (folder names) that got a print job, sorted.
+  std::vector<std::string> Jobs() const {
+    std::vector<std::string> jobs;
+    if (shop.Exists("Y:\\zovur\\print"))
+      for (const auto& e : std::filesystem::recursive_directory_iterator(shop.Local("Y:\\zovur\\print")))
+        if (e.is_regular_file() && e.path().extension() == ".KUV") jobs.push_back(e.path().parent_path().filename());
+    std::sort(jobs.begin(), jobs.end());
+    return jobs;
+  }
 };
 
 struct Case {
@@ -350,13 +359,8 @@ TEST_F(RvwSplitTest, TheKitchenIsToldOnlyWhenTheOperatorSaysSo) {
     EXPECT_TRUE(view.closed());
     EXPECT_EQ(specs, std::vector<std::string>{kNotice});
     EXPECT_EQ(Field("food", "A02", "amount"), std::vector<std::string>{"1"});
-    std::vector<std::string> jobs;
-    if (shop.Exists("Y:\\zovur\\print"))
-      for (const auto& e : std::filesystem::recursive_directory_iterator(shop.Local("Y:\\zovur\\print")))
-        if (e.is_regular_file() && e.path().extension() == ".KUV") jobs.push_back(e.path().parent_path().filename());
-    std::sort(jobs.begin(), jobs.end());
     const std::vector<std::string> told = {"01", "T1"};
-    EXPECT_EQ(jobs, tell ? told : std::vector<std::string>());
+    EXPECT_EQ(Jobs(), tell ? told : std::vector<std::string>());
   }
 }
 
@@ -494,10 +498,13 @@ namespace rvwtest {
 namespace {
 
 // The source's food file refuses the write that lowers the line (another station holds
-// its write lock): the moved part is taken back from the target, which is free again.
+// its write lock): the moved part is taken back from the target, which is free again,
+// and the kitchen hears of no split.
 TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
+  ASSERT_EQ(CProc::LoadFileImage(&images.printgrp, "Y:\\zovur\\work\\printgrp.KUV", 0), 0);
+  std::filesystem::remove_all(shop.Local("Y:\\zovur\\print"));
   Rooms("A02", 1, 0);
-  const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}});
+  const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}, {"print_no", "01"}});
   Taste(line, "少辣", 0);
   SaveRoom("A01");
   const std::string food = ReadTextFile(shop.Local(File("food", "A01")));
@@ -523,6 +530,48 @@ TEST_F(RvwSplitTest, ASourceThatRefusesItsWriteTakesTheMovedPartBack) {
   image.Attach(&images.cur_food);
   image.Go(line);
   EXPECT_EQ(image.GetMoney("amount"), 3);
+  EXPECT_EQ(Jobs(), std::vector<std::string>{}) << "a split ticket for a split taken back";
+}
+
+// A line split from a private room (service 10 %, six guests) to a free hall table: the
+// hall table's bill is its own room's, name, floor, type and guests, without service
+// charge; the moved line is the hall table's. Each bill computed from its files.
+TEST_F(RvwSplitTest, TheTargetBillIsTheTargetRoomsOwn) {
+  const std::string styles = images.roomstyl.Bytes();
+  ASSERT_EQ(CProc::LoadFileImage(&images.roomstyl, "Y:\\zovur\\work\\roomstyl.KUV", 0), 0);
+  std::filesystem::remove_all(shop.Local("Y:\\zovur\\tmp\\split"));
+  CProc proc;
+  ASSERT_EQ(proc.CreateRoomFiles("201"), 0);
+  cur_room_no = "201";
+  cur_style_no = "2";
+  images.cur_bill.Replace(DemoTableBytes("day/bill_tmp.csv"));
+  images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
+  images.cur_feel.Replace(DemoTableBytes("day/feel_tmp.csv"));
+  Bill({{"room_no", "201"}, {"room_name", "牡丹厅"}, {"floor_no", "02"}, {"style_no", "2"}, {"charge", 1},
+        {"chargerate", 10}, {"poll", 6}});
+  const int line = Line({{"amount", 3}, {"price", 1000}, {"money", 3000}, {"rate", 100}, {"room_no", "201"}});
+  SaveRoom("201");
+  Type("1");
+  Type("A05");
+  CRvw view;
+  view.set_selected_line(line);
+  view.SplitBill();
+  cur_style_no = "";
+  images.roomstyl.Replace(styles);
+  EXPECT_TRUE(view.closed());
+  const std::vector<std::pair<const char*, const char*>> own = {
+      {"room_no", "A05"}, {"room_name", "大厅5号"}, {"floor_no", "01"}, {"style_no", "1"},
+      {"charge", "0"},    {"chargerate", "0"},    {"poll", "0"},      {"bill_mode", "0"}};
+  for (const auto& [field, value] : own) {
+    EXPECT_EQ(Field("bill", "A05", field), std::vector<std::string>{value}) << field;
+  }
+  EXPECT_EQ(Field("food", "A05", "room_no"), std::vector<std::string>{"A05"});
+  EXPECT_EQ(Field("food", "201", "room_no"), std::vector<std::string>{"201"});
+  const RoomSums target = Read("A05"), source = Read("201");
+  EXPECT_EQ(target.book, 1000);
+  EXPECT_EQ(target.sum, 1000) << "no service charge at a hall table";
+  EXPECT_EQ(source.book, 2000);
+  EXPECT_EQ(source.sum, 2200);
 }
 
 }  // namespace
@@ -704,6 +753,62 @@ TEST_F(RvwSplitKillTest, ATransferIntoAHalfMadeTargetFinishesTheSplitFirst) {
   EXPECT_EQ(a05[0], "00000001 2 2000 2");
   EXPECT_NE(a05[1].substr(0, 8), "00000001");
   EXPECT_EQ(a05[1].substr(8), " 1 1000 1");
+}
+
+// A split killed at each write that leaves its journal, with the room it still needs
+// then held by another station (the target while the target's steps are to make, else
+// the source): the claim of the other room says which room holds the split and refuses,
+// so neither room can be edited. Once that room is let go the claim finishes the split;
+// a portion cancelled in the source afterwards stays cancelled, each portion billed once.
+TEST_F(RvwSplitKillTest, AnUnfinishedSplitBlocksItsRoomsUntilItIsFinished) {
+  const std::string journal = shop.Local("Y:\\zovur\\tmp\\split\\splitA01.jnl");
+  Prepare("A05", 1);
+  const uint64_t total = CountWrites(Split("A05"));
+  std::set<std::string> seen;
+  for (uint64_t n = 1; n <= total; ++n) {
+    Prepare("A05", 1);
+    ASSERT_TRUE(RunKilledAt(n, Split("A05")).killed);
+    if (!fs::exists(journal)) continue;
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    const bool targetSteps = ReadTextFile(journal).find("state=target") != std::string::npos;
+    const std::string held = targetSteps ? "A05" : "A01", claimed = targetSteps ? "A01" : "A05";
+    seen.insert(held);
+    told.clear();
+    {
+      CFile other;  // another station's claim
+      ASSERT_TRUE(other.Open(File("lock", held), CFile::modeReadWrite | CFile::modeCreate | CFile::shareExclusive));
+      CProc proc;
+      EXPECT_EQ(proc.LockRoom(claimed), 5) << claimed << " workable with its split unfinished";
+      proc.UnlockRoom();
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_NE(told[0].find("房台 " + held + " 正在使用"), std::string::npos) << told[0];
+      EXPECT_TRUE(Free(claimed));
+      EXPECT_TRUE(fs::exists(journal));
+    }
+    told.clear();
+    Claim(claimed);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_FALSE(fs::exists(journal));
+    // The staying portion cancelled in the source's file.
+    {
+      CProc proc;
+      ASSERT_EQ(proc.LockRoom("A01"), 0);
+      CDbf food;
+      ASSERT_EQ(food.Open(File("food", "A01")), 0);
+      food.GoTop();
+      ASSERT_TRUE(food.SetMoney("annul", -1));
+      ASSERT_TRUE(food.SetMoney("money", 0));
+      food.Close();
+      proc.UnlockRoom();
+    }
+    Claim("A05");
+    Claim("A01");
+    EXPECT_EQ(Field("food", "A01", "amount"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Field("food", "A01", "annul"), std::vector<std::string>{"-1"}) << "the finishing wrote over the edit";
+    EXPECT_EQ(Lines("A05"), std::vector<std::string>{"00000001 2 2000 2"});
+    EXPECT_EQ(Read("A01").lines + Read("A05").lines, 2000);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"A01", "A05"}));
 }
 
 // A split killed with the moved line in the free target but not yet its tastes; the

@@ -143,6 +143,24 @@ std::string AccountsCounter() {
   return v.empty() ? std::string() : v[0];
 }
 
+std::function<int()> SettleInChild(const std::string& room) {
+  return [room] {
+    CProc proc;
+    cur_room_no = room;
+    if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0 || proc.LoadRoomFiles(room) != 0) return 3;
+    ui::headless::Key(VK_RETURN);
+    proc.SettleAndPrintBill();
+    return 0;
+  };
+}
+
+FailedAppend::FailedAppend(int n) {
+  CDbf::SetAppendHook([n, seen = 0]() mutable {
+    if (++seen == n) throw CFileException(causeDiskFull, sysDiskFull, "");
+  });
+}
+FailedAppend::~FailedAppend() { CDbf::SetAppendHook(nullptr); }
+
 SettleShop::SettleShop() : shop_(std::make_unique<ShopInstallation>()) {
   SetClockSource(FixedNow);
   ui::SetResourceFolder(shop_->root() + "/res");

@@ -1,6 +1,7 @@
 #pragma once
 // A demo shop with a room opened and ordered on: the bill with a cancellation, a gift,
 // a taste, a discount and a service charge that the settlement tests settle.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,20 @@ std::string AccountsCounter();
 // given away (and its adjustment line), rice, one taste on the first dish.
 std::vector<Row> StandardLines();
 std::vector<Row> StandardTastes();
+
+// A station's settlement of the room, as a body for a child process: the room claimed
+// and loaded, settled with the summary confirmed; 3 when the room cannot be claimed.
+std::function<int()> SettleInChild(const std::string& room);
+
+// While it lives, the n-th table append from its making fails as on a full disk; the
+// others go through.
+class FailedAppend {
+ public:
+  explicit FailedAppend(int n);
+  ~FailedAppend();
+  FailedAppend(const FailedAppend&) = delete;
+  FailedAppend& operator=(const FailedAppend&) = delete;
+};
 
 // The shop, the operator, the prompt seams and the flags every settlement test starts
 // from. Messages shown by the settlement are collected in messages().

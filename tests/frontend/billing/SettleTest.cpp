@@ -3,8 +3,10 @@
 // another station, rooms without lines and bills without a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,9 +19,11 @@
 #include "common/core/StationIdentity.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
+#include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
+#include "storage/FieldText.h"
 #include "tests/frontend/billing/SettleFixture.h"
 #include "tests/support/Golden.h"
 #include "tests/support/Process.h"
@@ -104,6 +108,8 @@ TEST_F(SettleTest, NoNumberToBeHadChangesNothing) {
   EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
 }
 
+// A log held by another station stops the settlement before it takes a number; a log
+// write that fails leaves the number in the room, and settling again goes on with it.
 TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
   ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
   menu_level = 2;
@@ -123,7 +129,20 @@ TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
   }
   ASSERT_EQ(s.messages().size(), 1u);
   EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
-  // The lines stay in the room with the number; food_log already has them.
+  EXPECT_EQ(Outcome("A01", 5, 1), "open");
+  EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{""});
+  EXPECT_EQ(AccountsCounter(), "00000") << "no number taken";
+  EXPECT_EQ(menu_level.load(), 2);
+
+  // The feel_log write fails: the lines stay in the room with the number; food_log
+  // already has them.
+  s.messages().clear();
+  {
+    FailedAppend feelLog(2);
+    s.Settle();
+  }
+  ASSERT_EQ(s.messages().size(), 1u);
+  EXPECT_NE(s.messages()[0].find("feel_log.KUV"), std::string::npos) << s.messages()[0];
   EXPECT_EQ(Count(RoomFile("food", "A01")), 5);
   EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{"00001"});
   EXPECT_EQ(Count(Log("food_log")), 5);
@@ -141,10 +160,10 @@ TEST_F(SettleTest, LogHeldByAnotherStationStopsAndSettlingAgainKeepsTheNumber) {
 TEST_F(SettleTest, StoppedSettlementIsFinishedByTheNextClaim) {
   ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
   {
-    CDbf closing;
-    ASSERT_EQ(closing.Open(Log("bill_log"), true), 0);
+    FailedAppend billLog(3);
     s.Settle();
   }
+  ASSERT_EQ(Count(Log("food_log")), 5);
   s.proc.UnlockRoom();
   s.messages().clear();
   ASSERT_TRUE(s.Claim("A01"));
@@ -158,20 +177,105 @@ TEST_F(SettleTest, StoppedSettlementIsFinishedByTheNextClaim) {
   EXPECT_TRUE(s.messages().empty());
 }
 
+// A number left in a room by a settlement whose log write failed belongs to its
+// business day: once the day has moved on, settling the table again, or the next claim
+// of its room, gives it a new number of the new day and says so.
+TEST(SettleDay, NumberLeftFromADayClosedSinceIsReplaced) {
+  for (const bool claimed : {false, true}) {
+    SCOPED_TRACE(claimed ? "finished by the claim" : "settled again");
+    SettleShop s;
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"today", "2026.12.11"}}));
+    ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+    {
+      FailedAppend foodLog(1);
+      s.Settle();
+    }
+    ASSERT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{"00001"});
+    ASSERT_EQ(Count(Log("food_log")), 0);
+    // The day moves on (the logs were empty), and another station settles the new day's
+    // first bill.
+    ASSERT_EQ(s.proc.AdvanceBusinessDay(), 0);
+    ASSERT_TRUE(AddRow(Log("bill_log"), {{"bill_no", "00001"}, {"room_no", "A02"}, {"bill_sum", "600"}}));
+    ASSERT_TRUE(AddRow(Log("food_log"), {{"bill_no", "00001"}, {"room_no", "A02"}, {"food_no", "0403"}}));
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"bill_no", "00001"}}));
+    s.messages().clear();
+    if (claimed) {
+      s.proc.UnlockRoom();
+      ASSERT_TRUE(s.Claim("A01"));
+    } else {
+      s.Settle();
+    }
+    EXPECT_EQ(Values(Log("bill_log"), "bill_no"), (std::vector<std::string>{"00001", "00002"}));
+    EXPECT_EQ(Values(Log("bill_log"), "room_no"), (std::vector<std::string>{"A02", "A01"}));
+    EXPECT_EQ(Count(Log("food_log")), 6);
+    EXPECT_EQ(ReadroomField("A01", "bill_no"), "00002");
+    EXPECT_EQ(Count(RoomFile("food", "A01")), 0);
+    ASSERT_FALSE(s.messages().empty());
+    EXPECT_NE(s.messages()[0].find("00002"), std::string::npos) << s.messages()[0];
+    EXPECT_NE(s.messages()[0].find("2026.12.11"), std::string::npos) << s.messages()[0];
+    s.proc.UnlockRoom();
+  }
+}
+
+// food_log.KUV with a header that disagrees with the file: the settlement is refused with
+// the log's name and the file-error text, and every earlier line stays byte for byte.
+// Once the header is put right the same bill is settled, with the number it was given.
+TEST_F(SettleTest, DamagedFoodLogIsRefusedAndEveryEarlierLineStays) {
+  ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+  s.Settle();
+  ASSERT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  std::string sound;
+  ASSERT_TRUE(ReadWholeFile(Log("food_log"), &sound));
+  auto put16 = [](std::string& b, size_t at, unsigned v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto get16 = [](const std::string& b, size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"record length too large by 1", [&](std::string& b) { put16(b, 10, get16(b, 10) + 1); }},
+      {"record length 65535", [&](std::string& b) { put16(b, 10, 65535); }},
+      {"header length off", [&](std::string& b) { put16(b, 8, get16(b, 8) + 32); }},
+      {"count past the end", [](std::string& b) { b[4] = 8; }},
+      {"count short", [](std::string& b) { b[4] = 4; }},
+  };
+  ASSERT_TRUE(s.OpenRoom("A02", 2, {StandardLines()[4]}, {}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    c.damage(damaged);
+    ASSERT_TRUE(WriteWholeFile(Log("food_log"), damaged));
+    s.messages().clear();
+    s.Settle();
+    ASSERT_EQ(s.messages().size(), 1u);
+    EXPECT_NE(s.messages()[0].find("food_log.KUV\n无效文件!"), std::string::npos) << s.messages()[0];
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(Log("food_log"), &after));
+    EXPECT_EQ(after, damaged);
+    EXPECT_EQ(Count(Log("bill_log")), 1);
+    EXPECT_EQ(Count(RoomFile("food", "A02")), 1);
+  }
+  ASSERT_TRUE(WriteWholeFile(Log("food_log"), sound));
+  s.messages().clear();
+  s.Settle();
+  EXPECT_TRUE(s.messages().empty());
+  EXPECT_EQ(Values(Log("bill_log"), "bill_no"), (std::vector<std::string>{"00001", "00002"}));
+  std::string after;
+  ASSERT_TRUE(ReadWholeFile(Log("food_log"), &after));
+  // Past the count, the header and the earlier lines as they were (the end marker gave way).
+  EXPECT_EQ(after.substr(8, sound.size() - 9), sound.substr(8, sound.size() - 9));
+  EXPECT_EQ(Count(Log("food_log")), 6);
+}
+
 // A settlement killed before each of its writes, then the room claimed again: either
 // the bill is settled once everywhere, or the room keeps its lines and nobody knows the
 // bill. Settling the open room afterwards never gives a number twice.
 TEST(SettleKill, KilledAtEachWriteThenClaimed) {
-  auto settleInChild = [](const std::string& room) {
-    return [room] {
-      CProc proc;
-      cur_room_no = room;
-      if (proc.LockRoom(room) != 0 || proc.LoadRoomInfo(room) < 0 || proc.LoadRoomFiles(room) != 0) return 3;
-      ui::headless::Key(VK_RETURN);
-      proc.SettleAndPrintBill();
-      return 0;
-    };
-  };
+  const auto settleInChild = SettleInChild;
   auto prepared = [](SettleShop& s) {
     feature.print = 1;  // the document becomes a job file: one more write to be killed at
     const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
@@ -210,6 +314,108 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
     s.proc.UnlockRoom();
   }
   EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// Every record of food_log field by field, one text a record.
+std::vector<std::string> FoodLogFields() {
+  CDbf t;
+  if (t.Open(Log("food_log")) != 0) return {"<not opened>"};
+  std::vector<std::string> out;
+  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1)) {
+    std::string text;
+    for (int i = 1; i <= t.FieldCount(); ++i) text += t.FieldName(i) + "=" + t.GetString(t.FieldName(i), false) + "|";
+    out.push_back(text);
+  }
+  return out;
+}
+
+// A settlement whose lines carry discounts that only the computation wrote (rates by
+// category, or one rate by level), killed at each of its writes and finished by the
+// next claim: food_log holds the very lines an uninterrupted settlement logs.
+TEST(SettleKill, FinishedSettlementLogsTheComputedLines) {
+  const std::function<int()> settleInChild = SettleInChild("A01");
+  struct Case {
+    const char* what;
+    const char* agio;
+  };
+  const Case cases[] = {{"rates by category", "06"}, {"one rate by level", "02"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto prepared = [&c](SettleShop& s) {
+      CProc::LoadFileImage(&images.agiotype, work_path + "\\agiotype.KUV", 1);
+      CProc::LoadFileImage(&images.foodagio, food_path + "\\foodagio.KUV", 1);
+      const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes(),
+                                 {{"agio_no", c.agio}, {"agio_level", "3"}, {"agio_bamt", "500"}});
+      s.proc.UnlockRoom();
+      return ok;
+    };
+    uint64_t total = 0;
+    std::vector<std::string> uninterrupted;
+    {
+      SettleShop s;
+      ASSERT_TRUE(prepared(s));
+      total = CountWrites(settleInChild);
+      ASSERT_EQ(Outcome("A01", 5, 1), "settled 00001");
+      uninterrupted = FoodLogFields();
+      const std::vector<std::string> discounts = Values(Log("food_log"), "agio_ramt");
+      ASSERT_NE(std::count(discounts.begin(), discounts.end(), "0"), 5) << "no line discount computed";
+    }
+    int finished = 0;
+    for (uint64_t n : SpreadOver(total, 20)) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+      SettleShop s;
+      ASSERT_TRUE(prepared(s));
+      const StationEnd end = RunKilledAt(n, settleInChild);
+      ASSERT_TRUE(end.killed || end.exitCode == 0);
+      ASSERT_TRUE(s.Claim("A01"));
+      const std::string after = Outcome("A01", 5, 1);
+      ASSERT_TRUE(after == "open" || after == "settled 00001") << after;
+      if (after == "open") continue;
+      ++finished;
+      EXPECT_EQ(FoodLogFields(), uninterrupted);
+      s.proc.UnlockRoom();
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(finished, 3);
+  }
+}
+
+// The counter of accounts.KUV as a table of cases, on a day whose bill_log has 00001 to
+// 00003. A counter that is not a number is refused; blanks (the counter of a day that
+// has no bill yet) and five nines give the number after them only when the day has not
+// used it. A refusal names accounts.KUV and leaves the counter and the table as they
+// were; no number is given twice.
+TEST(SettleCounter, CounterThatGivesNoFreshNumberIsRefused) {
+  struct Case {
+    const char* counter;
+    const char* settled;  // the number given, "" when refused
+  };
+  const Case cases[] = {{"ab#$%", ""}, {"12a45", ""}, {"-1", ""},        {"     ", ""},
+                        {"00002", ""}, {"99999", "00000"}, {"00003", "00004"}, {" 7", "00008"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("counter \"") + c.counter + "\"");
+    SettleShop s;
+    for (const char* no : {"00001", "00002", "00003"})
+      ASSERT_TRUE(AddRow(Log("bill_log"), {{"bill_no", no}, {"room_no", "A09"}, {"bill_sum", "100"}}));
+    ASSERT_TRUE(SetRow(run_path + "\\accounts.KUV", 1, {{"bill_no", c.counter}}));
+    ASSERT_TRUE(s.OpenRoom("A01", 4, StandardLines(), StandardTastes()));
+    s.Settle();
+    const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
+    EXPECT_EQ(std::set<std::string>(bills.begin(), bills.end()).size(), bills.size()) << "a number given twice";
+    if (*c.settled == 0) {
+      ASSERT_EQ(s.messages().size(), 1u);
+      EXPECT_NE(s.messages()[0].find("accounts.KUV"), std::string::npos) << s.messages()[0];
+      EXPECT_EQ(Values(run_path + "\\accounts.KUV", "bill_no")[0], fieldtext::Trim(c.counter));
+      EXPECT_EQ(bills.size(), 3u);
+      EXPECT_EQ(Count(RoomFile("food", "A01")), 5);
+      EXPECT_EQ(Values(RoomFile("bill", "A01"), "bill_no"), std::vector<std::string>{""});
+    } else {
+      EXPECT_TRUE(s.messages().empty()) << s.messages()[0];
+      EXPECT_EQ(bills.size(), 4u);
+      EXPECT_EQ(bills.back(), c.settled);
+      EXPECT_EQ(AccountsCounter(), c.settled);
+    }
+  }
 }
 
 // Two stations settle two rooms at the same moment: distinct numbers, each bill's lines
@@ -288,20 +494,15 @@ TEST_F(SettleTest, BillPrinterNotReadyStopsBeforeTheNumber) {
 // the next claim still logs the bill once.
 TEST(SettleKill, FinishingClaimKilledAtEachWrite) {
   auto stopped = [](SettleShop& s) {
-    // A settlement stopped by a held bill_log: number in the room, food and feel logged.
+    // A settlement stopped by a failed bill_log write: number in the room, food and feel
+    // logged.
     if (!s.OpenRoom("A01", 4, StandardLines(), StandardTastes())) return false;
-    ProcessSignal held, release;
-    ChildProcess closing([&] {
-      CDbf log;
-      if (log.Open(Log("bill_log"), true) != 0) return 2;
-      held.Send();
-      return release.Wait(60000) ? 0 : 3;
-    });
-    if (!held.Wait()) return false;
-    s.Settle();
-    release.Send();
+    {
+      FailedAppend billLog(3);
+      s.Settle();
+    }
     s.proc.UnlockRoom();
-    return closing.Wait() == 0 && Count(Log("food_log")) == 5 && Count(Log("bill_log")) == 0;
+    return Count(Log("food_log")) == 5 && Count(Log("bill_log")) == 0;
   };
   auto claimInChild = [] {
     CProc proc;

@@ -87,20 +87,24 @@ TEST_F(CashPayTest, EntriesAndBalancing) {
        {"2001 5000 5000 8800000001", "1001 12000 12000", "1001 -7000 -7000"}, 17000, 7000},
       {"a short card payment gets the rest in cash", 10000, {{'8', "", "30"}}, {"100.00"},
        {"5001 3000 3000", "1001 7000 7000"}, 10000, 0},
-      {"short cash alone is raised to the bill", 10000, {{'1', "", "60"}}, {"100.00"}, {"1001 6000 10000"}, 10000, 0},
+      {"short cash alone credits what it is, the rest in cash", 10000, {{'1', "", "60"}}, {"100.00"},
+       {"1001 6000 6000", "1001 4000 4000"}, 10000, 0},
+      {"short cash then a card offered the rest", 10000, {{'1', "", "60"}, {'6', "111", ""}}, {"100.00", "40.00"},
+       {"1001 6000 6000", "4001 4000 4000 111"}, 10000, 0},
       {"a second cash entry replaces the first; the rest line never counts as paid",
        10000, {{'8', "", "30"}, {'1', "", "50"}, {'1', "", "80"}}, {"100.00", "70.00", "70.00"},
        {"5001 3000 3000", "1001 8000 8000", "1001 -1000 -1000"}, 11000, 1000},
       {"the same card replaces its line, another card adds one",
        10000, {{'6', "111", "30"}, {'6', "111", "40"}, {'6', "222", "20"}}, {"100.00", "100.00", "60.00"},
        {"4001 4000 4000 111", "4001 2000 2000 222", "1001 4000 4000"}, 10000, 0},
-      {"a foreign rate proposes a truncated amount", 10000, {{'2', "", ""}}, {"108.69"}, {"1002 10800 10000"},
-       10000, 0},
+      {"a foreign rate proposes a truncated amount; what it falls short is paid in cash", 10000, {{'2', "", ""}},
+       {"108.69"}, {"1002 10800 9940", "1001 60 60"}, 10000, 0},
       {"a foreign card without the tail", 10000, {{'6', "333", ""}}, {"66.66"},
        {"4001 6600 9900 333", "1001 100 100"}, 10000, 0, [] { SetRate("4001", 15000); }},
       {"a foreign card with the tail", 10000, {{'7', "444", ""}}, {"66.86"},
        {"4002 6600 9900 444", "1001 100 100"}, 10000, 0, [] { SetRate("4002", 15000); }},
-      {"3,000.00 in US dollars", 300000, {{'3', "", ""}}, {"422.53"}, {"1003 42200 300000"}, 300000, 0},
+      {"3,000.00 in US dollars", 300000, {{'3', "", ""}}, {"422.53"}, {"1003 42200 299620", "1001 380 380"}, 300000,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +269,34 @@ TEST_F(CashPayTest, PanelShowsHeadCardRateAndChangeLines) {
   EXPECT_EQ(cards, (std::vector<std::string>{"", "", "", "6222020000001234", "", "", ""}));
   EXPECT_EQ(billAmount, 10000);
   EXPECT_EQ(paid, 17050);
+}
+
+// Cash of 100 for a bill of 60.00: the line credits 60.00 and shows the change due
+// beside it; no change line, tips 0.
+TEST_F(CashPayTest, PanelShowsTheChangeDueBesideACutCashLine) {
+  EmptyLog(kBillLog);
+  AddBill(1, {{"bill_sum", 6000}});
+  CCash cash;
+  std::vector<std::string> proposed, captions, cards;
+  int64_t tips = -1;
+  h::Use();
+  TakeUp();
+  Enter({'1', "", "100"}, &proposed);
+  h::Call([&] {
+    for (int n = 53; n < CCash::kAreas; ++n) {
+      if (cash.pay_area(n).code != "CASH" || cash.pay_area(n).caption.empty()) continue;
+      captions.push_back(GbkToUtf8(cash.pay_area(n).caption));
+      cards.push_back(GbkToUtf8(cash.card_text(n)));
+    }
+    tips = BillField("tips");
+    h::SaveScreen(BinaryDir() + "/cash_payment_change.png");
+  });
+  h::Key(VK_ESCAPE);
+  Run(cash);
+  hold_held = 0;
+  EXPECT_EQ(captions, std::vector<std::string>{GbkToUtf8(" 人民币   :      60.00")});
+  EXPECT_EQ(cards, std::vector<std::string>{GbkToUtf8("找零 40.00")});
+  EXPECT_EQ(tips, 0);
 }
 
 }  // namespace

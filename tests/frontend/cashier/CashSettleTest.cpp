@@ -124,19 +124,21 @@ TEST_F(CashSettleTest, SettledThroughTheKeys) {
     std::string record;
     std::vector<std::string> rows;
   };
+  // A typed line keeps its entry mark "0" in pay_log.KUV; the lines the system made, "1".
   const std::vector<Case> cases = {
-      {"cash exact", 10000, {{{'1', "", "100"}}}, "10000 0 0001 0000100002 刘收银 2", {"1 1001 10000 10000"}},
-      {"cash with change", 10000, {{{'1', "", "150"}}}, "10000 0 0001 0000100002 刘收银 2", {"1 1001 15000 10000"}},
+      {"cash exact", 10000, {{{'1', "", "100"}}}, "10000 0 0001 0000100002 刘收银 2", {"0 1001 10000 10000"}},
+      {"cash with change", 10000, {{{'1', "", "150"}}}, "10000 0 0001 0000100002 刘收银 2", {"0 1001 15000 10000"}},
       {"card and cash with change", 10000, {{{'4', "8800000001", "50"}, {'1', "", "120"}}},
-       "17000 7000 0001 0000100002 刘收银 2", {"1 2001 5000 5000", "1 1001 12000 12000", "1 1001 -7000 -7000"}},
+       "17000 7000 0001 0000100002 刘收银 2", {"0 2001 5000 5000", "0 1001 12000 12000", "1 1001 -7000 -7000"}},
       {"a card short of the bill, the rest added", 10000, {{{'6', "111", "30"}}},
-       "10000 0 0001 0000100002 刘收银 2", {"1 4001 3000 3000", "1 1001 7000 7000"}},
+       "10000 0 0001 0000100002 刘收银 2", {"0 4001 3000 3000", "1 1001 7000 7000"}},
       {"an unpaid bill settled as cash", 10000, {{}}, "10000 0 0001 0000100002 刘收银 2", {"1 1001 10000 10000"}},
-      {"a foreign currency", 10000, {{{'2', "", ""}}}, "10000 0 0001 0000100002 刘收银 2", {"1 1002 10800 10000"}},
+      {"a foreign currency", 10000, {{{'2', "", ""}}}, "10000 0 0001 0000100002 刘收银 2",
+       {"0 1002 10800 9940", "1 1001 60 60"}},
       {"two cards", 10000, {{{'6', "111", "30"}, {'6', "222", "70"}}}, "10000 0 0001 0000100002 刘收银 2",
-       {"1 4001 3000 3000", "1 4001 7000 7000"}},
+       {"0 4001 3000 3000", "0 4001 7000 7000"}},
       {"settled, cleared and settled again", 10000, {{{'1', "", "100"}}, {{'6', "111", "100"}}},
-       "10000 0 0001 0000100002 刘收银 2", {"old 10000", "1 4001 10000 10000"}},
+       "10000 0 0001 0000100002 刘收银 2", {"old 10000", "0 4001 10000 10000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,7 +311,7 @@ TEST_F(CashSettleTest, PayLogHeldElsewhereKeepsThePageAndTheRetrySettlesOnce) {
   EXPECT_EQ(linesAfterFailure, 1);
   EXPECT_EQ(holdAfterFailure, 1);
   EXPECT_EQ(pageAfterRetry, CCash::kListPage);
-  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
+  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"0 1001 10000 10000"});
   EXPECT_EQ(Jobs().size(), 1u);
 }
 
@@ -487,7 +489,13 @@ TEST_F(CashSettleTest, KilledAtEachWriteThenSettledAgain) {
       return 0;
     });
     ASSERT_TRUE(end.killed || end.exitCode == 0);
+    // Taking the bill up claims its room, which finishes a hand-over left half done
+    // and says so; nothing else is told.
+    std::vector<std::string> told;
+    printing::Prompts().message = [&](CProc&, const std::string& text) { told.push_back(text); };
     settle({{'1', "", "100"}});
+    printing::Prompts().message = [](CProc&, const std::string& text) { ADD_FAILURE() << GbkToUtf8(text); };
+    for (const std::string& t : told) EXPECT_NE(t.find("已补埋脚帐单 00001"), std::string::npos) << GbkToUtf8(t);
     EXPECT_EQ(Column(kBillLog, "bill_no"), std::vector<std::string>{"00001"});
     int64_t live = 0;
     const std::vector<std::string> rows = PayRows("00001", &live);
@@ -531,8 +539,8 @@ TEST_F(CashSettleTest, TwoStationsAtOnce) {
   h::Key(VK_F3);
   Run(cash);
   EXPECT_EQ(other.Wait(), 0);
-  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"1 1001 10000 10000"});
-  EXPECT_EQ(PayRows("00002"), std::vector<std::string>{"1 1001 5000 5000"});
+  EXPECT_EQ(PayRows("00001"), std::vector<std::string>{"0 1001 10000 10000"});
+  EXPECT_EQ(PayRows("00002"), std::vector<std::string>{"0 1001 5000 5000"});
 }
 
 }  // namespace

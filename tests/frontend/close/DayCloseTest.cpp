@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "frontend/close/DayClose.h"
+#include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -327,6 +329,34 @@ TEST(BusinessDate, Advance) {
   EXPECT_EQ(Field(kAccounts, "today"), "2026.12.11");
 }
 
+// Settles a table of one dish (the room opened, ordered and settled on this station).
+void SettleTable(ClosingDay& d, const std::string& room) {
+  ASSERT_TRUE(d.s.OpenRoom(room, 2, {StandardLines()[4]}, {})) << room;
+  d.s.Settle();
+}
+
+// Every bill number of a bill log, each once; the numbers seen twice otherwise.
+std::string NumbersTwice(const std::vector<std::string>& numbers) {
+  std::set<std::string> seen;
+  std::string twice;
+  for (const std::string& no : numbers)
+    if (!seen.insert(no).second) twice += no + " ";
+  return twice;
+}
+
+// After a close and the next day's first bills: no number twice in the history folder
+// nor in the next day's logs, `bills` bills in both together, the room's once.
+void ExpectEachNumberOnce(ClosingDay& d, const std::string& room, size_t bills) {
+  const std::vector<std::string> history = BillNos(d.History("\\bill_log.KUV"));
+  const std::vector<std::string> next = d.LogNos(0);
+  EXPECT_EQ(NumbersTwice(history), "");
+  EXPECT_EQ(NumbersTwice(next), "");
+  EXPECT_EQ(history.size() + next.size(), bills);
+  std::vector<std::string> rooms = Values(d.History("\\bill_log.KUV"), "room_no");
+  for (const std::string& r : Values(Log("bill_log"), "room_no")) rooms.push_back(r);
+  EXPECT_EQ(std::count(rooms.begin(), rooms.end(), room), 1) << room << "'s bill once";
+}
+
 // What a finished close leaves, whatever happened on the way.
 void ExpectClosed(ClosingDay& d, const std::vector<std::string> (&before)[5]) {
   for (int i = 0; i < 5; ++i) {
@@ -379,6 +409,65 @@ TEST(DayClose, KilledAtEachWriteAndRunAgain) {
   EXPECT_EQ(resumed.size(), 3u) << "a close resumed from each of its steps";
 }
 
+// A close killed at each of its writes; before it is run again a table is settled and
+// paid and a dish of a quota is sold, and after it six more tables are settled. No
+// number is two bills' in the history folder nor in the next day's logs, the table's
+// bill lies in one of them, and the quota is reset only where the killed close had not
+// reset it yet: the dish sold since stays sold.
+TEST(DayClose, KilledThenATableSettledBeforeItRunsAgain) {
+  auto closeInChild = [](ClosingDay* d) {
+    return [d] {
+      h::Key(VK_RETURN);
+      d->s.proc.EndOfDay();
+      return 0;
+    };
+  };
+  uint64_t total = 0;
+  {
+    ClosingDay d;
+    d.FillDay();
+    total = CountWrites(closeInChild(&d));
+  }
+  ASSERT_GT(total, 10u);
+  int soldAfterReset = 0;  // kills that left the quota reset and the close unfinished
+  for (uint64_t n : SpreadOver(total, 30)) {
+    SCOPED_TRACE("close killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    ClosingDay d;
+    d.FillDay();
+    const std::string quota = food_path + "\\foodnum.KUV";
+    ASSERT_TRUE(SetRow(quota, 1, {{"food_num", "3"}}));
+    const StationEnd end = RunKilledAt(n, closeInChild(&d));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    // The quota counts as reset once the killed close noted it so (or finished).
+    dayclose::Journal journal;
+    const bool unfinished = dayclose::ReadJournal(&journal);
+    const bool quotaReset = !unfinished ? Field(kAccounts, "today") == "2026.12.12"
+                                        : journal.state == dayclose::Journal::kEmptied ||
+                                              codelist::Has(journal.reset, "foodnum");
+    if (quotaReset) {
+      EXPECT_EQ(Values(quota, "food_num")[0], "20");
+    }
+    if (unfinished && quotaReset) ++soldAfterReset;
+
+    SettleTable(d, "A07");
+    const std::vector<std::string> sums = Values(Log("bill_log"), "bill_sum");
+    ASSERT_FALSE(sums.empty());
+    ASSERT_TRUE(SetRow(Log("bill_log"), static_cast<int>(sums.size()), {{"pay_sum", sums.back()}}));
+    ASSERT_EQ(d.s.proc.DeductFoodStock("0207", 2, 0), 0);
+    d.shown.clear();
+    if (unfinished || !quotaReset) d.Close();
+    ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
+    EXPECT_FALSE(d.Exists(dayclose::JournalPath()));
+    EXPECT_EQ(Values(quota, "food_num")[0], quotaReset ? "18" : "20");
+    for (const char* room : {"A08", "A09", "A10", "A11", "A03", "A04"}) SettleTable(d, room);
+
+    ExpectEachNumberOnce(d, "A07", 12);
+    EXPECT_FALSE(d.Exists(d.History(".1"))) << "archived twice";
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(soldAfterReset, 0);
+}
+
 // Another process holds a day log: the close waits a bounded time, then says so, with
 // nothing archived and no log left held.
 TEST(DayClose, LogHeldElsewhere) {
@@ -396,8 +485,9 @@ TEST(DayClose, LogHeldElsewhere) {
 }
 
 // A table opened and settled while the close runs: the settlement cannot reach the held
-// logs and says so, the table stays open through the reset with its files, and settles
-// into the next day's logs afterwards.
+// logs and says so before it takes a number, the table stays open through the reset with
+// its files, and settles into the next day's logs afterwards with the next day's
+// number. Six more tables later every number of the day is still one bill's.
 TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
   ClosingDay d;
   d.FillDay();
@@ -417,8 +507,64 @@ TEST(DayClose, TableOpenedAndSettledDuringTheClose) {
   EXPECT_EQ(Count(RoomFile("food", "A02")), 5);
   EXPECT_EQ(Field(kAccounts, "today"), "2026.12.12");
   d.s.Settle();
-  // The number drawn by the refused settlement stays with its bill.
-  EXPECT_EQ(Outcome("A02", 5, 1).rfind("settled ", 0), 0u) << Outcome("A02", 5, 1);
+  EXPECT_EQ(Outcome("A02", 5, 1), "settled 00001");
+  for (const char* room : {"A03", "A04", "A05", "A06", "A07", "A08"}) SettleTable(d, room);
+  const std::vector<std::string> bills = d.LogNos(0);
+  EXPECT_EQ(bills.size(), 7u);
+  EXPECT_EQ(NumbersTwice(bills), "");
+}
+
+// A settlement killed at each of its writes, the day closed (once the room is claimed
+// when the close names it), the room claimed, six more tables settled: the killed
+// table's bill lies once in the history folder and the next day's logs, and no number
+// is two bills' in either.
+TEST(DayClose, SettlementKilledBeforeTheClose) {
+  const std::function<int()> settleInChild = SettleInChild("A06");
+  auto prepared = [](ClosingDay& d) {
+    d.FillDay();
+    const bool ok = d.s.OpenRoom("A06", 4, StandardLines(), StandardTastes());
+    d.s.proc.UnlockRoom();
+    return ok;
+  };
+  uint64_t total = 0;
+  {
+    ClosingDay d;
+    ASSERT_TRUE(prepared(d));
+    total = CountWrites(settleInChild);
+  }
+  ASSERT_GT(total, 10u);
+  std::set<bool> closed;  // whether the day closed before the room was claimed
+  for (uint64_t n : SpreadOver(total, 24)) {
+    SCOPED_TRACE("settlement killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    ClosingDay d;
+    ASSERT_TRUE(prepared(d));
+    const StationEnd end = RunKilledAt(n, settleInChild);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    // The day paid and closed; a table the close names is claimed and settled first.
+    auto payAll = [] {
+      const std::vector<std::string> sums = Values(Log("bill_log"), "bill_sum");
+      for (size_t r = 0; r < sums.size(); ++r)
+        if (!SetRow(Log("bill_log"), static_cast<int>(r + 1), {{"pay_sum", sums[r]}})) return false;
+      return true;
+    };
+    ASSERT_TRUE(payAll());
+    d.Close();
+    const bool closedFirst = Field(kAccounts, "today") == "2026.12.12";
+    ASSERT_TRUE(d.s.Claim("A06"));
+    if (Count(RoomFile("food", "A06")) > 0) d.s.Settle();
+    d.s.proc.UnlockRoom();
+    if (!closedFirst) {
+      ASSERT_TRUE(payAll());
+      d.shown.clear();
+      d.Close();
+      ASSERT_EQ(Field(kAccounts, "today"), "2026.12.12") << (d.shown.empty() ? "" : GbkToUtf8(d.shown[0]));
+    }
+    closed.insert(closedFirst);
+    for (const char* room : {"A07", "A08", "A09", "A10", "A11", "A03"}) SettleTable(d, room);
+    ExpectEachNumberOnce(d, "A06", 12);
+    EXPECT_EQ(Count(RoomFile("food", "A06")), 0);
+    if (HasFailure()) break;
+  }
 }
 
 // Sets fields of the dish's record in the food.KUV image.

@@ -68,7 +68,8 @@ TEST_F(WholeFileTest, SaveLeavesExactlyTheImage) {
   EXPECT_EQ(CProc::SaveFileImage(&mem, "Y:\\docs\\fresh.KUV"), 0);
   EXPECT_EQ(inst.Read("Y:\\docs\\fresh.KUV"), "new file");
 
-  // beyond the old 64000-byte single-call limit, and back down to nothing
+  // an image of any size is saved whole (here well over 64000 bytes), and back down to
+  // nothing
   std::string big(200000, 'b');
   for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('0' + i % 10);
   image.Replace(big);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <atomic>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/core/Clock.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
@@ -34,11 +36,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Spooler no's row in the status table.
-std::string StatusField(const std::string& no, const char* field) {
+std::string StatusField(const std::string& no, const char* field, bool trim = true) {
   CDbf t;
   if (t.Open(run_path + "\\Pstatus.KUV") != 0) return "<not opened>";
   for (t.GoTop(); !t.IsEof(); t.Skip(1))
-    if (t.GetString("no") == no) return t.GetString(field);
+    if (t.GetString("no") == no) return t.GetString(field, trim);
   return "<none>";
 }
 
@@ -78,7 +80,7 @@ class SpoolerTest : public ::testing::Test {
   }
   void TearDown() override {
     reading = false;
-    reader.join();
+    if (reader.joinable()) reader.join();
   }
   std::string Save(const std::string& number, const std::string& dish) {
     printline::Document doc(images.ticket_buffer);
@@ -216,6 +218,174 @@ TEST_F(SpoolerTest, JobsLeftByADeadSpoolerPrintAgainMarked) {
   EXPECT_NE(StatusField("01", "out_str2").find("鱼香肉丝一份 重印"), std::string::npos);
 }
 
+// The day log of the spooler: prn_path\txt\DD<no>.txt, DD the local day of the month.
+std::string DayLog(const ShopInstallation& shop, const std::string& name) {
+  return shop.Local("Y:\\zovur\\print\\txt\\" + name);
+}
+
+std::string FileText(const std::string& path) {
+  std::string text;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return "<none>";
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+// A day log left with the given text, last written at noon of the given local date.
+void LeaveDayLog(const std::string& path, const std::string& text, int year, int month, int day) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  struct utimbuf times = {std::mktime(&t), std::mktime(&t)};
+  ASSERT_EQ(::utime(path.c_str(), &times), 0);
+}
+
+// The virtual clock starts at 10:00 on 2024-03-04. A log of that name written earlier
+// this month is kept; one of another month (or this month a year ago) is deleted.
+TEST_F(SpoolerTest, DayLogOfAnotherMonthIsDeletedAtStart) {
+  const struct {
+    int year, month, day;
+    bool kept;
+  } cases[] = {{2024, 3, 4, true}, {2024, 2, 4, false}, {2023, 3, 4, false}};
+  const std::string log = DayLog(shop, "0401.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+    LeaveDayLog(log, "EARLIER\r\n", c.year, c.month, c.day);
+    spool::Spooler s(port, "01");
+    ASSERT_TRUE(s.Start());
+    EXPECT_EQ(fs::exists(log), c.kept);
+  }
+}
+
+// Across midnight the spooler moves to the new day's file; last month's file of that day
+// is deleted first, and the day before keeps its own lines.
+TEST_F(SpoolerTest, DayLogFollowsTheDayAcrossMidnight) {
+  clock.Advance((13 * 3600 + 59 * 60 + 40) * 1000LL);  // 23:59:40 on the 4th
+  const std::string today = DayLog(shop, "0401.txt"), tomorrow = DayLog(shop, "0501.txt");
+  LeaveDayLog(today, "EARLIER TODAY\r\n", 2024, 3, 4);
+  LeaveDayLog(tomorrow, "LAST MONTH\r\n", 2024, 2, 5);
+  Save("01", "宫保鸡丁一份");
+  spool::Spooler s(port, "01");
+  ASSERT_TRUE(s.Start());
+  ASSERT_TRUE(RunUntil(s, [&] { return FileText(today).find("宫保鸡丁一份") != std::string::npos; }));
+  ASSERT_EQ(LocalTimeOf(clock.Now()).tm_mday, 4);
+  EXPECT_EQ(FileText(tomorrow), "LAST MONTH\r\n") << "not touched before its day";
+  ASSERT_TRUE(RunUntil(s, [&] {
+    const std::tm t = LocalTimeOf(clock.Now());
+    return t.tm_mday == 5 && t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec >= 5;
+  }));
+  Save("01", "鱼香肉丝一份");
+  ASSERT_TRUE(RunUntil(s, [&] { return FileText(tomorrow).find("鱼香肉丝一份") != std::string::npos; }));
+  const std::string first = FileText(today), second = FileText(tomorrow);
+  EXPECT_EQ(first.find("EARLIER TODAY"), 0u) << first;
+  EXPECT_NE(first.find("宫保鸡丁一份"), std::string::npos) << first;
+  EXPECT_EQ(first.find("鱼香肉丝一份"), std::string::npos) << first;
+  EXPECT_EQ(second.find("LAST MONTH"), std::string::npos) << second;
+  EXPECT_EQ(second.find("宫保鸡丁一份"), std::string::npos) << second;
+  EXPECT_EQ(second.find("00:00:"), 0u) << "one line, of the new day: " << second;
+}
+
+// A missing status row is logged with the station, the port's slot and the spooler.
+TEST_F(SpoolerTest, MissingStatusRowIsLoggedWithItsSlot) {
+  spool::Spooler s(port, "09", 3);
+  EXPECT_FALSE(s.Start());
+  EXPECT_EQ(FileText(DayLog(shop, "0409.txt")), station_no.Get() + "003 09查找不到\r\n");
+}
+
+// A status table that cannot be opened is tried again every second until it opens.
+TEST_F(SpoolerTest, UnopenableStatusTableIsRetriedEverySecond) {
+  const std::string status = shop.Local("Y:\\zovur\\run\\Pstatus.KUV");
+  fs::rename(status, status + ".away");
+  std::vector<int> waits;
+  clock.on_sleep = [&](int ms) {
+    waits.push_back(ms);
+    if (waits.size() == 3) fs::rename(status + ".away", status);
+  };
+  spool::Spooler s(port, "01");
+  EXPECT_TRUE(s.Start());
+  clock.on_sleep = nullptr;
+  EXPECT_EQ(waits, (std::vector<int>{1000, 1000, 1000}));
+}
+
+// A printer failing while a job's end sequence (feed and cut) goes out: the job counts as
+// printed either way; only a printer that took nothing for longer than retrytime (5 s)
+// takes the job off the monitor, its entry among the recent jobs blanked. A short stall
+// of many polls is not a failure.
+TEST_F(SpoolerTest, EndSequenceFailureIsCountedInSeconds) {
+  // A long feed before the cut, more than the line holds, so the printer must take part.
+  CMemDbf printer;
+  printer.Attach(&images.printer);
+  for (printer.GoTop(); !printer.IsEof(); printer.Skip(1))
+    if (printer.GetString("pr_no") == "01") printer.SetInt("blank_line", 300);
+  reading = false;  // the test reads the printer itself, in the clock's sleeps
+  reader.join();
+  const std::string feed("\x1b\x2a\x01\xea\x01", 5);
+  const struct {
+    const char* what;
+    bool linesOff;    // the printer drops its ready lines, or shows ready and takes nothing
+    int64_t stallMs;  // how long it stalls once the end sequence goes out; -1: for good
+    bool failed;
+  } cases[] = {{"off for 100 ms", true, 100, false},
+               {"showing ready, taking nothing for 7 s", false, 7000, true},
+               {"off for good", true, -1, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearPtyModemLines(link);
+    SetStatus("01", "out_str2", "OLDER JOB");
+    const std::string job = Save("01", "宫保鸡丁一份");
+    std::string got;
+    const auto drain = [&] {
+      char buf[4096];
+      for (struct pollfd p = {pty.master(), POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+        const ssize_t n = read(pty.master(), buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, static_cast<size_t>(n));
+      }
+    };
+    drain();  // what the case before left in the line
+    got.clear();
+    int phase = 0;  // 0 reading, 1 stalled, 2 reading again
+    int64_t stalledAt = 0;
+    clock.on_sleep = [&](int) {
+      if (phase == 1) {
+        if (c.stallMs < 0 || clock.Elapsed() - stalledAt < c.stallMs) return;
+        ClearPtyModemLines(link);
+        phase = 2;
+      }
+      drain();
+      if (phase == 0 && got.find(feed) != std::string::npos) {
+        phase = 1;  // the end sequence is going out: the printer stops
+        stalledAt = clock.Elapsed();
+        if (c.linesOff) SetPtyModemLines(link, modemDsr);
+      }
+    };
+    spool::Spooler s(port, "01");
+    ASSERT_TRUE(s.Start());
+    ASSERT_TRUE(RunUntil(s, [&] { return !fs::exists(shop.Local(job)); }, 20000));
+    clock.on_sleep = nullptr;
+    ASSERT_GE(phase, 1) << "the printer never stalled in the end sequence";
+    if (c.failed) {
+      EXPECT_GE(clock.Elapsed() - stalledAt, 5000) << "given up only after retrytime";
+      EXPECT_EQ(StatusField("01", "out_str1"), "");
+      EXPECT_EQ(StatusField("01", "out_str2", false).substr(0, 45), std::string(36, ' ') + "OLDER JOB");
+    } else {
+      EXPECT_EQ(StatusField("01", "out_str1"), "A01   张三");
+      EXPECT_EQ(StatusField("01", "out_str2").substr(0, 14), "A01   宫保鸡丁");
+    }
+    EXPECT_EQ(StatusField("01", "work_file"), "");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -268,7 +438,7 @@ class SpoolerRace : public ::testing::Test {
   void TearDown() override { printing::SetClock(nullptr); }
 
   // Saves a job of the given printer-font lines.
-  void SaveJob(const std::vector<std::string>& lines) {
+  void SaveJob(const std::vector<std::string>& lines, const std::string& printer = "01") {
     printline::Document doc(images.ticket_buffer);
     doc.Start();
     doc.Add("  0 5", "A01");
@@ -276,11 +446,12 @@ class SpoolerRace : public ::testing::Test {
     doc.Add(" 16 0", "");
     for (const std::string& line : lines) doc.Add("  8 1", line);
     doc.Add(" -1-1");
-    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, "01", ""), 0);
+    ASSERT_EQ(proc.SavePrintJob(&images.ticket_buffer, printer, ""), 0);
   }
-  int Waiting() {
+  // Jobs waiting in printer 01's folder, or in the given folder.
+  int Waiting(const std::string& in = "") {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".KUV";
+    for (const auto& e : fs::directory_iterator(in.empty() ? folder : in)) n += e.path().extension() == ".KUV";
     return n;
   }
   // Forks both spoolers; each runs until done() holds and no job waits. Fork first: no
@@ -483,4 +654,144 @@ TEST_F(SpoolerRace, SaverKilledAtEachChangeLeavesAWholeJobOrNone) {
   ASSERT_EQ(Serve(&printed), 0);
   for (const std::string& line : lines) EXPECT_EQ(Occurrences(printed, line), 1u) << line;
 }
+}  // namespace
+
+namespace {
+
+// Real time a hundred times over: the spoolers' threads see one time that runs on while
+// any of them works, and a sleep takes a hundredth of its length.
+class FastClock : public printing::PrintClock {
+ public:
+  std::time_t Now() override { return base_ + static_cast<std::time_t>(Millis() / 1000); }
+  int64_t Millis() override { return (Micros() - start_) / 10; }
+  void Sleep(int milliseconds) override {
+    if (milliseconds > 0) ::usleep(static_cast<useconds_t>(milliseconds) * 10);
+  }
+
+ private:
+  static int64_t Micros() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+  std::time_t base_ = 1709546400 + 3600;  // a morning
+  int64_t start_ = Micros();
+};
+
+// Spooler 01 serves the hot kitchen (01) and spooler 02 backs it up, as in the demo, each
+// on its own printer, both threads of one station on the fast clock.
+class BackupRace : public SpoolerRace {
+ protected:
+  void SetUp() override {
+    SpoolerRace::SetUp();
+    printing::SetClock(&fast_);
+    CMemDbf svr;
+    svr.Attach(&images.printsvr);
+    for (svr.GoTop(); !svr.IsEof(); svr.Skip(1)) {
+      if (svr.GetString("no") == "01") svr.SetString("ps_prt_bk", "02");
+      if (svr.GetString("no") == "02") svr.SetString("ps_prt_no", "0203"), svr.SetString("ps_prt_bk", "01");
+      svr.SetInt("finishcut", 0);  // short jobs: no feed at each end
+    }
+    coldFolder_ = shop.Local("Y:\\zovur\\print\\02");
+    fs::create_directories(coldFolder_);
+    for (int i = 0; i < 2; ++i)
+      readers_.emplace_back([this, i] {
+        char buf[4096];
+        while (reading_) {
+          struct pollfd p = {ptys[i].master(), POLLIN, 0};
+          if (poll(&p, 1, 5) <= 0 || !(p.revents & POLLIN)) continue;
+          const ssize_t n = read(ptys[i].master(), buf, sizeof buf);
+          if (n <= 0) continue;
+          std::lock_guard<std::mutex> lock(mutex_);
+          got[i].append(buf, static_cast<size_t>(n));
+        }
+      });
+  }
+  void TearDown() override {
+    reading_ = false;
+    for (auto& t : readers_) t.join();
+    SpoolerRace::TearDown();
+  }
+  std::string Printed(int i) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return got[i];
+  }
+  // Spooler no on port COM<2+i> in a thread until stop; took is set once the thread runs,
+  // the moment start-up waits for before it starts the next spooler. The thread then
+  // needs slowMs to reach its start, as a thread may on a busy station.
+  std::thread Run(const std::string& no, int i, const std::atomic<bool>* stop, int slowMs = 0) {
+    std::atomic<bool> took{false};
+    std::thread t([=, &took] {
+      took = true;
+      printing::Clock().Sleep(slowMs);
+      SerialPort port;
+      spool::Spooler s(port, no, i + 1);
+      if (!port.Open("COM" + std::to_string(i + 2), 19200) || !s.Start()) return;
+      while (!*stop) s.Pass();
+    });
+    while (!took) std::this_thread::yield();
+    return t;
+  }
+  // Waits (a bounded while) until the folder is empty and every mark came out somewhere.
+  void PrintedAll(const std::vector<std::string>& marks) {
+    for (int spin = 0; spin < 20000; ++spin) {
+      const std::string all = Printed(0) + Printed(1);
+      bool out = Waiting() == 0 && Waiting(coldFolder_) == 0;
+      for (const std::string& m : marks) out = out && all.find(m) != std::string::npos;
+      if (out) return;
+      ::usleep(500);
+    }
+  }
+
+  FastClock fast_;
+  std::string coldFolder_;  // printer 02's
+  std::atomic<bool> reading_{true};
+  std::vector<std::thread> readers_;
+  std::mutex mutex_;
+};
+
+// The station starts its spoolers one after the other, as start-up does (rows as shipped:
+// no heartbeat yet). Spooler 01 starts first and backs up the cold kitchen's printer 02;
+// spooler 02 starts next and backs up the hot kitchen's 01. On even runs a hot dish's
+// order ticket and summary wait and the hot kitchen's thread is slow to start (a fifth
+// of a second); on odd runs a cold dish's ticket waits. Every time, each ticket comes
+// out on its own printer; with the hot kitchen's spooler not running, the backup prints
+// its ticket.
+TEST_F(BackupRace, TicketsPrintOnTheirOwnPrinterWhileItIsUp) {
+  constexpr int kRuns = 200;
+  int misplaced = 0;
+  for (int run = 0; run < kRuns && misplaced < 3; ++run) {
+    for (const char* no : {"01", "02"}) {
+      SetStatus(no, "on_line", "0");
+      SetStatus(no, "work_file", " ");
+    }
+    const bool hotRun = run % 2 == 0;
+    const std::string n = std::to_string(run);
+    const std::vector<std::string> tickets =
+        hotRun ? std::vector<std::string>{"<ORDER" + n + ">", "<SUMMARY" + n + ">"} : std::vector<std::string>{"<COLD" + n + ">"};
+    for (const std::string& t : tickets) SaveJob({t}, hotRun ? "01" : "02");
+    std::atomic<bool> stop{false};
+    std::thread hot = Run("01", 0, &stop, hotRun ? 200 : 0);
+    std::thread cold = Run("02", 1, &stop);
+    PrintedAll(tickets);
+    stop = true;
+    hot.join();
+    cold.join();
+    ASSERT_EQ(Waiting() + Waiting(coldFolder_), 0) << "run " << run;
+    const std::string own = Printed(hotRun ? 0 : 1);
+    bool onOwn = true;
+    for (const std::string& t : tickets) onOwn = onOwn && own.find(t) != std::string::npos;
+    EXPECT_TRUE(onOwn) << "run " << run << ": a ticket on the backup printer";
+    misplaced += !onOwn;
+  }
+  SetStatus("01", "on_line", "0");
+  SaveJob({"<AFTER>"});
+  std::atomic<bool> stop{false};
+  std::thread backup = Run("02", 1, &stop);
+  PrintedAll({"<AFTER>"});
+  stop = true;
+  backup.join();
+  EXPECT_NE(Printed(1).find("<AFTER>"), std::string::npos);
+}
+
 }  // namespace

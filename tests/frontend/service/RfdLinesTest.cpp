@@ -5,6 +5,7 @@
 #include <map>
 
 #include "common/core/RoomFiles.h"
+#include "frontend/service/Quota.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/service/RfdFixture.h"
@@ -286,6 +287,46 @@ TEST_F(RfdLinesTest, QuotaIsTakenOnlyOnceThePriceIsGiven) {
   }
   EXPECT_EQ(FoodNum("0303"), before - 2);
   EXPECT_EQ(Lines("amount"), std::vector<std::string>{"2"});
+}
+
+// Lines left unsent give back exactly what ordering took: a dish of deal 2 ordered
+// twice, a set, a banquet ordered for two with its members, a dish of deal 2 that
+// joined the banquet, and a member ordered once more.
+TEST_F(RfdLinesTest, UnsentLinesGiveBackTheQuotaTheyTook) {
+  SetFood("0101", "deal", 2);
+  SetFood("0101", "food_max", 9);
+  SetFood("0105", "food_max", 9);
+  SetFood("0802", "food_max", 9);
+  SetFood("0803", "food_max", 9);
+  // The banquet's members 0207, 0303 and 0403 have quotas of their own.
+  const std::vector<std::string> dishes = {"0101", "0105", "0802", "0803", "0207", "0303", "0403"};
+  std::map<std::string, int> before;
+  for (const std::string& d : dishes) before[d] = d == "0207" || d == "0303" || d == "0403" ? FoodNum(d) : 9;
+  {
+    TestRfd screen;
+    Digits("0101");
+    Digits("0101");
+    Digits("0802");
+    Digits("0803");
+    Digits("0803");
+    Digits("0105");  // joins the banquet, one portion for each of its two tables
+    Digits("0207");  // one more of a member, for each table
+    Run(screen);
+  }
+  const std::map<std::string, int> taken = {{"0101", 2}, {"0105", 1}, {"0802", 1}, {"0803", 2},
+                                            {"0207", 1}, {"0303", 0}, {"0403", 0}};
+  for (const std::string& d : dishes) EXPECT_EQ(FoodNum(d), before[d] - taken.at(d)) << d;
+  const std::vector<std::string> numbers = Lines("food_no");
+  const int joined = static_cast<int>(numbers.size());
+  ASSERT_EQ(numbers.back(), "0105");
+  EXPECT_EQ(Line(joined, "food_grp"), "0803");
+  EXPECT_EQ(Line(joined, "amount"), "4");
+
+  CProc proc;
+  CMemDbf lines;
+  lines.Attach(&images.cur_food);
+  quota::ReturnUnsent(proc, lines);
+  for (const std::string& d : dishes) EXPECT_EQ(FoodNum(d), before[d]) << d;
 }
 
 TEST_F(RfdLinesTest, TwoStationsOrderTheLastPortionsOfOneQuotaDish) {

@@ -314,9 +314,9 @@ TEST_F(RmsMapTest, PaintsRoomsInEveryStatus) {
   EXPECT_EQ(areaPixel, SkinPixel(136, 9, 4));
 }
 
-// A press is placed by dividing by width + gap: a layout whose strides are not positive
-// is refused at load with a message, the map takes its usual tile size, and presses in
-// the grid work.
+// A press is placed by dividing by width + gap: a layout whose strides, or whose tile
+// width or height, are not positive is refused at load with a message, the map takes its
+// usual tile size, and presses in the grid work.
 TEST_F(RmsMapTest, TileGeometryWithoutPositiveStridesIsRefused) {
   struct Case {
     int width, gapx, hight, gapy;
@@ -324,6 +324,7 @@ TEST_F(RmsMapTest, TileGeometryWithoutPositiveStridesIsRefused) {
   } cases[] = {
       {-8, 0, 49, 8, true}, {5, -5, 49, 8, true}, {90, 8, -10, -2, true},
       {0, 0, 0, 0, true},   {10, -3, 10, -3, false}, {90, 8, 49, 8, false},
+      {-5, 20, 49, 8, true}, {90, 8, -5, 20, true},  {0, 8, 49, 8, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "+" + std::to_string(c.gapx) + " x " + std::to_string(c.hight) + "+" +

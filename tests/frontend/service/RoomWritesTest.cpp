@@ -3,10 +3,13 @@
 // nothing, and what a killed station leaves opens again with no blank record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "common/core/Globals.h"
 #include "common/core/Proc.h"
+#include "frontend/printing/PrintClock.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -15,6 +18,7 @@
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -57,6 +61,32 @@ class RoomWritesTest : public ::testing::Test {
   }
   std::string Bytes(const std::string& windowsPath) const { return ReadTextFile(shop.Local(windowsPath)); }
 
+  // Tables open in A03 and A01 with a line of one key each, both let go and the files
+  // kept for PutBack.
+  void TwoTablesKept() {
+    ASSERT_NO_FATAL_FAILURE(OpenWithALine("A03"));
+    ASSERT_NO_FATAL_FAILURE(OpenWithALine("A01"));
+    proc.UnlockRoom();
+    std::filesystem::copy(shop.root(), saved_.path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  }
+  // The kept files back, A01 claimed and current as the bill view leaves it.
+  void PutBack() {
+    proc.UnlockRoom();
+    std::filesystem::remove_all(shop.root());
+    std::filesystem::copy(saved_.path(), shop.root(), std::filesystem::copy_options::recursive);
+    ASSERT_EQ(proc.LockRoom("A01"), 0);
+    cur_room_no = "A01";
+    ASSERT_GE(proc.LoadRoomInfo("A01"), 0);
+    ASSERT_EQ(proc.LoadRoomFiles("A01"), 0);
+  }
+  // Claimed as an operator opens the room, then let go.
+  static void Claim(const std::string& room) {
+    CProc station;
+    EXPECT_EQ(station.LockRoom(room), 0) << room;
+    station.UnlockRoom();
+  }
+
   // "" when every record of the table is live-or-deleted with a non-blank key field.
   static std::string Blanks(const std::string& windowsPath, const char* key) {
     CDbf t;
@@ -68,6 +98,7 @@ class RoomWritesTest : public ::testing::Test {
 
   ShopInstallation shop;
   CProc proc;
+  TempDir saved_;
 };
 
 }  // namespace
@@ -219,4 +250,118 @@ TEST_F(RoomWritesTest, ATransferWhoseWriteFailsAnywhereLeavesTheTableWhereItWas)
     EXPECT_EQ(Column(Kind("food", "A01"), "no"), sourceLines);
   }
   EXPECT_GE(failed, 8u);  // the claim, the working set, the lines and both statuses
+}
+
+// A transfer into a free table and into a table in use (whose line has the moved line's
+// key), killed before each of its writes; then each room is claimed as an operator opens
+// it, in either order. The table stands open in exactly one room: moved, the target holds
+// its own lines and the moved ones and the source is free; else the target is as it was
+// and the source open. The source's files keep their lines either way, the operator is
+// told when a claim finished the transfer, and nothing is left to finish.
+TEST_F(RoomWritesTest, AKilledTransferLandsInOneRoom) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(TwoTablesKept());
+  const std::vector<std::string> sourceLines = Column(Kind("food", "A01"), "no", false);
+  std::vector<std::string> told;
+  printing::Prompts().message = [&](CProc&, const std::string& text) { told.push_back(text); };
+  const std::string journal = shop.Local("Y:\\zovur\\tmp\\move\\moveA01.jnl");
+  struct Target {
+    std::string room, status;
+    std::vector<std::string> before, after;  // its order-line keys
+  };
+  const std::vector<Target> targets = {
+      {"A05", "1", {}, {"0001   1"}},
+      {"A03", "3", {"0001   1"}, {"0001   1", "0001   2"}},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.room);
+    const auto move = [this, room = t.room] { return MoveTableTo(proc, room, nullptr); };
+    ASSERT_NO_FATAL_FAILURE(PutBack());
+    const uint64_t total = CountWrites(move);
+    ASSERT_GT(total, 8u);
+    EXPECT_EQ(Column(Kind("food", t.room), "no", false), t.after);
+    std::set<bool> outcomes;
+    for (uint64_t n = 1; n <= total; ++n) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+      ASSERT_NO_FATAL_FAILURE(PutBack());
+      const StationEnd end = RunKilledAt(n, move);
+      ASSERT_TRUE(end.killed || end.exitCode == 0);
+      proc.UnlockRoom();
+      told.clear();
+      if (n % 2) {
+        Claim("A01");
+        Claim(t.room);
+      } else {
+        Claim(t.room);
+        Claim("A01");
+      }
+      const std::string source = ReadroomField("A01", "status"), target = ReadroomField(t.room, "status");
+      const bool moved = source == "1";
+      outcomes.insert(moved);
+      EXPECT_EQ(source, moved ? "1" : "3");
+      EXPECT_EQ(target, moved ? "3" : t.status) << "the table open in both rooms or in none";
+      const std::vector<std::string> keys = Column(Kind("food", t.room), "no", false);
+      if (moved || t.status == "3") {
+        EXPECT_EQ(keys, moved ? t.after : t.before);
+      } else {
+        EXPECT_LE(keys.size(), 0u) << "a free target holds lines";
+      }
+      EXPECT_EQ(Column(Kind("food", "A01"), "no", false), sourceLines);
+      EXPECT_FALSE(fs::exists(journal));
+      EXPECT_LE(told.size(), 1u);
+      if (!told.empty()) {
+        EXPECT_NE(told[0].find("A01 转台到 " + t.room), std::string::npos) << told[0];
+      }
+      told.clear();
+      Claim("A01");
+      Claim(t.room);
+      EXPECT_TRUE(told.empty()) << "finished twice";
+    }
+    EXPECT_EQ(outcomes.size(), 2u);
+  }
+  printing::Prompts() = printing::DefaultPrompts();
+}
+
+// A transfer into a table in use killed with the moved line in the target and the
+// statuses not yet written; the target's claim that finishes it is itself killed before
+// each of its writes. The next claims still finish it once: the moved line once in the
+// target, the target open, the source free.
+TEST_F(RoomWritesTest, AFinishingClaimKilledIsFinishedByTheNext) {
+  namespace fs = std::filesystem;
+  ASSERT_NO_FATAL_FAILURE(TwoTablesKept());
+  printing::Prompts().message = [](CProc&, const std::string&) {};
+  const std::vector<std::string> moved = {"0001   1", "0001   2"};
+  const auto move = [this] { return MoveTableTo(proc, "A03", nullptr); };
+  ASSERT_NO_FATAL_FAILURE(PutBack());
+  const uint64_t transferWrites = CountWrites(move);
+  bool found = false;
+  for (uint64_t n = 1; n <= transferWrites && !found; ++n) {
+    ASSERT_NO_FATAL_FAILURE(PutBack());
+    ASSERT_TRUE(RunKilledAt(n, move).killed);
+    found = Column(Kind("food", "A03"), "no", false) == moved && ReadroomField("A01", "status") == "3";
+  }
+  ASSERT_TRUE(found) << "no kill leaves the line moved and the statuses unwritten";
+  proc.UnlockRoom();
+  TempDir killed;
+  fs::copy(shop.root(), killed.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto claimTarget = [] {
+    CProc station;
+    return station.LockRoom("A03") == 0 ? 0 : 3;
+  };
+  const uint64_t total = CountWrites(claimTarget);
+  ASSERT_GT(total, 3u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    SCOPED_TRACE("claim killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    fs::remove_all(shop.root());
+    fs::copy(killed.path(), shop.root(), fs::copy_options::recursive);
+    const StationEnd end = RunKilledAt(n, claimTarget);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    Claim("A03");
+    Claim("A01");
+    EXPECT_EQ(Column(Kind("food", "A03"), "no", false), moved);
+    EXPECT_EQ(ReadroomField("A03", "status"), "3");
+    EXPECT_EQ(ReadroomField("A01", "status"), "1");
+    EXPECT_FALSE(fs::exists(shop.Local("Y:\\zovur\\tmp\\move\\moveA01.jnl")));
+  }
+  printing::Prompts() = printing::DefaultPrompts();
 }

@@ -3,6 +3,14 @@
 #include "platform/file/WriteHook.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
@@ -140,4 +148,45 @@ TEST_F(WriteHookTest, ACopyIsRefusedOnlyByAnExclusiveHolder) {
     EXPECT_EQ(LastErrorCode(), exclusive ? sysSharingViolation : 0);
     EXPECT_EQ(ReadTextFile(dir_ / "a.KUV"), exclusive ? "old" : "T");
   }
+}
+
+namespace {
+
+// Runs the child program on dir with n files; env holds extra NAME=value entries. Its
+// exit code, or 128 + signal.
+int RunArmedChild(const std::string& dir, int n, const std::vector<std::string>& env) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    execl(KUV_WRITE_HOOK_CHILD, KUV_WRITE_HOOK_CHILD, dir.c_str(), std::to_string(n).c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// A started program counts its changes and is killed at a chosen one from its
+// environment alone: the count kept as it ends without exit handlers or is killed, the kill landing exactly before
+// change n (files 1 .. (n-1)/2 whole, none after).
+TEST_F(WriteHookTest, AStartedProgramIsArmedByItsEnvironment) {
+  const std::string count = dir_ / "count.txt";
+  ASSERT_EQ(RunArmedChild(dir_.path(), 5, {"KUV_WRITE_COUNT_FILE=" + count}), 0);
+  EXPECT_EQ(std::stoi(ReadTextFile(count)), 10);
+  for (int n : {1, 2, 3, 10}) {
+    const std::string run = dir_ / ("run" + std::to_string(n));
+    std::filesystem::create_directory(run);
+    const std::string killedCount = run + "/count.txt";
+    EXPECT_EQ(RunArmedChild(run, 5, {"KUV_WRITE_KILL_AT=" + std::to_string(n), "KUV_WRITE_COUNT_FILE=" + killedCount}),
+              128 + SIGKILL) << n;
+    EXPECT_EQ(std::stoi(ReadTextFile(killedCount)), n - 1) << n;
+    for (int i = 1; i <= 5; ++i) {
+      const bool whole = i <= (n - 1) / 2;
+      EXPECT_EQ(std::filesystem::exists(run + "/f" + std::to_string(i) + ".KUV"), whole) << n << " file " << i;
+    }
+  }
+  // Past its last change the kill never lands.
+  EXPECT_EQ(RunArmedChild(dir_ / "run10", 5, {"KUV_WRITE_KILL_AT=11"}), 0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include "tests/support/TempDir.h"
 
 class StationConfigTest : public ::testing::Test {
@@ -71,4 +73,36 @@ TEST_F(StationConfigTest, MissingFileGivesEmptyConfiguration) {
   EXPECT_EQ(StationConfig::Get().Value("drive.y"), "");
   StationConfig::Get().Set("drive.Z", " /tmp ");
   EXPECT_EQ(StationConfig::Get().Value("drive.z"), "/tmp");
+}
+
+TEST_F(StationConfigTest, AFileThatCannotBeReadIsKeptWithItsError) {
+  std::string good = dir_ / "good.conf";
+  WriteTextFile(good, "drive.Y = /srv/kuv\n");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool viaKuvConf;
+    int error;
+  } cases[] = {
+      {"missing", dir_ / "none.conf", false, ENOENT},
+      {"a folder", dir_.path(), false, EISDIR},
+      {"missing through KUV_CONF", dir_ / "gone.conf", true, ENOENT},
+      {"read", good, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.viaKuvConf) {
+      setenv("KUV_CONF", c.path.c_str(), 1);
+      StationConfig::Reset();
+    } else {
+      StationConfig::Load(c.path);
+    }
+    const StationConfig& conf = StationConfig::Get();
+    EXPECT_EQ(conf.ReadError(), c.error);
+    EXPECT_EQ(conf.TriedPath(), c.path);
+    EXPECT_EQ(conf.Value("drive.Y"), c.error == 0 ? "/srv/kuv" : "");
+  }
+  StationConfig::LoadText("station = 1\n");
+  EXPECT_EQ(StationConfig::Get().ReadError(), 0);
+  EXPECT_EQ(StationConfig::Get().TriedPath(), "");
 }

@@ -91,6 +91,26 @@ TEST(ScriptFileTest, SleepPassesRealTimeAndTheClockWithIt) {
   EXPECT_EQ(h::Now(), 1050);
 }
 
+// With progress the script says where it is as it plays: each shot and every tenth line,
+// in the order played, nothing before the first action runs.
+TEST(ScriptFileTest, ProgressSaysEachShotAndEveryTenthLine) {
+  h::Use();
+  std::string text;
+  for (int i = 1; i <= 24; ++i) text += i == 13 ? "shot " + ::testing::TempDir() + "progress.png\n" : "wait 10\n";
+  const std::string path = WriteScript("progress.txt", text);
+  std::string error;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(h::QueueScriptFile(path, &error, true)) << error;
+  const std::string queued = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(queued, "");
+  ::testing::internal::CaptureStdout();
+  Recorder d;
+  d.DoModal();
+  const std::string played = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(played, "script: " + path + ":10: wait 10\nscript: " + path + ":13: shot " + ::testing::TempDir() +
+                        "progress.png\nscript: " + path + ":20: wait 10\n");
+}
+
 TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
   struct Case {
     const char* line;
@@ -106,6 +126,13 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"sleep -5", "sleep takes milliseconds"},
       {"shot", "shot needs a file name"},
       {"jump 1 2", "unknown action \"jump\""},
+      {"type ab\xFF\xFE" "cd", "type needs UTF-8 text that GBK can hold"},
+      {"type \xE4\xB8", "type needs UTF-8 text that GBK can hold"},
+      {"click 800 10", "click 800 10 lies outside the 800 by 600 screen"},
+      {"click 10 600", "click 10 600 lies outside the 800 by 600 screen"},
+      {"click -1 10", "click -1 10 lies outside the 800 by 600 screen"},
+      {"rclick 900 900", "rclick 900 900 lies outside the 800 by 600 screen"},
+      {"press 10 -3", "press 10 -3 lies outside the 800 by 600 screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

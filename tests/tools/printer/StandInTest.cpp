@@ -2,8 +2,11 @@
 // build folder) and its pseudo-terminal end as a spooler's port meets it.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "platform/device/SerialPort.h"
 #include "platform/system/StationConfig.h"
@@ -163,3 +166,43 @@ TEST_F(StandInTest, ControlsShowOnThePort) {
 }
 
 }  // namespace
+
+// The stand-in program writes each ticket's picture as soon as it is cut, while it still
+// runs, and the port's bytes when its input ends.
+TEST(StandInProgramTest, EachTicketIsAPictureOnceCut) {
+  if (!ui::FontAvailable()) GTEST_SKIP() << "no CJK font";
+  TempDir dir;
+  const std::string device = dir / "COM2", out = dir / "tickets", conf = dir / "station.conf";
+  ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
+  WriteTextFile(conf, "port.COM2 = " + device + "\n");
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(input[0], 0);
+    ::close(input[1]);
+    ::setenv("KUV_CONF", conf.c_str(), 1);
+    ::execl(KUV_PRINTER_STANDIN, KUV_PRINTER_STANDIN, out.c_str(), "COM2", nullptr);
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  auto waitFor = [](const std::string& path) {
+    for (int i = 0; i < 1000 && ::access(path.c_str(), F_OK) != 0; ++i) ::usleep(10 * 1000);
+    return ::access(path.c_str(), F_OK) == 0;
+  };
+  ASSERT_TRUE(waitFor(device));
+  StationConfig::LoadText("port.COM2 = " + device + "\n");
+  SerialPort port;
+  ASSERT_TRUE(port.Open("COM2", 19200));
+  const std::string ticket = "ABC\n" + Cut();
+  ASSERT_EQ(port.Write(ticket.data(), ticket.size(), 5000), static_cast<int>(ticket.size()));
+  EXPECT_TRUE(waitFor(out + "/COM2-1.png"));
+  EXPECT_NE(::access((out + "/COM2.bin").c_str(), F_OK), 0);
+  port.Close();
+  ::close(input[1]);
+  int status = -1;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadTextFile(out + "/COM2.bin"), ticket);
+  StationConfig::Reset();
+}

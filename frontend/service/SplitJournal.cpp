@@ -7,7 +7,7 @@
 //   5. the journal removed.
 // A free target whose row is still below 3 has had nothing written: its files are made
 // again before step 2.
-#include "frontend/billing/SplitJournal.h"
+#include "frontend/service/SplitJournal.h"
 
 #include "common/core/Globals.h"
 #include "common/core/Journal.h"
@@ -23,19 +23,11 @@ using rooms::OnRecord;
 
 std::string Folder() { return tmp_path.Get() + "\\split"; }
 
-bool ReadJournal(const std::string& path, Journal* j) {
-  journal::Entries e;
-  if (!journal::Read(path, &e)) return false;
-  const std::string state = e.Get("state");
-  j->state = state == "source" ? Journal::kSource : Journal::kTarget;
-  j->source = e.Get("source");
-  j->target = e.Get("target");
-  j->freeTarget = e.Get("free") == "1";
+bool ReadJournal(const journal::Entries& e, Journal* j) {
   j->whole = e.Get("whole") == "1";
   j->tasteCount = fieldtext::ParseInt(e.Get("taste_count"));
   // Written whole, so a journal missing a part was never a split's.
-  return (state == "source" || state == "target") && rooms::PlainRoomName(j->source) &&
-         rooms::PlainRoomName(j->target) && journal::FromHex(e.Get("key"), &j->key) &&
+  return GetHead(e, j) && journal::FromHex(e.Get("key"), &j->key) &&
          journal::FromHex(e.Get("target_key"), &j->targetKey) && journal::FromHex(e.Get("line"), &j->line) &&
          !j->line.empty() && journal::FromHex(e.Get("lowered"), &j->lowered) &&
          journal::FromHex(e.Get("tastes"), &j->tastes) && journal::FromHex(e.Get("bill"), &j->bill) &&
@@ -46,17 +38,6 @@ bool HasKey(CDbf& table, const std::string& key) {
   for (table.GoTop(); OnRecord(table); table.Skip(1))
     if (table.GetString("no", false) == key) return true;
   return false;
-}
-
-bool Append(CDbf& table, const std::string& records, int count) {
-  if (count == 0) return true;
-  try {
-    table.AppendRecords(records, count);
-    return true;
-  } catch (const CFileException& e) {
-    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
-    return false;
-  }
 }
 
 // Marks every record whose key is `key` deleted and packs; false when a write failed.
@@ -75,51 +56,44 @@ std::string FileName(const char* kind, const std::string& room) { return kind + 
 // Finishes one split with `held` claimed by the caller; the other room is claimed here
 // when a step needs it. 0 finished, 1 left for a later claim.
 int Finish(CProc& proc, Journal j, const std::string& held) {
-  const std::string what = "上次 " + j.source + " 分单到 " + j.target + " 未完成";
-  rooms::RoomClaim claim;
-  auto claimed = [&](const std::string& room) {
-    if (room == held) return true;
-    claim.Release();
-    if (rooms::ClaimRoom(room, &claim) == 0) return true;
-    Tell(proc, what + ",房台 " + room + " 正在使用,请稍后再试!");
-    return false;
-  };
-  auto failedOn = [&](const std::string& file) {
-    Tell(proc, what + "!\n" + file + " " + CProc::GetFileErrorText(FailureCause()));
-    return 1;
-  };
-  if (j.state == Journal::kTarget) {
-    if (!claimed(j.target)) return 1;
-    TargetFiles files;
-    std::string failed;
-    if (OpenTarget(proc, j.target, j.freeTarget, &files, &failed) != Opened::kOpen)
-      return failedOn(failed.empty() ? "readroom.KUV" : failed);
-    failed = TargetSteps(j, files);
-    if (!failed.empty()) return failedOn(failed);
-    j.state = Journal::kSource;
-    if (!WriteJournal(j)) return failedOn(JournalPath(j.source));
-  }
-  if (!claimed(j.source)) return 1;
-  CDbf food, feel;
-  std::string failed = OpenRoomFile("food", j.source, &food);
-  if (failed.empty()) failed = OpenRoomFile("feel", j.source, &feel);
-  if (failed.empty()) failed = SourceSteps(j, food, feel);
-  if (failed.empty() && !RemoveJournal(j)) failed = JournalPath(j.source);
-  if (!failed.empty()) return failedOn(failed);
-  Tell(proc, what + ",已补完!\n请告知厨房。");
-  return 0;
+  Finishing finishing(proc, "上次 " + j.source + " 分单到 " + j.target + " 未完成", held);
+  return finishing.Run(
+      j, JournalPath(j.source),
+      [&] {
+        TargetFiles files;
+        std::string failed;
+        if (OpenTarget(proc, j.target, j.freeTarget, &files, &failed) != Opened::kOpen)
+          return failed.empty() ? std::string("readroom.KUV") : failed;
+        return TargetSteps(j, files);
+      },
+      [&] { return WriteJournal(j); },
+      [&] {
+        CDbf food, feel;
+        std::string failed = OpenRoomFile("food", j.source, &food);
+        if (failed.empty()) failed = OpenRoomFile("feel", j.source, &feel);
+        return failed.empty() ? SourceSteps(j, food, feel) : failed;
+      },
+      [&] { return RemoveJournal(j); });
 }
 
 }  // namespace
 
 std::string JournalPath(const std::string& source) { return Folder() + "\\split" + source + ".jnl"; }
 
+bool Append(CDbf& table, const std::string& records, int count) {
+  if (count == 0) return true;
+  try {
+    table.AppendRecords(records, count);
+    return true;
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    return false;
+  }
+}
+
 bool WriteJournal(const Journal& j) {
   journal::Entries e;
-  e.Set("state", j.state == Journal::kSource ? "source" : "target");
-  e.Set("source", j.source);
-  e.Set("target", j.target);
-  e.Set("free", j.freeTarget ? "1" : "0");
+  PutHead(j, &e);
   e.Set("key", journal::ToHex(j.key));
   e.Set("target_key", journal::ToHex(j.targetKey));
   e.Set("whole", j.whole ? "1" : "0");
@@ -184,19 +158,80 @@ std::string SourceSteps(const Journal& j, CDbf& food, CDbf& feel) {
   return RemoveKey(feel, j.key) ? "" : FileName("feel", j.source);
 }
 
-int FinishSplits(CProc& proc, const std::string& roomIn) {
+int FinishSplits(CProc& proc, const std::string& room) {
+  return FinishEach(Folder(), "split", room, [&](const journal::Entries& e) {
+    Journal j;
+    return ReadJournal(e, &j) ? Finish(proc, j, fieldtext::Trim(room)) : 0;
+  });
+}
+
+void PutHead(const MoveHead& h, journal::Entries* e) {
+  e->Set("state", h.state == MoveHead::kSource ? "source" : "target");
+  e->Set("source", h.source);
+  e->Set("target", h.target);
+  e->Set("free", h.freeTarget ? "1" : "0");
+}
+
+bool GetHead(const journal::Entries& e, MoveHead* h) {
+  const std::string state = e.Get("state");
+  h->state = state == "source" ? MoveHead::kSource : MoveHead::kTarget;
+  h->source = e.Get("source");
+  h->target = e.Get("target");
+  h->freeTarget = e.Get("free") == "1";
+  return (state == "source" || state == "target") && rooms::PlainRoomName(h->source) &&
+         rooms::PlainRoomName(h->target);
+}
+
+int FinishEach(const std::string& folder, const std::string& prefix, const std::string& roomIn,
+               const std::function<int(const journal::Entries&)>& finish) {
   const std::string room = fieldtext::Trim(roomIn);
   if (!rooms::PlainRoomName(room)) return 0;
   int left = 0;
-  for (const std::string& name : ListFolder(Folder() + "\\split*.jnl")) {
-    Journal j;
-    if (!ReadJournal(Folder() + "\\" + name, &j) || (j.source != room && j.target != room)) continue;
-    left |= Finish(proc, j, room);
+  for (const std::string& name : ListFolder(folder + "\\" + prefix + "*.jnl")) {
+    journal::Entries e;
+    MoveHead head;
+    if (!journal::Read(folder + "\\" + name, &e) || !GetHead(e, &head) ||
+        (head.source != room && head.target != room))
+      continue;
+    left |= finish(e);
   }
   return left;
 }
 
 void Tell(CProc& proc, const std::string& text) { printing::Prompts().message(proc, text); }
+
+bool Finishing::Claimed(const std::string& room) {
+  if (room == held_) return true;
+  claim_.Release();
+  if (rooms::ClaimRoom(room, &claim_) == 0) return true;
+  Tell(proc_, what_ + ",房台 " + room + " 正在使用,请稍后再试!");
+  return false;
+}
+
+int Finishing::FailedOn(const std::string& file) {
+  Tell(proc_, what_ + "!\n" + file + " " + CProc::GetFileErrorText(FailureCause()));
+  return 1;
+}
+
+int Finishing::Done() {
+  Tell(proc_, what_ + ",已补完!\n请告知厨房。");
+  return 0;
+}
+
+int Finishing::Run(MoveHead& head, const std::string& journalPath, const std::function<std::string()>& targetSteps,
+                   const std::function<bool()>& moveOn, const std::function<std::string()>& sourceSteps,
+                   const std::function<bool()>& remove) {
+  if (head.state == MoveHead::kTarget) {
+    if (!Claimed(head.target)) return 1;
+    if (const std::string failed = targetSteps(); !failed.empty()) return FailedOn(failed);
+    head.state = MoveHead::kSource;
+    if (!moveOn()) return FailedOn(journalPath);
+  }
+  if (!Claimed(head.source)) return 1;
+  std::string failed = sourceSteps();
+  if (failed.empty() && !remove()) failed = journalPath;
+  return failed.empty() ? Done() : FailedOn(failed);
+}
 
 }  // namespace split
 

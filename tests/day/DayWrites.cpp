@@ -1,0 +1,58 @@
+#include "tests/day/DayWrites.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace day {
+
+DayWrites::DayWrites(std::string file) : file_(std::move(file)) {
+  if (file_.empty()) return;
+  std::ifstream in(file_);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind, count, hits;
+    if (!std::getline(fields, kind, '\t') || !std::getline(fields, count, '\t')) continue;
+    std::getline(fields, hits);
+    auto& entry = kinds_[kind];
+    entry.first = std::strtoull(count.c_str(), nullptr, 10);
+    std::istringstream numbers(hits);
+    for (std::string n; std::getline(numbers, n, ',');)
+      if (!n.empty()) entry.second.insert(std::strtoull(n.c_str(), nullptr, 10));
+  }
+}
+
+uint64_t DayWrites::Count(const std::string& kind) const {
+  const auto it = kinds_.find(kind);
+  return it == kinds_.end() ? 0 : it->second.first;
+}
+
+void DayWrites::Learn(const std::string& kind, uint64_t n) {
+  auto& entry = kinds_[kind];
+  if (n > entry.first) entry.first = n;
+}
+
+void DayWrites::Hit(const std::string& kind, uint64_t n) { kinds_[kind].second.insert(n); }
+
+uint64_t DayWrites::Draw(const std::string& kind, std::mt19937& random) const {
+  const uint64_t total = Count(kind);
+  return total == 0 ? 0 : 1 + random() % total;
+}
+
+void DayWrites::Save() const {
+  if (file_.empty()) return;
+  std::ofstream out(file_ + ".new");
+  for (const auto& [kind, entry] : kinds_) {
+    out << kind << '\t' << entry.first << '\t';
+    bool first = true;
+    for (uint64_t n : entry.second) {
+      out << (first ? "" : ",") << n;
+      first = false;
+    }
+    out << '\n';
+  }
+  out.close();
+  std::rename((file_ + ".new").c_str(), file_.c_str());
+}
+
+}  // namespace day

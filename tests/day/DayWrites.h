@@ -1,0 +1,37 @@
+#pragma once
+// How many changes to disk a run of each kind of action makes, and which of them a
+// killed run was killed before. An action's first run that ends is counted (the write
+// hook of the started station writes its count); each later run is killed before a
+// change drawn from the whole count, so over many days every change of every action is
+// hit. Kept in a file when one is named (scripts/soak names one), else for this run only.
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+
+namespace day {
+
+class DayWrites {
+ public:
+  explicit DayWrites(std::string file);  // "" : nothing kept between runs
+
+  // The changes a run of kind makes (0: not counted yet).
+  uint64_t Count(const std::string& kind) const;
+  // A counted run of kind made n changes: the count is the largest seen.
+  void Learn(const std::string& kind, uint64_t n);
+  // A run of kind was killed before change n.
+  void Hit(const std::string& kind, uint64_t n);
+  // The change to kill the next run of kind before: 0 while the kind is not counted.
+  uint64_t Draw(const std::string& kind, std::mt19937& random) const;
+  // Kinds, their count and the distinct changes hit so far.
+  const std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>>& All() const { return kinds_; }
+  // Writes the file (when one is named): "kind<TAB>count<TAB>n,n,..." a line.
+  void Save() const;
+
+ private:
+  std::string file_;
+  std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>> kinds_;
+};
+
+}  // namespace day
