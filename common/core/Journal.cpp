@@ -1,6 +1,7 @@
 #include "common/core/Journal.h"
 
 #include "platform/device/DeviceName.h"
+#include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 
 namespace journal {
@@ -28,7 +29,12 @@ bool Write(const std::string& path, const Entries& entries) {
 
 bool Read(const std::string& path, Entries* entries) {
   std::string text;
-  if (!ReadWholeFile(path, &text)) return false;
+  const int before = LastErrorCode();
+  if (!ReadWholeFile(path, &text)) {
+    // No journal is nothing under way: that is no file error for whoever looked.
+    if (GetFileAttributes(path) == kNoFile) LastErrorCode() = before;
+    return false;
+  }
   *entries = Entries();
   for (size_t at = 0; at < text.size();) {
     size_t end = text.find('\n', at);

@@ -187,7 +187,11 @@ int FinishEach(const std::string& folder, const std::string& prefix, const std::
   const std::string room = fieldtext::Trim(roomIn);
   if (!rooms::PlainRoomName(room)) return 0;
   int left = 0;
-  for (const std::string& name : ListFolder(folder + "\\" + prefix + "*.jnl")) {
+  // A journal folder not made yet holds no journal: that is no file error.
+  const int before = LastErrorCode();
+  const std::vector<std::string> names = ListFolder(folder + "\\" + prefix + "*.jnl");
+  LastErrorCode() = before;
+  for (const std::string& name : names) {
     journal::Entries e;
     MoveHead head;
     if (!journal::Read(folder + "\\" + name, &e) || !GetHead(e, &head) ||

@@ -66,7 +66,7 @@ TableFiles ReadTable(const Table& t) {
       if (!food.GetString("food_grp").empty()) continue;  // a set meal's part comes with its set
       ++f.lines;
       ++held[food.GetString("food_no")];
-      if (food.GetInt("sent") < 2) ++f.unsent;
+      if (food.GetInt("sent") < 3) ++f.unsent;  // 无总单 and below: not yet settleable
     }
   for (const std::string& keyed : OwnLines(t.dishes))
     if (held[Dish(keyed)] > 0) --held[Dish(keyed)];

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "tests/day/DayRig.h"
 #include "tests/support/TempDir.h"
@@ -22,18 +23,24 @@ TEST(DayProbe, Play) {
   }
   const pid_t sp1 = rig.StartSpoolers("0001"), sp2 = rig.StartSpoolers("0002");
   std::istringstream all(ReadTextFile(script));
-  std::string line, part, station = "0002";
+  std::string line, part, station = "0002", killAt;
   int n = 0;
   auto run = [&] {
     if (part.empty()) return;
-    std::printf("probe: run %d on %s: %d\n", n, station.c_str(), rig.RunStation(station, part, "p" + std::to_string(n)));
+    // "--- 0001 kill=N": the run killed just before its N-th change to disk.
+    std::vector<std::string> env;
+    if (!killAt.empty()) env.push_back("KUV_WRITE_KILL_AT=" + killAt);
+    std::printf("probe: run %d on %s: %d\n", n, station.c_str(),
+                day::DayRig::Wait(rig.StartStation(station, part, "p" + std::to_string(n), env), 120000));
     ++n;
     part.clear();
   };
   while (std::getline(all, line)) {
     if (line.rfind("---", 0) == 0) {
       run();
-      station = line.size() > 4 ? line.substr(4) : "0002";
+      station = line.size() > 4 ? line.substr(4, 4) : "0002";
+      const size_t kill = line.find("kill=");
+      killAt = kill == std::string::npos ? "" : line.substr(kill + 5);
       continue;
     }
     part += line + "\n";

@@ -192,7 +192,7 @@ const std::vector<FolderMapping>& DataFolders() {
 const std::vector<std::string>& EmptyFolders() {
   static const std::vector<std::string> folders = {
       "zovur/tmp",      "zovur/tmp/lock", "zovur/tmp/room", "zovur/tmp/bill", "zovur/tmp/food",
-      "zovur/tmp/feel", "zovur/tmp/pay",  "zovur/tmp/work", "zovur/tmp/split", "zovur/print",   "zovur/print/PT",
+      "zovur/tmp/feel", "zovur/tmp/pay",  "zovur/tmp/work", "zovur/tmp/split", "zovur/tmp/move", "zovur/print",   "zovur/print/PT",
       "zovur/history",  "zovur/flags",    "zovur/hzk",      "zovur/help",     "program",
       "res",
   };
