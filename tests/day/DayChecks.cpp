@@ -147,7 +147,8 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t) {
               rooms.size(), settled, perNo.size(), recomputed, lines, unsent);
 }
 
-void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t) {
+void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t,
+                  const std::map<std::string, std::string>& ticketedAs) {
   const std::string summary = "总  单";
   // Order tickets by printer: their text. A printer group may hand a floor's tickets to
   // another printer, so a line is looked for on the tickets of every printer.
@@ -188,9 +189,11 @@ void CheckTickets(const std::map<std::string, std::string>& jobs, const std::str
     const size_t a = key.find('|'), b = key.find('|', a + 1);
     const std::string printer = key.substr(0, a), room = key.substr(a + 1, b - a - 1), dish = key.substr(b + 1);
     int found = 0;
+    const auto alias = ticketedAs.find(room);
     for (const auto& [any, texts] : orders)
       for (const std::string& text : texts)
-        if (Contains(text, room + " ")) found += Occurrences(text, dish);
+        if (Contains(text, room + " ") || (alias != ticketedAs.end() && Contains(text, alias->second + " ")))
+          found += Occurrences(text, dish);
     lines += n;
     onTickets += std::min(found, n);
     if (found < n) t->lost += n - found;

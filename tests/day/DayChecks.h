@@ -23,7 +23,10 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t);
 // at most extra tickets sent again (a station killed between saving a ticket and marking
 // its lines sent); every job printed (named in its spooler's log) once, or at most extra
 // times more; no job left waiting.
-void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t);
+// ticketedAs names, for a table, the table whose order tickets also count for its
+// lines (a line split to it was ticketed under the table it came from).
+void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t,
+                  const std::map<std::string, std::string>& ticketedAs = {});
 // No room of the day still claimed, its working files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
 

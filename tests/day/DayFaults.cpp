@@ -37,6 +37,9 @@ std::string Describe(const TableFiles& f) {
   return s.str();
 }
 
+// The room's status in readroom.KUV (3 and above: taken), -1 when not found.
+int RoomStatus(const std::string& room);
+
 }  // namespace
 
 TableFiles ReadTable(const Table& t) {
@@ -57,6 +60,12 @@ TableFiles ReadTable(const Table& t) {
         ++f.payments;
         f.paid += pay.GetMoney("pay_money");
       }
+  // A free room's files keep the lines of the table that left it (by a transfer) until
+  // the room is opened again: they are no table's.
+  if (RoomStatus(t.room) < 3) {
+    f.missing = OwnLines(t.dishes);
+    return f;
+  }
   CDbf bill;
   f.open = OpenRoomFile("bill", t.room, &bill) && bill.RecordCount() > 0;
   std::map<std::string, int> held;
@@ -317,10 +326,12 @@ void ServeCashier(Actions& a) {
   });
 }
 
-// Lines of dish in the room's working food file.
+// Lines of dish in the room's working food file, while the room is taken: a free room's
+// files keep the lines of the table that left it until the room is opened again.
 int LinesOf(const std::string& room, const std::string& dish) {
   CDbf food;
   int n = 0;
+  if (RoomStatus(room) < 3) return 0;
   if (OpenRoomFile("food", room, &food))
     for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1))
       if (food.GetString("food_no") == dish) ++n;
@@ -531,7 +542,9 @@ void ServePayments(Actions& a) {
   const LoggedBill bill = BillOf(room);
   if (bill.no.empty()) return;
   const std::string half = std::to_string(bill.sum / 200);
-  const std::string reopen = MapScript(t) + "wait 1000\nkeys ;9000000002?\nkey Return\nwait 500\n";
+  // The settled table opened again by the logged-in cashier: its bill in payment mode.
+  const std::string reopen = "# 0001: A07 opened again to pay\nwait 1000\nclick 110 183\nwait 500\nclick 690 108\n"
+                             "wait 500\nkeys ;9000000002?\nkey Return\nwait 1000\nclick 55 130\nwait 1000\n";
   a.UntilDone("member card payment keyed on " + room, [&] {
     return PayLines(room, "2001") == 1 ? std::string() : std::to_string(PayLines(room, "2001")) + " member card lines";
   }, [&](bool first) {

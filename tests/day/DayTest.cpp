@@ -171,7 +171,9 @@ TEST(Day, Faulted) {
     day::CheckBills(rooms, &t);
     // The tickets of the first day: at most the ticket in hand printed again per kill and
     // per stop of the printer.
-    if (std::string(date) == "2024/06/01") day::CheckTickets(rig.Jobs(), rig.root(), faults.kills + 1, &t);
+    // 205's line split from 206 was ticketed under 206.
+    if (std::string(date) == "2024/06/01")
+      day::CheckTickets(rig.Jobs(), rig.root(), faults.kills + 1, &t, {{"205", "206"}});
     day::CheckRooms(rooms, rig.root(), &t);
     std::map<std::string, std::vector<std::string>> keyed;
     for (const Table& table : tables) keyed[table.room] = table.dishes;
