@@ -342,7 +342,9 @@ void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, 
     } else {
       t->Fail("table " + room + " is still claimed");
     }
-    for (const char* kind : {"bill", "food", "feel", "pay"}) {
+    // The pay file keeps the payment lines keyed in the bill view for the last bill
+    // (handed over from there) until the next table is opened in the room.
+    for (const char* kind : {"bill", "food", "feel"}) {
       const std::string path = root + "/zovur/tmp/" + kind + "/" + kind + room + ".KUV";
       if (!fs::exists(path)) continue;
       ++files;

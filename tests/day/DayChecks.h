@@ -27,7 +27,7 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t);
 // lines (a line split to it was ticketed under the table it came from).
 void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t,
                   const std::map<std::string, std::string>& ticketedAs = {});
-// No room of the day still claimed, its working files empty.
+// No room of the day still claimed, its bill, food and taste files empty.
 void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
 
 // Every cancel line of the day's bills on exactly one cancel ticket ("取消单") naming its
