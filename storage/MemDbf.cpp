@@ -111,6 +111,14 @@ bool CMemDbf::WriteField(const std::string& bytes) {
   return true;
 }
 
+bool CMemDbf::WriteRecord(const std::string& bytes) {
+  if (bytes.size() != static_cast<size_t>(recordLength_) || !Writable() || !HasRecord()) return false;
+  const uint64_t pos = RecordPos(current_);
+  if (pos + bytes.size() > image_->GetLength()) return false;
+  WriteAt(pos, bytes.data(), bytes.size());
+  return true;
+}
+
 void CMemDbf::WriteCount(uint32_t count) {
   unsigned char bytes[4];
   PutU32(bytes, count);

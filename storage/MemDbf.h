@@ -70,6 +70,10 @@ class CMemDbf {
   void GetRaw(const std::string& field, char* buffer);
   // Copies the current record's bytes (buffer of at least the record length).
   void ReadRecord(char* buffer);
+  // Writes the current record's bytes whole (exactly the record length, deletion flag
+  // first): one write where a record's fields change together. False, nothing written,
+  // when the size is not the record's or the cursor cannot write.
+  bool WriteRecord(const std::string& bytes);
   std::string ReadRecords(int n);
 
   void SetString(const std::string& field, const std::string& value);

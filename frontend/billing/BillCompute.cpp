@@ -77,11 +77,15 @@ int64_t NumberOf(std::string_view record, const Slot& slot) {
   return fieldtext::ParseInt64(TextOf(record, slot));
 }
 
-// Whether value can be written to the field whole: SetMoney refuses, never cuts.
+// The field's text of value, when it can be written whole: SetMoney refuses, never cuts.
+bool Format(const Slot& slot, Wide value, std::string* text) {
+  return (slot.type == 'C' || slot.type == 'N') && FitsInt64(value) &&
+         fieldtext::FormatInt64(static_cast<int64_t>(value), slot.length, text);
+}
+
 bool Fits(const Slot& slot, Wide value) {
   std::string text;
-  return (slot.type == 'C' || slot.type == 'N') && FitsInt64(value) &&
-         fieldtext::FormatInt64(static_cast<int64_t>(value), slot.length, &text);
+  return Format(slot, value, &text);
 }
 
 // A money value bound for a field.
@@ -186,6 +190,22 @@ int CProc::ComputeBill(bool display) {
              charge = Locate(food, "charge"), rate = Locate(food, "agio_rate"), amount = Locate(food, "agio_ramt"),
              special = Locate(food, "agio_sfood"), annul = Locate(food, "annul"), tend = Locate(food, "tend");
   std::string record(static_cast<size_t>(food.GetRecordLength()), ' ');
+  // Writes the values into the line's record and the record back in one write when each
+  // fits its field (a field the table lacks is left out); otherwise notes the fields and
+  // writes nothing.
+  auto putLine = [&](std::initializer_list<Target> targets) {
+    if (targets.size() > 2) return false;
+    std::string texts[2];
+    size_t n = 0;
+    bool all = true;
+    for (const Target& t : targets)
+      if (t.slot.present && !Format(t.slot, t.value, &texts[n++])) all = note(t.field);
+    if (!all) return false;
+    n = 0;
+    for (const Target& t : targets)
+      if (t.slot.present) record.replace(t.slot.offset, t.slot.length, texts[n++]);
+    return food.WriteRecord(record) || note("agio_ramt");
+  };
 
   // F food, D discountable base, K charged base, L line discounts, S special money,
   // P special discounts.
@@ -217,7 +237,7 @@ int CProc::ComputeBill(bool display) {
         // A line that already holds its discount is not written again.
         if (rate.present && amount.present && NumberOf(line, rate) == r && NumberOf(line, amount) == ramt)
           L += ramt;
-        else if (put(food, {{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
+        else if (putLine({{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
           L += amount.present ? ramt : 0;
       } else if (codelist::Has(type.range, TextOf(line, kind))) {
         D += m;

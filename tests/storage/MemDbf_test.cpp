@@ -706,3 +706,45 @@ TEST(MemDbfDamaged, StaleCountNeverGrowsTheImage) {
 }
 
 }  // namespace
+
+// A record written whole goes where the current record stands and nowhere else; a size
+// other than the record's, or no current record, writes nothing.
+TEST(MemDbfWrite, WriteRecordReplacesTheCurrentRecordWhole) {
+  Cursor c(MenuBytes(3));
+  c.dbf.Go(2);
+  std::string record(static_cast<size_t>(c.dbf.GetRecordLength()), ' ');
+  c.dbf.ReadRecord(record.data());
+  record.replace(1, 4, "B002");
+  const std::string before = c.Bytes();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int at;
+    bool written;
+  } cases[] = {
+      {"one byte short", record.substr(1), 2, false},
+      {"one byte long", record + " ", 2, false},
+      {"past the last record", record, 0, false},
+      {"the record whole", record, 2, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (k.at > 0) {
+      c.dbf.Go(k.at);
+    } else {
+      c.dbf.GoBottom();
+      c.dbf.Skip(1);  // at the end: no current record
+    }
+    EXPECT_EQ(c.dbf.WriteRecord(k.bytes), k.written);
+    if (!k.written) {
+      EXPECT_EQ(c.Bytes(), before);
+    }
+  }
+  c.dbf.Go(2);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
+  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
+  c.dbf.Go(1);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
+  c.dbf.Go(3);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+}
