@@ -255,6 +255,8 @@ class Actions {
   int runs_ = 0;
 };
 
+std::string ClaimScript(const Table& t);
+
 // The table moved, settled, voided, settled again and paid on station 0001, each action
 // killed once while it writes.
 void ServeCashier(Actions& a) {
@@ -270,16 +272,27 @@ void ServeCashier(Actions& a) {
   // Moved when its lines are in 204's food file and the map shows 204 taken and 203
   // free; moved again only while the map still shows the table in 203 alone (a table in
   // both rooms or in none is a fault, never keyed over).
-  bool moveLost = false;
+  // A move killed part way leaves its journal (or a state the next claim finishes):
+  // both rooms are claimed once, then the table must stand in exactly one room.
+  const Table fromOnMap = {"0001", kMovedFrom, 153, 186, "", kManager, {}};
+  const std::string moveJournal = a.Local("Y:\\zovur\\tmp\\move\\move203.jnl");
+  bool moveLost = false, claimed = false;
   a.UntilDone("move 203 to 204", [&] {
     const TableFiles t = ReadTable(to);
     const int source = RoomStatus(kMovedFrom), target = RoomStatus(kMovedTo);
     const std::string state = "203 status " + std::to_string(source) + ", 204 status " + std::to_string(target) +
                               "; 204: " + Describe(t);
-    moveLost = (source >= 3) == (target >= 3);
-    return source < 3 && target >= 3 && t.missing.empty() ? "" : state;
+    const bool half = std::filesystem::exists(moveJournal) || (source >= 3) == (target >= 3);
+    moveLost = half && claimed && !std::filesystem::exists(moveJournal);
+    return source < 3 && target >= 3 && t.missing.empty() ? "" : state + (half ? " (half done)" : "");
   }, [&](bool first) {
-    if (moveLost) return a.Fail("the table in both rooms or in none");
+    if (moveLost) return a.Fail("the table in both rooms or in none [move into a free table]");
+    const int source = RoomStatus(kMovedFrom), target = RoomStatus(kMovedTo);
+    if (!first && (std::filesystem::exists(moveJournal) || (source >= 3) == (target >= 3))) {
+      claimed = true;
+      a.Run("0001", "claim 203", ClaimScript(fromOnMap));
+      return a.Run("0001", "claim 204", ClaimScript(to));
+    }
     a.Step(first, "0001", "move 203 to 204", "move into a free table", MoveScript());
   });
   if (moveLost) return;
@@ -404,21 +417,28 @@ void ServeMoreCashier(Actions& a) {
   const Table into1 = {"0001", "206", 447, 186, "", kManager, {}};
   OrderTable(a, from);
   OrderTable(a, into);
-  // Moved when 205 is free with no line left and 206 holds both dishes; a dish in both
-  // rooms or in none is a fault. What a killed move left is finished by the next claim.
+  // Moved when 205 is free with no line left and 206 holds both dishes. A move killed part
+  // way (its journal there, or the dish in both rooms) is finished by claiming both rooms;
+  // a dish in both rooms or in none after that is a fault.
+  const std::string moveJournal = a.Local("Y:\\zovur\\tmp\\move\\move205.jnl");
+  bool claimedBoth = false;
   a.UntilDone("move 205 into 206", [&] {
     const int inFrom = LinesOf("205", "0201"), inInto = LinesOf("206", "0201");
     const std::string state = "205 status " + std::to_string(RoomStatus("205")) + " with " + std::to_string(inFrom) +
                               " of 0201, 206 with " + std::to_string(inInto);
+    if (std::filesystem::exists(moveJournal)) return state + "; the move's journal";
     if (inFrom + inInto != 1) {
+      if (!claimedBoth) return state + " (half done)";
       a.Fail("move 205 into 206: " + state + " [move into a table in use]");
       return std::string();
     }
     return RoomStatus("205") < 3 && inInto == 1 && LinesOf("206", "0101") == 1 ? "" : state;
   }, [&](bool first) {
-    if (!first && LinesOf("206", "0201") == 0 && RoomStatus("205") >= 3 && RoomStatus("206") >= 3)
-      return a.Step(false, "0001", "move 205 into 206", "", MoveIntoScript(from1.x, from1.y, "206"));
+    const int inFrom = LinesOf("205", "0201"), inInto = LinesOf("206", "0201");
+    if (!first && !std::filesystem::exists(moveJournal) && inFrom == 1 && inInto == 0)
+      return a.Run("0001", "move 205 into 206", MoveIntoScript(from1.x, from1.y, "206"));
     if (!first) {
+      claimedBoth = true;
       a.Run("0001", "claim 205", ClaimScript(from1));
       return a.Run("0001", "claim 206", ClaimScript(into1));
     }
