@@ -1,5 +1,6 @@
 #include "backoffice/shell/BexDlg.h"
 
+#include "backoffice/shell/StandIns.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
@@ -66,6 +67,12 @@ void CBexDlg::OnTimer(UINT_PTR id) {
   if (proc.tick_state == -1) {
     proc.tick_state = 0;
     SetTimer(kClockTimer, kClockPeriod);
+    // Nobody works here without logging in; a cancelled login ends the program.
+    if (state().oper.logged_in == 0 && !proc.LoginLoop()) {
+      EndDialog(IDCANCEL);
+      return;
+    }
+    Invalidate();
   }
   if (proc.tick_state == 0) DrawClock();
 }
@@ -131,7 +138,31 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
     EndDialog(IDCANCEL);
     return;
   }
-  // Only a pressed key opens a screen; the screens join the dispatcher with the login.
+  // The key released decides, not the key code: the keyboard opens nothing.
+  const int pressed = proc.pressed_slot;
+  if (pressed < 1) return;
+  const SoftKey& k = proc.slots[static_cast<size_t>(pressed - 1)];
+  if (k.action != 1) return;
+  const Operator& o = state().oper;
+  const int code = k.level;
+  // A missing right does nothing, silently.
+  const auto run = [&](int right, CStandInScreen&& screen, bool setsLevel) {
+    if (right == 0) return;
+    if (setsLevel) state().menu_level = code;
+    screen.DoModal();
+    state().menu_level = 0;
+    Invalidate();
+  };
+  switch (code) {
+    case 11: run(o.food_read, CFoodcard(), true); break;
+    case 21: run(o.leag_read, CLeaguer(), true); break;
+    case 31: run(o.staff_read, CWorker(), true); break;
+    case 41: run(o.bexe_read, CManager(), true); break;
+    case 51: run(o.room_read, CRoom(), true); break;
+    case 81: run(o.sys_read, CSystem(), true); break;
+    default:
+      if (code >= 91 && code <= 99) run(o.rept_read, CReportStandIn(code), false);
+  }
 }
 
 }  // namespace bex
