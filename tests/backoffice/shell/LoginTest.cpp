@@ -266,3 +266,111 @@ TEST_F(BexPrompt, Swipes) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kRights[] = {"food_read", "food_repl", "room_read", "room_repl", "staff_read", "staff_repl",
+                               "cash_read", "cash_repl", "leag_read", "leag_repl", "sys_read", "sys_repl",
+                               "card_repl", "rept_read", "pass_repl", "bexe_read", "bexe_repl"};
+
+// A manager.kuv record: number, card, password, lang_no, names, systemer, lossed, and
+// the right fields that are true.
+std::vector<std::string> User(const std::string& no, const std::string& card, const std::string& password,
+                              const std::string& systemer, const std::string& lossed,
+                              const std::vector<std::string>& rights, const std::string& lang = "0") {
+  std::vector<std::string> r = {no, card, password, lang, "中文" + no.substr(5), "Name" + no.substr(5), systemer, lossed};
+  for (const char* f : kRights) {
+    bool on = false;
+    for (const std::string& g : rights) on = on || g == f;
+    r.push_back(on ? "T" : "F");
+  }
+  return r;
+}
+
+class BexLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<DbfField> fields = {{"USER_NO", 'C', 10}, {"USER_ICNO", 'C', 16}, {"PASSWORD", 'C', 20},
+                                    {"LANG_NO", 'N', 1},  {"USER_NAMC", 'C', 11}, {"USER_NAME", 'C', 11},
+                                    {"SYSTEMER", 'N', 1}, {"LOSSED", 'N', 1}};
+    for (const char* f : kRights) {
+      std::string upper(f);
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      fields.push_back({upper, 'L', 1});
+    }
+    DbfImage t(fields);
+    t.Add(User("0000200011", "", "pw", "7", "0", {}));  // the same number under another shop group
+    t.Add(User("0000100011", "8100000011", "AbCdE", "0", "0", {"food_read"}));
+    t.Add(User("0000100012", "8100000012", "abc", "0", "0", {"room_read"}, "2"));
+    t.Add(User("0000100013", "", "12345678901234567890", "0", "0", {"leag_read"}));
+    t.Add(User("0000100014", "", "admin", "7", "0", {}));
+    t.Add(User("0000100015", "", "admin", "7", "0", {"food_read"}));
+    t.Add(User("0000100016", "8100000016", "lost", "7", "1", {"food_read", "rept_read"}));
+    t.Add(User("0000100017", "0000100011", "x", "0", "0", {"sys_read"}));
+    inst_.Write("Y:\\zovur\\work\\manager.KUV", t.Bytes());
+    inst_.Start(app_);
+  }
+  BexInstallation inst_{"station = 1\n"};
+  bex::CBexApp app_;
+};
+
+TEST_F(BexLogin, Users) {
+  using O = bex::Operator;
+  struct Case {
+    const char* name;
+    std::string user, password;
+    bool byCard;
+    int answer;
+    std::string user_no;  // who is logged in
+    std::vector<std::pair<int O::*, int>> rights;
+  } cases[] = {
+      {"stored mixed case, typed lower", "00011", "abcde", false, 0, "0000100011", {{&O::food_read, 1}, {&O::room_read, 0}}},
+      {"stored lower, typed upper", "00012", "ABC", false, 0, "0000100012", {{&O::room_read, 1}, {&O::food_read, 0}}},
+      {"trailing blanks either side", "00012", "abc  ", false, 0, "0000100012", {}},
+      {"only twenty characters count", "00013", "12345678901234567890zz", false, 0, "0000100013", {{&O::leag_read, 1}}},
+      {"nineteen are not enough", "00013", "1234567890123456789", false, 1, "", {}},
+      {"administrator, every field false: every right 1", "00014", "admin", false, 0, "0000100014",
+       {{&O::food_read, 1}, {&O::food_repl, 1}, {&O::room_read, 1}, {&O::room_repl, 1}, {&O::staff_read, 1},
+        {&O::staff_repl, 1}, {&O::leag_read, 1}, {&O::leag_repl, 1}, {&O::sys_read, 1}, {&O::sys_repl, 1},
+        {&O::rept_read, 1}, {&O::pass_repl, 1}, {&O::bexe_read, 1}, {&O::bexe_repl, 1}}},
+      {"administrator with a true field: 2", "00015", "admin", false, 0, "0000100015", {{&O::food_read, 2}, {&O::room_read, 1}}},
+      {"administrator with a lost card, by keypad: the fields' rights", "00016", "LOST", false, 0, "0000100016",
+       {{&O::food_read, 1}, {&O::rept_read, 1}, {&O::room_read, 0}, {&O::bexe_read, 0}}},
+      {"a lost card is refused", "8100000016", "", true, 1, "", {}},
+      {"the same number under another shop group", "00011", "pw", false, 1, "", {}},
+      {"a wrong password", "00011", "abcdf", false, 1, "", {}},
+      {"a card matches only user_icno", "0000100011", "", true, 0, "0000100017", {{&O::sys_read, 1}, {&O::food_read, 0}}},
+      {"a card, the password not looked at", "8100000011", "", true, 0, "0000100011", {{&O::food_read, 1}}},
+      {"an unknown card", "8100000099", "", true, 1, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().oper = O{};
+    state().oper.food_read = 9;  // a refusal changes nothing
+    bex::CProc proc;
+    EXPECT_EQ(proc.StaffLogin(c.user, c.password, c.byCard), c.answer);
+    if (c.answer != 0) {
+      EXPECT_EQ(state().oper.logged_in, 0);
+      EXPECT_EQ(state().oper.food_read, 9);
+      continue;
+    }
+    EXPECT_EQ(state().oper.logged_in, 1);
+    EXPECT_EQ(state().oper.user_no, c.user_no);
+    EXPECT_EQ(state().oper.user_no2, c.user_no);
+    for (const auto& [field, value] : c.rights) EXPECT_EQ(state().oper.*field, value);
+  }
+}
+
+// lang_no 2 turns the captions to the first language, and the name with them.
+TEST_F(BexLogin, LanguageAndName) {
+  bex::CProc proc;
+  state().lang_no = 1;
+  ASSERT_EQ(proc.StaffLogin("00011", "abcde", false), 0);
+  EXPECT_EQ(state().lang_no, 1);
+  EXPECT_EQ(state().oper.disp_name, "Name00011");
+  ASSERT_EQ(proc.StaffLogin("00012", "abc", false), 0);
+  EXPECT_EQ(state().lang_no, 0);
+  EXPECT_EQ(state().oper.disp_name, "中文00012");
+}
+
+}  // namespace
