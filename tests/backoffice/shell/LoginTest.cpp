@@ -86,6 +86,13 @@ TEST_F(BexPrompt, KeysByMode) {
        }},
       {"login: a wrong password, then the right one", 3, 0, "", Typed("0000112345") + Typed("0000147193"),
        [](const CLogin& d) { EXPECT_TRUE(d.closed()); EXPECT_EQ(state().oper.logged_in, 1); }},
+      {"login of the demo's user with a lost card, by keypad: the fields' rights", 3, 0, "", Typed("0000520004"),
+       [](const CLogin& d) {
+         EXPECT_TRUE(d.closed());
+         EXPECT_EQ(state().oper.food_read, 1);
+         EXPECT_EQ(state().oper.rept_read, 1);
+         EXPECT_EQ(state().oper.sys_read, 0);
+       }},
       {"login: Enter closes without a login", 3, 0, "", Typed("123") + std::vector<int>{kEnter},
        [](const CLogin& d) { EXPECT_TRUE(d.closed()); EXPECT_EQ(d.result, 0); EXPECT_EQ(state().oper.logged_in, 0); }},
       {"login: Esc", 3, 0, "", {kEsc}, [](const CLogin& d) { EXPECT_TRUE(d.closed()); EXPECT_EQ(d.result, -1); }},
@@ -221,6 +228,12 @@ TEST_F(BexPrompt, Swipes) {
          EXPECT_EQ(state().oper.user_no, "0000100001");
        }},
       {"an unknown card is refused", 3, 0, {186, '7', '7', 16, 191}, 0,
+       [](const CLogin& d) {
+         EXPECT_FALSE(d.closed());
+         EXPECT_EQ(d.message, "用户输入错请重来.");
+         EXPECT_EQ(state().oper.logged_in, 0);
+       }},
+      {"the demo's card reported lost is refused", 3, 0, {186, '9', '1', '0', '0', '0', '0', '0', '0', '0', '5', 16, 191}, 0,
        [](const CLogin& d) {
          EXPECT_FALSE(d.closed());
          EXPECT_EQ(d.message, "用户输入错请重来.");
