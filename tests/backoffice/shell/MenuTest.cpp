@@ -212,3 +212,40 @@ TEST_F(BexMenu, Pictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The showmsg pages the back office uses, with its own skins: bex_page_<mode>.png.
+TEST_F(BexMenu, PromptPages) {
+  for (int mode : {3, 9, 10, 11, 15, 16, 17, 19, 22, 24, 91}) {
+    SCOPED_TRACE(mode);
+    hl::Use();
+    bex::CLogin dlg;
+    dlg.prompt_mode = mode;
+    dlg.message = mode == 91 ? "已经保存." : "";
+    dlg.message_spec = mode == 11   ? "|0|食品|1|组别|2|套餐|3|酒席|"
+                       : mode == 22 ? "|0|a|1|b|2|c|3|d|4|e|5|f|6|g|7|h|8|i|9|j|10|k|"
+                       : mode == 17 ? "|STOP|是否删除该记录?|FDST|删除|"
+                                    : "|ISOK|是|ISNO|否|MSGI|信息|MES1|修改统计状态|MES2|是否现在修改? |";
+    if (mode == 22) dlg.prompt_mode = 11;
+    const std::string png = BinaryDir() + "/bex_page_" + std::to_string(mode) + ".png";
+    hl::Call([png] { EXPECT_TRUE(hl::SaveScreen(png)); });
+    hl::Key(VK_ESCAPE);
+    dlg.DoModal();
+    EXPECT_TRUE(dlg.closed());
+  }
+}
+
+// F1 shows the prompt again.
+TEST_F(BexMenu, HelpShowsThePrompt) {
+  bex::CLogin dlg;
+  dlg.prompt_mode = 3;
+  dlg.message_spec = "输入用名和密码.";
+  dlg.LoadPage();
+  dlg.HandleKey('1', false);
+  dlg.OnHelpInfo(nullptr);
+  EXPECT_EQ(dlg.message, "输入用名和密码.");
+  EXPECT_EQ(dlg.entry, "1");
+}
+
+}  // namespace
