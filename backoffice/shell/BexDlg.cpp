@@ -13,6 +13,18 @@ constexpr int kFirstTick = 100;
 constexpr int kClockPeriod = 1000;
 const CRect kClockArea(700, 5, 791, 31);
 
+// Runs a screen modally when the right is held, the menu level at level (when above
+// 0) while it runs and 0 afterwards.
+template <class Screen, class... Args>
+bool RunScreen(int right, int level, Args... args) {
+  if (right == 0) return false;
+  if (level > 0) state().menu_level = level;
+  Screen screen(args...);
+  screen.DoModal();
+  state().menu_level = 0;
+  return true;
+}
+
 }  // namespace
 
 CBexDlg::CBexDlg(CWnd* parent) : CBitmapDialog(IDD, parent, nullptr, 0, 0, nullptr) {
@@ -74,7 +86,20 @@ void CBexDlg::OnTimer(UINT_PTR id) {
     }
     Invalidate();
   }
+  // A one-start capture quiet for a whole tick was a Shift typed by hand.
+  if (state().burst_count == 1) {
+    if (capture_quiet_) ReplaySingleCapture();
+    else capture_quiet_ = true;
+  }
   if (proc.tick_state == 0) DrawClock();
+}
+
+void CBexDlg::ReplaySingleCapture() {
+  State& s = state();
+  const std::string typed = s.capture_text;
+  s.burst_count = 0;
+  s.capture_text.clear();
+  for (char c : typed) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
 void CBexDlg::OnLButtonDown(UINT, CPoint point) {
@@ -105,10 +130,12 @@ void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
   State& s = state();
   if (nChar == 16 || nChar == 186) {
     if (s.burst_count++ == 0) s.capture_text.clear();
+    capture_quiet_ = false;
     return;
   }
   if (s.burst_count > 0) {
     s.capture_text += static_cast<char>(nChar);
+    capture_quiet_ = false;
     return;
   }
   RunFunction(nChar, TRUE);
@@ -117,6 +144,7 @@ void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
 void CBexDlg::OnOK() {
   State& s = state();
   if (s.burst_count < 2) {
+    if (s.burst_count == 1) ReplaySingleCapture();
     RunFunction(13, FALSE);
     return;
   }
@@ -146,23 +174,19 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
   const Operator& o = state().oper;
   const int code = k.level;
   // A missing right does nothing, silently.
-  const auto run = [&](int right, CStandInScreen&& screen, bool setsLevel) {
-    if (right == 0) return;
-    if (setsLevel) state().menu_level = code;
-    screen.DoModal();
-    state().menu_level = 0;
-    Invalidate();
-  };
+  bool ran = false;
   switch (code) {
-    case 11: run(o.food_read, CFoodcard(), true); break;
-    case 21: run(o.leag_read, CLeaguer(), true); break;
-    case 31: run(o.staff_read, CWorker(), true); break;
-    case 41: run(o.bexe_read, CManager(), true); break;
-    case 51: run(o.room_read, CRoom(), true); break;
-    case 81: run(o.sys_read, CSystem(), true); break;
+    case 11: ran = RunScreen<CFoodcard>(o.food_read, code); break;
+    case 21: ran = RunScreen<CLeaguer>(o.leag_read, code); break;
+    case 31: ran = RunScreen<CWorker>(o.staff_read, code); break;
+    case 41: ran = RunScreen<CManager>(o.bexe_read, code); break;
+    case 51: ran = RunScreen<CRoom>(o.room_read, code); break;
+    case 81: ran = RunScreen<CSystem>(o.sys_read, code); break;
     default:
-      if (code >= 91 && code <= 99) run(o.rept_read, CReportStandIn(code), false);
+      // The reports leave the menu level at 0.
+      if (code >= 91 && code <= 99) ran = RunScreen<CReportStandIn>(o.rept_read, 0, code);
   }
+  if (ran) Invalidate();
 }
 
 }  // namespace bex

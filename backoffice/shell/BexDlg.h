@@ -40,8 +40,11 @@ class CBexDlg : public CBitmapDialog {
   // The caption font of the page's keys: 24 by 12 on the main menu, else 20 by 10.
   int CaptionFont() const;
   void DrawClock();
+  // The keys of a one-start capture, handled as typed.
+  void ReplaySingleCapture();
 
   CBitmap icon_;  // the program's icon, 128
+  bool capture_quiet_ = false;  // no capture key since the last tick
 };
 
 }  // namespace bex

@@ -3,13 +3,13 @@
 #include "backoffice/shell/State.h"
 #include "common/screen/CardCapture.h"
 #include "common/screen/LoginText.h"
+#include "common/screen/PromptPaint.h"
 #include "storage/MemDbf.h"
 
 namespace bex {
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 constexpr UINT kSkinIds[CLogin::kSkinSlots] = {130, 132, 132, 140, 165, 136, 182, 140, 161, 140};
 constexpr int kEnter = 13, kEsc = 27, kClear = 10, kSpec = 28, kDelete = 127, kBack = 8, kPageUp = 33, kPageDown = 34;
 constexpr size_t kLoginPart = 5;
@@ -329,12 +329,7 @@ void CLogin::OnLButtonDown(UINT, CPoint point) {
   if (i < 0) return;
   if (IsWindow()) {
     CClientDC dc(this);
-    const SoftKey& k = keys[i];
-    skins_.DrawKey(&dc, k, true);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SelectObject(&font24_);
-    CRect r = k.Rect();
-    dc.DrawText(k.caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    promptpaint::Pressed(&dc, skins_, keys[i], &font24_);
   }
   work_index = i + 1;
 }
@@ -370,47 +365,19 @@ void CLogin::DrawPage() {
   PaintPage(&dc);
 }
 
-void CLogin::PaintKey(CDC* dc, const SoftKey& k) {
-  if (k.show >= 0) skins_.DrawKey(dc, k, false);
-  dc->SetTextColor(kWhite);
-  dc->SetBkMode(TRANSPARENT);
-  if (!k.caption.empty()) {
-    dc->SelectObject(&font24_);
-    CRect r(k.left, k.top + 5, k.right + 1, k.bottom + 1);
-    dc->DrawText(k.caption, &r, DT_CENTER | DT_WORDBREAK);
-  }
-  if (!k.memo.empty()) {
-    dc->SelectObject(&font16_);
-    CRect r(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
-    dc->DrawText(k.memo, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
-  }
-}
+void CLogin::PaintKey(CDC* dc, const SoftKey& k) { promptpaint::Key(dc, skins_, k, &font16_, &font24_); }
 
 void CLogin::PaintPage(CDC* dc) {
   for (const SoftKey& k : keys)
     if (k.action + k.level >= 1) PaintKey(dc, k);
-  if (!message.empty() && mess_index >= 0) {
-    const SoftKey& m = keys[mess_index];
-    skins_.Draw(dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
-    dc->SetTextColor(kWhite);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SelectObject(&font24_);
-    CRect r = m.Rect();
-    dc->DrawText(message, &r, DT_CENTER | DT_WORDBREAK);
-  }
+  if (!message.empty() && mess_index >= 0) promptpaint::Message(dc, skins_, keys[mess_index], message, &font24_);
 }
 
 void CLogin::RedrawMessage() {
   ++redraws;
   if (!IsWindow()) return;
   CClientDC dc(this);
-  const SoftKey& m = keys[mess_index >= 0 ? mess_index : 0];
-  if (!skins_.DrawKey(&dc, m, false)) skins_.Draw(&dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(&font24_);
-  CRect r = m.Rect();
-  dc.DrawText(message, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  promptpaint::MessageLine(&dc, skins_, keys[mess_index >= 0 ? mess_index : 0], message, &font24_);
 }
 
 }  // namespace bex

@@ -236,6 +236,27 @@ TEST_F(BexMenu, PromptPages) {
   }
 }
 
+// A Shift typed by hand on the menu leaves it hearing keys: after Enter, or after a
+// quiet tick, the burst is over and Esc ends the menu.
+TEST_F(BexMenu, LoneShiftOnTheMenu) {
+  for (bool enter : {true, false}) {
+    SCOPED_TRACE(enter ? "Enter" : "a quiet tick");
+    hl::Use();
+    state().oper.logged_in = 1;
+    bex::CBexDlg dlg;
+    hl::Advance(1100);
+    hl::KeyDown(VK_SHIFT);
+    hl::KeyUp(VK_SHIFT);
+    hl::Key('1');
+    if (enter) hl::Key(VK_RETURN);
+    else hl::Advance(2100);
+    hl::Call([] { EXPECT_EQ(state().burst_count, 0); });
+    hl::Key(VK_ESCAPE);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(state().burst_count, 0);
+  }
+}
+
 // F1 shows the prompt again.
 TEST_F(BexMenu, HelpShowsThePrompt) {
   bex::CLogin dlg;
