@@ -30,6 +30,8 @@ class CBexDlg : public CBitmapDialog {
   void OnKeyUp(UINT, UINT, UINT) override {}
   void OnOK() override;
   void OnCancel() override;
+  // The picture shown while the minimised window is dragged: the program's icon.
+  const CBitmap* OnQueryDragIcon() const { return &icon_; }
 
   // The dispatcher of keys and released soft keys; the screens join it with the login.
   void RunFunction(UINT key, BOOL fromKeyboard);

@@ -257,6 +257,22 @@ TEST_F(BexMenu, LoneShiftOnTheMenu) {
   }
 }
 
+// Closing the window acts as Esc: at the login, and on the menu.
+TEST_F(BexMenu, ClosingTheWindow) {
+  for (bool atLogin : {true, false}) {
+    SCOPED_TRACE(atLogin ? "at the login" : "on the menu");
+    hl::Use();
+    state().oper = bex::Operator{};
+    state().oper.logged_in = atLogin ? 0 : 1;
+    bex::CBexDlg dlg;
+    hl::Advance(1100);
+    hl::CloseWindow();
+    hl::Call([] { ADD_FAILURE() << "the menu stayed open"; });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(dlg.OnQueryDragIcon(), nullptr);
+  }
+}
+
 // F1 shows the prompt again.
 TEST_F(BexMenu, HelpShowsThePrompt) {
   bex::CLogin dlg;
