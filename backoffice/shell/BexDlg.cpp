@@ -95,11 +95,7 @@ void CBexDlg::OnTimer(UINT_PTR id) {
 }
 
 void CBexDlg::ReplaySingleCapture() {
-  State& s = state();
-  const std::string typed = s.capture_text;
-  s.burst_count = 0;
-  s.capture_text.clear();
-  for (char c : typed) RunFunction(static_cast<unsigned char>(c), TRUE);
+  for (char c : EndCapture()) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
 void CBexDlg::OnLButtonDown(UINT, CPoint point) {

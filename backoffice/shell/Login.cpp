@@ -255,11 +255,7 @@ bool CLogin::KeyDigits(int key, bool letters) {
 }
 
 void CLogin::ReplaySingleCapture() {
-  State& s = state();
-  const std::string typed = s.capture_text;
-  s.burst_count = 0;
-  s.capture_text.clear();
-  for (char c : typed) HandleKey(static_cast<unsigned char>(c), true);
+  for (char c : EndCapture()) HandleKey(static_cast<unsigned char>(c), true);
 }
 
 void CLogin::OnKeyDown(UINT nChar, UINT, UINT) {
