@@ -80,14 +80,18 @@ void CBexDlg::OnTimer(UINT_PTR id) {
     proc.tick_state = 0;
     SetTimer(kClockTimer, kClockPeriod);
     // Nobody works here without logging in; a cancelled login ends the program.
-    if (state().oper.logged_in == 0 && !proc.LoginLoop()) {
+    behind_ = true;
+    const bool in = state().oper.logged_in != 0 || proc.LoginLoop();
+    behind_ = false;
+    if (!in) {
       EndDialog(IDCANCEL);
       return;
     }
     Invalidate();
   }
-  // A one-start capture quiet for a whole tick was a Shift typed by hand.
-  if (state().burst_count == 1) {
+  // A one-start capture quiet for a whole tick was a Shift typed by hand; while the
+  // login or a screen is in front, the capture is theirs.
+  if (!behind_ && state().burst_count == 1) {
     if (capture_quiet_) ReplaySingleCapture();
     else capture_quiet_ = true;
   }
@@ -171,6 +175,7 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
   const int code = k.level;
   // A missing right does nothing, silently.
   bool ran = false;
+  behind_ = true;
   switch (code) {
     case 11: ran = RunScreen<CFoodcard>(o.food_read, code); break;
     case 21: ran = RunScreen<CLeaguer>(o.leag_read, code); break;
@@ -183,6 +188,7 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
       if (code >= 91 && code <= 99) ran = RunScreen<CReportStandIn>(o.rept_read, 0, code);
   }
   if (ran) Invalidate();
+  behind_ = false;
 }
 
 }  // namespace bex

@@ -47,6 +47,7 @@ class CBexDlg : public CBitmapDialog {
 
   CBitmap icon_;  // the program's icon, 128
   bool capture_quiet_ = false;  // no capture key since the last tick
+  bool behind_ = false;         // the login or a screen runs in front of the menu
 };
 
 }  // namespace bex

@@ -257,6 +257,20 @@ TEST_F(BexMenu, LoneShiftOnTheMenu) {
   }
 }
 
+// A Shift typed by hand at the login, then the ten characters: the login's own quiet
+// tick takes them as typed; the menu behind it leaves the capture alone.
+TEST_F(BexMenu, LoneShiftAtTheLogin) {
+  bex::CBexDlg dlg;
+  hl::Advance(1150);
+  hl::KeyDown(VK_SHIFT);
+  hl::KeyUp(VK_SHIFT);
+  TypeKeys("0000147193");
+  hl::Advance(2100);
+  hl::Call([] { EXPECT_EQ(state().oper.logged_in, 1); });
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 // Closing the window acts as Esc: at the login, and on the menu.
 TEST_F(BexMenu, ClosingTheWindow) {
   for (bool atLogin : {true, false}) {
