@@ -1,5 +1,6 @@
 #include "backoffice/shell/BexDlg.h"
 
+#include "backoffice/shell/StandIns.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
@@ -11,6 +12,18 @@ const COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kFirstTick = 100;
 constexpr int kClockPeriod = 1000;
 const CRect kClockArea(700, 5, 791, 31);
+
+// Runs a screen modally when the right is held, the menu level at level (when above
+// 0) while it runs and 0 afterwards.
+template <class Screen, class... Args>
+bool RunScreen(int right, int level, Args... args) {
+  if (right == 0) return false;
+  if (level > 0) state().menu_level = level;
+  Screen screen(args...);
+  screen.DoModal();
+  state().menu_level = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -66,8 +79,27 @@ void CBexDlg::OnTimer(UINT_PTR id) {
   if (proc.tick_state == -1) {
     proc.tick_state = 0;
     SetTimer(kClockTimer, kClockPeriod);
+    // Nobody works here without logging in; a cancelled login ends the program.
+    behind_ = true;
+    const bool in = state().oper.logged_in != 0 || proc.LoginLoop();
+    behind_ = false;
+    if (!in) {
+      EndDialog(IDCANCEL);
+      return;
+    }
+    Invalidate();
+  }
+  // A one-start capture quiet for a whole tick was a Shift typed by hand; while the
+  // login or a screen is in front, the capture is theirs.
+  if (!behind_ && state().burst_count == 1) {
+    if (capture_quiet_) ReplaySingleCapture();
+    else capture_quiet_ = true;
   }
   if (proc.tick_state == 0) DrawClock();
+}
+
+void CBexDlg::ReplaySingleCapture() {
+  for (char c : EndCapture()) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
 void CBexDlg::OnLButtonDown(UINT, CPoint point) {
@@ -98,10 +130,12 @@ void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
   State& s = state();
   if (nChar == 16 || nChar == 186) {
     if (s.burst_count++ == 0) s.capture_text.clear();
+    capture_quiet_ = false;
     return;
   }
   if (s.burst_count > 0) {
     s.capture_text += static_cast<char>(nChar);
+    capture_quiet_ = false;
     return;
   }
   RunFunction(nChar, TRUE);
@@ -110,6 +144,7 @@ void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
 void CBexDlg::OnOK() {
   State& s = state();
   if (s.burst_count < 2) {
+    if (s.burst_count == 1) ReplaySingleCapture();
     RunFunction(13, FALSE);
     return;
   }
@@ -131,7 +166,29 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
     EndDialog(IDCANCEL);
     return;
   }
-  // Only a pressed key opens a screen; the screens join the dispatcher with the login.
+  // The key released decides, not the key code: the keyboard opens nothing.
+  const int pressed = proc.pressed_slot;
+  if (pressed < 1) return;
+  const SoftKey& k = proc.slots[static_cast<size_t>(pressed - 1)];
+  if (k.action != 1) return;
+  const Operator& o = state().oper;
+  const int code = k.level;
+  // A missing right does nothing, silently.
+  bool ran = false;
+  behind_ = true;
+  switch (code) {
+    case 11: ran = RunScreen<CFoodcard>(o.food_read, code); break;
+    case 21: ran = RunScreen<CLeaguer>(o.leag_read, code); break;
+    case 31: ran = RunScreen<CWorker>(o.staff_read, code); break;
+    case 41: ran = RunScreen<CManager>(o.bexe_read, code); break;
+    case 51: ran = RunScreen<CRoom>(o.room_read, code); break;
+    case 81: ran = RunScreen<CSystem>(o.sys_read, code); break;
+    default:
+      // The reports leave the menu level at 0.
+      if (code >= 91 && code <= 99) ran = RunScreen<CReportStandIn>(o.rept_read, 0, code);
+  }
+  if (ran) Invalidate();
+  behind_ = false;
 }
 
 }  // namespace bex

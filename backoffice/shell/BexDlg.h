@@ -30,6 +30,8 @@ class CBexDlg : public CBitmapDialog {
   void OnKeyUp(UINT, UINT, UINT) override {}
   void OnOK() override;
   void OnCancel() override;
+  // The picture shown while the minimised window is dragged: the program's icon.
+  const CBitmap* OnQueryDragIcon() const { return &icon_; }
 
   // The dispatcher of keys and released soft keys; the screens join it with the login.
   void RunFunction(UINT key, BOOL fromKeyboard);
@@ -40,8 +42,12 @@ class CBexDlg : public CBitmapDialog {
   // The caption font of the page's keys: 24 by 12 on the main menu, else 20 by 10.
   int CaptionFont() const;
   void DrawClock();
+  // The keys of a one-start capture, handled as typed.
+  void ReplaySingleCapture();
 
   CBitmap icon_;  // the program's icon, 128
+  bool capture_quiet_ = false;  // no capture key since the last tick
+  bool behind_ = false;         // the login or a screen runs in front of the menu
 };
 
 }  // namespace bex

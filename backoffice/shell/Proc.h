@@ -62,6 +62,18 @@ class CProc {
   // key is empty fails its entries without looking anywhere.
   void LoadAllTables();
 
+  // ---- login ----
+  // Asks for a login until someone is logged in: TRUE then, FALSE when a prompt was
+  // cancelled.
+  BOOL LoginLoop();
+  // One login prompt; FALSE when it was cancelled (Esc).
+  BOOL LoginPrompt();
+  // A back-office user of manager.kuv: by card, the user of the card number (a card
+  // reported lost is refused); by keypad, the station's shop group followed by the typed
+  // number, its password compared without regard to case over 20 characters. 0 and the
+  // user logged in with their rights, else 1 with nothing changed.
+  int StaffLogin(const std::string& user, const std::string& password, bool byCard);
+
   // ---- window kit ----
   void CreateSkinFonts();
   // Skin slot 0 is bitmap 129, slot n (1-55) bitmap 131 + n.

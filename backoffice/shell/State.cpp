@@ -19,6 +19,14 @@ State& state() { return *Instance(); }
 
 void ResetState() { Instance() = std::make_unique<State>(); }
 
+std::string EndCapture() {
+  State& s = state();
+  std::string keys;
+  keys.swap(s.capture_text);
+  s.burst_count = 0;
+  return keys;
+}
+
 void SetRunSwitches() {
   storage::DebugSwitch() = true;
   storage::FieldNameMessageHook() = [](const std::string& name) { ShowMessageBox("字段名称不对!\n" + name, "bex"); };

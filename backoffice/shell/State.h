@@ -80,6 +80,8 @@ struct State {
 
 // The one program state.
 State& state();
+// Ends the key capture: its keys, the capture text emptied and the burst count 0.
+std::string EndCapture();
 // Starts the state afresh, every value at its initial one (a test's next run).
 void ResetState();
 

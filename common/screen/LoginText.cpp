@@ -108,4 +108,12 @@ long long DigitValue(const std::string& digits) {
   return v;
 }
 
+int MapKeyboardKey(int vk) {
+  if (vk >= 96 && vk <= 109) return vk - 48;
+  if (vk == 111 || vk == 191) return '/';
+  // F3, and the decimal point of the keypad and of the main keys, so amounts can be typed.
+  if (vk == 114 || vk == 110 || vk == 190) return '.';
+  return vk;
+}
+
 }  // namespace logintext

@@ -42,8 +42,14 @@ std::optional<size_t> ListItemPosition(const std::string& kv, int item);
 // whose whole part has more than kAmountWholeDigits digits.
 constexpr int kAmountWholeDigits = 7;
 std::optional<int> ParseHundredths(const std::string& text);
+// The most digits a typed whole number may have (so it always fits an int).
+constexpr int kMaxNumberDigits = 9;
 // Whether the typed amount may take one more character (a digit or '.').
 bool AmountAccepts(const std::string& typed, char next);
+
+// A keyboard key as the prompts take it: the numeric keypad's codes lowered to the
+// characters they type, '/' from both slash keys, '.' from F3 and both point keys.
+int MapKeyboardKey(int vk);
 
 // The first run of digits among the first `window` characters (non-digits before it are
 // skipped; the run ends at the first non-digit).

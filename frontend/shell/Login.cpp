@@ -1,5 +1,6 @@
 #include "frontend/shell/Login.h"
 
+#include "common/screen/PromptPaint.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
 #include "storage/MemDbf.h"
@@ -8,7 +9,6 @@ namespace {
 
 constexpr UINT_PTR kIdleTimer = 1;
 constexpr UINT_PTR kBurstTimer = 2;
-const COLORREF kWhite = RGB(255, 255, 255);
 
 }  // namespace
 
@@ -73,60 +73,22 @@ void CLogin::DrawPage() {
   PaintPage(&dc);
 }
 
-void CLogin::PaintKey(CDC* dc, const SoftKey& k) {
-  if (k.show >= 0) skins_.DrawKey(dc, k, false);
-  dc->SetTextColor(kWhite);
-  dc->SetBkMode(TRANSPARENT);
-  if (!k.caption.empty()) {
-    dc->SelectObject(&font24_);
-    CRect r(k.left, k.top + 5, k.right + 1, k.bottom + 1);
-    dc->DrawText(k.caption, &r, DT_CENTER | DT_WORDBREAK);
-  }
-  if (!k.memo.empty()) {
-    dc->SelectObject(&font16_);
-    CRect r(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
-    dc->DrawText(k.memo, &r, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
-  }
-}
+void CLogin::PaintKey(CDC* dc, const SoftKey& k) { promptpaint::Key(dc, skins_, k, &font16_, &font24_); }
 
 void CLogin::PaintPage(CDC* dc) {
   for (int i = 0; i < key_count; ++i) PaintKey(dc, keys[i]);
-  if (!message_text.empty() && mess_index != kNone) {
-    const SoftKey& m = keys[mess_index];
-    skins_.Draw(dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
-    dc->SetTextColor(kWhite);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SelectObject(&font24_);
-    CRect r = m.Rect();
-    dc->DrawText(message_text, &r, DT_CENTER | DT_WORDBREAK);
-  }
+  if (!message_text.empty() && mess_index != kNone) promptpaint::Message(dc, skins_, keys[mess_index], message_text, &font24_);
 }
 
 void CLogin::RedrawMessage() {
   if (mess_index == kNone || !IsWindow()) return;
   CClientDC dc(this);
-  const SoftKey& m = keys[mess_index];
-  // An area without a picture of its own is cleared from the panel, so the last
-  // message does not show through the new one.
-  if (!skins_.DrawKey(&dc, m, false)) skins_.Draw(&dc, 0, m.left, m.top, m.Width(), m.Height(), m.left, m.top);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(&font24_);
-  CRect r = m.Rect();
-  dc.DrawText(message_text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  promptpaint::MessageLine(&dc, skins_, keys[mess_index], message_text, &font24_);
 }
 
 void CLogin::DrawKeyLook(int index, bool pressedLook) {
   if (index < 0 || index >= key_count || !IsWindow()) return;
   CClientDC dc(this);
-  const SoftKey& k = keys[index];
-  if (!pressedLook) {
-    PaintKey(&dc, k);
-    return;
-  }
-  skins_.DrawKey(&dc, k, true);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(&font24_);
-  CRect r = k.Rect();
-  dc.DrawText(k.caption, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (pressedLook) promptpaint::Pressed(&dc, skins_, keys[index], &font24_);
+  else PaintKey(&dc, keys[index]);
 }

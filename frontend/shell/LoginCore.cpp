@@ -163,14 +163,7 @@ void CLoginCore::FillListPage() {
   NoteNamedAreas();
 }
 
-int CLoginCore::MapKeyboardKey(int vk) {
-  if (vk >= 96 && vk <= 109) return vk - 48;
-  if (vk == 111 || vk == 191) return kSlash;
-  if (vk == 114) return kPoint;
-  // The decimal point of the keypad and of the main keys, so amounts can be typed.
-  if (vk == 110 || vk == 190) return kPoint;
-  return vk;
-}
+int CLoginCore::MapKeyboardKey(int vk) { return logintext::MapKeyboardKey(vk); }
 
 void CLoginCore::HandleKey(int key, bool fromKeyboard) {
   if (closed) return;

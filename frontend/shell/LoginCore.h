@@ -7,6 +7,7 @@
 
 #include "common/core/Proc.h"
 #include "common/screen/CardCapture.h"
+#include "common/screen/LoginText.h"
 #include "common/screen/SoftKeys.h"
 
 class CMemDbf;
@@ -40,8 +41,7 @@ class CLoginCore {
  public:
   static constexpr int kKeys = 50;
   static constexpr int kNone = -1;  // no such area on the page
-  // The most digits a whole number may have (so it always fits an int).
-  static constexpr int kMaxNumberDigits = 9;
+  static constexpr int kMaxNumberDigits = logintext::kMaxNumberDigits;
   // The most digits a typed card number may have (a reader's window).
   static constexpr int kMaxCardDigits = 30;
 

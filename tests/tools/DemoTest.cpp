@@ -252,6 +252,19 @@ TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
   }
 }
 
+// scripts/demo --bex plays the back office's sample: a card logs in, the members area
+// opens and closes, and Esc ends bex.
+TEST(DemoProgram, BackOfficeSampleLogsInAndOpensAnArea) {
+  TempDir d;
+  fs::create_directories(d / "build");
+  for (const char* part : {"programs", "tools"}) fs::create_directory_symlink(BinaryDir() + "/" + part, d / "build/" + part);
+  const std::string command = SourceDir() + "/scripts/demo --bex --no-build --build " + d / "build" + " --script " +
+                              SourceDir() + "/scripts/samples/bex-login.txt >" + d / "demo.log" + " 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(d / "demo.log");
+  for (const char* screen : {"bex-1-login.png", "bex-2-menu.png", "bex-3-members.png", "bex-4-menu.png"})
+    EXPECT_TRUE(fs::is_regular_file(d / "build/demo/program/" + screen)) << screen;
+}
+
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:
 // every ticket of the day comes out once as a picture on its port, and the closed
 // day's logs in the history folder hold the table's bill, its dishes, taste and payment.

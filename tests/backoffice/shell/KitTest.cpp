@@ -197,15 +197,24 @@ TEST(BexMainWindow, PictureAndEsc) {
   ui::SetResourceSpace("bex");
   const std::string png = BinaryDir() + "/bex_main.png";
   bex::CBexDlg dlg;
+  // The login opens on the first tick; the system user logs in by keypad.
   ui::headless::Advance(1100);
+  for (char c : std::string("0000147193")) ui::headless::Key(static_cast<UINT>(c));
+  ui::headless::Advance(1000);
   ui::headless::Call([png] { EXPECT_TRUE(ui::headless::SaveScreen(png)); });
   // A press on 菜谱管理 shows the pressed look; the release brings the page back.
   COLORREF up = 0;
   ui::headless::Call([&] { up = ui::headless::Pixel(175, 180); });
   ui::headless::MouseDown(200, 160);
   ui::headless::Call([&] { EXPECT_NE(ui::headless::Pixel(175, 180), up); });
+  // The release opens the menu screen; Esc brings the page back.
   ui::headless::MouseUp(200, 160);
-  ui::headless::Call([&] { EXPECT_EQ(ui::headless::Pixel(175, 180), up); });
+  ui::headless::Call([&] { EXPECT_EQ(state().menu_level, 11); });
+  ui::headless::Key(VK_ESCAPE);
+  ui::headless::Call([&] {
+    EXPECT_EQ(state().menu_level, 0);
+    EXPECT_EQ(ui::headless::Pixel(175, 180), up);
+  });
   ui::headless::Key(VK_RETURN);
   ui::headless::Key('5');
   ui::headless::Key(VK_ESCAPE);
