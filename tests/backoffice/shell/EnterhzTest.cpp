@@ -1,0 +1,102 @@
+// The back office's text-entry dialog: its two painted buttons, Enter and Esc, and the
+// text typed through the input method.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "backoffice/shell/Enterhz.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Headless.h"
+#include "tests/backoffice/shell/BexFixture.h"
+
+namespace {
+
+namespace h = ui::headless;
+
+std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// The dialog is centred on the 800 by 600 screen.
+constexpr int kLeft = (800 - 408) / 2, kTop = (600 - 328) / 2;
+const CPoint kCancel(kLeft + 80, kTop + 280), kConfirm(kLeft + 280, kTop + 280);
+
+class EnterhzTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h::Use();
+    ui::SetResourceFolder(inst.root() + "/res");
+    ui::SetResourceSpace("bex");
+  }
+  BexInstallation inst;
+};
+
+TEST_F(EnterhzTest, ButtonsEnterAndEsc) {
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    int result;  // DoModal's; -1: still open when the script ran out
+    int confirmed;
+    std::string text;
+  } cases[] = {
+      {"正确 with the text unchanged", [] { h::Click(kConfirm.x, kConfirm.y); }, IDOK, 1, "宫保"},
+      {"取消 after typing",
+       [] {
+         h::Type(Utf8(u8"鸡丁"));
+         h::Click(kCancel.x, kCancel.y);
+       },
+       IDOK, 0, "宫保鸡丁"},
+      {"pressed on 正确, released on 取消: still open",
+       [] {
+         h::MouseDown(kConfirm.x, kConfirm.y);
+         h::MouseUp(kCancel.x, kCancel.y);
+       },
+       -1, 0, "宫保"},
+      {"released outside both: still open",
+       [] {
+         h::MouseDown(kCancel.x, kCancel.y);
+         h::MouseUp(kLeft + 200, kTop + 50);
+       },
+       -1, 0, "宫保"},
+      {"Enter ends unconfirmed, the text copied",
+       [] {
+         h::Type(Utf8(u8"鸡丁"));
+         h::Key(VK_RETURN);
+       },
+       IDOK, 0, "宫保鸡丁"},
+      {"Esc cancels", [] { h::Key(VK_ESCAPE); }, IDCANCEL, 0, "宫保"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h::Use();
+    bex::CEnterhz dlg(nullptr);
+    dlg.prompt = "食品名称";
+    dlg.edit_text = "宫保";
+    c.script();
+    EXPECT_EQ(dlg.DoModal(), c.result);
+    EXPECT_EQ(dlg.confirmed, c.confirmed);
+    EXPECT_EQ(dlg.edit_text, c.text);
+  }
+}
+
+// Pictures: the dialog with a dish name typed, and 正确 held down.
+TEST_F(EnterhzTest, Pictures) {
+  const std::string typed = BinaryDir() + "/bex_enterhz_typed.png";
+  const std::string held = BinaryDir() + "/bex_enterhz_held.png";
+  bex::CEnterhz dlg(nullptr);
+  dlg.prompt = "食品名称\n(最多二十个汉字)";
+  h::Type(Utf8(u8"宫保鸡丁"));
+  h::Call([&] { EXPECT_TRUE(h::SaveScreen(typed)); });
+  COLORREF up = 0;
+  h::Call([&] { up = h::Pixel(kConfirm.x, kConfirm.y - 15); });
+  h::MouseDown(kConfirm.x, kConfirm.y);
+  h::Call([&] {
+    EXPECT_TRUE(h::SaveScreen(held));
+    EXPECT_NE(h::Pixel(kConfirm.x, kConfirm.y - 15), up);
+  });
+  h::MouseUp(kConfirm.x, kConfirm.y);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.confirmed, 1);
+  EXPECT_EQ(dlg.edit_text, "宫保鸡丁");
+}
+
+}  // namespace
