@@ -422,6 +422,12 @@ void CEdit::OnTextInput(const std::string& gbk) {
   Insert(gbk);
 }
 
+void CEdit::OnTextRefused(const std::string& utf8) {
+  composing_.clear();
+  RepaintControl();
+  AfxMessageBox("字符 " + ui::FirstCharWithoutGbk(utf8) + " 无法输入: 系统的汉字编码 (GBK) 里没有这个字!");
+}
+
 void CEdit::OnTextEditing(const std::string& gbk) {
   composing_ = gbk;
   RepaintControl();

@@ -53,6 +53,8 @@ class CEdit : public CWnd {
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   void OnTextInput(const std::string& gbk) override;
   void OnTextEditing(const std::string& gbk) override;
+  // A message names the character; the text stays as it was.
+  void OnTextRefused(const std::string& utf8) override;
   bool WantsKey(UINT vk) const override;
   bool TakesFocus() const override { return true; }
   void OnSetFocus() override;

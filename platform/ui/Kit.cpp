@@ -251,8 +251,12 @@ void Kit::Dispatch(const InputEvent& ev) {
     case InputEvent::Text:
     case InputEvent::Editing: {
       std::string gbk;
-      if (!TypedTextToGbk(ev.text, &gbk)) return;  // no GBK form: refused
       CWnd* target = top->focus ? top->focus : top;
+      if (!TypedTextToGbk(ev.text, &gbk)) {
+        // No GBK form: refused, and the control that would have taken it is told.
+        if (ev.kind == InputEvent::Text) target->OnTextRefused(ev.text);
+        return;
+      }
       if (ev.kind == InputEvent::Text)
         target->OnTextInput(gbk);
       else

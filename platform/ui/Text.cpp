@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace ui {
@@ -74,6 +75,28 @@ bool TypedTextToGbk(const std::string& utf8, std::string* gbk) {
   if (!cv.Convert(utf8, &out)) return false;
   *gbk = out;
   return true;
+}
+
+std::string FirstCharWithoutGbk(const std::string& utf8) {
+  Iconv cv("GBK", "UTF-8");
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string out;
+    char name[16];
+    if (i + n > utf8.size() || (n == 1 && lead >= 0x80)) {
+      std::snprintf(name, sizeof name, "0x%02X", lead);
+      return name;
+    }
+    if (!cv.Convert(utf8.substr(i, n), &out)) {
+      char32_t cp = n == 1 ? lead : lead & (0xFF >> (n + 1));
+      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+      return name;
+    }
+    i += n;
+  }
+  return "";
 }
 
 std::string GbkToUtf8Text(const std::string& gbk) {

@@ -94,6 +94,8 @@ class CWnd {
   virtual void OnTextInput(const std::string& gbk);
   // Text being composed in the input method, not yet typed (UTF-8 turned GBK).
   virtual void OnTextEditing(const std::string& gbk);
+  // Typed text (UTF-8) refused because a character of it has no GBK form; nothing typed.
+  virtual void OnTextRefused(const std::string&) {}
   virtual BOOL OnHelpInfo(HELPINFO* info);
   virtual void OnClose();
   // Colour of a child control: return a brush to fill its background, or the null brush.

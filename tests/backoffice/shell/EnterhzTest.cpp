@@ -99,4 +99,19 @@ TEST_F(EnterhzTest, Pictures) {
   EXPECT_EQ(dlg.edit_text, "宫保鸡丁");
 }
 
+// A character GBK cannot hold is refused with a message naming it; the edit keeps its text.
+TEST_F(EnterhzTest, ACharacterWithoutGbkIsRefusedWithAMessage) {
+  const std::string png = BinaryDir() + "/bex_enterhz_refused.png";
+  bex::CEnterhz dlg(nullptr);
+  dlg.edit_text = "宫保";
+  h::Type(Utf8(u8"鸡한"));
+  h::Call([&] { EXPECT_TRUE(h::SaveScreen(png)); });
+  h::Key(VK_RETURN);  // closes the message; the dialog stays
+  h::Type(Utf8(u8"丁"));
+  h::Click(kConfirm.x, kConfirm.y);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.confirmed, 1);
+  EXPECT_EQ(dlg.edit_text, "宫保丁");
+}
+
 }  // namespace

@@ -101,11 +101,22 @@ TEST(EditTest, TypedChineseComesBackAsGbk) {
     h::Use();
     Form f;
     f.limit = c.limit;
-    for (auto& t : c.typed) h::Type(t);
+    for (auto& t : c.typed) {
+      h::Type(t);
+      // Refused text brings up a notice, which Enter closes.
+      if (!ui::FirstCharWithoutGbk(t).empty()) h::Key(VK_RETURN);
+    }
     h::Key(VK_RETURN);
     EXPECT_EQ(f.DoModal(), IDOK);
     EXPECT_EQ(Show(f.nameText), Show(c.want));
   }
+}
+
+TEST(EditTest, TheCharacterWithoutGbkIsNamed) {
+  struct Case { std::string typed, name; } cases[] = {
+      {Utf8(u8"叫起A"), ""}, {Utf8(u8"한"), "U+D55C"}, {Utf8(u8"叫😀한"), "U+1F600"}, {"a\xFF", "0xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::FirstCharWithoutGbk(c.typed), c.name) << c.name;
 }
 
 TEST(EditTest, TextBeingComposedIsShownButNotTypedUntilCommitted) {
