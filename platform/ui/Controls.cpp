@@ -368,7 +368,43 @@ bool CEdit::WantsKey(UINT vk) const {
   return true;
 }
 
+void CEdit::ShowCode() {
+  composing_ = codeEntry_ ? "区位" + code_ : "";
+  RepaintControl();
+}
+
+// True when code entry took the key.
+bool CEdit::CodeEntryKey(UINT vk) {
+  if (vk == kCodeEntryKey && !(style_ & ES_READONLY)) {
+    codeEntry_ = !codeEntry_;
+    code_.clear();
+    ShowCode();
+    return true;
+  }
+  if (!codeEntry_) return false;
+  char digit = 0;
+  if (vk >= '0' && vk <= '9') digit = static_cast<char>(vk);
+  else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) digit = static_cast<char>('0' + (vk - VK_NUMPAD0));
+  if (vk == VK_BACK && !code_.empty()) {
+    code_.pop_back();
+    ShowCode();
+    return true;
+  }
+  if (digit == 0) return false;
+  code_ += digit;
+  ShowCode();
+  if (code_.size() < 4) return true;
+  const std::string typed = code_;
+  code_.clear();
+  ShowCode();
+  const std::string gbk = ui::GbkOfQuwei(typed);
+  if (gbk.empty()) AfxMessageBox("区位码 " + typed + " 不在汉字表里, 没有输入!");
+  else Insert(gbk);
+  return true;
+}
+
 void CEdit::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (CodeEntryKey(nChar)) return;
   bool readOnly = (style_ & ES_READONLY) != 0;
   auto lines = Lines();
   switch (nChar) {
@@ -418,6 +454,8 @@ void CEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 
 void CEdit::OnTextInput(const std::string& gbk) {
   if (style_ & ES_READONLY) return;
+  // In code entry the digits' keys were taken already; their text is not typed too.
+  if (codeEntry_ && gbk.find_first_not_of("0123456789") == std::string::npos) return;
   composing_.clear();
   Insert(gbk);
 }
@@ -445,6 +483,8 @@ void CEdit::OnSetFocus() {
 
 void CEdit::OnKillFocus() {
   focused_ = false;
+  codeEntry_ = false;
+  code_.clear();
   composing_.clear();
   RepaintControl();
 }

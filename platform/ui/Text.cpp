@@ -99,6 +99,19 @@ std::string FirstCharWithoutGbk(const std::string& utf8) {
   return "";
 }
 
+std::string GbkOfQuwei(const std::string& digits) {
+  if (digits.size() != 4) return "";
+  for (char c : digits)
+    if (c < '0' || c > '9') return "";
+  const int row = (digits[0] - '0') * 10 + (digits[1] - '0');
+  const int cell = (digits[2] - '0') * 10 + (digits[3] - '0');
+  if (row < 1 || row > 94 || cell < 1 || cell > 94) return "";
+  const std::string gbk = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+  Iconv cv("UTF-8", "GB2312");
+  std::string utf8;
+  return cv.Convert(gbk, &utf8) ? gbk : "";
+}
+
 std::string GbkToUtf8Text(const std::string& gbk) {
   std::string out;
   Iconv cv("UTF-8", "GBK");

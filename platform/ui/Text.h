@@ -29,6 +29,10 @@ bool TypedTextToGbk(const std::string& utf8, std::string* gbk);
 // byte that is no UTF-8 as "0xXX"); "" when every character has one.
 std::string FirstCharWithoutGbk(const std::string& utf8);
 
+// The GB2312 character of a four-digit 区位 code ("1601" gives 啊), as GBK; "" for a
+// code outside the table (not four digits, a row or cell outside 1-94, an empty place).
+std::string GbkOfQuwei(const std::string& digits);
+
 // GBK to UTF-8 for window titles and readable failures; bytes that do not convert
 // become '?'.
 std::string GbkToUtf8Text(const std::string& gbk);

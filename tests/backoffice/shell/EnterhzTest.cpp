@@ -2,6 +2,7 @@
 // text typed through the input method.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -112,6 +113,59 @@ TEST_F(EnterhzTest, ACharacterWithoutGbkIsRefusedWithAMessage) {
   EXPECT_EQ(dlg.DoModal(), IDOK);
   EXPECT_EQ(dlg.confirmed, 1);
   EXPECT_EQ(dlg.edit_text, "宫保丁");
+}
+
+// The input method's composition shows in the edit but is not text until committed.
+TEST_F(EnterhzTest, CompositionShownThenCommitted) {
+  const std::string png = BinaryDir() + "/bex_enterhz_composing.png";
+  bex::CEnterhz dlg(nullptr);
+  dlg.edit_text = "宫保";
+  std::string during;
+  h::Compose(Utf8(u8"鸡丁"));
+  h::Call([&] {
+    EXPECT_TRUE(h::SaveScreen(png));
+    during = dlg.GetDlgItem(bex::CEnterhz::IDC_TEXT)->GetWindowText();
+  });
+  h::Type(Utf8(u8"鸡丁"));
+  h::Click(kConfirm.x, kConfirm.y);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(during, "宫保");
+  EXPECT_EQ(dlg.edit_text, "宫保鸡丁");
+}
+
+// Code entry without an input method, as an input script drives it: F2, four digits of a
+// 区位 code, F2 again to leave.
+TEST_F(EnterhzTest, CodeEntryThroughKeys) {
+  struct Case {
+    const char* name;
+    const char* script;  // a refusal's message is closed by Enter
+    std::string text;
+  } cases[] = {
+      {"1601 gives 啊", "key F2\nkeys 1601\nkey F2\n", "宫啊"},
+      {"two in a row, the keypad's digits too", "key F2\nkeys 1601\nkey Keypad 1\nkey Keypad 6\nkeys 02\n",
+       "宫啊阿"},
+      {"a code outside the table is refused", "key F2\nkeys 1001\nkey Return\nkeys 9501\nkey Return\nkey F2\n",
+       "宫"},
+      {"Backspace takes back a digit", "key F2\nkeys 169\nkey Backspace\nkeys 01\n", "宫啊"},
+      {"leaving drops the digits and typing is text again", "key F2\nkeys 16\nkey F2\ntype 12\n", "宫12"},
+      {"typed digits' text is not typed twice in code entry", "key F2\nkeys 16\ntype 16\nkeys 01\n",
+       "宫啊"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h::Use();
+    const std::string path = BinaryDir() + "/enterhz_code.txt";
+    std::ofstream(path) << c.script;
+    std::string error;
+    ASSERT_TRUE(h::QueueScriptFile(path, &error)) << error;
+    bex::CEnterhz dlg(nullptr);
+    dlg.edit_text = "宫";
+    h::Click(kConfirm.x, kConfirm.y);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // Only the click on 正确 ended it: each refusal's Enter closed its message.
+    EXPECT_EQ(dlg.confirmed, 1);
+    EXPECT_EQ(dlg.edit_text, c.text);
+  }
 }
 
 }  // namespace

@@ -119,6 +119,16 @@ TEST(EditTest, TheCharacterWithoutGbkIsNamed) {
   for (const Case& c : cases) EXPECT_EQ(ui::FirstCharWithoutGbk(c.typed), c.name) << c.name;
 }
 
+TEST(EditTest, QuweiCodesOfTheGb2312Table) {
+  struct Case { const char* digits; std::string gbk; } cases[] = {
+      {"1601", "啊"}, {"1602", "阿"}, {"0101", "\xA1\xA1"}, {"8794", "\xF7\xFE"},
+      {"1001", ""},   // an empty row
+      {"5590", ""},   // past the row's last character
+      {"9501", ""}, {"0001", ""}, {"1600", ""}, {"160", ""}, {"16011", ""}, {"16a1", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::GbkOfQuwei(c.digits), c.gbk) << c.digits;
+}
+
 TEST(EditTest, TextBeingComposedIsShownButNotTypedUntilCommitted) {
   h::Use();
   Form f;
