@@ -27,20 +27,12 @@ namespace {
 
 using bex::state;
 
-const char* const kRun = "Y:\\zovur\\run";
-const char* const kRenewal = "Y:\\zovur\\run\\renewal.kuv";
+const char* const kRun = kRunFolder;
+const char* const kRenewal = kRenewalPath;
 // As the back office and the front end spell the menu's path.
 const char* const kFood = "Y:\\zovur\\food\\food.kuv";
 const char* const kFoodFrontEnd = "Y:\\zovur\\food\\food.KUV";
 const char* const kOther = "Y:\\zovur\\work\\room.kuv";
-
-DbfImage RenewalTable() { return DbfImage({{"FILENAME", 'C', 120}, {"STATUS", 'N', 10}}); }
-
-std::string RenewalFile(const BexInstallation& inst) {
-  for (const auto& e : std::filesystem::directory_iterator(inst.Local(kRun)))
-    if (fieldtext::Upper(e.path().filename().string()) == "RENEWAL.KUV") return e.path().string();
-  return inst.Local(kRenewal);
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -18,8 +18,8 @@ namespace {
 
 using bex::state;
 
-const char* const kRun = "Y:\\zovur\\run";
-const char* const kRenewal = "Y:\\zovur\\run\\renewal.kuv";
+const char* const kRun = kRunFolder;
+const char* const kRenewal = kRenewalPath;
 const char* const kFood = "Y:\\zovur\\food\\food.kuv";
 
 // deleted, filename, status
@@ -36,15 +36,6 @@ Rows RenewalRows() {
     rows.emplace_back(!raw.empty() && raw[0] == '*', t.GetString("filename"), t.GetInt("status"));
   }
   return rows;
-}
-
-DbfImage RenewalTable() { return DbfImage({{"FILENAME", 'C', 120}, {"STATUS", 'N', 10}}); }
-
-// The demo's renewal.kuv, whatever the case of its name on disk.
-std::string RenewalFile(const BexInstallation& inst) {
-  for (const auto& e : std::filesystem::directory_iterator(inst.Local(kRun)))
-    if (fieldtext::Upper(e.path().filename().string()) == "RENEWAL.KUV") return e.path().string();
-  return inst.Local(kRenewal);
 }
 
 struct Boxes {
