@@ -241,7 +241,32 @@ void CEdit::Insert(const std::string& in) {
   RepaintControl();
 }
 
+bool CEdit::CaretRect(CRect* rect) const {
+  const CRect area = TextArea();
+  const ui::TextStyle s = Style();
+  const auto lines = Lines();
+  int x = area.left, y = area.top;
+  if (Multi()) {
+    const size_t line = LineOf(lines, caret_);
+    x += ui::TextWidth(text_, s, lines[line].first, caret_);
+    y += static_cast<int>(line - std::min(line, firstLine_)) * s.height;
+  } else {
+    x += ui::TextWidth(text_, s, 0, caret_) - scrollX_;
+  }
+  CPoint p(x, y);
+  ClientToScreen(&p);
+  *rect = CRect(p.x, p.y, p.x + 1, p.y + s.height);
+  return true;
+}
+
 void CEdit::ScrollToCaret() {
+  // The input method's window follows the focused edit's caret.
+  struct Follow {
+    const bool focused;
+    ~Follow() {
+      if (focused) ui::Kit::Get().UpdateTextInput();
+    }
+  } follow{focused_};
   CRect area = TextArea();
   ui::TextStyle s = Style();
   if (!Multi()) {

@@ -56,6 +56,7 @@ class CEdit : public CWnd {
   // method composes), a code outside the table is refused with a message, F2 leaves.
   static constexpr UINT kCodeEntryKey = VK_F2;
   bool InCodeEntry() const { return codeEntry_; }
+  bool CaretRect(CRect* rect) const override;
   void OnTextInput(const std::string& gbk) override;
   void OnTextEditing(const std::string& gbk) override;
   // A message names the character; the text stays as it was.

@@ -231,7 +231,7 @@ void Kit::UpdateTextInput() {
   CWnd* f = top ? top->focus : nullptr;
   bool want = f && f->GetClassName() == "Edit" && !(f->GetStyle() & ES_READONLY);
   CRect caret;
-  if (f) f->GetWindowRect(&caret);
+  if (f && !f->CaretRect(&caret)) f->GetWindowRect(&caret);
   if (want != textInput_ || want) backend_->TextInput(want, caret);
   textInput_ = want;
 }

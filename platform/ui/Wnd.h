@@ -107,6 +107,8 @@ class CWnd {
   // Whether the control takes this key itself (Enter, Esc and Tab go to the dialog otherwise).
   virtual bool WantsKey(UINT) const { return false; }
   virtual bool TakesFocus() const { return false; }
+  // The caret's rectangle in screen coordinates, for the input method; false when none.
+  virtual bool CaretRect(CRect*) const { return false; }
 
   // ---- internals of the kit ----
   CDialog* TopLevel();

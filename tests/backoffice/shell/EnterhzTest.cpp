@@ -133,6 +133,27 @@ TEST_F(EnterhzTest, CompositionShownThenCommitted) {
   EXPECT_EQ(dlg.edit_text, "宫保鸡丁");
 }
 
+// The input method is on in the edit and is told where the caret stands as it moves.
+TEST_F(EnterhzTest, TheInputMethodFollowsTheCaret) {
+  bex::CEnterhz dlg(nullptr);
+  CRect before, after;
+  bool on = false;
+  h::Call([&] {
+    on = h::TextInputOn();
+    before = h::TextInputRect();
+  });
+  h::Type(Utf8(u8"宫保鸡丁"));
+  h::Call([&] { after = h::TextInputRect(); });
+  h::Key(VK_ESCAPE);
+  dlg.DoModal();
+  EXPECT_TRUE(on);
+  // Inside the edit (14, 122; 380 by 102 within the dialog), at its first line.
+  const CRect edit(kLeft + 14, kTop + 122, kLeft + 14 + 380, kTop + 122 + 102);
+  EXPECT_TRUE(edit.PtInRect(before.TopLeft())) << before.left << "," << before.top;
+  EXPECT_EQ(after.top, before.top);
+  EXPECT_EQ(after.left - before.left, 4 * 24) << "four characters of the 24-pixel font further";
+}
+
 // Code entry without an input method, as an input script drives it: F2, four digits of a
 // 区位 code, F2 again to leave.
 TEST_F(EnterhzTest, CodeEntryThroughKeys) {
