@@ -42,11 +42,6 @@ class Check : public bex::CEnterhz {
   }
 };
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "FAIL: %s\n", why.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main() {

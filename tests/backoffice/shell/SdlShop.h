@@ -1,6 +1,7 @@
 #pragma once
 // The demo shop of a check program on the SDL2 back end: built in a folder, its station
 // configuration loaded, the window opened.
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -18,4 +19,10 @@ inline bool OpenDemoShopOnSdl(const TempDir& dir, std::string* shop, std::string
   if (ui::sdl::Use(error)) return true;
   *error = "no SDL window: " + *error;
   return false;
+}
+
+// A check program's failure: the reason on standard error, exit status 1.
+inline int Fail(const std::string& why) {
+  std::fprintf(stderr, "FAIL: %s\n", why.c_str());
+  return 1;
 }
