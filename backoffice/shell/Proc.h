@@ -95,6 +95,13 @@ class CProc {
   bool DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX = 0, int srcY = 0) const;
   CFont* Font(int slot) { return slot >= 0 && slot < kFonts ? &fonts[slot] : nullptr; }
 
+  // ---- publishing a change (Publish.cpp) ----
+  // Tells the running stations that the table file at path (a folder from workshop.kuv,
+  // "\", the file name) changed: its counter in run_path's renewal.kuv grows by 1, and a
+  // record found keeps its own spelling. When renewal.kuv cannot be written, one message
+  // says so and false comes back; the edit itself stays done.
+  bool MarkTableRenewed(const std::string& path);
+
   // ---- members ----
   std::time_t now = 0;  // the moment of the last date or time query
   int weekday = 0;

@@ -6,6 +6,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
+#include "common/core/Renewal.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
@@ -43,32 +44,10 @@ int WritePause(const std::string& foodNo, int pause) {
   return 0;
 }
 
-// Raises the menu's counter in renewal.KUV (a new record at 1 when the menu has none):
-// 0 done, else the cause. The header lock keeps two stations from both adding the record
-// or both raising the same count.
+// Raises the menu's counter in renewal.KUV: 0 done, else the cause. A record found in
+// another spelling is rewritten in ours.
 int AnnounceMenuChange() {
-  CDbf table;
-  const int opened = table.Open(run_path + "\\renewal.KUV");
-  if (opened != 0) return opened;
-  try {
-    CDbf::HeaderLockGuard lock(table);
-    table.ReadCount();
-    table.GoTop();
-    // The search ignores case, so a record written in another spelling is found and
-    // rewritten in ours.
-    if (table.RecordCount() == 0 || table.Locate("filename", '=', MenuPath()) != 0) {
-      table.AppendBlank();
-      table.ReadCount();
-      table.GoBottom();
-    }
-    const int status = table.GetInt("status") + 1;
-    table.SetString("filename", MenuPath());
-    table.SetInt("status", status);
-    if (table.GetInt("status") != status) return causeHardIO;
-  } catch (const CFileException& e) {
-    return e.m_cause != causeNone ? e.m_cause : causeGeneric;
-  }
-  return 0;
+  return renewal::Publish(run_path + "\\renewal.KUV", MenuPath(), renewal::Spelling::kWriter);
 }
 
 }  // namespace

@@ -241,7 +241,32 @@ void CEdit::Insert(const std::string& in) {
   RepaintControl();
 }
 
+bool CEdit::CaretRect(CRect* rect) const {
+  const CRect area = TextArea();
+  const ui::TextStyle s = Style();
+  const auto lines = Lines();
+  int x = area.left, y = area.top;
+  if (Multi()) {
+    const size_t line = LineOf(lines, caret_);
+    x += ui::TextWidth(text_, s, lines[line].first, caret_);
+    y += static_cast<int>(line - std::min(line, firstLine_)) * s.height;
+  } else {
+    x += ui::TextWidth(text_, s, 0, caret_) - scrollX_;
+  }
+  CPoint p(x, y);
+  ClientToScreen(&p);
+  *rect = CRect(p.x, p.y, p.x + 1, p.y + s.height);
+  return true;
+}
+
 void CEdit::ScrollToCaret() {
+  // The input method's window follows the focused edit's caret.
+  struct Follow {
+    const bool focused;
+    ~Follow() {
+      if (focused) ui::Kit::Get().UpdateTextInput();
+    }
+  } follow{focused_};
   CRect area = TextArea();
   ui::TextStyle s = Style();
   if (!Multi()) {
@@ -368,7 +393,43 @@ bool CEdit::WantsKey(UINT vk) const {
   return true;
 }
 
+void CEdit::ShowCode() {
+  composing_ = codeEntry_ ? "区位" + code_ : "";
+  RepaintControl();
+}
+
+// True when code entry took the key.
+bool CEdit::CodeEntryKey(UINT vk) {
+  if (vk == kCodeEntryKey && !(style_ & ES_READONLY)) {
+    codeEntry_ = !codeEntry_;
+    code_.clear();
+    ShowCode();
+    return true;
+  }
+  if (!codeEntry_) return false;
+  char digit = 0;
+  if (vk >= '0' && vk <= '9') digit = static_cast<char>(vk);
+  else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) digit = static_cast<char>('0' + (vk - VK_NUMPAD0));
+  if (vk == VK_BACK && !code_.empty()) {
+    code_.pop_back();
+    ShowCode();
+    return true;
+  }
+  if (digit == 0) return false;
+  code_ += digit;
+  ShowCode();
+  if (code_.size() < 4) return true;
+  const std::string typed = code_;
+  code_.clear();
+  ShowCode();
+  const std::string gbk = ui::GbkOfQuwei(typed);
+  if (gbk.empty()) AfxMessageBox("区位码 " + typed + " 不在汉字表里, 没有输入!");
+  else Insert(gbk);
+  return true;
+}
+
 void CEdit::OnKeyDown(UINT nChar, UINT, UINT) {
+  if (CodeEntryKey(nChar)) return;
   bool readOnly = (style_ & ES_READONLY) != 0;
   auto lines = Lines();
   switch (nChar) {
@@ -418,8 +479,16 @@ void CEdit::OnKeyDown(UINT nChar, UINT, UINT) {
 
 void CEdit::OnTextInput(const std::string& gbk) {
   if (style_ & ES_READONLY) return;
+  // In code entry the digits' keys were taken already; their text is not typed too.
+  if (codeEntry_ && gbk.find_first_not_of("0123456789") == std::string::npos) return;
   composing_.clear();
   Insert(gbk);
+}
+
+void CEdit::OnTextRefused(const std::string& utf8) {
+  composing_.clear();
+  RepaintControl();
+  AfxMessageBox("字符 " + ui::FirstCharWithoutGbk(utf8) + " 无法输入: 系统的汉字编码 (GBK) 里没有这个字!");
 }
 
 void CEdit::OnTextEditing(const std::string& gbk) {
@@ -439,6 +508,8 @@ void CEdit::OnSetFocus() {
 
 void CEdit::OnKillFocus() {
   focused_ = false;
+  codeEntry_ = false;
+  code_.clear();
   composing_.clear();
   RepaintControl();
 }

@@ -51,8 +51,16 @@ class CEdit : public CWnd {
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+  // The typed fallback of a machine without an input method: F2 starts code entry, four
+  // digits of a GB2312 区位 code insert that character (shown as typed where the input
+  // method composes), a code outside the table is refused with a message, F2 leaves.
+  static constexpr UINT kCodeEntryKey = VK_F2;
+  bool InCodeEntry() const { return codeEntry_; }
+  bool CaretRect(CRect* rect) const override;
   void OnTextInput(const std::string& gbk) override;
   void OnTextEditing(const std::string& gbk) override;
+  // A message names the character; the text stays as it was.
+  void OnTextRefused(const std::string& utf8) override;
   bool WantsKey(UINT vk) const override;
   bool TakesFocus() const override { return true; }
   void OnSetFocus() override;
@@ -79,4 +87,8 @@ class CEdit : public CWnd {
   size_t firstLine_ = 0;
   bool focused_ = false;
   std::string composing_;
+  bool codeEntry_ = false;
+  std::string code_;  // the digits of the code being typed
+  bool CodeEntryKey(UINT vk);
+  void ShowCode();
 };

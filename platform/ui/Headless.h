@@ -49,6 +49,10 @@ COLORREF Pixel(int x, int y);
 bool SaveScreen(const std::string& path);
 // The window icon last set (empty when none).
 const Canvas& Icon();
+// Whether text input (the input method) is on, and the caret's rectangle it was last
+// given, in screen coordinates.
+bool TextInputOn();
+CRect TextInputRect();
 
 }  // namespace ui::headless
 

@@ -54,8 +54,14 @@ class HeadlessBackend : public Backend {
   }
 
   void Present(const Canvas&) override {}
+  void TextInput(bool on, const CRect& caret) override {
+    textInputOn_ = on;
+    if (on) textInputRect_ = caret;
+  }
 
   std::deque<ScriptItem> script_;
+  bool textInputOn_ = false;
+  CRect textInputRect_;
   std::int64_t now_ = 0;
 };
 
@@ -165,6 +171,16 @@ COLORREF Pixel(int x, int y) { return ColorFromPixel(Screen().At(x, y)); }
 bool SaveScreen(const std::string& path) { return Screen().SavePng(path); }
 
 const Canvas& Icon() { return Kit::Get().Icon(); }
+
+bool TextInputOn() {
+  HeadlessBackend* b = Current();
+  return b && b->textInputOn_;
+}
+
+CRect TextInputRect() {
+  HeadlessBackend* b = Current();
+  return b ? b->textInputRect_ : CRect();
+}
 
 }  // namespace headless
 }  // namespace ui

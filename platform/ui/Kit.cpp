@@ -231,7 +231,7 @@ void Kit::UpdateTextInput() {
   CWnd* f = top ? top->focus : nullptr;
   bool want = f && f->GetClassName() == "Edit" && !(f->GetStyle() & ES_READONLY);
   CRect caret;
-  if (f) f->GetWindowRect(&caret);
+  if (f && !f->CaretRect(&caret)) f->GetWindowRect(&caret);
   if (want != textInput_ || want) backend_->TextInput(want, caret);
   textInput_ = want;
 }
@@ -251,8 +251,12 @@ void Kit::Dispatch(const InputEvent& ev) {
     case InputEvent::Text:
     case InputEvent::Editing: {
       std::string gbk;
-      if (!TypedTextToGbk(ev.text, &gbk)) return;  // no GBK form: refused
       CWnd* target = top->focus ? top->focus : top;
+      if (!TypedTextToGbk(ev.text, &gbk)) {
+        // No GBK form: refused, and the control that would have taken it is told.
+        if (ev.kind == InputEvent::Text) target->OnTextRefused(ev.text);
+        return;
+      }
       if (ev.kind == InputEvent::Text)
         target->OnTextInput(gbk);
       else

@@ -1,5 +1,6 @@
 // Input scripts: the actions of a text file played into the headless back end.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -146,6 +147,18 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
           Advance(ms);
         });
       }
+    } else if (word == "until") {
+      // until FILE MS: real time until the file exists, MS at most, then the script goes
+      // on either way (the clock stands meanwhile). Another process's step paces it.
+      std::string file, extra;
+      in >> file;
+      if (file.empty() || !ReadInt(in, &x) || (in >> extra) || x < 0) return fail("until takes a file and milliseconds");
+      actions.push_back([=] {
+        Call([file, x] {
+          for (int waited = 0; waited < x && !std::filesystem::exists(file); waited += kSleepSlice)
+            SleepMilliseconds(static_cast<unsigned>(std::min(kSleepSlice, x - waited)));
+        });
+      });
     } else if (word == "shot") {
       if (arg.empty()) return fail("shot needs a file name");
       actions.push_back([=] {

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace ui {
@@ -74,6 +75,41 @@ bool TypedTextToGbk(const std::string& utf8, std::string* gbk) {
   if (!cv.Convert(utf8, &out)) return false;
   *gbk = out;
   return true;
+}
+
+std::string FirstCharWithoutGbk(const std::string& utf8) {
+  Iconv cv("GBK", "UTF-8");
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::string out;
+    char name[16];
+    if (i + n > utf8.size() || (n == 1 && lead >= 0x80)) {
+      std::snprintf(name, sizeof name, "0x%02X", lead);
+      return name;
+    }
+    if (!cv.Convert(utf8.substr(i, n), &out)) {
+      char32_t cp = n == 1 ? lead : lead & (0xFF >> (n + 1));
+      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+      return name;
+    }
+    i += n;
+  }
+  return "";
+}
+
+std::string GbkOfQuwei(const std::string& digits) {
+  if (digits.size() != 4) return "";
+  for (char c : digits)
+    if (c < '0' || c > '9') return "";
+  const int row = (digits[0] - '0') * 10 + (digits[1] - '0');
+  const int cell = (digits[2] - '0') * 10 + (digits[3] - '0');
+  if (row < 1 || row > 94 || cell < 1 || cell > 94) return "";
+  const std::string gbk = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
+  Iconv cv("UTF-8", "GB2312");
+  std::string utf8;
+  return cv.Convert(gbk, &utf8) ? gbk : "";
 }
 
 std::string GbkToUtf8Text(const std::string& gbk) {

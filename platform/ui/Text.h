@@ -25,6 +25,14 @@ char32_t GbkToCodePoint(std::uint16_t code);
 // GBK form.
 bool TypedTextToGbk(const std::string& utf8, std::string* gbk);
 
+// The first character of typed text (UTF-8) that has no GBK form, named as "U+XXXX" (a
+// byte that is no UTF-8 as "0xXX"); "" when every character has one.
+std::string FirstCharWithoutGbk(const std::string& utf8);
+
+// The GB2312 character of a four-digit 区位 code ("1601" gives 啊), as GBK; "" for a
+// code outside the table (not four digits, a row or cell outside 1-94, an empty place).
+std::string GbkOfQuwei(const std::string& digits);
+
 // GBK to UTF-8 for window titles and readable failures; bytes that do not convert
 // become '?'.
 std::string GbkToUtf8Text(const std::string& gbk);

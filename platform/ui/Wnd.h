@@ -94,6 +94,8 @@ class CWnd {
   virtual void OnTextInput(const std::string& gbk);
   // Text being composed in the input method, not yet typed (UTF-8 turned GBK).
   virtual void OnTextEditing(const std::string& gbk);
+  // Typed text (UTF-8) refused because a character of it has no GBK form; nothing typed.
+  virtual void OnTextRefused(const std::string&) {}
   virtual BOOL OnHelpInfo(HELPINFO* info);
   virtual void OnClose();
   // Colour of a child control: return a brush to fill its background, or the null brush.
@@ -105,6 +107,8 @@ class CWnd {
   // Whether the control takes this key itself (Enter, Esc and Tab go to the dialog otherwise).
   virtual bool WantsKey(UINT) const { return false; }
   virtual bool TakesFocus() const { return false; }
+  // The caret's rectangle in screen coordinates, for the input method; false when none.
+  virtual bool CaretRect(CRect*) const { return false; }
 
   // ---- internals of the kit ----
   CDialog* TopLevel();

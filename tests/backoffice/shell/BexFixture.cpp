@@ -124,3 +124,11 @@ DbfImage ShopTable() { return DbfImage({{"SHOP_NO", 'C', 5}, {"SHOP_GRP", 'C', 5
 DbfImage SourceTable() {
   return DbfImage({{"INFO_NAME", 'C', 20}, {"INFO_0", 'C', 60}, {"INFO_1", 'C', 60}, {"INFO_2", 'C', 60}});
 }
+
+DbfImage RenewalTable() { return DbfImage({{"FILENAME", 'C', 120}, {"STATUS", 'N', 10}}); }
+
+std::string RenewalFile(const BexInstallation& inst) {
+  for (const auto& e : fs::directory_iterator(inst.Local(kRunFolder)))
+    if (fieldtext::Upper(e.path().filename().string()) == "RENEWAL.KUV") return e.path().string();
+  return inst.Local(kRenewalPath);
+}

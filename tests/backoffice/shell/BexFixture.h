@@ -36,6 +36,13 @@ class BexInstallation {
   TempDir dir_;
 };
 
+// renewal.kuv of the run folder: its layout as installed, and its local file whatever
+// the case of its name on disk.
+inline constexpr const char* kRunFolder = "Y:\\zovur\\run";
+inline constexpr const char* kRenewalPath = "Y:\\zovur\\run\\renewal.kuv";
+DbfImage RenewalTable();
+std::string RenewalFile(const BexInstallation& inst);
+
 // The settings tables' layouts, for tests that write their own.
 DbfImage StationTable();
 DbfImage ParamTable();

@@ -8,10 +8,8 @@
 
 #include "backoffice/shell/App.h"
 #include "backoffice/shell/BexDlg.h"
-#include "platform/system/StationConfig.h"
 #include "platform/ui/SdlBackend.h"
-#include "tests/support/TempDir.h"
-#include "tools/demo/DemoInstallation.h"
+#include "tests/backoffice/shell/SdlShop.h"
 
 namespace {
 
@@ -29,21 +27,12 @@ class Check : public bex::CBexDlg {
   }
 };
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "FAIL: %s\n", why.c_str());
-  return 1;
-}
-
 }  // namespace
 
 int main() {
   TempDir dir;
-  std::string error;
-  const std::string shop = dir.path() + "/demo";
-  if (!demo::BuildDemoInstallation(SourceDir() + "/data", shop, &error)) return Fail(error);
-  std::ofstream(shop + "/station.conf", std::ios::app) << "lockdir = " << dir.path() << "\n";
-  StationConfig::Load(shop + "/station.conf");
-  if (!ui::sdl::Use(&error)) return Fail("no SDL window: " + error);
+  std::string shop, error;
+  if (!OpenDemoShopOnSdl(dir, &shop, &error)) return Fail(error);
 
   bex::CBexApp app;
   app.program_folder = shop + "/program/";

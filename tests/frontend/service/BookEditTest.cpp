@@ -6,6 +6,7 @@
 
 #include "frontend/shell/Ports.h"
 #include "platform/system/StationConfig.h"
+#include "platform/ui/Text.h"
 #include "storage/QFile.h"
 #include "tests/frontend/service/BookFixture.h"
 #include "tests/support/Process.h"
@@ -143,7 +144,11 @@ TEST_F(BookEditTest, EditsTakeWholeCharactersUpToTheFieldAndOnlyWhatGbkHolds) {
     std::string typed;
     h::Key('3');
     h::Key(VK_BACK);
-    for (const std::string& t : c.typed) h::Type(t);
+    for (const std::string& t : c.typed) {
+      h::Type(t);
+      // Refused text brings up a notice naming the character, which Enter closes.
+      if (!ui::FirstCharWithoutGbk(t).empty()) h::Key(VK_RETURN);
+    }
     h::Call([&] { typed = EditText(CBookInput::kName); });
     h::Key(VK_RETURN);
     h::Key('0');

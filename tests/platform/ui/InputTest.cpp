@@ -101,11 +101,32 @@ TEST(EditTest, TypedChineseComesBackAsGbk) {
     h::Use();
     Form f;
     f.limit = c.limit;
-    for (auto& t : c.typed) h::Type(t);
+    for (auto& t : c.typed) {
+      h::Type(t);
+      // Refused text brings up a notice, which Enter closes.
+      if (!ui::FirstCharWithoutGbk(t).empty()) h::Key(VK_RETURN);
+    }
     h::Key(VK_RETURN);
     EXPECT_EQ(f.DoModal(), IDOK);
     EXPECT_EQ(Show(f.nameText), Show(c.want));
   }
+}
+
+TEST(EditTest, TheCharacterWithoutGbkIsNamed) {
+  struct Case { std::string typed, name; } cases[] = {
+      {Utf8(u8"叫起A"), ""}, {Utf8(u8"한"), "U+D55C"}, {Utf8(u8"叫😀한"), "U+1F600"}, {"a\xFF", "0xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::FirstCharWithoutGbk(c.typed), c.name) << c.name;
+}
+
+TEST(EditTest, QuweiCodesOfTheGb2312Table) {
+  struct Case { const char* digits; std::string gbk; } cases[] = {
+      {"1601", "啊"}, {"1602", "阿"}, {"0101", "\xA1\xA1"}, {"8794", "\xF7\xFE"},
+      {"1001", ""},   // an empty row
+      {"5590", ""},   // past the row's last character
+      {"9501", ""}, {"0001", ""}, {"1600", ""}, {"160", ""}, {"16011", ""}, {"16a1", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::GbkOfQuwei(c.digits), c.gbk) << c.digits;
 }
 
 TEST(EditTest, TextBeingComposedIsShownButNotTypedUntilCommitted) {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ui/Headless.h"
@@ -91,6 +93,39 @@ TEST(ScriptFileTest, SleepPassesRealTimeAndTheClockWithIt) {
   EXPECT_EQ(h::Now(), 1050);
 }
 
+// until waits in real time for another process's step: the script goes on once the file
+// is there, or after its time when it never comes.
+TEST(ScriptFileTest, UntilWaitsForAFileThenGoesOn) {
+  struct Case {
+    const char* name;
+    bool made;
+  } cases[] = {{"the file made meanwhile", true}, {"the file never made", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h::Use();
+    const std::string file = ::testing::TempDir() + "until-step.txt";
+    std::remove(file.c_str());
+    std::string error;
+    ASSERT_TRUE(h::QueueScriptFile(WriteScript("until.txt", "until " + file + " " + (c.made ? "60000" : "300") +
+                                                                "\nkey Return\n"),
+                                   &error))
+        << error;
+    bool there = false;
+    h::Call([&] { there = std::ifstream(file).good(); });
+    std::thread step;
+    if (c.made) step = std::thread([file] {
+        usleep(300 * 1000);
+        std::ofstream(file) << "done";
+      });
+    Recorder d;
+    d.DoModal();
+    if (step.joinable()) step.join();
+    EXPECT_EQ(there, c.made) << "the script went on before the step";
+    EXPECT_EQ(d.seen, std::vector<std::string>{"enter"});
+    EXPECT_EQ(h::Now(), 0) << "the clock stands";
+  }
+}
+
 // With progress the script says where it is as it plays: each shot and every tenth line,
 // in the order played, nothing before the first action runs.
 TEST(ScriptFileTest, ProgressSaysEachShotAndEveryTenthLine) {
@@ -125,6 +160,9 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"wait soon", "wait takes milliseconds"},
       {"sleep -5", "sleep takes milliseconds"},
       {"shot", "shot needs a file name"},
+      {"until", "until takes a file and milliseconds"},
+      {"until step.txt", "until takes a file and milliseconds"},
+      {"until step.txt -1", "until takes a file and milliseconds"},
       {"jump 1 2", "unknown action \"jump\""},
       {"type ab\xFF\xFE" "cd", "type needs UTF-8 text that GBK can hold"},
       {"type \xE4\xB8", "type needs UTF-8 text that GBK can hold"},
