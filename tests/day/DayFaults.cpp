@@ -568,7 +568,7 @@ void ServePayments(Actions& a) {
   a.UntilDone("member card payment keyed on " + room, [&] {
     return PayLines(room, "2001") == 1 ? std::string() : std::to_string(PayLines(room, "2001")) + " member card lines";
   }, [&](bool first) {
-    a.Step(first, "0001", "member card payment on " + room, "payment keyed in the bill view, left by 返回",
+    a.Step(first, "0001", "member card payment on " + room, "payment keyed in the bill view, left by BACK",
            reopen + "click 751 259\nwait 1000\nkeys 8800000001\nkey Return\nwait 1000\nkeys " + half +
                "\nkey Return\nwait 1000\nclick 751 59\nwait 1000\nsleep 1000\n");
   });
