@@ -178,12 +178,14 @@ void CBexApp::RunMainWindow() {
   CBexDlg window;
   const std::string screenshot = StationConfig::Get().Value("bex.screenshot");
   if (!screenshot.empty() && ui::Kit::Get().backend().IsHeadless()) {
-    // The picture after the first clock tick; the empty script then ends the window.
+    // The picture after the first clock tick (the login asked over the main window);
+    // Esc at the login then ends the program.
     ui::headless::Advance(1100);
     ui::headless::Call([screenshot] {
       if (!ui::headless::SaveScreen(screenshot))
         std::fprintf(stderr, "bex: cannot save the screenshot to %s\n", screenshot.c_str());
     });
+    ui::headless::Key(27);
   }
   window.DoModal();
 }
