@@ -58,7 +58,7 @@ TEST_F(BexPrompt, KeysByMode) {
   struct Case {
     const char* name;
     int mode, limit;
-    std::string spec;
+    std::string messageText;  // the key/value text the caller passes
     std::vector<int> keys;
     std::function<void(const CLogin&)> check;
   } cases[] = {
@@ -119,7 +119,7 @@ TEST_F(BexPrompt, KeysByMode) {
       {"number: Esc with a limit", 10, 5, "", {kEsc}, [](const CLogin& d) { EXPECT_EQ(d.result, 0); }},
       {"number: at most nine digits", 10, -1, "", Typed("12345678901") + std::vector<int>{kEnter},
        [](const CLogin& d) { EXPECT_EQ(d.entry, "123456789"); EXPECT_EQ(d.result, 123456789); }},
-      {"number: above the limit shows the spec", 10, 50, "至多50", Typed("70"),
+      {"number: above the limit shows the caller's text", 10, 50, "至多50", Typed("70"),
        [](const CLogin& d) { EXPECT_EQ(d.entry, ""); EXPECT_EQ(d.message, "至多50"); }},
       {"list of 10 stays one page; '0' is the tenth", 11, 0, List(10), Typed("0"),
        [](const CLogin& d) {
@@ -159,7 +159,7 @@ TEST_F(BexPrompt, KeysByMode) {
       CLogin dlg;
       dlg.prompt_mode = c.mode;
       dlg.limit = c.limit;
-      dlg.message_spec = c.spec;
+      dlg.message_spec = c.messageText;
       dlg.LoadPage();
       Feed(dlg, c.keys, keyboard);
       c.check(dlg);
