@@ -127,14 +127,7 @@ void CBexDlg::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
-  State& s = state();
-  if (nChar == 16 || nChar == 186) {
-    if (s.burst_count++ == 0) s.capture_text.clear();
-    capture_quiet_ = false;
-    return;
-  }
-  if (s.burst_count > 0) {
-    s.capture_text += static_cast<char>(nChar);
+  if (CaptureKey(nChar)) {
     capture_quiet_ = false;
     return;
   }

@@ -19,6 +19,17 @@ State& state() { return *Instance(); }
 
 void ResetState() { Instance() = std::make_unique<State>(); }
 
+bool CaptureKey(unsigned vk) {
+  State& s = state();
+  if (vk == 16 || vk == 186) {
+    if (s.burst_count++ == 0) s.capture_text.clear();
+    return true;
+  }
+  if (s.burst_count == 0) return false;
+  s.capture_text += static_cast<char>(vk);
+  return true;
+}
+
 std::string EndCapture() {
   State& s = state();
   std::string keys;

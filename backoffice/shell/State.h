@@ -80,6 +80,9 @@ struct State {
 
 // The one program state.
 State& state();
+// A key-down seen by the key capture: a start key (Shift or ';'; the first clears the
+// capture text) or a key of a running capture. false when the key is no part of one.
+bool CaptureKey(unsigned vk);
 // Ends the key capture: its keys, the capture text emptied and the burst count 0.
 std::string EndCapture();
 // Starts the state afresh, every value at its initial one (a test's next run).
