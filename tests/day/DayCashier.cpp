@@ -16,6 +16,10 @@ const char* const kManagerCard = "keys ;9000000001?\nkey Return\nwait 500\n";
 // Settling from the bill view: 结帐, the summary confirmed, then real time for the bill printer.
 const char* const kSettle = "click 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n";
 
+// 转更 at 收银: its summary, the meal period 晚市, 确认转更.
+const char* const kShift =
+    "click 748 529\nwait 1000\nkey Return\nwait 1000\nclick 300 333\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
+
 std::string Keys(const std::string& text) { return "keys " + text + "\nkey Return\nwait 500\n"; }
 
 }  // namespace
@@ -87,6 +91,8 @@ std::string PayBillsScript(const std::vector<Payment>& payments) {
       case Method::Member:  // 会员卡: 陈建国's card number, the amount proposed
         s << "key 4\nwait 500\n" << Keys("8800000001") << "key Return\nwait 500\n";
         break;
+      case Method::Kept:
+        break;
     }
     s << "click 751 520\nwait 1000\nsleep 500\n";  // 埋脚
   }
@@ -98,9 +104,11 @@ std::string PayReprintShiftScript(const std::vector<Payment>& payments, const st
   s << PayBillsScript(payments) << "# a reprint, the shift handed over\n";
   // 重印 of one bill.
   s << "key 8\nwait 300\n" << Keys(reprintNo) << "key 3\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n";
-  // 转更: its summary, the meal period 晚市, 确认转更.
-  s << "click 748 529\nwait 1000\nkey Return\nwait 1000\nclick 300 333\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
-  return s.str();
+  return s.str() + kShift;
+}
+
+std::string ShiftScript() {
+  return std::string("# 0001: the shift handed over\n") + kMap + kCashierCard + "click 638 452\nwait 1000\n" + kShift;
 }
 
 std::string CloseDayScript() {

@@ -22,7 +22,8 @@ std::string VoidScript(const std::string& billNo);
 // is settled again from the map (tile x, y).
 std::string VoidAndSettleAgainScript(const std::string& billNo, int x, int y);
 
-enum class Method { Cash, CashWithChange, Foreign, Member };
+// Kept: no method keyed, the payment lines the bill already has handed over.
+enum class Method { Cash, CashWithChange, Foreign, Member, Kept };
 struct Payment {
   std::string billNo;
   Method method = Method::Cash;
@@ -33,6 +34,8 @@ std::string PayBillsScript(const std::vector<Payment>& payments);
 // Station 0001: 刘收银 at 收银 finds each bill by its number, pays it and hands it over
 // (埋脚); then reprints reprintNo and hands the shift over (转更).
 std::string PayReprintShiftScript(const std::vector<Payment>& payments, const std::string& reprintNo);
+// Station 0001: 刘收银 at 收银 hands the shift over (转更).
+std::string ShiftScript();
 // Station 0001: 刘收银 closes the day (主菜单, 清机).
 std::string CloseDayScript();
 

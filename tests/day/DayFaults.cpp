@@ -504,17 +504,6 @@ LoggedBill BillOf(const std::string& room) {
   return found;
 }
 
-// Station 0001 at 收银: the bill found by its number, 付款, and handed over (埋脚) with the
-// payment lines it already has.
-std::string HandOverScript(const std::string& billNo) {
-  std::ostringstream s;
-  s << "# 0001: bill " << billNo << " handed over at 收银\n";
-  s << "wait 1000\nclick 110 183\nwait 500\nclick 690 108\nwait 500\nkeys ;9000000002?\nkey Return\nwait 1000\n";
-  s << "click 638 452\nwait 1000\nkey 8\nwait 300\nkeys " << billNo << "\nkey Return\nwait 500\nkey 1\nsleep 200\n";
-  s << "click 751 520\nwait 1000\nsleep 1000\n";
-  return s.str();
-}
-
 // Station 0001: the map's second page, 清脚 of billNo, confirmed.
 std::string ClearPaymentScript(const std::string& billNo) {
   std::ostringstream s;
@@ -523,13 +512,6 @@ std::string ClearPaymentScript(const std::string& billNo) {
   s << "click 735 150\nwait 500\nclick 734 279\nwait 500\nkeys " << billNo << "\nkey Return\nwait 500\n";
   s << "key Return\nwait 1000\nsleep 1000\n";
   return s.str();
-}
-
-// Station 0001 at 收银: the shift handed over (转更: its summary, the meal period, 确认转更).
-std::string ShiftScript() {
-  return "# 0001: the shift handed over\nwait 1000\nclick 110 183\nwait 500\nclick 690 108\nwait 500\n"
-         "keys ;9000000002?\nkey Return\nwait 1000\nclick 638 452\nwait 1000\n"
-         "click 748 529\nwait 1000\nkey Return\nwait 1000\nclick 300 333\nwait 1000\nkey Return\nwait 1000\nsleep 3000\n";
 }
 
 // The shift number station 0001 handed over last (0: none).
@@ -585,7 +567,8 @@ void ServePayments(Actions& a) {
     return b.paid >= b.sum && b.sum > 0 ? std::string() : "paid " + std::to_string(b.paid) + " of " + std::to_string(b.sum);
   };
   a.UntilDone("hand-over of bill " + bill.no, paid, [&](bool first) {
-    a.Step(first, "0001", "hand-over of bill " + bill.no, "hand-over at the cashier", HandOverScript(bill.no));
+    a.Step(first, "0001", "hand-over of bill " + bill.no, "hand-over at the cashier",
+           PayBillsScript({{bill.no, Method::Kept, bill.sum}}));
   });
   a.UntilDone("清脚 of bill " + bill.no, [&] {
     return BillOf(room).paid == 0 ? std::string() : "paid " + std::to_string(BillOf(room).paid);
