@@ -196,11 +196,25 @@ int CDbf::ReadLayout() {
 
 int CDbf::ReadCount() {
   if (!open_) return 0;
-  unsigned char head[32];
-  for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
-  ReadAt(0, head, 32);  // a failed read keeps the last header bytes
-  for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
-  const Extent extent = Survey(fieldtext::GetU32(&head[4]));
+  auto surveyHead = [&] {
+    unsigned char head[32];
+    for (int i = 0; i < 32; ++i) head[i] = static_cast<unsigned char>(hdr32_[i]);
+    ReadAt(0, head, 32);  // a failed read keeps the last header bytes
+    for (int i = 0; i < 32; ++i) hdr32_[i] = head[i];
+    return Survey(fieldtext::GetU32(&head[4]));
+  };
+  Extent extent = surveyHead();
+  if (!extent.sound && headerDepth_ == 0 && !exclusive_) {
+    // Read without the header lock, the count can come from before another station's
+    // append and the records from after it: only what still disagrees under the lock,
+    // which every append and pack holds throughout, is damage.
+    try {
+      HeaderLockGuard lock(*this);
+      extent = surveyHead();
+    } catch (const CFileException&) {
+      // no lock to be had: the first reading stands
+    }
+  }
   damaged_ = layoutDamaged_ || !extent.sound;
   physCount_ = extent.records;
   liveCount_ = extent.live;

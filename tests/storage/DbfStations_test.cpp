@@ -297,3 +297,30 @@ TEST_F(DbfTest, PackAndZapWaitForAnotherStationsAppend) {
     EXPECT_EQ(left, c.left);
   }
 }
+
+// A station opening the table while another appends reads the count before the append and
+// the records after it; that is a table in use, not a damaged one, and its writes go on.
+TEST_F(DbfTest, OpeningWhileAnotherStationAppendsNeverFindsTheTableDamaged) {
+  DbfImage img = Menu();
+  const std::string path = Put("t.KUV", img);
+  constexpr int kAppends = 400;
+  ProcessSignal start;
+  ChildProcess appender([&] {
+    CDbf d;
+    if (d.Open(path) != 0) return 1;
+    start.Wait();
+    for (int i = 0; i < kAppends; ++i) d.AppendRecords(img.Record({"1", "tea"}), 1);
+    return 0;
+  });
+  start.Send();
+  int damaged = 0, opens = 0;
+  for (;;) {
+    CDbf d;
+    ASSERT_EQ(d.Open(path), 0);
+    ++opens;
+    if (d.Damaged()) ++damaged;
+    if (d.RecordCount() >= kAppends) break;
+  }
+  EXPECT_EQ(appender.Wait(), 0);
+  EXPECT_EQ(damaged, 0) << "of " << opens << " opens";
+}

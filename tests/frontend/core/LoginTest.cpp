@@ -523,7 +523,7 @@ TEST_F(LoginTest, TwoStationsLogInAndWriteTheirStatusAtOnce) {
       if (!go.Wait()) return 10;
       for (int i = 0; i < kRounds; ++i) {
         if (p.WorkerLogin(user, password, false) != 0) return 11;
-        if (p.SetWorkroomStatus(1) != 0) return 12;
+        if (int c = p.SetWorkroomStatus(1); c != 0) return 100 + c;
         if (p.WorkerLogin(card, "", true) != 0) return 13;
         if (p.SetWorkroomStatus(i % 2 ? 7 : 9) != 0) return 14;
       }
