@@ -4,6 +4,7 @@
 // The loaders, file-error texts, date and time texts and the bitmap copy are the ones
 // of the front end's business object (common/core/Proc.h); this class only calls them.
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -101,6 +102,44 @@ class CProc {
   // record found keeps its own spelling. When renewal.kuv cannot be written, one message
   // says so and false comes back; the edit itself stays done.
   bool MarkTableRenewed(const std::string& path);
+
+  // ---- asking one value (ProcAsk.cpp): each builds its own keypad prompt or text
+  // entry without a parent ----
+  // The message in the keypad prompt's mode 91; returns when the operator closed it.
+  void ShowMessage(const std::string& text);
+  // The prompt in mode with the message spec; its result (17, 23, 24: 1 after Enter, 0
+  // after Esc or a close key).
+  int PromptBox(int mode, const std::string& spec);
+  // Mode 9: hundredths; -1 after Esc, 0 after a close key.
+  int64_t InputAmount(const std::string& prompt);
+  // Mode 10 without an upper limit; -1 after Esc or a close key.
+  int InputNumber();
+  // Mode 19, limit 10 ("用户编号" for an empty prompt): blank-padded after Enter, "" after Esc.
+  void InputUserNo(std::string& out, const std::string& prompt = "");
+  // Mode 19, limit 4 ("房台编号"): as InputUserNo, padded to 4.
+  void InputRoomNo(std::string& out, const std::string& prompt = "");
+  // Mode 16, limit 4 ("食品编号"): the digits typed, "" after Esc.
+  void InputFoodNo(std::string& out, const std::string& prompt = "");
+  // The text entry prefilled with initial ("食品名称"): the edited text when confirmed, else "".
+  void InputFoodName(std::string& out, const std::string& initial, const std::string& prompt = "");
+  // Pick lists (mode 11): out is "" when cancelled or the image is empty.
+  void ChooseFoodType(std::string& out);
+  void ChoosePricingMethod(std::string& out);
+  void ChooseLevel(std::string& out, const std::string& title = "");
+  // The year, month or day chosen; current when cancelled.
+  int ChooseYear(int current);
+  int ChooseMonth(int current);
+  int ChooseDay(int current);
+  void ChooseFoodKind(std::string& out);
+  void ChooseKitchenPrinter(std::string& out);
+  void ChooseMemberType(std::string& out);
+  void ChooseUnit(std::string& out);
+  // Names by the language; width 0 the whole name right-trimmed, above 0 cut to that
+  // many bytes, never through a Chinese character.
+  void GetUnitName(std::string& out, const std::string& units, int width);
+  void GetFoodKindName(std::string& out, const std::string& kindNo, int width);
+  void GetKitchenPrinterName(std::string& out, const std::string& printNo, int width);
+  void GetFoodTypeName(std::string& out, int code, int width);
 
   // ---- members ----
   std::time_t now = 0;  // the moment of the last date or time query
