@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 #include "backoffice/shell/State.h"
 #include "bench/catalogue/LargeShop.h"
 #include "common/core/MessageHook.h"

@@ -1,5 +1,5 @@
 // bex: the back office of the shop, one copy per machine.
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 
 bex::CBexApp theApp;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 #include "tests/support/DbfImage.h"
 #include "tests/support/TempDir.h"
 

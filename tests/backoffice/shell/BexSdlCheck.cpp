@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "backoffice/shell/App.h"
-#include "backoffice/shell/BexDlg.h"
+#include "backoffice/app/App.h"
+#include "backoffice/app/BexDlg.h"
 #include "platform/ui/SdlBackend.h"
 #include "tests/backoffice/shell/SdlShop.h"
 

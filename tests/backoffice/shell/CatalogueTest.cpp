@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 #include "backoffice/shell/State.h"
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 
-#include "backoffice/shell/BexDlg.h"
+#include "backoffice/app/BexDlg.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
 #include "platform/ui/Bitmap.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/State.h"
 #include "tests/backoffice/shell/BexFixture.h"

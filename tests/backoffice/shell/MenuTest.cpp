@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "backoffice/shell/BexDlg.h"
+#include "backoffice/app/BexDlg.h"
 #include "backoffice/shell/Login.h"
-#include "backoffice/shell/StandIns.h"
+#include "backoffice/app/StandIns.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Clock.h"
 #include "platform/ui/Bitmap.h"

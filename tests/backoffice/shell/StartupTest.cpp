@@ -2,7 +2,7 @@
 // parameter record, its shop, the title, and what a failure does.
 #include <gtest/gtest.h>
 
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 #include "backoffice/shell/State.h"
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"

@@ -1,10 +1,10 @@
-#include "backoffice/shell/App.h"
+#include "backoffice/app/App.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "backoffice/shell/BexDlg.h"
+#include "backoffice/app/BexDlg.h"
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"
 #include "common/core/StationIdentity.h"

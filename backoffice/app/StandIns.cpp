@@ -1,4 +1,4 @@
-#include "backoffice/shell/StandIns.h"
+#include "backoffice/app/StandIns.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "backoffice/shell/BexDlg.h"
+#include "backoffice/app/BexDlg.h"
 
-#include "backoffice/shell/StandIns.h"
+#include "backoffice/app/StandIns.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
