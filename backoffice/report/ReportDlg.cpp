@@ -11,7 +11,6 @@ namespace bex {
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kListBack = RGB(0, 39, 122);
 const COLORREF kListText = RGB(0, 255, 0);
 constexpr int kClockPeriod = 1000;
@@ -93,13 +92,7 @@ BOOL CReportDlg::OnInitDialog() {
 
 void CReportDlg::OnPaint() {
   CPaintDC dc(this);
-  proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(proc.Font(4));
-  dc.TextOut(20, 5, state().title);
-  for (int i = 0; i < CProc::kFirstGroup; ++i)
-    if (proc.slots[static_cast<size_t>(i)].page == proc.window_level) proc.DrawSlot(&dc, i, false, 3);
+  proc.PaintPage(&dc, 3);
 }
 
 void CReportDlg::DrawKeys() {

@@ -174,30 +174,18 @@ int CListCtrl::SetSelectionMark(int item) {
 
 // ---- look ----
 
-BOOL CListCtrl::SetBkColor(COLORREF c) {
-  bk_ = c;
-  Changed();
-  return TRUE;
-}
-
-BOOL CListCtrl::SetTextBkColor(COLORREF c) {
-  textBk_ = c;
-  Changed();
-  return TRUE;
-}
-
-BOOL CListCtrl::SetTextColor(COLORREF c) {
-  text_color_ = c;
-  Changed();
-  return TRUE;
-}
-
-DWORD CListCtrl::SetExtendedStyle(DWORD style) {
-  DWORD was = exStyle_;
-  exStyle_ = style;
+template <class T>
+T CListCtrl::SetLook(T& member, T value) {
+  T was = member;
+  member = value;
   Changed();
   return was;
 }
+
+BOOL CListCtrl::SetBkColor(COLORREF c) { return SetLook(bk_, c), TRUE; }
+BOOL CListCtrl::SetTextBkColor(COLORREF c) { return SetLook(textBk_, c), TRUE; }
+BOOL CListCtrl::SetTextColor(COLORREF c) { return SetLook(text_color_, c), TRUE; }
+DWORD CListCtrl::SetExtendedStyle(DWORD style) { return SetLook(exStyle_, style); }
 
 // ---- geometry ----
 

@@ -131,6 +131,9 @@ class CListCtrl : public CWnd {
   void ClampScroll();
   // Drawing of a changed list happens with its dialog's next paint.
   void Changed();
+  // A colour or style set; its old value.
+  template <class T>
+  T SetLook(T& member, T value);
   void DrawHeader(CDC* dc, const Layout& l);
   void DrawRows(CDC* dc, const Layout& l);
   void SetThumb(const Layout& l, CPoint point);

@@ -53,14 +53,8 @@ Script NthItem(int n) {
   };
 }
 
-class BexAsk : public ::testing::Test {
+class BexAsk : public BexScreenTest {
  protected:
-  void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
-  }
 
   // A close key (an action that ends the prompt without Enter or Esc) on the mode's page.
   static void AddCloseKey(int mode) {
@@ -99,9 +93,6 @@ class BexAsk : public ::testing::Test {
       EXPECT_EQ(c.ask(proc), c.answer);
     }
   }
-
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 std::function<std::string(bex::CProc&)> Out(void (bex::CProc::*ask)(std::string&, const std::string&)) {

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh copy of the demo installation per test for the back office's start-up, with
 // the machine's adapters laid out like the kernel's network-class folder.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -34,6 +36,15 @@ class BexInstallation {
 
  private:
   TempDir dir_;
+};
+
+// A test of the back office's screens on a fresh demo installation, started, with its
+// skins on the headless screen.
+class BexScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  BexInstallation inst_{"station = 1\n"};
+  bex::CBexApp app_;
 };
 
 // renewal.kuv of the run folder: its layout as installed, and its local file whatever

@@ -56,13 +56,10 @@ CPoint ReportKey(int code) {
   return CPoint(i % 2 == 0 ? 650 : 745, 82 + (i / 2) * 44 + 19);
 }
 
-class BexReports : public ::testing::Test {
+class BexReports : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    BexScreenTest::SetUp();
     SetClockSource(&ScriptClock);
     state().oper.logged_in = 1;
     state().oper.rept_read = 1;
@@ -79,8 +76,6 @@ class BexReports : public ::testing::Test {
     return slot >= 0 ? d.proc.slots[static_cast<size_t>(slot)].caption : "<no key>";
   }
 
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
   std::vector<std::string> boxes_;
 };
 
