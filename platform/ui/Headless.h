@@ -22,6 +22,8 @@ void DoubleClick(int x, int y);
 void MouseDown(int x, int y, int button = 1);
 void MouseUp(int x, int y, int button = 1);
 void MouseMove(int x, int y);
+// The wheel turned by notches (away from the user above 0) with the pointer at x, y.
+void Wheel(int x, int y, int notches);
 
 // Keys by Windows virtual-key code. Key = down and up.
 void Key(UINT vk);

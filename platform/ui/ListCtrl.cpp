@@ -12,6 +12,7 @@ namespace {
 constexpr int kPadding = 6;        // text from a cell's left edge
 constexpr int kDragThreshold = 4;  // pixels a pressed heading moves before it drags
 constexpr int kLineScroll = 16;    // pixels a left or right key scrolls
+constexpr int kWheelRows = 3;      // rows a notch of the wheel scrolls
 constexpr COLORREF kGrid = RGB(192, 192, 192);
 constexpr COLORREF kSelection = RGB(49, 106, 197);
 constexpr COLORREF kDropMark = RGB(0, 0, 255);
@@ -454,6 +455,11 @@ void CListCtrl::OnMouseMove(UINT, CPoint point) {
   headingDragging_ = true;
   dragX_ = point.x;
   RepaintControl();
+}
+
+BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+  Scroll(CSize(0, -delta / 120 * kWheelRows * RowHeight()));
+  return TRUE;
 }
 
 void CListCtrl::OnLButtonUp(UINT, CPoint point) {

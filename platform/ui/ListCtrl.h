@@ -100,6 +100,8 @@ class CListCtrl : public CWnd {
   void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
   void OnRButtonDown(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
+  // Three rows a notch.
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   bool WantsKey(UINT vk) const override;

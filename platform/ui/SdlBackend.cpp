@@ -214,6 +214,16 @@ class SdlBackend : public Backend {
         ev.clicks = e.button.clicks;
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        CPoint p = ToScreen(x, y);
+        ev.kind = InputEvent::MouseWheel;
+        ev.x = p.x;
+        ev.y = p.y;
+        ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        break;
+      }
       case SDL_MOUSEMOTION: {
         CPoint p = ToScreen(e.motion.x, e.motion.y);
         ev.kind = InputEvent::MouseMove;

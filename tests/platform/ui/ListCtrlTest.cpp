@@ -195,8 +195,16 @@ TEST(ListCtrlTest, ScrollsBothWays) {
   h::Key(VK_DOWN);
   h::Key(VK_DOWN);
   h::Call([&] { seen.push_back({e.list.GetSelectionMark(), e.list.GetTopIndex()}); });
+  // The wheel over the list: two notches towards the user, then one away.
+  CPoint inside = At(100, 100);
+  h::Wheel(inside.x, inside.y, -2);
+  note(e.list);
+  h::Wheel(inside.x, inside.y, 1);
+  note(e.list);
   e.DoModal();
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[3].top, 6);
+  EXPECT_EQ(seen[4].top, 3);
   EXPECT_EQ(seen[0].x, 29 * 80 - viewW);  // the last column's right edge at the view's
   EXPECT_EQ(seen[1].top, 60 - perPage);    // End shows the last row at the bottom
   EXPECT_EQ(seen[2].x, 2);
