@@ -63,6 +63,8 @@ namespace ui::headless {
 // Queues the actions of an input script, one a line (a line whose first non-blank
 // character is '#' is a comment):
 //   click X Y, rclick X Y, press X Y, release X Y   screen coordinates
+//   move X Y        the mouse moved there (a held button drags)
+//   wheel X Y N     the wheel turned N notches there (away from the user above 0)
 //   key NAME        a desktop key name as KeyNamed takes it
 //   vk CODE         a virtual-key code
 //   keys TEXT       each character pressed as its key on a US keyboard, Shift held for
