@@ -78,6 +78,8 @@ BOOL CReportDlg::OnInitDialog() {
     if (key.code == "MESS") mess_index = i;
   }
   frame = report::Frame{};
+  // The dialog's own font, 宋体 12 by 6, as the columns' widths expect.
+  report_list.SetFont(proc.Font(0));
   report_list.SetBkColor(kListBack);
   report_list.SetTextBkColor(kListBack);
   report_list.SetTextColor(kListText);
