@@ -60,9 +60,7 @@ class BexAsk : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    inst_.UseScreen();
   }
 
   // A close key (an action that ends the prompt without Enter or Esc) on the mode's page.
