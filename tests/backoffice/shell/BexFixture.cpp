@@ -102,8 +102,12 @@ void BexInstallation::Start(bex::CBexApp& app) const {
 
 void BexScreenTest::SetUp() {
   inst_.Start(app_);
+  inst_.UseScreen();
+}
+
+void BexInstallation::UseScreen() const {
   ui::headless::Use();
-  ui::SetResourceFolder(inst_.root() + "/res");
+  ui::SetResourceFolder(dir_.path() + "/res");
   ui::SetResourceSpace("bex");
 }
 
