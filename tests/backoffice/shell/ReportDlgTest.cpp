@@ -202,6 +202,7 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     bex::CReportDlg d;
     d.mode = c.page;
     bool visibleBefore = true, visibleAfter = false;
+    int rows = 0;
     CRect rect;
     COLORREF inListBefore = 0, inListAfter = 0;
     hl::Call([&] {
@@ -211,6 +212,7 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     Click(c.foodKey);
     hl::Call([&] {
       visibleAfter = d.report_list.IsWindowVisible();
+      rows = d.report_list.GetItemCount();
       rect = d.report_list.WindowRect();
       inListAfter = hl::Pixel(100, 500);
     });
@@ -219,13 +221,14 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     EXPECT_FALSE(visibleBefore);
     EXPECT_TRUE(visibleAfter);
     EXPECT_EQ(rect, c.rect);
+    EXPECT_GT(rows, 0);  // what printing and export read
     if (c.page == 91) EXPECT_NE(inListAfter, inListBefore);
     else EXPECT_EQ(inListAfter, inListBefore);
   }
 }
 
 // A key whose action has no report shows the title of the last report (none before
-// the first) and the list.
+// the first) and the list, which keeps that report.
 TEST_F(BexReports, ActionWithoutReportShowsThePreviousTitle) {
   bex::CReportDlg d;
   std::vector<std::string> titles;
@@ -236,11 +239,11 @@ TEST_F(BexReports, ActionWithoutReportShowsThePreviousTitle) {
       shown.push_back(d.report_list.IsWindowVisible());
     });
   };
-  hl::Call([&] { d.proc.slots[static_cast<size_t>(d.proc.SlotAt(kWeatherKey))].action = 9; });
-  Click(kWeatherKey);
+  hl::Call([&] { d.proc.slots[static_cast<size_t>(d.proc.SlotAt(kFoodKey))].action = 9; });
+  Click(kFoodKey);
   note();
-  hl::Call([&] { d.frame.title = "员工资料报表"; });  // as the last report left it
-  Click(kWeatherKey);
+  Click(kStaffKey);
+  Click(kFoodKey);
   note();
   hl::Key(VK_ESCAPE);
   d.DoModal();
@@ -288,6 +291,48 @@ TEST_F(BexReports, TheListAsTheReportsFillIt) {
   EXPECT_EQ(c.text, "名称");
   EXPECT_EQ(c.cx, 100);
   EXPECT_EQ(l.GetItemText(0, 2), "");
+}
+
+// Everything the list holds: headings with widths, then the rows' cells.
+std::vector<std::string> ListContent(const CListCtrl& l) {
+  std::vector<std::string> out;
+  for (int c = 0; c < l.GetHeaderCtrl()->GetItemCount(); ++c) {
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    l.GetColumn(c, &col);
+    out.push_back(col.text + "|" + std::to_string(col.cx));
+  }
+  for (int r = 0; r < l.GetItemCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < 40; ++c) row += l.GetItemText(r, c) + "|";
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The weather report after the 29 columns of the staff report holds what it holds
+// alone: no column, row or cell of the first stays.
+TEST_F(BexReports, SecondReportReplacesEveryColumnAndRow) {
+  std::vector<std::string> alone, after;
+  int staffColumns = 0;
+  {
+    bex::CReportDlg d;
+    Click(kWeatherKey);
+    hl::Call([&] { alone = ListContent(d.report_list); });
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+  }
+  hl::Use();
+  bex::CReportDlg d;
+  Click(kStaffKey);
+  hl::Call([&] { staffColumns = d.report_list.GetHeaderCtrl()->GetItemCount(); });
+  Click(kWeatherKey);
+  hl::Call([&] { after = ListContent(d.report_list); });
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_EQ(staffColumns, 29);
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(after, alone);
 }
 
 // A heading of the shown list dragged to the front changes where it shows, not what
