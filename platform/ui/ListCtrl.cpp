@@ -11,6 +11,7 @@ using namespace ui::draw;
 namespace {
 constexpr int kPadding = 6;        // text from a cell's left edge
 constexpr int kDragThreshold = 4;  // pixels a pressed heading moves before it drags
+constexpr int kDividerGrip = 3;    // pixels either side of a heading's right edge that size it
 constexpr int kLineScroll = 16;    // pixels a left or right key scrolls
 constexpr int kWheelRows = 3;      // rows a notch of the wheel scrolls
 constexpr COLORREF kGrid = RGB(192, 192, 192);
@@ -257,6 +258,16 @@ int CListCtrl::DropPlace(const Layout& l, int x) const {
   return place;
 }
 
+int CListCtrl::DividerAtX(const Layout& l, int x) const {
+  int right = l.inner.left - scrollX_;
+  int found = -1;
+  for (int c : order_) {
+    right += columns_[static_cast<size_t>(c)].width;
+    if (std::abs(x - right) <= kDividerGrip) found = c;
+  }
+  return found;
+}
+
 void CListCtrl::ClampScroll() {
   Layout l = GetLayout();
   const int perPage = std::max(1, l.rows.Height() / RowHeight());
@@ -421,6 +432,12 @@ void CListCtrl::OnLButtonDown(UINT, CPoint point) {
     return;
   }
   if (l.header.PtInRect(point)) {
+    sizing_ = DividerAtX(l, point.x);
+    if (sizing_ >= 0) {
+      sizingWidth_ = columns_[static_cast<size_t>(sizing_)].width;
+      sizingX_ = point.x;
+      return;
+    }
     if (exStyle_ & LVS_EX_HEADERDRAGDROP) {
       headingPressed_ = ColumnAtX(l, point.x);
       headingDragging_ = false;
@@ -450,6 +467,12 @@ void CListCtrl::OnMouseMove(UINT, CPoint point) {
     SetThumb(GetLayout(), point);
     return;
   }
+  if (sizing_ >= 0) {
+    columns_[static_cast<size_t>(sizing_)].width = std::max(0, sizingWidth_ + point.x - sizingX_);
+    ClampScroll();
+    RepaintControl();
+    return;
+  }
   if (headingPressed_ < 0) return;
   if (!headingDragging_ && std::abs(point.x - pressPoint_.x) < kDragThreshold) return;
   headingDragging_ = true;
@@ -464,6 +487,7 @@ BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
 
 void CListCtrl::OnLButtonUp(UINT, CPoint point) {
   thumbHeld_ = -1;
+  sizing_ = -1;
   const int col = headingPressed_;
   const bool dragged = headingDragging_;
   headingPressed_ = -1;

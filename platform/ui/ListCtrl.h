@@ -2,7 +2,8 @@
 // The report list: a list control in report view. Columns with headings and pixel
 // widths, rows of plain texts, its own colours, full-row selection, grid lines,
 // headings dragged to another place (the display order changes, the columns' numbers
-// do not), and scroll bars both ways.
+// do not), a heading's right edge dragged to widen or narrow its column, and scroll
+// bars both ways.
 #include <string>
 #include <vector>
 
@@ -130,6 +131,9 @@ class CListCtrl : public CWnd {
   int ColumnAtX(const Layout& l, int x) const;
   // The place in the display order a heading dropped at x takes.
   int DropPlace(const Layout& l, int x) const;
+  // The column whose heading's right edge is near x (the last such in display order, so
+  // a column narrowed to nothing can be widened again); -1 when none.
+  int DividerAtX(const Layout& l, int x) const;
   void ClampScroll();
   // Drawing of a changed list happens with its dialog's next paint.
   void Changed();
@@ -154,6 +158,10 @@ class CListCtrl : public CWnd {
   bool headingDragging_ = false;
   CPoint pressPoint_;
   int dragX_ = 0;
+  // A heading's right edge held: its column, and width and x at the press.
+  int sizing_ = -1;
+  int sizingWidth_ = 0;
+  int sizingX_ = 0;
   // A scroll bar's thumb held: SB_HORZ, SB_VERT, or -1; the grab offset within it.
   int thumbHeld_ = -1;
   int thumbGrab_ = 0;

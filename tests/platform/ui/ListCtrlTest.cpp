@@ -134,6 +134,36 @@ TEST(ListCtrlTest, DraggedHeadingChangesTheDisplayOrderOnly) {
   }
 }
 
+// A heading's right edge dragged sizes that column alone; the order stays, and a column
+// narrowed to nothing is found again at its edge.
+TEST(ListCtrlTest, DraggedHeadingEdgeSizesItsColumn) {
+  h::Use();
+  ListDialog d;
+  Fill(d.list, 3, 100, 2);
+  const int edge = 2 + 100;  // the first heading's right edge in the list
+  auto drag = [](int x0, int x1) {
+    CPoint p = At(x0, 8), q = At(x1, 8);
+    h::MouseDown(p.x, p.y);
+    h::MouseMove(q.x, q.y);
+    h::MouseUp(q.x, q.y);
+  };
+  std::vector<std::vector<int>> widths;
+  auto note = [&] {
+    h::Call([&] {
+      widths.push_back({d.list.GetColumnWidth(0), d.list.GetColumnWidth(1), d.list.GetColumnWidth(2)});
+    });
+  };
+  drag(edge + 1, edge + 31);
+  note();
+  drag(edge + 30, 0);  // narrowed to nothing
+  note();
+  drag(2, 62);         // its edge, now at the list's left, widens it again
+  note();
+  d.DoModal();
+  EXPECT_EQ(widths, (std::vector<std::vector<int>>{{130, 100, 100}, {0, 100, 100}, {60, 100, 100}}));
+  EXPECT_EQ(Order(d.list), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(ListCtrlTest, AClickSelectsARow) {
   h::Use();
   ListDialog d;
