@@ -152,6 +152,23 @@ TEST_F(BexReports, ReturnKeyClosesBackToTheMenu) {
   EXPECT_EQ(levelAfter, 0);
 }
 
+// Enter and Esc close the dialog, also when a row of the list was clicked last.
+TEST_F(BexReports, EnterAndEscClose) {
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+    for (bool afterReport : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "key " << key << (afterReport ? " after a report" : ""));
+      hl::Use();
+      bex::CReportDlg d;
+      if (afterReport) {
+        Click(kFoodKey);
+        hl::Click(100, 120);
+      }
+      hl::Key(key);
+      EXPECT_EQ(d.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL);
+    }
+  }
+}
+
 // The date keys run their chooser: a choice shows on the key, a cancelled chooser
 // keeps the part shown before.
 TEST_F(BexReports, DateKeysRunTheirChoosers) {
