@@ -193,6 +193,7 @@ TEST_F(ReportTest, EmptyTablesGiveHeadingsOnly) {
     EXPECT_EQ(sink.clears, clears + 1) << code;
     EXPECT_FALSE(sink.columns.empty()) << code;
     EXPECT_TRUE(sink.rows.empty()) << code;
+    EXPECT_TRUE(boxes.empty()) << code;
   }
 }
 
