@@ -91,15 +91,13 @@ void CBexDlg::OnTimer(UINT_PTR id) {
   }
   // A one-start capture quiet for a whole tick was a Shift typed by hand; while the
   // login or a screen is in front, the capture is theirs.
-  if (!behind_ && state().burst_count == 1) {
-    if (capture_quiet_) ReplaySingleCapture();
-    else capture_quiet_ = true;
-  }
+  if (!behind_)
+    if (auto keys = capture_.Tick()) ReplayKeys(*keys);
   if (proc.tick_state == 0) DrawClock();
 }
 
-void CBexDlg::ReplaySingleCapture() {
-  for (char c : EndCapture()) RunFunction(static_cast<unsigned char>(c), TRUE);
+void CBexDlg::ReplayKeys(const std::string& keys) {
+  for (char c : keys) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
 void CBexDlg::OnLButtonDown(UINT, CPoint point) {
@@ -127,23 +125,17 @@ void CBexDlg::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (CaptureKey(nChar)) {
-    capture_quiet_ = false;
-    return;
-  }
+  if (capture_.Key(nChar)) return;
   RunFunction(nChar, TRUE);
 }
 
 void CBexDlg::OnOK() {
-  State& s = state();
-  if (s.burst_count < 2) {
-    if (s.burst_count == 1) ReplaySingleCapture();
-    RunFunction(13, FALSE);
-    return;
-  }
+  std::string keys;
+  const CaptureWatch::Ended ended = capture_.Enter(&keys);
   // A card swipe does nothing on the main menu.
-  s.capture_text.clear();
-  s.burst_count = 0;
+  if (ended == CaptureWatch::Ended::kSwipe) return;
+  if (ended == CaptureWatch::Ended::kLone) ReplayKeys(keys);
+  RunFunction(13, FALSE);
 }
 
 void CBexDlg::OnCancel() { RunFunction(27, FALSE); }
