@@ -11,7 +11,6 @@ namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kFirstTick = 100;
 constexpr int kClockPeriod = 1000;
-const CRect kClockArea(700, 5, 791, 31);
 
 // Runs a screen modally when the right is held, the menu level at level (when above
 // 0) while it runs and 0 afterwards.
@@ -64,13 +63,7 @@ void CBexDlg::OnPaint() {
 void CBexDlg::DrawClock() {
   proc.tick_state = 1;
   CClientDC dc(this);
-  proc.DrawSkin(&dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
-                kClockArea.top);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(proc.Font(2));
-  CRect r = kClockArea;
-  dc.DrawText(proc.GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  proc.DrawClock(&dc);
   proc.tick_state = 0;
 }
 

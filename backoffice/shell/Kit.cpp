@@ -34,6 +34,7 @@ void CProc::LoadSoftKeys(int level) {
   for (int i = 0; i < kFirstGroup; ++i) memos[i] = slots[i].memo;
   const int filled = LoadSoftKeyPage(showbex, window_level, state().lang_no != 0, slots.data(), kFirstGroup);
   for (int i = filled; i < kFirstGroup; ++i) slots[i].memo = memos[i];
+  for (int i = 0; i < kFirstGroup; ++i) slot_texts[i].line_key.clear();
 }
 
 void CProc::LoadSecondSoftKeys(int group) {
@@ -45,6 +46,8 @@ void CProc::LoadSecondSoftKeys(int group) {
   // The second group paints and is hit as part of the current page.
   for (int i = 0; i < filled; ++i) second[i].page = window_level;
   for (int i = filled; i < kFirstGroup; ++i) second[i].memo = memos[i];
+  // A line key belongs to the line a view wrote, never to a page loaded since.
+  for (int i = kFirstGroup; i < 2 * kFirstGroup; ++i) slot_texts[i].line_key.clear();
 }
 
 int CProc::SlotAt(CPoint point) const {
@@ -79,6 +82,52 @@ void CProc::DrawSlot(CDC* dc, int slot, bool pressed, int captionFont) {
     CRect m(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
     dc->DrawText(k.memo, &m, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }
+}
+
+}  // namespace bex
+
+namespace bex {
+
+void CProc::DrawClock(CDC* dc) {
+  static const CRect area(700, 5, 790, 30);
+  DrawSkin(dc, 0, area.left, area.top, area.Width(), area.Height(), area.left, area.top);
+  dc->SetTextColor(kWhite);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(Font(2));
+  CRect r = area;
+  dc->DrawText(GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+int CProc::CountLineAreas() const {
+  int lines = 0;
+  for (int i = kFirstGroup + 1; i < 2 * kFirstGroup; ++i)
+    if (slots[static_cast<size_t>(i)].code.substr(0, 4) == "FOOD") ++lines;
+  return lines;
+}
+
+int CProc::LastPage(int records, int lines) { return records > 0 && lines > 0 ? (records - 1) / lines : 0; }
+
+int CProc::FirstRecord(ListPaging& paging, int records) {
+  if (records <= 0 || paging.lines <= 0) return 0;
+  if (paging.page < 0) paging.page = 0;
+  const long long first = static_cast<long long>(paging.page) * paging.lines + 1;
+  if (first > records) {
+    paging.page = 0;
+    return 1;
+  }
+  return static_cast<int>(first);
+}
+
+int CProc::PageOf(int record, int lines) { return record > 0 && lines > 0 ? (record - 1) / lines : 0; }
+
+void CProc::PageBack(ListPaging& paging, bool wrap) {
+  if (paging.page > 0) --paging.page;
+  else if (wrap) paging.page = paging.last;
+}
+
+void CProc::PageOn(ListPaging& paging, bool wrap) {
+  if (wrap && paging.page >= paging.last) paging.page = 0;
+  else ++paging.page;
 }
 
 }  // namespace bex

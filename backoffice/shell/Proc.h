@@ -24,6 +24,25 @@ namespace bex {
 struct SlotTexts {
   std::string value1, value2;
   std::string extra;
+  std::string line_key;  // the key of the record a list line shows; empty for none
+};
+
+// Paging counters of one list view of a maintenance screen.
+struct ListPaging {
+  int page = 0;   // the page shown, from 0
+  int last = 0;   // the last page; 0 until the view counts it
+  int lines = 0;  // line areas ("FOOD") of the page
+};
+
+// What a maintenance screen and its views share: the line key chosen last on each
+// page (the page selections), the line key chosen last on any page, and the paging
+// counters of its list views.
+struct ViewState {
+  static constexpr int kSelections = 6;
+  static constexpr int kLists = 8;
+  std::array<std::string, kSelections> selection{};
+  std::string last_selection;
+  std::array<ListPaging, kLists> paging{};
 };
 
 // One entry of the table catalogue.
@@ -95,6 +114,24 @@ class CProc {
   // same position for the background); nothing for a slot without a picture.
   bool DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX = 0, int srcY = 0) const;
   CFont* Font(int slot) { return slot >= 0 && slot < kFonts ? &fonts[slot] : nullptr; }
+  // The clock at the top right: (700,5)-(790,30) from the background, the time centred
+  // in white in the 20 by 10 font.
+  void DrawClock(CDC* dc);
+
+  // ---- paging of the list views (every list of every screen) ----
+  // The line areas of the second group: slots 101-199 whose soft_no is "FOOD".
+  int CountLineAreas() const;
+  // The last page of a list of records: 0 for none, or without line areas.
+  static int LastPage(int records, int lines);
+  // The first record (from 1) of the current page; a page past the last record goes back
+  // to page 0 and record 1. 0 when there is nothing to show (no records or no line areas).
+  static int FirstRecord(ListPaging& paging, int records);
+  // The page that holds the record (from 1); 0 without line areas.
+  static int PageOf(int record, int lines);
+  // One page back or on; past either end, to the other end when wrap, else it stays at
+  // the first page (back) or goes past the last (on, for the view to bring back).
+  static void PageBack(ListPaging& paging, bool wrap);
+  static void PageOn(ListPaging& paging, bool wrap);
 
   // ---- publishing a change (Publish.cpp) ----
   // Tells the running stations that the table file at path (a folder from workshop.kuv,
@@ -156,6 +193,7 @@ class CProc {
   CMemDbf printgrp, food, feel, foodname, foodkind, foodgrp, foodfeel, need, needfeel, units;
   CMemDbf readroom, room, showbex, worker2, leaguer, leagrp, worker, manager;
   std::string current_key;
+  ViewState view;
   std::array<std::string, 13> texts{};
 };
 

@@ -75,6 +75,7 @@ struct State {
   int lang_flag2 = 0;  // the stored lang_no was above 1: texts from info_2
   std::string title;
   int menu_level = 0;  // 0 while the main menu is in front
+  int menu_step = 0;   // 1 after every page change of a screen
   // The key capture of the whole program: the main menu, every screen and every prompt
   // count their start keys and collect the keys that follow in these two.
   int burst_count = 0;
