@@ -78,47 +78,37 @@ void CBexDlg::OnTimer(UINT_PTR id) {
   }
   // A one-start capture quiet for a whole tick was a Shift typed by hand; while the
   // login or a screen is in front, the capture is theirs.
-  if (!behind_ && state().burst_count == 1) {
-    if (capture_quiet_) ReplaySingleCapture();
-    else capture_quiet_ = true;
-  }
+  if (!behind_)
+    if (auto keys = capture_.Tick()) ReplayKeys(*keys);
   if (proc.tick_state == 0) proc.DrawClock(this);
 }
 
-void CBexDlg::ReplaySingleCapture() {
-  for (char c : EndCapture()) RunFunction(static_cast<unsigned char>(c), TRUE);
+void CBexDlg::ReplayKeys(const std::string& keys) {
+  for (char c : keys) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
-void CBexDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point); }
+void CBexDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point, CaptionFont()); }
 
 void CBexDlg::OnLButtonUp(UINT, CPoint point) {
-  const int pressed = proc.pressed_slot;
-  if (proc.Release(this, CaptionFont()) < 0) return;
-  const SoftKey& key = proc.slots[static_cast<size_t>(pressed - 1)];
-  // The dispatcher still sees the key released.
-  proc.pressed_slot = pressed;
+  const int slot = proc.Release(this, CaptionFont());
+  if (slot < 0) return;
+  const SoftKey& key = proc.slots[static_cast<size_t>(slot)];
   if (key.Contains(point) && key.key >= 1) RunFunction(static_cast<UINT>(key.key), FALSE);
   proc.pressed_slot = 0;
 }
 
 void CBexDlg::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (CaptureKey(nChar)) {
-    capture_quiet_ = false;
-    return;
-  }
+  if (capture_.Key(nChar)) return;
   RunFunction(nChar, TRUE);
 }
 
 void CBexDlg::OnOK() {
-  State& s = state();
-  if (s.burst_count < 2) {
-    if (s.burst_count == 1) ReplaySingleCapture();
-    RunFunction(13, FALSE);
-    return;
-  }
+  std::string keys;
+  const CaptureWatch::Ended ended = capture_.Enter(&keys);
   // A card swipe does nothing on the main menu.
-  s.capture_text.clear();
-  s.burst_count = 0;
+  if (ended == CaptureWatch::Ended::kSwipe) return;
+  if (ended == CaptureWatch::Ended::kLone) ReplayKeys(keys);
+  RunFunction(13, FALSE);
 }
 
 void CBexDlg::OnCancel() { RunFunction(27, FALSE); }

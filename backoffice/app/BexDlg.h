@@ -42,10 +42,10 @@ class CBexDlg : public CBitmapDialog {
   // The caption font of the page's keys: 24 by 12 on the main menu, else 20 by 10.
   int CaptionFont() const;
   // The keys of a one-start capture, handled as typed.
-  void ReplaySingleCapture();
+  void ReplayKeys(const std::string& keys);
 
   CBitmap icon_;  // the program's icon, 128
-  bool capture_quiet_ = false;  // no capture key since the last tick
+  CaptureWatch capture_;
   bool behind_ = false;         // the login or a screen runs in front of the menu
 };
 

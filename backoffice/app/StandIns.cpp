@@ -31,6 +31,23 @@ BOOL CStandInScreen::OnInitDialog() {
   return TRUE;
 }
 
+namespace {
+
+void PaintNotice(CDC* dc, CProc& proc, const std::string& first, const std::string& second) {
+  dc->SetTextColor(RGB(255, 255, 255));
+  dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(proc.Font(3));
+  CRect r(100, 250, kScreenWidth - 100, 350);
+  dc->DrawText(NotInstalledText(first, second, state().lang_no != 0), &r, DT_CENTER | DT_WORDBREAK);
+}
+
+}  // namespace
+
+CMaintStandIn::CMaintStandIn(ScreenId id, std::string nameFirst, std::string nameSecond)
+    : CMaintScreen(ScreenRowOf(id)), nameFirst_(std::move(nameFirst)), nameSecond_(std::move(nameSecond)) {}
+
+void CMaintStandIn::PaintExtra(CDC* dc) { PaintNotice(dc, proc, nameFirst_, nameSecond_); }
+
 void CStandInScreen::OnPaint() {
   CPaintDC dc(this);
   proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);
@@ -40,9 +57,7 @@ void CStandInScreen::OnPaint() {
   dc.TextOut(20, 5, state().title);
   for (int i = 0; i < CProc::kFirstGroup; ++i)
     if (page_ > 0 && proc.slots[static_cast<size_t>(i)].page == page_) proc.DrawSlot(&dc, i, false, 2);
-  dc.SelectObject(proc.Font(3));
-  CRect r(100, 250, kScreenWidth - 100, 350);
-  dc.DrawText(NotInstalledText(nameFirst_, nameSecond_, state().lang_no != 0), &r, DT_CENTER | DT_WORDBREAK);
+  PaintNotice(&dc, proc, nameFirst_, nameSecond_);
 }
 
 }  // namespace bex

@@ -1,9 +1,10 @@
 #pragma once
 // The screens the main menu opens whose maintenance is not part of this installation
 // yet: each runs modally on its own page, shows the title and the notice that it is
-// not there, and returns on Esc.
+// not there, and returns on Esc. The maintenance screens run in their frame.
 #include <string>
 
+#include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
 
@@ -28,29 +29,42 @@ class CStandInScreen : public CBitmapDialog {
   std::string nameFirst_, nameSecond_;
 };
 
+// A maintenance screen whose pages are not built yet: the frame with its page's soft
+// keys, and the notice that the maintenance is not there.
+class CMaintStandIn : public CMaintScreen {
+ public:
+  CMaintStandIn(ScreenId id, std::string nameFirst, std::string nameSecond);
+
+ protected:
+  void PaintExtra(CDC* dc) override;
+
+ private:
+  std::string nameFirst_, nameSecond_;
+};
+
 // Menu maintenance, members, front-of-house staff, back-office users, rooms and system.
-class CFoodcard : public CStandInScreen {
+class CFoodcard : public CMaintStandIn {
  public:
-  CFoodcard() : CStandInScreen(137, 11, "菜谱管理", "Menu") {}
+  CFoodcard() : CMaintStandIn(ScreenId::kFoodcard, "菜谱管理", "Menu") {}
 };
-class CLeaguer : public CStandInScreen {
+class CLeaguer : public CMaintStandIn {
  public:
-  CLeaguer() : CStandInScreen(136, 21, "会员管理", "Members") {}
+  CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
 };
-class CWorker : public CStandInScreen {
+class CWorker : public CMaintStandIn {
  public:
-  CWorker() : CStandInScreen(135, 31, "员工管理", "Staff") {}
+  CWorker() : CMaintStandIn(ScreenId::kWorker, "员工管理", "Staff") {}
 };
-class CManager : public CStandInScreen {
+class CManager : public CMaintStandIn {
  public:
-  CManager() : CStandInScreen(140, 41, "后台用户", "Office users") {}
+  CManager() : CMaintStandIn(ScreenId::kManager, "后台用户", "Office users") {}
 };
-class CRoom : public CStandInScreen {
+class CRoom : public CMaintStandIn {
  public:
-  CRoom() : CStandInScreen(139, 51, "房台管理", "Rooms") {}
+  CRoom() : CMaintStandIn(ScreenId::kRoom, "房台管理", "Rooms") {}
 };
-class CSystem : public CStandInScreen {
+class CSystem : public CMaintStandIn {
  public:
-  CSystem() : CStandInScreen(138, 81, "系统设置", "System") {}
+  CSystem() : CMaintStandIn(ScreenId::kSystem, "系统设置", "System") {}
 };
 }  // namespace bex

@@ -107,11 +107,12 @@ void CReportDlg::OnTimer(UINT_PTR id) {
   if (id == kClockTimer && proc.tick_state == 0) proc.DrawClock(this);
 }
 
-void CReportDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point); }
+void CReportDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point, 3); }
 
 void CReportDlg::OnLButtonUp(UINT, CPoint point) {
   // The released key is drawn with its caption in font 2, as every release here.
   const int slot = proc.Release(this, 2);
+  proc.pressed_slot = 0;
   if (slot < 0) return;
   const SoftKey& key = proc.slots[static_cast<size_t>(slot)];
   if (!key.Contains(point)) return;

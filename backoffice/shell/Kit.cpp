@@ -36,6 +36,7 @@ void CProc::LoadSoftKeys(int level) {
   for (int i = 0; i < kFirstGroup; ++i) memos[i] = slots[i].memo;
   const int filled = LoadSoftKeyPage(showbex, window_level, state().lang_no != 0, slots.data(), kFirstGroup);
   for (int i = filled; i < kFirstGroup; ++i) slots[i].memo = memos[i];
+  for (int i = 0; i < kFirstGroup; ++i) slot_texts[i].line_key.clear();
 }
 
 void CProc::LoadSecondSoftKeys(int group) {
@@ -47,6 +48,8 @@ void CProc::LoadSecondSoftKeys(int group) {
   // The second group paints and is hit as part of the current page.
   for (int i = 0; i < filled; ++i) second[i].page = window_level;
   for (int i = filled; i < kFirstGroup; ++i) second[i].memo = memos[i];
+  // A line key belongs to the line a view wrote, never to a page loaded since.
+  for (int i = kFirstGroup; i < 2 * kFirstGroup; ++i) slot_texts[i].line_key.clear();
 }
 
 int CProc::SlotAt(CPoint point) const {
@@ -83,28 +86,6 @@ void CProc::DrawSlot(CDC* dc, int slot, bool pressed, int captionFont) {
   }
 }
 
-void CProc::PressAt(CWnd* wnd, CPoint point) {
-  pressed_slot = 0;
-  const int slot = SlotAt(point);
-  if (slot < 0) return;
-  if (slot < kFirstGroup) {
-    CClientDC dc(wnd);
-    DrawSlot(&dc, slot, true, 3);
-  }
-  pressed_slot = slot + 1;
-}
-
-int CProc::Release(CWnd* wnd, int captionFont) {
-  const int pressed = pressed_slot;
-  if (pressed < 1 || pressed > 2 * kFirstGroup) return -1;
-  pressed_slot = 0;
-  if (pressed - 1 < kFirstGroup) {
-    CClientDC dc(wnd);
-    RedrawSlot(&dc, pressed - 1, captionFont);
-  }
-  return pressed - 1;
-}
-
 void CProc::PaintPage(CDC* dc, int captionFont) {
   DrawSkin(dc, 0, 0, 0, kScreenWidth, kScreenHeight);
   dc->SetTextColor(kWhite);
@@ -126,14 +107,72 @@ void CProc::RedrawSlot(CDC* dc, int slot, int captionFont) {
 void CProc::DrawClock(CWnd* wnd) {
   tick_state = 1;
   CClientDC dc(wnd);
-  DrawSkin(&dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
-           kClockArea.top);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(Font(2));
-  CRect r = kClockArea;
-  dc.DrawText(GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawClock(&dc);
   tick_state = 0;
+}
+
+int CProc::PressAt(CWnd* wnd, CPoint point, int captionFont) {
+  pressed_slot = 0;
+  const int slot = SlotAt(point);
+  if (slot < 0) return -1;
+  if (slot < kFirstGroup) {
+    CClientDC dc(wnd);
+    DrawSlot(&dc, slot, true, captionFont);
+  }
+  pressed_slot = slot + 1;
+  return slot;
+}
+
+int CProc::Release(CWnd* wnd, int captionFont) {
+  if (pressed_slot < 1 || pressed_slot > 2 * kFirstGroup) return -1;
+  const int slot = pressed_slot - 1;
+  if (slot < kFirstGroup) {
+    CClientDC dc(wnd);
+    RedrawSlot(&dc, slot, captionFont);
+  }
+  return slot;
+}
+
+void CProc::DrawClock(CDC* dc) {
+  DrawSkin(dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
+           kClockArea.top);
+  dc->SetTextColor(kWhite);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(Font(2));
+  CRect r = kClockArea;
+  dc->DrawText(GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+int CProc::CountLineAreas() const {
+  int lines = 0;
+  for (int i = kFirstGroup + 1; i < 2 * kFirstGroup; ++i)
+    if (slots[static_cast<size_t>(i)].code.substr(0, 4) == "FOOD") ++lines;
+  return lines;
+}
+
+int CProc::LastPage(int records, int lines) { return records > 0 && lines > 0 ? (records - 1) / lines : 0; }
+
+int CProc::FirstRecord(ListPaging& paging, int records) {
+  if (records <= 0 || paging.lines <= 0) return 0;
+  if (paging.page < 0) paging.page = 0;
+  const long long first = static_cast<long long>(paging.page) * paging.lines + 1;
+  if (first > records) {
+    paging.page = 0;
+    return 1;
+  }
+  return static_cast<int>(first);
+}
+
+int CProc::PageOf(int record, int lines) { return record > 0 && lines > 0 ? (record - 1) / lines : 0; }
+
+void CProc::PageBack(ListPaging& paging, bool wrap) {
+  if (paging.page > 0) --paging.page;
+  else if (wrap) paging.page = paging.last;
+}
+
+void CProc::PageOn(ListPaging& paging, bool wrap) {
+  if (wrap && paging.page >= paging.last) paging.page = 0;
+  else ++paging.page;
 }
 
 }  // namespace bex

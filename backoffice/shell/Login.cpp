@@ -39,6 +39,8 @@ BOOL CLogin::OnInitDialog() {
   font24_.CreateFont(24, 12, 0, 0, FW_NORMAL, 0, 0, 0, GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
   for (int slot = 0; slot < kSkinSlots; ++slot) skins_.Load(slot, kSkinIds[slot]);
+  // A Shift pressed by hand before the prompt opened is no part of what is typed here.
+  EndLoneCapture();
   LoadPage();
   SetTimer(kTimer, 1000);
   return TRUE;
@@ -254,28 +256,25 @@ bool CLogin::KeyDigits(int key, bool letters) {
   return true;
 }
 
-void CLogin::ReplaySingleCapture() {
-  for (char c : EndCapture()) HandleKey(static_cast<unsigned char>(c), true);
+void CLogin::ReplayKeys(const std::string& keys) {
+  for (char c : keys) HandleKey(static_cast<unsigned char>(c), true);
 }
 
 void CLogin::OnKeyDown(UINT nChar, UINT, UINT) {
-  if (CaptureKey(nChar)) {
-    capture_quiet_ = false;
-    return;
-  }
+  if (capture_.Key(nChar)) return;
   HandleKey(static_cast<int>(nChar), true);
 }
 
 void CLogin::OnOK() {
-  State& s = state();
-  if (s.burst_count >= 2) {
+  std::string keys;
+  const CaptureWatch::Ended ended = capture_.Enter(&keys);
+  if (ended == CaptureWatch::Ended::kSwipe) {
     // A card swipe: only the login takes it.
-    s.burst_count = 0;
     if (prompt_mode != 3) return;
-    s.capture_text = CardCapture::CardNumber(s.capture_text);
-    if (s.capture_text.empty()) return;
+    const std::string card = CardCapture::CardNumber(keys);
+    if (card.empty()) return;
     idle_seconds = 0;
-    if (proc.StaffLogin(s.capture_text, "", true) == 0) {
+    if (proc.StaffLogin(card, "", true) == 0) {
       Close();
       return;
     }
@@ -284,7 +283,7 @@ void CLogin::OnOK() {
     return;
   }
   // One start was a Shift pressed by hand: its keys count as typed.
-  if (s.burst_count == 1) ReplaySingleCapture();
+  if (ended == CaptureWatch::Ended::kLone) ReplayKeys(keys);
   HandleKey(kEnter, false);
 }
 
@@ -297,12 +296,8 @@ BOOL CLogin::OnHelpInfo(HELPINFO*) {
 
 void CLogin::OnTimer(UINT_PTR id) {
   if (id != kTimer || closed_) return;
-  State& s = state();
   // A one-start capture quiet for a whole tick ends: its keys count as typed.
-  if (s.burst_count == 1) {
-    if (capture_quiet_) ReplaySingleCapture();
-    else capture_quiet_ = true;
-  }
+  if (auto keys = capture_.Tick()) ReplayKeys(*keys);
   if (++idle_seconds <= kKeypadIdleLimit) return;
   if (IsWindow()) KillTimer(kTimer);
   // Nobody there: the login opens afresh and a message is taken as read; every

@@ -73,7 +73,7 @@ class CLogin : public CBitmapDialog {
   void Close();
   void NoteNamedAreas();
   // The keys of a one-start capture, handled as typed.
-  void ReplaySingleCapture();
+  void ReplayKeys(const std::string& keys);
   void PaintKey(CDC* dc, const SoftKey& k);
   void PaintPage(CDC* dc);
   void RedrawMessage();
@@ -81,7 +81,7 @@ class CLogin : public CBitmapDialog {
   CFont font16_, font24_;
   SkinSet skins_{kSkinSlots};
   bool closed_ = false;
-  bool capture_quiet_ = false;  // no capture key since the last tick
+  CaptureWatch capture_;
 };
 
 }  // namespace bex

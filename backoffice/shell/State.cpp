@@ -19,23 +19,34 @@ State& state() { return *Instance(); }
 
 void ResetState() { Instance() = std::make_unique<State>(); }
 
-bool CaptureKey(unsigned vk) {
-  State& s = state();
-  if (vk == 16 || vk == 186) {
-    if (s.burst_count++ == 0) s.capture_text.clear();
-    return true;
-  }
-  if (s.burst_count == 0) return false;
-  s.capture_text += static_cast<char>(vk);
+bool CaptureKey(unsigned vk) { return state().capture.Key(vk); }
+
+std::string EndCapture() { return state().capture.End(); }
+
+void EndLoneCapture() {
+  if (state().burst_count == 1) EndCapture();
+}
+
+bool CaptureWatch::Key(unsigned vk) {
+  if (!CaptureKey(vk)) return false;
+  quiet_ = false;
   return true;
 }
 
-std::string EndCapture() {
-  State& s = state();
-  std::string keys;
-  keys.swap(s.capture_text);
-  s.burst_count = 0;
-  return keys;
+std::optional<std::string> CaptureWatch::Tick() {
+  if (state().burst_count != 1) return std::nullopt;
+  if (!quiet_) {
+    quiet_ = true;
+    return std::nullopt;
+  }
+  return EndCapture();
+}
+
+CaptureWatch::Ended CaptureWatch::Enter(std::string* keys) {
+  const int starts = state().burst_count;
+  if (starts == 0) return Ended::kNone;
+  *keys = EndCapture();
+  return starts >= 2 ? Ended::kSwipe : Ended::kLone;
 }
 
 void SetRunSwitches() {

@@ -2,9 +2,12 @@
 // The back office's program state: one instance of each value for the whole run,
 // reached by every screen and dialog. The program has one thread, so the values are
 // plain data. Values start empty or 0 unless given.
+#include <optional>
 #include <string>
 
+#include "common/core/SharedText.h"
 #include "common/core/TableImage.h"
+#include "common/screen/CardCapture.h"
 
 namespace bex {
 
@@ -72,8 +75,12 @@ struct State {
   int lang_flag2 = 0;  // the stored lang_no was above 1: texts from info_2
   std::string title;
   int menu_level = 0;  // 0 while the main menu is in front
+  int menu_step = 0;   // 1 after every page change of a screen
+  // The key capture of the whole program: the main menu, every screen and every prompt
+  // count their start keys and collect the keys that follow in these two.
   int burst_count = 0;
-  std::string capture_text;
+  SharedText capture_text;
+  CardCapture capture{capture_text, burst_count};
   Operator oper;
   Images images;
 };
@@ -85,6 +92,27 @@ State& state();
 bool CaptureKey(unsigned vk);
 // Ends the key capture: its keys, the capture text emptied and the burst count 0.
 std::string EndCapture();
+// Ends a one-start capture still running (a dialog opens); its keys are dropped.
+void EndLoneCapture();
+
+// The key capture as the dialog in front sees it. Two starts and Enter are a card swipe;
+// a lone start was a Shift pressed by hand: it ends on Enter or after a clock tick
+// without capture keys, and the dialog decides what its keys do.
+class CaptureWatch {
+ public:
+  // A key-down: true when the capture took it.
+  bool Key(unsigned vk);
+  // A clock tick of the dialog in front: a one-start capture that saw no key since the
+  // last tick ends, and its keys come back.
+  std::optional<std::string> Tick();
+  // Enter. A swipe (two starts or more) ends and its keys come back; so does a one-start
+  // capture; nothing when none runs.
+  enum class Ended { kNone, kLone, kSwipe };
+  Ended Enter(std::string* keys);
+
+ private:
+  bool quiet_ = false;  // no capture key since the last tick
+};
 // Starts the state afresh, every value at its initial one (a test's next run).
 void ResetState();
 

@@ -9,9 +9,11 @@
 
 class CardCapture {
  public:
-  // The keys are kept in a text of the capture's own, or in the given one.
-  CardCapture() : keys_(own_) {}
-  explicit CardCapture(SharedText& keys) : keys_(keys) {}
+  // The keys are kept in a text of the capture's own, or in the given one; the start
+  // count likewise, or in the given program-wide one.
+  CardCapture() : keys_(own_), starts_(ownStarts_) {}
+  explicit CardCapture(SharedText& keys) : keys_(keys), starts_(ownStarts_) {}
+  CardCapture(SharedText& keys, int& starts) : keys_(keys), starts_(starts) {}
   CardCapture(const CardCapture&) = delete;
   CardCapture& operator=(const CardCapture&) = delete;
 
@@ -32,5 +34,6 @@ class CardCapture {
  private:
   SharedText own_;
   SharedText& keys_;
-  int starts_ = 0;
+  int ownStarts_ = 0;
+  int& starts_;
 };

@@ -1,10 +1,14 @@
 #pragma once
 // A fresh copy of the demo installation per test for the back office's start-up, with
 // the machine's adapters laid out like the kernel's network-class folder.
+#include <cstdint>
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "backoffice/app/App.h"
 #include "tests/support/DbfImage.h"
@@ -62,3 +66,11 @@ DbfImage StationTable();
 DbfImage ParamTable();
 DbfImage ShopTable();
 DbfImage SourceTable();
+
+// The layout table showbex.kuv as installed, for tests that write their own pages.
+DbfImage LayoutTable();
+
+// The clock of a headless script: the script's time from a fixed moment.
+std::time_t ScriptClock();
+// The pixels of a rectangle of the headless screen.
+std::vector<std::uint32_t> ScreenArea(int x0, int y0, int x1, int y1);
