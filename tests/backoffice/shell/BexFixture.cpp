@@ -150,9 +150,7 @@ DbfImage LayoutTable() {
 
 void BexScreenTest::SetUp() {
   inst_.Start(app_);
-  ui::headless::Use();
-  ui::SetResourceFolder(inst_.root() + "/res");
-  ui::SetResourceSpace("bex");
+  inst_.UseScreen();
 }
 
 std::time_t ScriptClock() { return 1717200000 + static_cast<std::time_t>(ui::headless::Now() / 1000); }
