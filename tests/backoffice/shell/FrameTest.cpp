@@ -10,6 +10,8 @@
 
 #include "backoffice/app/App.h"
 #include "backoffice/app/StandIns.h"
+#include "backoffice/shell/Enterhz.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Clock.h"
@@ -513,6 +515,32 @@ TEST_F(BexFrame, LineAreas) {
   EXPECT_EQ(proc.CountLineAreas(), 4);
   proc.LoadSecondSoftKeys(999);
   EXPECT_EQ(proc.CountLineAreas(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog that opens ends a lone Shift's capture: the prompt and the text entry.
+TEST_F(BexFrame, DialogsEndALoneShift) {
+  for (bool entry : {false, true}) {
+    SCOPED_TRACE(entry ? "text entry" : "prompt");
+    hl::Use();
+    state().burst_count = 0;
+    state().capture.Key(VK_SHIFT);
+    int during = -1;
+    hl::Call([&] { during = state().burst_count; });
+    hl::Key(VK_ESCAPE);
+    if (entry) {
+      bex::CEnterhz dlg(nullptr);
+      dlg.DoModal();
+    } else {
+      bex::CLogin dlg(nullptr);
+      dlg.prompt_mode = 91;
+      dlg.DoModal();
+    }
+    EXPECT_EQ(during, 0);
+  }
 }
 
 }  // namespace
