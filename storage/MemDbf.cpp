@@ -63,6 +63,10 @@ size_t CMemDbf::ReadAt(uint64_t pos, char* buffer, size_t n) const {
 
 void CMemDbf::WriteAt(uint64_t pos, const char* data, size_t n) {
   if (image_ == nullptr || n == 0) return;
+  // A block index is built once; a written key or an appended record would stay outside
+  // its ranges and be missed, so it goes and the next search builds it afresh.
+  indexKeys_.clear();
+  indexes_.clear();
   image_->Seek(static_cast<int64_t>(pos), CFile::begin);
   while (n > 0) {
     unsigned part = static_cast<unsigned>(std::min(n, kChunk));

@@ -11,6 +11,8 @@
 //  - A text write cut at the field length never leaves half of a double-byte character.
 //  - Through a block index only '=' passes over blocks by their range ('#' and '$' can
 //    match outside it); a header that cannot hold records is only read, never written.
+//  - A cursor's block indexes go when it writes the image (a field, a record, an
+//    append), so a key it wrote or appended is found by the next search.
 #include <atomic>
 #include <cstdint>
 #include <string>

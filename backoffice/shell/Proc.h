@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backoffice/shell/State.h"
 #include "common/screen/SoftKeys.h"
@@ -66,6 +68,41 @@ struct CatalogueEntry {
 };
 inline constexpr int kCatalogueSize = 64;
 const std::array<CatalogueEntry, kCatalogueSize>& TableCatalogue();
+
+// A value an editor writes into one field: a text, or a whole number.
+struct FieldValue {
+  FieldValue(int n) : is_number(true), number(n) {}  // NOLINT: a number is a value
+  FieldValue(std::string t) : text(std::move(t)) {}  // NOLINT: so is a text
+  FieldValue(const char* t) : text(t) {}             // NOLINT
+  bool is_number = false;
+  int number = 0;
+  std::string text;
+};
+using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
+
+// One table as the editors change it: the image cursor (a work slot, attached on first
+// use and left attached), its global image, the file's path (folder + "\" + lower-case
+// name, the one string opened, reloaded and published) and the key fields of a record
+// (one, or two for a link).
+struct EditTable {
+  CMemDbf* cursor = nullptr;
+  TableImage* image = nullptr;
+  std::string path;
+  std::vector<std::string> key_fields;
+  // The file name, for messages.
+  std::string Name() const;
+};
+
+// The key prompt of an editor whose key argument is empty.
+struct KeyPrompt {
+  int mode = 16;
+  int limit = 4;
+  std::string prompt = "食品编号";
+};
+
+// Where the file step finds the record: from the top by key, or at the image cursor's
+// record number when the key fields there are the key (else from the top).
+enum class FindIn { kByKey, kAtImageRecord };
 
 class CProc {
  public:
@@ -188,6 +225,61 @@ class CProc {
   void GetFoodKindName(std::string& out, const std::string& kindNo, int width);
   void GetKitchenPrinterName(std::string& out, const std::string& printNo, int width);
   void GetFoodTypeName(std::string& out, int code, int width);
+
+  // ---- the record edit pattern (ProcEdit.cpp) ----
+  // Every editor: key, lookup in the image, confirmation, value, file step, reload,
+  // publish. A file is open only inside one file step, never while a prompt is up. A
+  // failure of the file step shows the table's name and the file-error text (mode 91)
+  // and leaves file and image as they were; cancellations and "not in the image" end
+  // silently.
+  //
+  // Step 1: an empty key is asked with the prompt; false when cancelled or nothing typed.
+  bool AskKey(std::string& key, const KeyPrompt& prompt = {});
+  // Step 2: the image record of the keys (one per key field), from the cursor's current
+  // record on and then once more from the first; it stays current. The cursor is attached
+  // first when it is not. false when the image has none.
+  bool FindInImage(EditTable& table, const std::vector<std::string>& keys);
+  // The same from the first record only (an add must not find its key).
+  bool FindInImageFromTop(EditTable& table, const std::vector<std::string>& keys);
+  // Step 3: the two message specs, and the prompts on them (true: confirmed).
+  static std::string RecordSpec(const std::string& key, const std::string& name, const std::string& action,
+                                const std::string& stateText);
+  static std::string QuestionSpec(const std::string& title, const std::string& question, const std::string& detail);
+  // Mode 17 on the image's current record, its name by the language (second name when
+  // lang_no is not 0) read trimmed from nameFirst or nameSecond.
+  bool ConfirmRecord(EditTable& table, const std::string& key, const std::string& nameFirst,
+                     const std::string& nameSecond, const std::string& action, const std::string& stateText);
+  bool AskYesNo(const std::string& title, const std::string& question, const std::string& detail);
+  // Step 4: a chooser's code cut to width (false: cancelled); a whole number or an amount
+  // (false when negative: cancelled; 0 is a value); a text prefilled with the image
+  // field trimmed (false: "取消"; "正确" with nothing typed gives "").
+  bool ChooseValue(void (CProc::*chooser)(std::string&), int width, std::string& out);
+  bool AskNumber(int& out);
+  bool AskAmount(const std::string& prompt, int64_t& out);
+  bool AskText(EditTable& table, const std::string& field, const std::string& prompt, std::string& out);
+  // Step 5, each on the record of the keys: true when the file took the change, and
+  // then the image record holds the same.
+  // One field (one locked write).
+  bool WriteField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
+                  const FieldValue& value, FindIn where = FindIn::kByKey);
+  // Several fields of one record: read and written back whole under the header lock, so
+  // another station sees the old record or the new one.
+  bool WriteFields(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values,
+                   FindIn where = FindIn::kByKey);
+  // Flips the flag the file holds (1 when 0, else 0) under the header lock; *now the
+  // value written.
+  bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
+                   int* now = nullptr, FindIn where = FindIn::kByKey);
+  // Appends the record built whole from values (the keys among them) in one write, after
+  // the file was searched for the keys under the header lock; then the image is loaded
+  // again and stands on the new record.
+  enum class Added { kAdded, kExists, kFailed };
+  Added AppendRecord(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values);
+  // Step 6: the image loaded again from the file (report off) and the cursor attached
+  // again, on the first record.
+  void ReloadImage(EditTable& table);
+  // Step 8: the table's counter in renewal.kuv, once per table, after the file closed.
+  bool Publish(EditTable& table) { return MarkTableRenewed(table.path); }
 
   // ---- the menu screen's views (backoffice/menu): each fills the second group's
   // texts and line keys and paints nothing; -1 starts a list afresh ----

@@ -92,7 +92,7 @@ TEST(MemDbfIndex, SearchStartsAtTheCurrentRecord) {
   EXPECT_EQ(c.dbf.LocateByIndex("CODE", '=', "X999"), 1);
 }
 
-TEST(MemDbfIndex, SnapshotUntilAttachedAgain) {
+TEST(MemDbfIndex, AppendedRecordsFoundAndAttachedAgain) {
   Cursor c(Foods(250));
   EXPECT_EQ(c.dbf.LocateByIndex("CODE", '=', Code(1)), 0);
   DbfImage t({{"CODE", 'C', 4}, {"GRP", 'C', 4}, {"QTY", 'N', 4}});
@@ -103,7 +103,7 @@ TEST(MemDbfIndex, SnapshotUntilAttachedAgain) {
   struct Case {
     std::string value;
     int found;  // 0: not found
-  } cases[] = {{Code(240), 240}, {Code(260), 0}, {Code(305), 0}, {Code(250), 250}};
+  } cases[] = {{Code(240), 240}, {Code(260), 252}, {Code(305), 305}, {Code(250), 250}};  // the append dropped the index
   for (const Case& k : cases) {
     SCOPED_TRACE(k.value);
     c.dbf.Go(1);
@@ -115,7 +115,7 @@ TEST(MemDbfIndex, SnapshotUntilAttachedAgain) {
   }
   c.dbf.Go(241);
   EXPECT_EQ(c.dbf.Locate("CODE", '=', Code(240)), 0);
-  EXPECT_EQ(c.dbf.GetRecNo(), 251);  // inside the range recorded for 201-250
+  EXPECT_EQ(c.dbf.GetRecNo(), 251);
 
   c.dbf.Attach(&c.image, 0);
   EXPECT_TRUE(c.dbf.IndexKeys().empty());
@@ -255,6 +255,36 @@ TEST(MemDbfIndex, AgreesWithLinearSearchOnFullWidthCodes) {
         ASSERT_EQ(indexed.dbf.GetRecNo(), plain.dbf.GetRecNo()) << value << " from " << start;
       }
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A key written or appended through the cursor after its index was built is found: in
+// the back office every search goes through the index, whose ranges would hide it.
+TEST(MemDbfIndex, WritesDropTheIndex) {
+  for (const char* how : {"field", "record", "append"}) {
+    SCOPED_TRACE(how);
+    Cursor c(Foods(250), true);
+    EXPECT_EQ(c.dbf.LocateFirst("CODE", '=', Code(7)), 0);
+    ASSERT_EQ(c.dbf.LocateByIndex("CODE", '=', Code(7)), 0);
+    ASSERT_FALSE(c.dbf.IndexKeys().empty());
+    const std::string fresh = "Z999";
+    if (std::string(how) == "field") {
+      c.dbf.SetString("CODE", fresh);
+    } else if (std::string(how) == "record") {
+      DbfImage t({{"CODE", 'C', 4}, {"GRP", 'C', 4}, {"QTY", 'N', 4}});
+      EXPECT_TRUE(c.dbf.WriteRecord(t.Record({fresh, "G001", "1"})));
+    } else {
+      DbfImage t({{"CODE", 'C', 4}, {"GRP", 'C', 4}, {"QTY", 'N', 4}});
+      c.dbf.AppendRecords(t.Record({fresh, "G001", "1"}), 1);
+    }
+    EXPECT_TRUE(c.dbf.IndexKeys().empty());
+    c.dbf.GoTop();
+    EXPECT_EQ(c.dbf.LocateFirst("CODE", '=', fresh), 0);
+    EXPECT_EQ(c.dbf.GetRecNo(), std::string(how) == "append" ? 251 : 7);
   }
 }
 

@@ -1,0 +1,304 @@
+// The record edit pattern: the steps every editor of the maintenance screens takes.
+// The file takes a change before the image does, and a change the file refused reaches
+// the operator; a record is written whole or one field at a time, never torn.
+#include <functional>
+#include <memory>
+
+#include "backoffice/shell/Enterhz.h"
+#include "backoffice/shell/Login.h"
+#include "backoffice/shell/Proc.h"
+#include "backoffice/shell/State.h"
+#include "common/core/Proc.h"
+#include "platform/file/File.h"
+#include "storage/FieldText.h"
+
+namespace bex {
+
+namespace {
+
+// A key read from a record equals the key searched as Locate compares with '=': trimmed,
+// without regard to case (a key longer than the field never equals it).
+bool SameKey(const std::string& stored, const std::string& key) {
+  return fieldtext::EqualsNoCase(fieldtext::Trim(stored), fieldtext::Trim(key));
+}
+
+template <class Cursor>
+bool KeysHere(Cursor& cursor, const EditTable& table, const std::vector<std::string>& keys) {
+  for (size_t i = 1; i < table.key_fields.size() && i < keys.size(); ++i)
+    if (!SameKey(cursor.GetString(table.key_fields[i], false), keys[i])) return false;
+  return true;
+}
+
+// From the current record on: the first record with the keys (the first key searched,
+// the others compared).
+template <class Cursor>
+bool LocateKeys(Cursor& cursor, const EditTable& table, const std::vector<std::string>& keys) {
+  if (table.key_fields.empty() || keys.empty()) return false;
+  const std::string& field = table.key_fields[0];
+  for (int found = cursor.Locate(field, '=', keys[0]); found == 0; found = cursor.LocateNext(field, '=', keys[0]))
+    if (KeysHere(cursor, table, keys)) return true;
+  return false;
+}
+
+std::string KeyText(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& k : keys) text += (text.empty() ? "" : "+") + fieldtext::Trim(k);
+  return text;
+}
+
+void Fill(CDbf& file, std::string* record, const std::string& field, const FieldValue& v) {
+  if (v.is_number) file.FillInt(record, field, v.number);
+  else file.FillString(record, field, v.text);
+}
+
+void SetImage(CMemDbf& image, const std::string& field, const FieldValue& v) {
+  if (v.is_number) image.SetInt(field, v.number);
+  else image.SetString(field, v.text);
+}
+
+}  // namespace
+
+std::string EditTable::Name() const {
+  const size_t slash = path.find_last_of('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---------------- the file step's one place ----------------
+
+namespace {
+
+// What a file step does to the record it found, the header lock held when asked; false
+// when the file did not take it (the cause in the last-error code).
+using Change = std::function<bool(CDbf& file)>;
+
+enum class Outcome { kDone, kFailed, kMissing };
+
+// Opens the table shared, finds the record (under the header lock when locked) and runs
+// change; the file is closed on every path.
+Outcome RunFileStep(EditTable& t, const std::vector<std::string>& keys, FindIn where, bool locked,
+                    const Change& change, int* cause) {
+  CDbf file;
+  *cause = file.Open(t.path, false);
+  if (*cause != 0) return Outcome::kFailed;
+  Outcome outcome = Outcome::kDone;
+  try {
+    std::unique_ptr<CDbf::HeaderLockGuard> lock;
+    if (locked) {
+      // Held elsewhere longer than a write waits: refused, never a screen that hangs.
+      if (!file.TryLockHeader()) throw CFileException(causeSharingViolation, 0, t.path);
+      lock = std::make_unique<CDbf::HeaderLockGuard>(file, CDbf::HeaderLockGuard::Adopt{});
+      file.ReadCount();
+    }
+    bool found = false;
+    if (where == FindIn::kAtImageRecord && t.cursor != nullptr) {
+      // The image may lag behind the file (another back office appended, or it came
+      // from the .bak copy): the record there counts only when it holds the keys.
+      const int at = t.cursor->GetRecNo();
+      if (at >= 1 && static_cast<uint32_t>(at) <= file.RecordCount()) {
+        file.Go(at);
+        const std::string here = file.GetRecords(1);
+        found = !here.empty() && here[0] != '*' && SameKey(file.GetString(t.key_fields[0], false), keys[0]) &&
+                KeysHere(file, t, keys);
+      }
+    }
+    if (!found) {
+      file.GoTop();
+      found = file.RecordCount() > 0 && LocateKeys(file, t, keys);
+    }
+    if (!found) outcome = Outcome::kMissing;
+    else if (!change(file)) outcome = Outcome::kFailed;
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    outcome = Outcome::kFailed;
+  }
+  if (outcome == Outcome::kFailed) *cause = FailureCause();
+  file.Close();
+  return outcome;
+}
+
+}  // namespace
+
+// Shows why the file step did not change the record, after the file was closed.
+static bool Report(CProc& proc, const EditTable& t, const std::vector<std::string>& keys, Outcome outcome,
+                   int cause) {
+  if (outcome == Outcome::kDone) return true;
+  if (outcome == Outcome::kMissing)
+    proc.ShowMessage(t.Name() + "\n" + KeyText(keys) + "\n文件中没有此记录, 未作修改!");
+  else proc.ShowMessage(t.Name() + "\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
+  return false;
+}
+
+// ---------------- steps 1 to 4 ----------------
+
+bool CProc::AskKey(std::string& key, const KeyPrompt& p) {
+  if (!key.empty()) return true;
+  if (p.mode == 16 && p.limit == 4) {
+    InputFoodNo(key, p.prompt);
+  } else if (p.mode == 19 && p.limit == 10) {
+    InputUserNo(key, p.prompt);
+  } else if (p.mode == 19 && p.limit == 4) {
+    InputRoomNo(key, p.prompt);
+  } else {
+    CLogin ask;
+    ask.prompt_mode = p.mode;
+    ask.limit = p.limit;
+    ask.message = p.prompt;
+    ask.DoModal();
+    key = ask.result == 0 ? ask.entry : "";
+  }
+  return !key.empty();
+}
+
+bool CProc::FindInImage(EditTable& t, const std::vector<std::string>& keys) {
+  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
+  if (t.cursor->GetCount() == 0) return false;
+  if (LocateKeys(*t.cursor, t, keys)) return true;
+  return FindInImageFromTop(t, keys);
+}
+
+bool CProc::FindInImageFromTop(EditTable& t, const std::vector<std::string>& keys) {
+  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
+  if (t.cursor->GetCount() == 0) return false;
+  t.cursor->GoTop();
+  return LocateKeys(*t.cursor, t, keys);
+}
+
+std::string CProc::RecordSpec(const std::string& key, const std::string& name, const std::string& action,
+                              const std::string& stateText) {
+  return "|FDNO|:" + key + "|FDNM|:" + name + "|STOP|" + action + "|FDST|:" + stateText + "|";
+}
+
+std::string CProc::QuestionSpec(const std::string& title, const std::string& question, const std::string& detail) {
+  return "|ISOK|是|ISNO|否|MSGI|" + title + "|MES1|" + question + "|MES2|" + detail + "|";
+}
+
+bool CProc::ConfirmRecord(EditTable& t, const std::string& key, const std::string& nameFirst,
+                          const std::string& nameSecond, const std::string& action, const std::string& stateText) {
+  const std::string name = t.cursor->GetString(state().lang_no != 0 ? nameSecond : nameFirst, true);
+  return PromptBox(17, RecordSpec(key, name, action, stateText)) == 1;
+}
+
+bool CProc::AskYesNo(const std::string& title, const std::string& question, const std::string& detail) {
+  return PromptBox(24, QuestionSpec(title, question, detail)) == 1;
+}
+
+bool CProc::ChooseValue(void (CProc::*chooser)(std::string&), int width, std::string& out) {
+  out.clear();
+  (this->*chooser)(out);
+  if (out.empty()) return false;
+  if (width > 0) out = fieldtext::FitText(out, static_cast<size_t>(width));
+  return true;
+}
+
+bool CProc::AskNumber(int& out) {
+  out = InputNumber();
+  return out >= 0;
+}
+
+bool CProc::AskAmount(const std::string& prompt, int64_t& out) {
+  out = InputAmount(prompt);
+  return out >= 0;
+}
+
+bool CProc::AskText(EditTable& t, const std::string& field, const std::string& prompt, std::string& out) {
+  CEnterhz dlg(nullptr);
+  dlg.prompt = prompt;
+  dlg.edit_text = t.cursor->GetString(field, true);
+  dlg.DoModal();
+  if (dlg.confirmed != 1) return false;
+  out = dlg.edit_text;
+  return true;
+}
+
+// ---------------- step 5 ----------------
+
+bool CProc::WriteField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                       const FieldValue& value, FindIn where) {
+  int cause = 0;
+  const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) {
+    return value.is_number ? file.SetInt(field, value.number) : file.SetString(field, value.text);
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  SetImage(*t.cursor, field, value);
+  return true;
+}
+
+bool CProc::WriteFields(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values,
+                        FindIn where) {
+  int cause = 0;
+  std::string record;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    record = file.GetRecords(1);
+    if (static_cast<int>(record.size()) != file.RecordLength()) {
+      LastErrorCode() = causeInvalidFile;
+      return false;
+    }
+    for (const auto& [field, value] : values) Fill(file, &record, field, value);
+    return file.PutRecord(record);
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  // The image takes the record as the file now holds it; an image of another layout
+  // (an old .bak) takes the fields written.
+  if (!t.cursor->WriteRecord(record)) {
+    for (const auto& [field, value] : values) SetImage(*t.cursor, field, value);
+  }
+  return true;
+}
+
+bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, const std::string& field, int* now,
+                        FindIn where) {
+  int cause = 0;
+  int value = 0;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    // The flag as the file holds it: a change another station made meanwhile is the one flipped.
+    value = file.GetInt(field) == 0 ? 1 : 0;
+    return file.SetInt(field, value);
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  t.cursor->SetInt(field, value);
+  if (now) *now = value;
+  return true;
+}
+
+CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values) {
+  CDbf file;
+  int cause = file.Open(t.path, false);
+  bool exists = false;
+  if (cause == 0) {
+    try {
+      if (!file.TryLockHeader()) throw CFileException(causeSharingViolation, 0, t.path);
+      CDbf::HeaderLockGuard lock(file, CDbf::HeaderLockGuard::Adopt{});
+      file.ReadCount();
+      file.GoTop();
+      exists = file.RecordCount() > 0 && LocateKeys(file, t, keys);
+      if (!exists) {
+        std::string record = file.BlankRecord();
+        for (const auto& [field, value] : values) Fill(file, &record, field, value);
+        const uint32_t before = file.RecordCount();
+        file.AppendRecords(record, 1);
+        if (file.RecordCount() != before + 1) throw CFileException(FailureCause(), 0, t.path);
+      }
+    } catch (const CFileException& e) {
+      LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+      cause = FailureCause();
+    }
+    file.Close();
+  }
+  if (exists) return Added::kExists;
+  if (cause != 0) {
+    Report(*this, t, keys, Outcome::kFailed, cause);
+    return Added::kFailed;
+  }
+  ReloadImage(t);
+  FindInImageFromTop(t, keys);
+  return Added::kAdded;
+}
+
+// ---------------- step 6 ----------------
+
+void CProc::ReloadImage(EditTable& t) {
+  ::CProc::LoadFileImage(t.image, t.path, 0);
+  t.cursor->Attach(t.image);
+}
+
+}  // namespace bex
