@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backoffice/app/App.h"
+#include "backoffice/app/BexDlg.h"
 #include "backoffice/menu/Foodcard.h"
 #include "backoffice/menu/MenuViews.h"
 #include "backoffice/shell/State.h"
@@ -461,6 +462,70 @@ TEST_F(Foodcard, PublishingMovesTheCounterOfThePagesTable) {
     EXPECT_EQ(counter(kFeelFile), feel + (c.file == kFeelFile ? 1 : 0));
     EXPECT_EQ(counter(kGroupFile), group + (c.file == kGroupFile ? 1 : 0));
   }
+}
+
+}  // namespace
+
+namespace {
+
+void TypeKeys(const std::string& text) {
+  for (char c : text) hl::Key(static_cast<UINT>(c));
+}
+
+// The eight pages on the demo menu, reached from bex's main menu as 菜单文员:
+// bex_food_<page>.png in the build folder.
+TEST_F(Foodcard, PicturesOfTheEightPages) {
+  state().oper = bex::Operator{};
+  bex::CBexDlg dlg;
+  std::vector<std::string> seen;  // page and current food at each picture
+  auto picture = [&](int page) {
+    hl::Advance(100);
+    hl::Call([&seen, page] {
+      auto* screen = dynamic_cast<bex::CFoodcard*>(ui::Kit::Get().Top());
+      seen.push_back(std::to_string(state().menu_level) + " " + (screen ? screen->proc.view.selection[0] : "-"));
+      EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_food_" + std::to_string(page) + ".png"));
+    });
+  };
+  hl::Advance(1100);
+  TypeKeys("0000220001");  // 菜单文员
+  hl::Advance(1000);
+  hl::Click(257, 169);     // 菜谱管理
+  hl::Advance(200);
+  hl::Key('S');
+  hl::Type(reinterpret_cast<const char*>(u8"鸡"));
+  hl::Click(196 + 280, 136 + 280);  // 正确
+  picture(11);
+  hl::Key(111);  // find the sold-out 0208
+  TypeKeys("0208");
+  hl::Key(VK_RETURN);
+  hl::Key(VK_F2);
+  picture(12);
+  hl::Key(111);
+  TypeKeys("0201");
+  hl::Key(VK_RETURN);
+  hl::Key(VK_F3);
+  picture(13);
+  hl::Key(VK_INSERT);
+  picture(18);
+  hl::Key(VK_F4);
+  picture(14);
+  hl::Key(VK_F2);
+  hl::Key(111);
+  TypeKeys("0801");
+  hl::Key(VK_RETURN);
+  hl::Key(VK_F5);
+  picture(15);
+  hl::Key(VK_F6);
+  picture(16);
+  hl::Key(VK_F7);
+  picture(17);
+  hl::Key(VK_ESCAPE);
+  hl::Call([] { EXPECT_EQ(state().menu_level, 0); });
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(state().oper.user_no, "0000100002");
+  EXPECT_EQ(seen, (std::vector<std::string>{"11 0101", "12 0208", "13 0201", "18 0201", "14 0201", "15 0801",
+                                            "16 0801", "17 0801"}));
 }
 
 }  // namespace
