@@ -58,6 +58,14 @@ const std::pair<UINT, MenuOp> kTasteEditors[] = {
     {'P', MenuOp::kEditFoodTastePrinter}, {'Q', MenuOp::kToggleFoodTastePrint},
 };
 
+// PgUp and PgDn of the tastes, groups and members: back while above the first page, on
+// without end (the view brings a page past the end back). Other keys: false.
+bool StepPage(ListPaging& paging, UINT key) {
+  if (key == kPgUp && paging.page > 0) --paging.page;
+  else if (key == kPgDn) ++paging.page;
+  return key == kPgUp || key == kPgDn;
+}
+
 }  // namespace
 
 const char* MenuOpName(MenuOp op) { return kOpNames[static_cast<size_t>(op)]; }
@@ -327,11 +335,8 @@ CMaintScreen::Redraw CFoodcard::RenumberCurrentFood() {
 
 CMaintScreen::Redraw CFoodcard::TasteCommand(UINT key) {
   ListPaging& paging = Paging(proc, 13);
+  if (StepPage(paging, key)) return Redraw::kMarking;
   switch (key) {
-    case kPgUp:
-      if (paging.page > 0) --paging.page;
-      return Redraw::kMarking;
-    case kPgDn: ++paging.page; return Redraw::kMarking;
     case kEnd:
     case kHome:
       menu::Bind(proc.food, state().images.food);
@@ -371,12 +376,7 @@ CMaintScreen::Redraw CFoodcard::TasteCommand(UINT key) {
 }
 
 CMaintScreen::Redraw CFoodcard::GroupCommand(UINT key) {
-  ListPaging& paging = Paging(proc, 14);
-  if (key == kPgUp || key == kPgDn) {
-    if (key == kPgDn) ++paging.page;
-    else if (paging.page > 0) --paging.page;
-    return Redraw::kMarking;
-  }
+  if (StepPage(Paging(proc, 14), key)) return Redraw::kMarking;
   // Only on this page the publishing key needs the write right.
   if (key != kInsert && key != kDelete && key != kPublish && key != 'A') return Redraw::kNotListed;
   if (!MayWrite()) return Redraw::kNone;
@@ -389,12 +389,8 @@ CMaintScreen::Redraw CFoodcard::GroupCommand(UINT key) {
 }
 
 CMaintScreen::Redraw CFoodcard::MemberCommand(UINT key) {
-  ListPaging& paging = Paging(proc, 15);
+  if (StepPage(Paging(proc, 15), key)) return Redraw::kMarking;
   switch (key) {
-    case kPgUp:
-      if (paging.page > 0) --paging.page;
-      return Redraw::kMarking;
-    case kPgDn: ++paging.page; return Redraw::kMarking;
     case kPublish: return Publish("foodgrp.kuv");
     case kInsert: case kDelete: case 'A': case 'B': break;
     default: return Redraw::kNotListed;

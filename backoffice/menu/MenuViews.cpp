@@ -119,6 +119,38 @@ void CurrentFromCursor(CProc& proc) {
   CurrentFood(proc) = proc.food.GetString("food_no", false);
 }
 
+// A list started afresh (page below 0): the current food set when empty and the list
+// text emptied, from page 0. Any other page stays.
+int StartList(CProc& proc, int page, std::string& list) {
+  if (page >= 0) return page;
+  CurrentFromCursor(proc);
+  list.clear();
+  return 0;
+}
+
+// Calls f with each record number of the cursor whose field holds the current food.
+template <typename F>
+void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
+  for (int r = 1; r <= cursor.GetCount(); ++r) {
+    cursor.Go(r);
+    if (KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
+  }
+}
+
+// Every slot 101-199 blank: skin 51, no texts, no line key.
+void BlankAll(CProc& proc) {
+  for (int slot = kFirstLine; slot < kEndLine; ++slot) {
+    ClearLine(proc, slot);
+    proc.slots[static_cast<size_t>(slot)].caption.clear();
+  }
+}
+
+// The cursor on the food of the number, searched from the first record.
+bool FindFood(CMemDbf& foods, const std::string& foodNo) {
+  foods.GoTop();
+  return foods.GetCount() > 0 && foods.Locate("food_no", '=', foodNo) == 0;
+}
+
 // The food line of page 11 for the food cursor's current record.
 void FoodLine(CProc& proc, int slot) {
   CMemDbf& f = proc.food;
@@ -213,18 +245,10 @@ void CProc::ShowFoodDetail() {
   std::string& current = CurrentFood(*this);
   if (current.empty()) current = food.GetString("food_no", false);
   bool found = food.GetRecNo() >= 1 && food.GetRecNo() <= food.GetCount() && food.GetString("food_no", false) == current;
-  if (!found) {
-    food.GoTop();
-    found = food.GetCount() > 0 && food.Locate("food_no", '=', current) == 0;
-  }
-  for (int slot = kFirstLine; slot < kEndLine; ++slot) {
-    SoftKey& k = slots[static_cast<size_t>(slot)];
-    k.show = kPlainSkin;
-    k.caption.clear();
-    k.memo.clear();
-    slot_texts[static_cast<size_t>(slot)] = SlotTexts{};
-    slot_texts[static_cast<size_t>(slot)].line_key = k.code;
-  }
+  if (!found) found = FindFood(food, current);
+  BlankAll(*this);
+  for (int slot = kFirstLine; slot < kEndLine; ++slot)
+    slot_texts[static_cast<size_t>(slot)].line_key = slots[static_cast<size_t>(slot)].code;
   std::string kind, unit, printer, type;
   if (found) {
     GetFoodKindName(kind, food.GetString("kind_no", false), 0);
@@ -269,21 +293,14 @@ void CProc::ShowFoodDetail() {
 void CProc::ShowFoodTastes(int page) {
   Bind(foodfeel, state().images.foodfeel);
   ListPaging& paging = Paging(*this, 13);
-  if (page < 0) {
-    CurrentFromCursor(*this);
-    menu.taste_list.clear();
-    page = 0;
-  }
+  page = StartList(*this, page, menu.taste_list);
   SetHeader(*this, CurrentFood(*this) + "食品口味");
   const std::vector<int> lines = LineAreas(*this);
   paging.lines = static_cast<int>(lines.size());
-  if (menu.taste_list.empty()) {
-    for (int r = 1; r <= foodfeel.GetCount(); ++r) {
-      foodfeel.Go(r);
-      if (KeyEquals(foodfeel.GetString("food_no", false), CurrentFood(*this)))
-        menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + Printf("%10d", r) + "*";
-    }
-  }
+  if (menu.taste_list.empty())
+    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int r) {
+      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + Printf("%10d", r) + "*";
+    });
   const std::vector<std::string> entries = Entries(menu.taste_list, '*');
   size_t next = PageStart(page, lines.size(), entries.size());
   paging.page = page;
@@ -320,19 +337,10 @@ void CProc::ShowFoodTastes(int page) {
 void CProc::ShowFoodGroups(int page) {
   Bind(foodgrp, state().images.foodgrp);
   ListPaging& paging = Paging(*this, 14);
-  if (page < 0) {
-    CurrentFromCursor(*this);
-    menu.group_list.clear();
-    page = 0;
-  }
+  page = StartList(*this, page, menu.group_list);
   SetHeader(*this, CurrentFood(*this) + "食品属于:");
-  if (menu.group_list.empty()) {
-    for (int r = 1; r <= foodgrp.GetCount(); ++r) {
-      foodgrp.Go(r);
-      if (KeyEquals(foodgrp.GetString("food_no", false), CurrentFood(*this)))
-        menu.group_list += foodgrp.GetString("grp_no", false) + "|";
-    }
-  }
+  if (menu.group_list.empty())
+    EachOfCurrentFood(*this, foodgrp, "food_no", [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
   const std::vector<int> lines = LineAreas(*this);
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> entries = Entries(menu.group_list, '|');
@@ -350,9 +358,7 @@ void CProc::ShowFoodGroups(int page) {
     if (next >= entries.size()) break;
     const std::string& groupNo = entries[next++];
     std::string line = groupNo;
-    names.GoTop();
-    if (names.GetCount() > 0 && names.Locate("food_no", '=', groupNo) == 0)
-      line += " " + names.GetString("food_name", true);
+    if (FindFood(names, groupNo)) line += " " + names.GetString("food_name", true);
     SetLine(*this, slot, line, groupNo);
   }
 }
@@ -360,21 +366,15 @@ void CProc::ShowFoodGroups(int page) {
 void CProc::ShowGroupContents(int page) {
   Bind(foodgrp, state().images.foodgrp);
   ListPaging& paging = Paging(*this, 15);
-  if (page < 0) {
-    CurrentFromCursor(*this);
-    menu.member_list.clear();
-    page = 0;
-  }
+  page = StartList(*this, page, menu.member_list);
   SetHeader(*this, CurrentFood(*this) + " 包含如下食品:");
   if (menu.member_list.empty()) {
     menu.member_detail.clear();
-    for (int r = 1; r <= foodgrp.GetCount(); ++r) {
-      foodgrp.Go(r);
-      if (!KeyEquals(foodgrp.GetString("grp_no", false), CurrentFood(*this))) continue;
+    EachOfCurrentFood(*this, foodgrp, "grp_no", [&](int) {
       menu.member_list += foodgrp.GetString("food_no", false) + "|";
       menu.member_detail += foodgrp.GetString("no", false) + "(" + foodgrp.GetString("deal", false) + ")" +
                             foodgrp.GetString("units", false) + "*";
-    }
+    });
   }
   const std::vector<int> lines = LineAreas(*this);
   paging.lines = static_cast<int>(lines.size());
@@ -407,10 +407,7 @@ void CProc::ShowGroupContents(int page) {
       names.Go(hint);
       found = KeyEquals(names.GetString("food_no", false), memberNo);
     }
-    if (!found) {
-      names.GoTop();
-      found = names.GetCount() > 0 && names.Locate("food_no", '=', memberNo) == 0;
-    }
+    if (!found) found = FindFood(names, memberNo);
     if (found) line += " " + names.GetString("food_namc", true);
     SetLine(*this, slot, line, memberNo);
   }
@@ -431,13 +428,7 @@ void CProc::ShowRequirementTastes() {
     needfeel.Go(record);
     selection = needfeel.GetString("need_no", false) + needfeel.GetString("feel_no", false);
   }
-  for (int slot = kFirstLine; slot < kEndLine; ++slot) {
-    SoftKey& k = slots[static_cast<size_t>(slot)];
-    k.show = kPlainSkin;
-    k.caption.clear();
-    k.memo.clear();
-    slot_texts[static_cast<size_t>(slot)] = SlotTexts{};
-  }
+  BlankAll(*this);
   for (int slot : lines) {
     if (record <= 0 || record > records) break;
     needfeel.Go(record++);
@@ -476,11 +467,7 @@ void CProc::ShowTasteChoice(int) {
   int record = FirstRecord(paging, records);
   if (!CurrentFood(*this).empty()) {
     menu.taste_list.clear();
-    for (int r = 1; r <= foodfeel.GetCount(); ++r) {
-      foodfeel.Go(r);
-      if (KeyEquals(foodfeel.GetString("food_no", false), CurrentFood(*this)))
-        menu.taste_list += foodfeel.GetString("taste_no", false) + "|";
-    }
+    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int) { menu.taste_list += foodfeel.GetString("taste_no", false) + "|"; });
   }
   for (int slot : lines) {
     ClearLine(*this, slot);
