@@ -78,9 +78,7 @@ class Foodcard : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    inst_.UseScreen();
     state().oper.logged_in = 1;
     state().oper.food_read = 1;
   }
