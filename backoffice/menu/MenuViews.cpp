@@ -221,13 +221,23 @@ void CProc::ShowFoodList() {
     return;
   }
   SetHeader(*this, "大类     食品 搜索(" + fieldtext::FitText(menu.search, 10) + ")份量     单价  印机 状态 + % - * #");
+  // One read of every record, then each record's number and names by their byte ranges.
   menu.search_list.clear();
-  for (int r = 1; r <= records; ++r) {
-    food.Go(r);
-    const std::string text =
-        food.GetString("food_no", false) + food.GetString("food_name", false) + food.GetString("food_namc", false);
+  std::vector<std::pair<size_t, size_t>> ranges;  // food_no, food_name, food_namc
+  for (const char* field : {"food_no", "food_name", "food_namc"})
+    if (food.FindField(field) == 0)
+      ranges.emplace_back(static_cast<size_t>(food.FieldOffset()), static_cast<size_t>(food.FieldLength()));
+  food.GoTop();
+  const std::string raw = records > 0 ? food.ReadRecords(records) : "";
+  const size_t length = static_cast<size_t>(food.GetRecordLength());
+  std::string text;
+  for (int r = 1; r <= records && length > 0 && ranges.size() == 3; ++r) {
+    const size_t at = static_cast<size_t>(r - 1) * length;
+    if (at + length > raw.size()) break;
+    text.clear();
+    for (const auto& [offset, width] : ranges) text.append(raw, at + offset, width);
     if (text.find(menu.search) != std::string::npos)
-      menu.search_list += Printf("%10d", r) + "|" + food.GetString("food_no", false) + "*";
+      menu.search_list += Printf("%10d", r) + "|" + text.substr(0, ranges[0].second) + "*";
   }
   const std::vector<std::string> entries = Entries(menu.search_list, '*');
   size_t next = PageStart(paging.page, lines.size(), entries.size());
