@@ -14,6 +14,7 @@
 #include "common/core/TableImage.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
+#include "tests/day/DayBex.h"
 #include "tests/day/DayRig.h"
 
 namespace {
@@ -36,13 +37,10 @@ TEST(Day, PausedDishRefusedByARunningStation) {
                              "\nkey Return\nwait 500\nclick 751 65\nwait 1000\nsleep 1000\n";
   const pid_t station = rig.StartStation("0001", script, "pause");
   ASSERT_GT(station, 0);
-  for (int i = 0; i < 1200 && !fs::exists(onScreen); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(onScreen)) << "the station never reached the ordering screen";
+  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
 
   // The back office's toggle of the dish's pause flag, then its publication.
-  bex::ResetState();
-  bex::state().folders.run_path = "Y:\\zovur\\run";
-  bex::state().folders.food_path = "Y:\\zovur\\food";
+  day::BexOnShopFolders();
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
   {
