@@ -3,8 +3,6 @@
 // Before the menu screen's 47 the station still sends the old price; after it, the new.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +10,7 @@
 #include "backoffice/shell/State.h"
 #include "common/core/MessageHook.h"
 #include "storage/Dbf.h"
+#include "tests/day/DayBex.h"
 #include "tests/day/DayRig.h"
 
 namespace {
@@ -34,8 +33,7 @@ TEST(Day, MenuScreenPublishReachesARunningStation) {
                              " 120000\nsleep 7000\n" + send;
   const pid_t station = rig.StartStation("0001", script, "menu-publish");
   ASSERT_GT(station, 0);
-  for (int i = 0; i < 1200 && !fs::exists(onScreen); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(onScreen)) << "the station never reached the ordering screen";
+  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
 
   // Another back office's edit of the file.
   {
@@ -47,13 +45,10 @@ TEST(Day, MenuScreenPublishReachesARunningStation) {
     ASSERT_TRUE(food.SetInt("price", 4650));
   }
   std::ofstream(changed) << "changed";
-  for (int i = 0; i < 1200 && !fs::exists(firstSent); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(firstSent)) << "the station never sent the first line";
+  ASSERT_TRUE(day::WaitForFile(firstSent)) << "the station never sent the first line";
 
   // 47 on the menu screen's food list.
-  bex::ResetState();
-  bex::state().folders.run_path = "Y:\\zovur\\run";
-  bex::state().folders.food_path = "Y:\\zovur\\food";
+  day::BexOnShopFolders();
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
   {
