@@ -265,6 +265,20 @@ TEST(DemoProgram, BackOfficeSampleLogsInAndOpensAnArea) {
     EXPECT_TRUE(fs::is_regular_file(d / "build/demo/program/" + screen)) << screen;
 }
 
+// The menu screen's sample: the menu clerk searches, finds a dish, and shows its tastes
+// and the taste catalogue.
+TEST(DemoProgram, BackOfficeMenuSampleWalksTheMenuScreen) {
+  TempDir d;
+  fs::create_directories(d / "build");
+  for (const char* part : {"programs", "tools"}) fs::create_directory_symlink(BinaryDir() + "/" + part, d / "build/" + part);
+  const std::string command = SourceDir() + "/scripts/demo --bex --no-build --build " + d / "build" + " --script " +
+                              SourceDir() + "/scripts/samples/bex-menu.txt >" + d / "demo.log" + " 2>&1 </dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(d / "demo.log");
+  for (const char* screen : {"bex-menu-1-search.png", "bex-menu-2-detail.png", "bex-menu-3-tastes.png",
+                             "bex-menu-4-catalogue.png"})
+    EXPECT_TRUE(fs::is_regular_file(d / "build/demo/program/" + screen)) << screen;
+}
+
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:
 // every ticket of the day comes out once as a picture on its port, and the closed
 // day's logs in the history folder hold the table's bill, its dishes, taste and payment.
