@@ -143,6 +143,10 @@ TEST_F(MenuViews, SearchListsMatchesOfNumberAndNames) {
   EXPECT_EQ(Header(proc), "大类     食品 搜索(一二三四五)份量     单价  印机 状态 + % - * #");
   EXPECT_EQ(LineKey(proc, 0), "0102");
   EXPECT_EQ(Line(proc, 0).show, 55);
+  // A cut through a Chinese character falls before it and a blank pads.
+  proc.menu.search = "a一二三四五";
+  proc.ShowFoodList();
+  EXPECT_EQ(Header(proc), "大类     食品 搜索(a一二三四 )份量     单价  印机 状态 + % - * #");
   // The list is rebuilt on every call: a food renamed meanwhile drops out.
   proc.menu.search = "Cucumber";
   proc.ShowFoodList();
