@@ -221,8 +221,7 @@ void CMaintScreen::TurnTo(int target) {
   proc.LoadSecondSoftKeys(p->group);
   ShowView(target, true);
   PaintCommandKeys();
-  if (target == row_.first_page() && !p->marking) PaintListAreas();
-  else PaintListAreasMarking(Selection(p->highlight));
+  PaintListAreasMarking(Selection(p->highlight));
 }
 
 CMaintScreen::Redraw CMaintScreen::Command(UINT) { return Redraw::kNotListed; }
