@@ -4,6 +4,7 @@
 // not there, and returns on Esc. The maintenance screens run in their frame.
 #include <string>
 
+#include "backoffice/menu/Foodcard.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
@@ -42,11 +43,7 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Menu maintenance, members, front-of-house staff, back-office users, rooms and system.
-class CFoodcard : public CMaintStandIn {
- public:
-  CFoodcard() : CMaintStandIn(ScreenId::kFoodcard, "菜谱管理", "Menu") {}
-};
+// Members, front-of-house staff, back-office users, rooms and system.
 class CLeaguer : public CMaintStandIn {
  public:
   CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}

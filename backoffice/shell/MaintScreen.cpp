@@ -85,7 +85,8 @@ void CMaintScreen::PaintAreas(CDC* dc, const std::string& highlight) {
       continue;
     }
     const std::string& key = proc.slot_texts[static_cast<size_t>(i)].line_key;
-    proc.DrawSkin(dc, key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
+    // A line without a key (the header, a cleared line) is never the one chosen.
+    proc.DrawSkin(dc, !key.empty() && key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
     dc->TextOut(k.left, k.top + 3, k.caption);
   }
 }

@@ -48,6 +48,17 @@ struct ViewState {
   std::array<ListPaging, kLists> paging{};
 };
 
+// The menu screen's list texts, kept for the screen's life; the link editors empty
+// them after a change so that the views build them again.
+struct MenuLists {
+  std::string search;         // the food list's search text; empty: every food
+  std::string search_list;    // "%10d|" record + food_no + "*" per match, rebuilt on every call
+  std::string taste_list;     // page 13: feel_no + "|" + "%10d" record + "*"; page 18: taste_no + "|"
+  std::string group_list;     // grp_no + "|" per group holding the current food
+  std::string member_list;    // food_no + "|" per member of the current food
+  std::string member_detail;  // no + "(" + deal + ")" + units + "*" per member
+};
+
 // One entry of the table catalogue.
 struct CatalogueEntry {
   const char* description;  // shown when the load fails
@@ -284,6 +295,67 @@ class CProc {
   // Step 8: the table's counter in renewal.kuv, once per table, after the file closed.
   bool Publish(EditTable& table) { return MarkTableRenewed(table.path); }
 
+  // ---- the menu screen's views (backoffice/menu): each fills the second group's
+  // texts and line keys and paints nothing; -1 starts a list afresh ----
+  void ShowFoodList();
+  void ShowFoodDetail();
+  void ShowFoodTastes(int page);
+  void ShowFoodGroups(int page);
+  void ShowGroupContents(int page);
+  void ShowRequirementTastes();
+  void ShowTasteChoice(int entry);
+
+  // ---- the menu's editors (backoffice/menu); an int result is 0 when done ----
+  int AddFood(const std::string& foodNo);
+  int DeleteFood(const std::string& foodNo);
+  // true only when the food was renumbered.
+  bool RenumberFood(const std::string& foodNo, const std::string& newNo);
+  // The new food's number; "" when nothing was copied.
+  std::string CopyFood(const std::string& foodNo);
+  void EditFoodKind(const std::string& foodNo);
+  void EditFoodName1(const std::string& foodNo);
+  void EditFoodName2(const std::string& foodNo);
+  void EditFoodDeal(const std::string& foodNo);
+  void EditFoodUnits(const std::string& foodNo);
+  void ToggleFoodCurrentPrice(const std::string& foodNo);
+  void EditFoodPrice(const std::string& foodNo);
+  void EditFoodDailyQuota(const std::string& foodNo);
+  void EditFoodGiftLevel(const std::string& foodNo);
+  void ToggleFoodCommission(const std::string& foodNo);
+  void ToggleFoodRehow(const std::string& foodNo);
+  void ToggleFoodCharge(const std::string& foodNo);
+  void EditFoodPrinter(const std::string& foodNo);
+  void ToggleFoodClosePrint(const std::string& foodNo);
+  void EditFoodMode(const std::string& foodNo);
+  void ToggleFoodPause(const std::string& foodNo);
+  void EditFoodDiscountLevel(const std::string& foodNo);
+  void PrintSoldOutList();
+  void ToggleFoodStatistics(const std::string& foodNo);
+  int DeleteFoodTaste(const std::string& foodNo, const std::string& linkNo);
+  void RenumberFoodTaste(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTasteMethod(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTasteName1(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTasteName2(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTasteDeal(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTasteUnits(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTastePrice(const std::string& foodNo, const std::string& linkNo);
+  void EditFoodTastePrinter(const std::string& foodNo, const std::string& linkNo);
+  void ToggleFoodTastePrint(const std::string& foodNo, const std::string& linkNo);
+  int AddFoodToGroup(const std::string& foodNo);
+  int AddGroupMember(const std::string& groupNo);
+  int DeleteGroupMember(const std::string& groupNo, const std::string& memberNo);
+  void EditGroupMemberUnits(const std::string& groupNo, const std::string& memberNo);
+  void EditGroupMemberDeal(const std::string& groupNo, const std::string& memberNo);
+  int AddTaste(const std::string& tasteNo);
+  int DeleteTaste(const std::string& tasteNo);
+  void ToggleFoodTaste(const std::string& foodNo, const std::string& tasteNo);
+  void EditTasteName(const std::string& tasteNo, int which);
+  int AddRequirementTaste(const std::string& key);
+  int DeleteRequirementTaste(const std::string& key);
+  void EditRequirementTasteDeal(const std::string& key);
+  void EditRequirementTastePrinter(const std::string& key, int which);
+  void EditRequirementTastePrice(const std::string& key);
+
   // ---- members ----
   std::time_t now = 0;  // the moment of the last date or time query
   int weekday = 0;
@@ -300,6 +372,7 @@ class CProc {
   CMemDbf readroom, room, showbex, worker2, leaguer, leagrp, worker, manager;
   std::string current_key;
   ViewState view;
+  MenuLists menu;
   std::array<std::string, 13> texts{};
 };
 

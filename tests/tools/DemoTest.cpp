@@ -278,6 +278,13 @@ TEST(DemoProgram, BackOfficeReportsSampleRunsTheFoodReport) {
                        {"bex-reports-1-page.png", "bex-reports-2-foods.png", "bex-reports-3-menu.png"});
 }
 
+// The menu screen's sample: the menu clerk searches, finds a dish, and shows its tastes
+// and the taste catalogue.
+TEST(DemoProgram, BackOfficeMenuSampleWalksTheMenuScreen) {
+  PlayBackOfficeSample("bex-menu.txt", {"bex-menu-1-search.png", "bex-menu-2-detail.png", "bex-menu-3-tastes.png",
+                                        "bex-menu-4-catalogue.png"});
+}
+
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:
 // every ticket of the day comes out once as a picture on its port, and the closed
 // day's logs in the history folder hold the table's bill, its dishes, taste and payment.

@@ -1,0 +1,498 @@
+// The menu screen's views: each fills the texts and line keys of the second group's
+// areas from the menu images and paints nothing.
+#include "backoffice/menu/MenuViews.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "backoffice/shell/State.h"
+#include "common/core/CodeList.h"
+#include "common/core/Money.h"
+#include "storage/FieldText.h"
+
+namespace bex::menu {
+
+void Bind(CMemDbf& cursor, TableImage& image) {
+  if (!cursor.IsAttached()) cursor.Attach(&image);
+  else cursor.Refresh();
+}
+
+void SetHeader(CProc& proc, const std::string& text) {
+  SoftKey& header = proc.slots[CProc::kFirstGroup];
+  if (header.code == "TTLE") header.caption = text;
+}
+
+void ClearLine(CProc& proc, int slot) {
+  SoftKey& k = proc.slots[static_cast<size_t>(slot)];
+  k.show = kPlainSkin;
+  k.caption = " ";
+  k.memo.clear();
+  proc.slot_texts[static_cast<size_t>(slot)] = SlotTexts{};
+}
+
+bool IsLineArea(const CProc& proc, int slot) { return proc.slots[static_cast<size_t>(slot)].code == "FOOD"; }
+
+bool KeyEquals(const std::string& stored, const std::string& value) {
+  const std::string v = fieldtext::Trim(value);
+  return fieldtext::EqualsNoCase(fieldtext::Trim(stored), fieldtext::Trim(v.substr(0, fieldtext::GbkPrefix(v, stored.size()))));
+}
+
+namespace {
+
+constexpr int kFirstLine = CProc::kFirstGroup + 1;
+constexpr int kEndLine = 2 * CProc::kFirstGroup;
+
+bool Second() { return state().lang_no != 0; }
+
+// A byte cut never leaves half a double-byte character: the cut falls before it and a
+// blank pads; a shorter text stays whole.
+std::string Cut(const std::string& text, size_t width) {
+  return text.size() <= width ? text : fieldtext::FitText(text, width);
+}
+
+std::string Printf(const char* format, int value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// "%2d", or two blanks for 0.
+std::string Count2(int value) { return value == 0 ? "  " : Printf("%2d", value); }
+
+// The line areas of the second group, in slot order.
+std::vector<int> LineAreas(const CProc& proc) {
+  std::vector<int> lines;
+  for (int slot = kFirstLine; slot < kEndLine; ++slot)
+    if (IsLineArea(proc, slot)) lines.push_back(slot);
+  return lines;
+}
+
+void ClearAll(CProc& proc) {
+  for (int slot = kFirstLine; slot < kEndLine; ++slot) ClearLine(proc, slot);
+}
+
+void SetLine(CProc& proc, int slot, const std::string& caption, const std::string& key, int skin = kPlainSkin) {
+  SoftKey& k = proc.slots[static_cast<size_t>(slot)];
+  k.caption = caption;
+  k.show = skin;
+  proc.slot_texts[static_cast<size_t>(slot)].line_key = key;
+}
+
+// The entries of a list text, each ended by the separator.
+std::vector<std::string> Entries(const std::string& text, char end) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == end) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  return out;
+}
+
+// The entries from the page's first; a page past the end shows the first page, and the
+// page shown comes back in page.
+size_t PageStart(int& page, size_t lines, size_t entries) {
+  const size_t start = page > 0 ? static_cast<size_t>(page) * lines : 0;
+  if (start < entries) return start;
+  page = 0;
+  return 0;
+}
+
+// The pricing text of a taste's feel_mode with its price; other codes give otherwise.
+std::string PricingText(int mode, int64_t price, const std::string& otherwise) {
+  const std::string p = money::Text(price);
+  switch (mode) {
+    case 1: return "单份加价" + p;
+    case 2: return "多份累价" + p;
+    case 3: return "食品价格x" + p;
+    case 4: return "口味价格x" + p;
+    case 5: return "食品价格x" + p + " 口味价格x" + p;
+    default: return otherwise;
+  }
+}
+
+// The current food, when empty, takes the number of the food cursor's current record.
+void CurrentFromCursor(CProc& proc) {
+  if (!CurrentFood(proc).empty()) return;
+  Bind(proc.food, state().images.food);
+  CurrentFood(proc) = proc.food.GetString("food_no", false);
+}
+
+// A list started afresh (page below 0): the current food set when empty and the list
+// text emptied, from page 0. Any other page stays.
+int StartList(CProc& proc, int page, std::string& list) {
+  if (page >= 0) return page;
+  CurrentFromCursor(proc);
+  list.clear();
+  return 0;
+}
+
+// Calls f with each record number of the cursor whose field holds the current food.
+template <typename F>
+void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
+  for (int r = 1; r <= cursor.GetCount(); ++r) {
+    cursor.Go(r);
+    if (KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
+  }
+}
+
+// Every slot 101-199 blank: skin 51, no texts, no line key.
+void BlankAll(CProc& proc) {
+  for (int slot = kFirstLine; slot < kEndLine; ++slot) {
+    ClearLine(proc, slot);
+    proc.slots[static_cast<size_t>(slot)].caption.clear();
+  }
+}
+
+// The cursor on the food of the number, searched from the first record.
+bool FindFood(CMemDbf& foods, const std::string& foodNo) {
+  foods.GoTop();
+  return foods.GetCount() > 0 && foods.Locate("food_no", '=', foodNo) == 0;
+}
+
+// The food line of page 11 for the food cursor's current record.
+void FoodLine(CProc& proc, int slot) {
+  CMemDbf& f = proc.food;
+  std::string name, line;
+  proc.GetFoodKindName(name, f.GetString("kind_no", false), 4);
+  line = name + " ";
+  const std::string foodNo = f.GetString("food_no", false);
+  line += foodNo + " " + Cut(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
+  line += Count2(f.GetInt("deal"));
+  const std::string units = f.GetString("units", false);
+  if (fieldtext::Trim(units).empty()) {
+    line += "    ";
+  } else {
+    proc.GetUnitName(name, units, 4);
+    line += name;
+  }
+  const int64_t price = f.GetMoney("price");
+  if (f.GetInt("current") != 0) line += "  时  价  ";
+  else if (price != 0) line += money::Text(price, 9) + " ";
+  else line += std::string(10, ' ');
+  proc.GetKitchenPrinterName(name, f.GetString("print_no", false), 4);
+  line += name;
+  const int pause = f.GetInt("pause"), quota = f.GetInt("food_max");
+  if (pause > 0) line += " 沽清";
+  else if (quota != 0) line += Printf("%4d ", quota);
+  else line += "     ";
+  line += f.GetInt("charge") > 0 ? " +" : "  ";
+  line += " " + f.GetString("discount", false) + " " + f.GetString("can_tend", false) + " " +
+          f.GetString("rehow", false);
+  line += f.GetInt("rich") != 0 ? " 1" : " 0";
+  const int skin = pause > 0 ? kSoldOutSkin : f.GetInt("food_mode") != 0 ? kMarkedSkin : kPlainSkin;
+  SetLine(proc, slot, line, foodNo, skin);
+}
+
+const char* const kListHeader = "大类     食品                 份量     单价  印机 状态 + % - * #";
+
+}  // namespace
+
+}  // namespace bex::menu
+
+namespace bex {
+
+using namespace menu;
+
+void CProc::ShowFoodList() {
+  Bind(food, state().images.food);
+  ListPaging& paging = Paging(*this, 11);
+  const std::vector<int> lines = LineAreas(*this);
+  const int records = food.GetCount();
+  // Counted on every call: an added, copied or sorted food moves the last page.
+  paging.lines = static_cast<int>(lines.size());
+  paging.last = LastPage(records, paging.lines);
+  if (menu.search.empty()) {
+    SetHeader(*this, kListHeader);
+    int record = FirstRecord(paging, records);
+    if (record > 0 && CurrentFood(*this).empty()) {
+      food.Go(record);
+      CurrentFood(*this) = food.GetString("food_no", false);
+    }
+    for (int slot : lines) {
+      if (record > 0 && record <= records) {
+        food.Go(record++);
+        FoodLine(*this, slot);
+      } else {
+        ClearLine(*this, slot);
+      }
+    }
+    return;
+  }
+  SetHeader(*this, "大类     食品 搜索(" + fieldtext::FitText(menu.search, 10) + ")份量     单价  印机 状态 + % - * #");
+  // One read of every record, then each record's number and names by their byte ranges.
+  menu.search_list.clear();
+  std::vector<std::pair<size_t, size_t>> ranges;  // food_no, food_name, food_namc
+  for (const char* field : {"food_no", "food_name", "food_namc"})
+    if (food.FindField(field) == 0)
+      ranges.emplace_back(static_cast<size_t>(food.FieldOffset()), static_cast<size_t>(food.FieldLength()));
+  food.GoTop();
+  const std::string raw = records > 0 ? food.ReadRecords(records) : "";
+  const size_t length = static_cast<size_t>(food.GetRecordLength());
+  std::string text;
+  for (int r = 1; r <= records && length > 0 && ranges.size() == 3; ++r) {
+    const size_t at = static_cast<size_t>(r - 1) * length;
+    if (at + length > raw.size()) break;
+    text.clear();
+    for (const auto& [offset, width] : ranges) text.append(raw, at + offset, width);
+    if (text.find(menu.search) != std::string::npos)
+      menu.search_list += Printf("%10d", r) + "|" + text.substr(0, ranges[0].second) + "*";
+  }
+  const std::vector<std::string> entries = Entries(menu.search_list, '*');
+  size_t next = PageStart(paging.page, lines.size(), entries.size());
+  ClearAll(*this);
+  for (int slot : lines) {
+    if (next >= entries.size()) break;
+    food.Go(fieldtext::ParseInt(entries[next++]));
+    FoodLine(*this, slot);
+  }
+}
+
+void CProc::ShowFoodDetail() {
+  Bind(food, state().images.food);
+  SetHeader(*this, "食品内容");
+  std::string& current = CurrentFood(*this);
+  if (current.empty()) current = food.GetString("food_no", false);
+  bool found = food.GetRecNo() >= 1 && food.GetRecNo() <= food.GetCount() && food.GetString("food_no", false) == current;
+  if (!found) found = FindFood(food, current);
+  BlankAll(*this);
+  for (int slot = kFirstLine; slot < kEndLine; ++slot)
+    slot_texts[static_cast<size_t>(slot)].line_key = slots[static_cast<size_t>(slot)].code;
+  std::string kind, unit, printer, type;
+  if (found) {
+    GetFoodKindName(kind, food.GetString("kind_no", false), 0);
+    GetUnitName(unit, food.GetString("units", false), 0);
+    GetKitchenPrinterName(printer, food.GetString("print_no", false), 0);
+    GetFoodTypeName(type, food.GetInt("food_mode"), 0);
+  }
+  // Each row: its code, its label, and its value when the food is there.
+  auto text = [&](const char* field, bool trim) { return food.GetString(field, trim); };
+  auto on = [&](const char* field) { return food.GetInt(field) > 0; };
+  const int quota = food.GetInt("food_max");
+  struct Row {
+    const char* code;
+    const char* label;
+    std::string value;
+  };
+  const Row rows[] = {
+      {"FDNO", "食品编号:", found ? text("food_no", false) : ""},
+      {"FNMC", " 名 称 1:", found ? text("food_namc", true) : ""},
+      {"FNME", " 名 称 2:", found ? text("food_name", true) : ""},
+      {"KDNO", "所属大类:", kind},
+      {"FDST", "食品状态:", found ? (food.GetInt("pause") != 0 ? "沽清" : "热销") : ""},
+      {"DEAL", "最小份量:", found ? text("deal", true) + unit : ""},
+      {"UNIT", "默认单位:", unit},
+      {"PRIC", "默认价格:",
+       found ? (food.GetInt("current") != 0 ? std::string(" 时价食品 ") : money::Text(food.GetMoney("price"), 10)) : ""},
+      {"PRNT", "出品印机:", printer},
+      {"SERV", "服 务 费:", found ? (on("charge") ? " 收 " : " 免 ") : ""},
+      {"RHOW", "数量修改:", found ? (on("rehow") ? " 可以 " : " 不行 ") : ""},
+      {"DISC", "折扣级別:", found ? text("discount", false) : ""},
+      {"TEND", "赠送级別:", found ? text("can_tend", false) : ""},
+      {"FMAX", "日扣炖量:", found ? (quota != 0 ? text("food_max", false) : "不限量") : ""},
+      {"MODE", "食品类型:", type},
+      {"ROLE", "食品提成:", found ? (food.GetInt("rich") != 0 ? " 有" : " 无") : ""},
+      {"PEND", "清机汇总:", found ? (food.GetInt("print") != 0 ? " 打印当日信息! " : "不打印任何信息!") : ""},
+  };
+  for (int slot = kFirstLine; slot < kEndLine; ++slot)
+    for (const Row& row : rows)
+      if (slots[static_cast<size_t>(slot)].code == row.code) slots[static_cast<size_t>(slot)].caption = row.label + row.value;
+}
+
+void CProc::ShowFoodTastes(int page) {
+  Bind(foodfeel, state().images.foodfeel);
+  ListPaging& paging = Paging(*this, 13);
+  page = StartList(*this, page, menu.taste_list);
+  SetHeader(*this, CurrentFood(*this) + "食品口味");
+  const std::vector<int> lines = LineAreas(*this);
+  paging.lines = static_cast<int>(lines.size());
+  if (menu.taste_list.empty())
+    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int r) {
+      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + Printf("%10d", r) + "*";
+    });
+  const std::vector<std::string> entries = Entries(menu.taste_list, '*');
+  size_t next = PageStart(page, lines.size(), entries.size());
+  paging.page = page;
+  ClearAll(*this);
+  for (int slot : lines) {
+    if (next >= entries.size()) break;
+    const std::string& entry = entries[next++];
+    const size_t bar = entry.rfind('|');
+    const std::string linkNo = entry.substr(0, bar);
+    std::string line = linkNo;
+    foodfeel.Go(fieldtext::ParseInt(entry.substr(bar + 1)));
+    // A link removed or renumbered since the list was built shows only its number.
+    if (foodfeel.GetString("feel_no", false) == linkNo) {
+      line += foodfeel.GetString("feel_namc", false) + foodfeel.GetString("feel_name", false);
+      line += " " + foodfeel.GetString("print_no", false) + " ";
+      line += foodfeel.GetInt("print") != 0 ? "列印 " : "     ";
+      line += Count2(foodfeel.GetInt("deal"));
+      std::string unit;
+      GetUnitName(unit, foodfeel.GetString("units", false), 4);
+      line += unit;
+      const int64_t price = foodfeel.GetMoney("feel_price");
+      const int method = foodfeel.GetInt("method");
+      const std::string column = method == 9   ? "价格:" + money::Text(price)
+                                 : method == 8 ? "定位:" + foodfeel.GetString("seat", false)
+                                 : method == 6 ? std::string("多食出单")
+                                               : std::string(" ");
+      line += fieldtext::FitText(column, 10);
+      line += "  " + PricingText(foodfeel.GetInt("feel_mode"), price, " ");
+    }
+    SetLine(*this, slot, line, linkNo);
+  }
+}
+
+void CProc::ShowFoodGroups(int page) {
+  Bind(foodgrp, state().images.foodgrp);
+  ListPaging& paging = Paging(*this, 14);
+  page = StartList(*this, page, menu.group_list);
+  SetHeader(*this, CurrentFood(*this) + "食品属于:");
+  if (menu.group_list.empty())
+    EachOfCurrentFood(*this, foodgrp, "food_no", [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
+  const std::vector<int> lines = LineAreas(*this);
+  paging.lines = static_cast<int>(lines.size());
+  const std::vector<std::string> entries = Entries(menu.group_list, '|');
+  // A page just past the last whole page is an empty page; further on, the first page.
+  size_t next = page > 0 ? static_cast<size_t>(page) * lines.size() : 0;
+  if (next > entries.size()) {
+    next = 0;
+    page = 0;
+  }
+  paging.page = page;
+  ClearAll(*this);
+  CMemDbf names;
+  names.Attach(&state().images.food);
+  for (int slot : lines) {
+    if (next >= entries.size()) break;
+    const std::string& groupNo = entries[next++];
+    std::string line = groupNo;
+    if (FindFood(names, groupNo)) line += " " + names.GetString("food_name", true);
+    SetLine(*this, slot, line, groupNo);
+  }
+}
+
+void CProc::ShowGroupContents(int page) {
+  Bind(foodgrp, state().images.foodgrp);
+  ListPaging& paging = Paging(*this, 15);
+  page = StartList(*this, page, menu.member_list);
+  SetHeader(*this, CurrentFood(*this) + " 包含如下食品:");
+  if (menu.member_list.empty()) {
+    menu.member_detail.clear();
+    EachOfCurrentFood(*this, foodgrp, "grp_no", [&](int) {
+      menu.member_list += foodgrp.GetString("food_no", false) + "|";
+      menu.member_detail += foodgrp.GetString("no", false) + "(" + foodgrp.GetString("deal", false) + ")" +
+                            foodgrp.GetString("units", false) + "*";
+    });
+  }
+  const std::vector<int> lines = LineAreas(*this);
+  paging.lines = static_cast<int>(lines.size());
+  const std::vector<std::string> members = Entries(menu.member_list, '|');
+  const std::vector<std::string> details = Entries(menu.member_detail, '*');
+  size_t next = PageStart(page, lines.size(), members.size());
+  paging.page = page;
+  ClearAll(*this);
+  CMemDbf names;
+  names.Attach(&state().images.food);
+  for (int slot : lines) {
+    if (next >= members.size()) break;
+    const std::string& memberNo = members[next];
+    const std::string detail = next < details.size() ? details[next] : "";
+    ++next;
+    std::string line = memberNo;
+    const size_t open = detail.find('('), close = detail.find(')');
+    const std::string unit = close == std::string::npos ? "" : detail.substr(close + 1, 4);
+    if (!fieldtext::Trim(unit).empty()) {
+      // The member's own portion count, then its unit.
+      const std::string deal = open == std::string::npos ? "" : detail.substr(open + 1, close - open - 1);
+      std::string unitName;
+      GetUnitName(unitName, unit, 0);
+      line += " " + fieldtext::Trim(deal) + unitName;
+    }
+    // The record number is a hint: trusted only when it holds the member.
+    const int hint = fieldtext::ParseInt(detail);
+    bool found = hint >= 1 && hint <= names.GetCount();
+    if (found) {
+      names.Go(hint);
+      found = KeyEquals(names.GetString("food_no", false), memberNo);
+    }
+    if (!found) found = FindFood(names, memberNo);
+    if (found) line += " " + names.GetString("food_namc", true);
+    SetLine(*this, slot, line, memberNo);
+  }
+}
+
+void CProc::ShowRequirementTastes() {
+  Bind(needfeel, state().images.needfeel);
+  Bind(need, state().images.need);
+  SetHeader(*this, "  口味编号   名称1      名称2      印机  打印  份量 计算模式");
+  ListPaging& paging = Paging(*this, 16);
+  const std::vector<int> lines = LineAreas(*this);
+  const int records = needfeel.GetCount();
+  paging.lines = static_cast<int>(lines.size());
+  paging.last = LastPage(records, paging.lines);
+  int record = FirstRecord(paging, records);
+  std::string& selection = view.selection[5];
+  if (record > 0 && selection.empty()) {
+    needfeel.Go(record);
+    selection = needfeel.GetString("need_no", false) + needfeel.GetString("feel_no", false);
+  }
+  BlankAll(*this);
+  for (int slot : lines) {
+    if (record <= 0 || record > records) break;
+    needfeel.Go(record++);
+    const std::string key = needfeel.GetString("need_no", false) + needfeel.GetString("feel_no", false);
+    std::string line;
+    need.GoTop();
+    if (need.GetCount() > 0 && need.Locate("need_no", '=', needfeel.GetString("need_no", false)) == 0)
+      line = need.GetString(Second() ? "need_name" : "need_namc", true);
+    char keyText[32];
+    std::snprintf(keyText, sizeof keyText, "%11s", key.c_str());
+    line += keyText;
+    line += "  " + Cut(needfeel.GetString("feel_namc", false), 11) + " " + Cut(needfeel.GetString("feel_name", false), 11);
+    line += "  " + needfeel.GetString("print_no", false) + "   ";
+    line += needfeel.GetInt("print") == 1 ? "列印 " : "     ";
+    line += "  " + needfeel.GetString("deal", true) + "   ";
+    const int method = needfeel.GetInt("method");
+    const std::string column = method == 8   ? "定位:" + needfeel.GetString("seat", false)
+                               : method == 6 ? std::string("多食出单")
+                               : method == 7 ? std::string("个性食法")
+                                             : std::string(" ");
+    line += fieldtext::FitText(column, 10);
+    line += "  " + PricingText(needfeel.GetInt("feel_mode"), needfeel.GetMoney("feel_price"), "");
+    SetLine(*this, slot, line, key);
+  }
+}
+
+void CProc::ShowTasteChoice(int) {
+  Bind(feel, state().images.feel);
+  Bind(foodfeel, state().images.foodfeel);
+  SetHeader(*this, "请选择" + CurrentFood(*this) + "食品口味:");
+  ListPaging& paging = Paging(*this, 18);
+  const std::vector<int> lines = LineAreas(*this);
+  const int records = feel.GetCount();
+  paging.lines = static_cast<int>(lines.size());
+  paging.last = LastPage(records, paging.lines);
+  int record = FirstRecord(paging, records);
+  if (!CurrentFood(*this).empty()) {
+    menu.taste_list.clear();
+    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int) { menu.taste_list += foodfeel.GetString("taste_no", false) + "|"; });
+  }
+  for (int slot : lines) {
+    ClearLine(*this, slot);
+    std::string tasteNo;
+    // A deleted taste is passed over; the same line takes the record after it.
+    while (record > 0 && record <= records) {
+      feel.Go(record++);
+      tasteNo = feel.GetString("taste_no", false);
+      if (tasteNo != "****") break;
+      tasteNo.clear();
+    }
+    if (tasteNo.empty()) continue;
+    const int skin = codelist::Has(menu.taste_list, tasteNo) ? kMarkedSkin : kPlainSkin;
+    SetLine(*this, slot, tasteNo + " " + feel.GetString(Second() ? "feel_name" : "feel_namc", true), tasteNo, skin);
+  }
+}
+
+}  // namespace bex
