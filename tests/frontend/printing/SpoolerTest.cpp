@@ -660,12 +660,16 @@ namespace {
 
 // Real time a hundred times over: the spoolers' threads see one time that runs on while
 // any of them works, and a sleep takes a hundredth of its length.
+// The print clock 25 times faster than the wall: the 5 s a spooler waits before it backs
+// up another pass in 0.2 s, still long beside a thread's start on a machine busy with
+// other tests (at 100 times it was 50 ms, which such a machine can miss).
 class FastClock : public printing::PrintClock {
  public:
+  static constexpr int kMicrosPerMilli = 40;
   std::time_t Now() override { return base_ + static_cast<std::time_t>(Millis() / 1000); }
-  int64_t Millis() override { return (Micros() - start_) / 10; }
+  int64_t Millis() override { return (Micros() - start_) / kMicrosPerMilli; }
   void Sleep(int milliseconds) override {
-    if (milliseconds > 0) ::usleep(static_cast<useconds_t>(milliseconds) * 10);
+    if (milliseconds > 0) ::usleep(static_cast<useconds_t>(milliseconds) * kMicrosPerMilli);
   }
 
  private:
