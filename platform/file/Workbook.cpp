@@ -50,6 +50,7 @@ WorkbookResult WriteStringWorkbook(const std::string& path, const std::string& s
     result.writerError = lxw_strerror(err);
     return result;
   }
+  RemoveStaleTemporaries(path);
   if (!WriteWholeFile(path, bytes)) {
     result.fileCause = FailureCause();
     return result;

@@ -288,6 +288,7 @@ int CPrintDC::EndDoc() {
 
 bool CPrintDC::Send() {
   if (!queue_) {
+    RemoveStaleTemporaries(target_);
     if (WriteWholeFile(target_, bytes_)) return true;
     cause_ = FailureCause();
     return false;
