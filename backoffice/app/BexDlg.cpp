@@ -1,6 +1,7 @@
 #include "backoffice/app/BexDlg.h"
 
 #include "backoffice/app/StandIns.h"
+#include "backoffice/report/ReportDlg.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"
 
@@ -11,7 +12,6 @@ namespace {
 const COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kFirstTick = 100;
 constexpr int kClockPeriod = 1000;
-const CRect kClockArea(700, 5, 791, 31);
 
 // Runs a screen modally when the right is held, the menu level at level (when above
 // 0) while it runs and 0 afterwards.
@@ -24,6 +24,12 @@ bool RunScreen(int right, int level, Args... args) {
   state().menu_level = 0;
   return true;
 }
+
+// The report dialog in the mode of the key's function code.
+class CModeReportDlg : public CReportDlg {
+ public:
+  explicit CModeReportDlg(int code) { mode = code; }
+};
 
 }  // namespace
 
@@ -61,19 +67,6 @@ void CBexDlg::OnPaint() {
     if (proc.slots[static_cast<size_t>(i)].page == proc.window_level) proc.DrawSlot(&dc, i, false, CaptionFont());
 }
 
-void CBexDlg::DrawClock() {
-  proc.tick_state = 1;
-  CClientDC dc(this);
-  proc.DrawSkin(&dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
-                kClockArea.top);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(proc.Font(2));
-  CRect r = kClockArea;
-  dc.DrawText(proc.GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  proc.tick_state = 0;
-}
-
 void CBexDlg::OnTimer(UINT_PTR id) {
   if (id != kClockTimer) return;
   if (proc.tick_state == -1) {
@@ -95,33 +88,21 @@ void CBexDlg::OnTimer(UINT_PTR id) {
     if (capture_quiet_) ReplaySingleCapture();
     else capture_quiet_ = true;
   }
-  if (proc.tick_state == 0) DrawClock();
+  if (proc.tick_state == 0) proc.DrawClock(this);
 }
 
 void CBexDlg::ReplaySingleCapture() {
   for (char c : EndCapture()) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
-void CBexDlg::OnLButtonDown(UINT, CPoint point) {
-  proc.pressed_slot = 0;
-  const int slot = proc.SlotAt(point);
-  if (slot < 0) return;
-  if (slot < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSlot(&dc, slot, true, CaptionFont());
-  }
-  proc.pressed_slot = slot + 1;
-}
+void CBexDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point); }
 
 void CBexDlg::OnLButtonUp(UINT, CPoint point) {
   const int pressed = proc.pressed_slot;
-  if (pressed < 1 || pressed > 2 * CProc::kFirstGroup) return;
+  if (proc.Release(this, CaptionFont()) < 0) return;
   const SoftKey& key = proc.slots[static_cast<size_t>(pressed - 1)];
-  if (pressed - 1 < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSkin(&dc, 0, key.left, key.top, key.Width(), key.Height(), key.left, key.top);
-    proc.DrawSlot(&dc, pressed - 1, false, CaptionFont());
-  }
+  // The dispatcher still sees the key released.
+  proc.pressed_slot = pressed;
   if (key.Contains(point) && key.key >= 1) RunFunction(static_cast<UINT>(key.key), FALSE);
   proc.pressed_slot = 0;
 }
@@ -178,7 +159,7 @@ void CBexDlg::RunFunction(UINT key, BOOL fromKeyboard) {
     case 81: ran = RunScreen<CSystem>(o.sys_read, code); break;
     default:
       // The reports leave the menu level at 0.
-      if (code >= 91 && code <= 99) ran = RunScreen<CReportStandIn>(o.rept_read, 0, code);
+      if (code >= 91 && code <= 99) ran = RunScreen<CModeReportDlg>(o.rept_read, 0, code);
   }
   if (ran) Invalidate();
   behind_ = false;

@@ -41,7 +41,6 @@ class CBexDlg : public CBitmapDialog {
  private:
   // The caption font of the page's keys: 24 by 12 on the main menu, else 20 by 10.
   int CaptionFont() const;
-  void DrawClock();
   // The keys of a one-start capture, handled as typed.
   void ReplaySingleCapture();
 

@@ -53,11 +53,4 @@ class CSystem : public CStandInScreen {
  public:
   CSystem() : CStandInScreen(138, 81, "系统设置", "System") {}
 };
-// The reports, in the mode of the key's function code (91-99); the menu level stays 0.
-class CReportStandIn : public CStandInScreen {
- public:
-  explicit CReportStandIn(int mode) : CStandInScreen(133, 0, "报表", "Reports"), mode(mode) {}
-  int mode;
-};
-
 }  // namespace bex

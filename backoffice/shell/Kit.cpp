@@ -3,12 +3,14 @@
 
 #include "backoffice/shell/Proc.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Wnd.h"
 
 namespace bex {
 
 namespace {
 
 const COLORREF kWhite = RGB(255, 255, 255);
+const CRect kClockArea(700, 5, 791, 31);
 
 // Height by width of the five font slots.
 constexpr int kFontSizes[CProc::kFonts][2] = {{12, 6}, {16, 8}, {20, 10}, {24, 12}, {32, 16}};
@@ -79,6 +81,49 @@ void CProc::DrawSlot(CDC* dc, int slot, bool pressed, int captionFont) {
     CRect m(k.left, k.top, k.right + 1 - 5, k.bottom + 1 - 1);
     dc->DrawText(k.memo, &m, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
   }
+}
+
+void CProc::PressAt(CWnd* wnd, CPoint point) {
+  pressed_slot = 0;
+  const int slot = SlotAt(point);
+  if (slot < 0) return;
+  if (slot < kFirstGroup) {
+    CClientDC dc(wnd);
+    DrawSlot(&dc, slot, true, 3);
+  }
+  pressed_slot = slot + 1;
+}
+
+int CProc::Release(CWnd* wnd, int captionFont) {
+  const int pressed = pressed_slot;
+  if (pressed < 1 || pressed > 2 * kFirstGroup) return -1;
+  pressed_slot = 0;
+  if (pressed - 1 < kFirstGroup) {
+    CClientDC dc(wnd);
+    RedrawSlot(&dc, pressed - 1, captionFont);
+  }
+  return pressed - 1;
+}
+
+void CProc::RedrawSlot(CDC* dc, int slot, int captionFont) {
+  if (slot < 0 || slot >= kSlots) return;
+  const SoftKey& k = slots[static_cast<size_t>(slot)];
+  // A key without a picture would keep its pressed caption under the new one.
+  DrawSkin(dc, 0, k.left, k.top, k.Width(), k.Height(), k.left, k.top);
+  DrawSlot(dc, slot, false, captionFont);
+}
+
+void CProc::DrawClock(CWnd* wnd) {
+  tick_state = 1;
+  CClientDC dc(wnd);
+  DrawSkin(&dc, 0, kClockArea.left, kClockArea.top, kClockArea.Width(), kClockArea.Height(), kClockArea.left,
+           kClockArea.top);
+  dc.SetTextColor(kWhite);
+  dc.SetBkMode(TRANSPARENT);
+  dc.SelectObject(Font(2));
+  CRect r = kClockArea;
+  dc.DrawText(GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  tick_state = 0;
 }
 
 }  // namespace bex

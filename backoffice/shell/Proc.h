@@ -15,6 +15,7 @@
 #include "storage/MemDbf.h"
 
 class CDC;
+class CWnd;
 
 namespace bex {
 
@@ -95,6 +96,18 @@ class CProc {
   // same position for the background); nothing for a slot without a picture.
   bool DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX = 0, int srcY = 0) const;
   CFont* Font(int slot) { return slot >= 0 && slot < kFonts ? &fonts[slot] : nullptr; }
+  // A press on the screen wnd: the key under the point (SlotAt) becomes the pressed slot,
+  // a first-group key drawn pressed; none leaves the pressed slot 0.
+  void PressAt(CWnd* wnd, CPoint point);
+  // The release of the pressed slot: a first-group key drawn released again (the
+  // background under it restored first) with its caption in captionFont; the pressed
+  // slot becomes 0. The slot released, or -1 when none was pressed.
+  int Release(CWnd* wnd, int captionFont);
+  // A key's normal look over the background under it.
+  void RedrawSlot(CDC* dc, int slot, int captionFont);
+  // The clock: (700, 5)-(790, 30) restored from skin 0 and the time centred in font 2,
+  // white; the tick state is 1 while it draws.
+  void DrawClock(CWnd* wnd);
 
   // ---- publishing a change (Publish.cpp) ----
   // Tells the running stations that the table file at path (a folder from workshop.kuv,

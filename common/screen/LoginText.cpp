@@ -1,5 +1,7 @@
 #include "common/screen/LoginText.h"
 
+#include "storage/FieldText.h"
+
 namespace logintext {
 
 std::optional<std::string> ValueAfter(const std::string& kv, const std::string& code) {
@@ -57,6 +59,44 @@ std::optional<size_t> ListItemPosition(const std::string& kv, int item) {
   if (codeEnd == std::string::npos) return std::nullopt;
   if (kv.find('|', codeEnd + 1) == std::string::npos) return std::nullopt;
   return p + 1;
+}
+
+// A bar becomes a blank; so does a double-byte character whose second byte is a bar
+// (two blanks, the width kept), since the list is cut at every bar byte.
+static std::string WithoutBars(const std::string& text) {
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (fieldtext::IsGbkLead(static_cast<unsigned char>(out[i])) && i + 1 < out.size()) {
+      if (out[i + 1] == '|') out[i] = out[i + 1] = ' ';
+      ++i;
+    } else if (out[i] == '|') {
+      out[i] = ' ';
+    }
+  }
+  return out;
+}
+
+std::string ListItem(const std::string& code, const std::string& caption) {
+  return WithoutBars(code) + "|" + WithoutBars(caption) + "|";
+}
+
+bool IsListAnswer(const std::string& kv, int position) {
+  return position >= 1 && static_cast<size_t>(position) < kv.size() && kv[static_cast<size_t>(position) - 1] == '|';
+}
+
+std::string ThroughBar(const std::string& kv, size_t position, int n) {
+  size_t end = position;
+  for (int i = 0; i < n; ++i) {
+    end = kv.find('|', i == 0 ? position : end + 1);
+    if (end == std::string::npos) return kv.substr(position);
+  }
+  return kv.substr(position, end - position + 1);
+}
+
+std::string AfterBar(const std::string& kv, size_t position, size_t count) {
+  const size_t bar = kv.find('|', position);
+  if (bar == std::string::npos) return "";
+  return kv.substr(bar + 1, count);
 }
 
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -37,6 +37,17 @@ inline int LastListPage(const std::string& kv) { return (CountListFields(kv) - 2
 // be closed by a bar).
 std::optional<size_t> ListItemPosition(const std::string& kv, int item);
 
+// One item of a pick list: code, bar, caption, bar. A bar inside the code or the caption
+// becomes a blank, so it cannot shift the items after it.
+std::string ListItem(const std::string& code, const std::string& caption);
+// Whether a pick list's answer is the start of an item's code (just after a bar).
+bool IsListAnswer(const std::string& kv, int position);
+// The text from position through the n-th bar after it (n = 1: a code and its bar;
+// n = 2: the whole item); the rest of the text when it has fewer bars.
+std::string ThroughBar(const std::string& kv, size_t position, int n);
+// count characters just after the first bar at or after position (a caption's start).
+std::string AfterBar(const std::string& kv, size_t position, size_t count);
+
 // Decimal text typed as an amount, exactly in hundredths: digits with at most one point
 // and at most two decimals; "" and "." are 0. nullopt for anything else, or an amount
 // whose whole part has more than kAmountWholeDigits digits.

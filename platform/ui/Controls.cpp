@@ -1,15 +1,12 @@
 #include "platform/ui/Controls.h"
 
+#include "platform/ui/ControlDraw.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Text.h"
 
-namespace {
-constexpr COLORREF kFace = RGB(212, 208, 200);
-constexpr COLORREF kLight = RGB(255, 255, 255);
-constexpr COLORREF kShadow = RGB(128, 128, 128);
-constexpr COLORREF kDark = RGB(64, 64, 64);
-constexpr int kScrollBar = 16;
+using namespace ui::draw;
 
+namespace {
 // Lets the parent pick the colours; returns what to fill the background with (none
 // when the parent hands back the null brush).
 bool ParentColours(CWnd* control, CDC* dc, UINT kind, COLORREF fallback, COLORREF* fill) {
@@ -26,8 +23,10 @@ bool ParentColours(CWnd* control, CDC* dc, UINT kind, COLORREF fallback, COLORRE
   dc->SetBkColor(*fill);
   return true;
 }
+}  // namespace
 
-// Text in box, drawn only inside clip (box may start left of clip when scrolled).
+namespace ui::draw {
+
 void DrawClipped(CDC* dc, const std::string& text, CRect box, const CRect& clip) {
   int skip = clip.left - box.left;
   if (skip <= 0) {
@@ -56,7 +55,24 @@ void Bevel(CDC* dc, const CRect& r, bool sunken) {
   dc->FillSolidRect(CRect(r.left, r.bottom - 1, r.right, r.bottom), br);
   dc->FillSolidRect(CRect(r.right - 1, r.top, r.right, r.bottom), br);
 }
-}  // namespace
+
+CRect ScrollThumb(const CRect& bar, int pos, int page, int total, bool vertical) {
+  page = std::max(1, page);
+  total = std::max(total, page);
+  const int length = vertical ? bar.Height() : bar.Width();
+  const int size = std::max(8, static_cast<int>(static_cast<long long>(length) * page / total));
+  const int offset = total > page ? static_cast<int>(static_cast<long long>(length - size) * pos / (total - page)) : 0;
+  if (vertical) return CRect(bar.left + 1, bar.top + offset, bar.right - 1, bar.top + offset + size);
+  return CRect(bar.left + offset, bar.top + 1, bar.left + offset + size, bar.bottom - 1);
+}
+
+void DrawScrollBar(CDC* dc, const CRect& bar, const CRect& thumb) {
+  dc->FillSolidRect(bar, RGB(230, 230, 230));
+  dc->FillSolidRect(thumb, kFace);
+  Bevel(dc, thumb, false);
+}
+
+}  // namespace ui::draw
 
 // ---------------- static ----------------
 
@@ -347,15 +363,8 @@ void CEdit::PaintControl(CDC* dc) {
   }
   if (style_ & WS_VSCROLL) {
     CRect bar(area.right + 1, area.top - 1, area.right + 1 + kScrollBar, area.bottom + 1);
-    dc->FillSolidRect(bar, RGB(230, 230, 230));
-    size_t visible = std::max<size_t>(1, static_cast<size_t>(area.Height() / std::max(1, s.height)));
-    size_t total = std::max(lines.size(), visible);
-    int h = bar.Height();
-    int thumbH = std::max(8, static_cast<int>(h * visible / total));
-    int thumbY = bar.top + static_cast<int>((h - thumbH) * firstLine_ / std::max<size_t>(1, total - visible));
-    CRect thumb(bar.left + 1, thumbY, bar.right - 1, thumbY + thumbH);
-    dc->FillSolidRect(thumb, kFace);
-    Bevel(dc, thumb, false);
+    int visible = std::max(1, area.Height() / std::max(1, s.height));
+    DrawScrollBar(dc, bar, ScrollThumb(bar, static_cast<int>(firstLine_), visible, static_cast<int>(lines.size()), true));
   }
 }
 

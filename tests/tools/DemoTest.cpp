@@ -252,17 +252,30 @@ TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
   }
 }
 
-// scripts/demo --bex plays the back office's sample: a card logs in, the members area
-// opens and closes, and Esc ends bex.
-TEST(DemoProgram, BackOfficeSampleLogsInAndOpensAnArea) {
+// Plays a sample script of the back office through scripts/demo --bex on a fresh demo
+// shop and checks the pictures it saves.
+void PlayBackOfficeSample(const std::string& script, const std::vector<std::string>& screens) {
   TempDir d;
   fs::create_directories(d / "build");
   for (const char* part : {"programs", "tools"}) fs::create_directory_symlink(BinaryDir() + "/" + part, d / "build/" + part);
   const std::string command = SourceDir() + "/scripts/demo --bex --no-build --build " + d / "build" + " --script " +
-                              SourceDir() + "/scripts/samples/bex-login.txt >" + d / "demo.log" + " 2>&1 </dev/null";
+                              SourceDir() + "/scripts/samples/" + script + " >" + d / "demo.log" + " 2>&1 </dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(d / "demo.log");
-  for (const char* screen : {"bex-1-login.png", "bex-2-menu.png", "bex-3-members.png", "bex-4-menu.png"})
+  for (const std::string& screen : screens)
     EXPECT_TRUE(fs::is_regular_file(d / "build/demo/program/" + screen)) << screen;
+}
+
+// scripts/demo --bex plays the back office's sample: a card logs in, the members area
+// opens and closes, and Esc ends bex.
+TEST(DemoProgram, BackOfficeSampleLogsInAndOpensAnArea) {
+  PlayBackOfficeSample("bex-login.txt", {"bex-1-login.png", "bex-2-menu.png", "bex-3-members.png", "bex-4-menu.png"});
+}
+
+// The reports sample: a card logs in, 报表 opens the report page, 食品 runs the food
+// report into its list, and the menu comes back.
+TEST(DemoProgram, BackOfficeReportsSampleRunsTheFoodReport) {
+  PlayBackOfficeSample("bex-reports.txt",
+                       {"bex-reports-1-page.png", "bex-reports-2-foods.png", "bex-reports-3-menu.png"});
 }
 
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:

@@ -1,0 +1,387 @@
+// The report dialog on the demo installation, headless: its keys, the date choosers,
+// the list on page 91 and out of sight on 92, the list as the reports fill it, and the
+// pictures of the reports.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backoffice/app/BexDlg.h"
+#include "backoffice/report/ReportDlg.h"
+#include "backoffice/shell/State.h"
+#include "common/core/Clock.h"
+#include "common/core/MessageHook.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
+#include "tests/backoffice/shell/BexFixture.h"
+
+namespace {
+
+using bex::state;
+namespace hl = ui::headless;
+
+// 2024-06-15 12:00 UTC, moving on with the script's clock.
+std::time_t ScriptClock() { return 1718452800 + static_cast<std::time_t>(hl::Now() / 1000); }
+
+// Keys of the demo's page 91.
+const CPoint kStartYear(50, 60);
+const CPoint kStartMonth(135, 60);
+const CPoint kEndDay(495, 60);
+const CPoint kStaffKey(650, 100);
+const CPoint kFoodKey(650, 233);
+const CPoint kWeatherKey(650, 320);
+const CPoint kPrintKey(745, 409);
+const CPoint kExportKey(650, 453);
+const CPoint kBackKey(745, 453);
+// The list on page 91, in screen coordinates.
+const CRect kList(14, 82, 600, 570);
+
+void Click(CPoint p) { hl::Click(p.x, p.y); }
+
+// The pixels of the clock at the top right.
+std::vector<std::uint32_t> ClockPixels() {
+  const Canvas& screen = hl::Screen();
+  std::vector<std::uint32_t> v;
+  for (int y = 5; y < 31; ++y)
+    for (int x = 700; x < 791; ++x) v.push_back(screen.At(x, y));
+  return v;
+}
+
+// The report key of each report on page 91 (two columns of keys, 44 pixels apart).
+CPoint ReportKey(int code) {
+  const int codes[] = {21, 22, 24, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 51, 52};
+  int i = 0;
+  while (codes[i] != code) ++i;
+  return CPoint(i % 2 == 0 ? 650 : 745, 82 + (i / 2) * 44 + 19);
+}
+
+class BexReports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    inst_.Start(app_);
+    hl::Use();
+    ui::SetResourceFolder(inst_.root() + "/res");
+    ui::SetResourceSpace("bex");
+    SetClockSource(&ScriptClock);
+    state().oper.logged_in = 1;
+    state().oper.rept_read = 1;
+    SetMessageBoxHook([this](const std::string& text, const std::string&) { boxes_.push_back(text); });
+  }
+  void TearDown() override { SetClockSource(nullptr); }
+
+  // The caption of the page's message key.
+  static std::string Mess(const bex::CReportDlg& d) {
+    return d.mess_index >= 0 ? d.proc.slots[static_cast<size_t>(d.mess_index)].caption : "<no MESS key>";
+  }
+  static std::string SlotCaption(const bex::CReportDlg& d, CPoint p) {
+    const int slot = d.proc.SlotAt(p);
+    return slot >= 0 ? d.proc.slots[static_cast<size_t>(slot)].caption : "<no key>";
+  }
+
+  BexInstallation inst_{"station = 1\n"};
+  bex::CBexApp app_;
+  std::vector<std::string> boxes_;
+};
+
+// The page's keys as opened: today on the date keys, the message key found, the four
+// texts empty, the list hidden in its colours and styles.
+TEST_F(BexReports, OpensWithTodayOnTheDateKeys) {
+  bex::CReportDlg d;
+  hl::Call([&] {
+    EXPECT_EQ(d.start_year, 2024);
+    EXPECT_EQ(d.start_month, 6);
+    EXPECT_EQ(d.start_day, 15);
+    EXPECT_EQ(d.end_year, 2024);
+    EXPECT_EQ(d.end_day, 15);
+    EXPECT_EQ(SlotCaption(d, kStartYear), "2024年");
+    EXPECT_EQ(SlotCaption(d, kStartMonth), "6月");
+    EXPECT_EQ(SlotCaption(d, kEndDay), "15日");
+    EXPECT_GE(d.mess_index, 0);
+    EXPECT_EQ(Mess(d), "");
+    EXPECT_TRUE(d.frame.title.empty() && d.frame.date_line.empty() && d.frame.page_text.empty() &&
+                d.frame.operator_line.empty());
+    EXPECT_FALSE(d.report_list.IsWindowVisible());
+    EXPECT_EQ(d.report_list.GetBkColor(), RGB(0, 39, 122));
+    EXPECT_EQ(d.report_list.GetTextColor(), RGB(0, 255, 0));
+    EXPECT_EQ(d.report_list.GetExtendedStyle(), DWORD(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP));
+    EXPECT_EQ(d.report_list.WindowRect(), kList);
+  });
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+}
+
+// A key pressed and let go outside it is drawn released and does nothing else.
+TEST_F(BexReports, ReleaseOutsideTheKeyDoesNothing) {
+  bex::CReportDlg d;
+  int pressedDuring = -1;
+  hl::MouseDown(kFoodKey.x, kFoodKey.y);
+  hl::Call([&] { pressedDuring = d.proc.pressed_slot; });
+  hl::MouseUp(kFoodKey.x, kFoodKey.y + 60);
+  hl::Call([&] {
+    EXPECT_EQ(d.proc.pressed_slot, 0);
+    EXPECT_FALSE(d.report_list.IsWindowVisible());
+    EXPECT_EQ(d.report_list.GetHeaderCtrl()->GetItemCount(), 0);
+    EXPECT_EQ(Mess(d), "");
+  });
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(d.DoModal(), IDCANCEL);
+  EXPECT_GT(pressedDuring, 0);
+}
+
+// 报表 on the main menu opens page 91 with the menu level left at 0; the return key
+// (function code 1) closes it as Enter does, and the menu is in front again.
+TEST_F(BexReports, ReturnKeyClosesBackToTheMenu) {
+  bex::CBexDlg menu;
+  int levelDuring = -1, levelAfter = -1, pageDuring = -1;
+  bool reportOnTop = false, menuOnTop = false;
+  hl::Advance(1100);
+  hl::Click(250, 410);
+  hl::Call([&] {
+    auto* top = dynamic_cast<bex::CReportDlg*>(ui::Kit::Get().Top());
+    reportOnTop = top != nullptr;
+    if (top) pageDuring = top->proc.window_level;
+    levelDuring = state().menu_level;
+  });
+  Click(kBackKey);
+  hl::Call([&] {
+    menuOnTop = ui::Kit::Get().Top() == &menu;
+    levelAfter = state().menu_level;
+  });
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(menu.DoModal(), IDCANCEL);
+  EXPECT_TRUE(reportOnTop);
+  EXPECT_EQ(pageDuring, 91);
+  EXPECT_EQ(levelDuring, 0);
+  EXPECT_TRUE(menuOnTop);
+  EXPECT_EQ(levelAfter, 0);
+}
+
+// The date keys run their chooser: a choice shows on the key, a cancelled chooser
+// keeps the part shown before.
+TEST_F(BexReports, DateKeysRunTheirChoosers) {
+  struct Case {
+    const char* name;
+    CPoint key;
+    UINT answer;  // the key pressed in the pick list
+    int bex::CReportDlg::*part;
+    int value;
+    std::string caption;
+  };
+  const std::vector<Case> cases = {
+      {"start year cancelled", kStartYear, VK_ESCAPE, &bex::CReportDlg::start_year, 2024, "2024年"},
+      {"start year, the second of the list", kStartYear, '2', &bex::CReportDlg::start_year, 2023, "2023年"},
+      {"start month 3", kStartMonth, '3', &bex::CReportDlg::start_month, 3, "3月"},
+      {"end day cancelled", kEndDay, VK_ESCAPE, &bex::CReportDlg::end_day, 15, "15日"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::Use();
+    bex::CReportDlg d;
+    bool chooserOnTop = false;
+    Click(c.key);
+    hl::Call([&] { chooserOnTop = ui::Kit::Get().Top() != &d; });
+    hl::Key(c.answer);
+    hl::Call([&] {
+      EXPECT_EQ(d.*c.part, c.value);
+      EXPECT_EQ(SlotCaption(d, c.key), c.caption);
+      EXPECT_FALSE(d.report_list.IsWindowVisible());
+    });
+    hl::Key(VK_ESCAPE);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_TRUE(chooserOnTop);
+  }
+}
+
+// On page 91 the list shows after the first report; on 92 it is shown as well but sits
+// 0 by 0 in the corner, so the page never shows it, and it still holds the report.
+TEST_F(BexReports, ListShowsOnPage91Only) {
+  struct Case {
+    int page;
+    CPoint foodKey;
+    CRect rect;
+  };
+  for (const Case& c : {Case{91, kFoodKey, kList}, Case{92, CPoint(250, 170), CRect(0, 0, 0, 0)}}) {
+    SCOPED_TRACE(c.page);
+    hl::Use();
+    bex::CReportDlg d;
+    d.mode = c.page;
+    bool visibleBefore = true, visibleAfter = false;
+    CRect rect;
+    COLORREF inListBefore = 0, inListAfter = 0;
+    hl::Call([&] {
+      visibleBefore = d.report_list.IsWindowVisible();
+      inListBefore = hl::Pixel(100, 500);
+    });
+    Click(c.foodKey);
+    hl::Call([&] {
+      visibleAfter = d.report_list.IsWindowVisible();
+      rect = d.report_list.WindowRect();
+      inListAfter = hl::Pixel(100, 500);
+    });
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+    EXPECT_FALSE(visibleBefore);
+    EXPECT_TRUE(visibleAfter);
+    EXPECT_EQ(rect, c.rect);
+    if (c.page == 91) EXPECT_NE(inListAfter, inListBefore);
+    else EXPECT_EQ(inListAfter, inListBefore);
+  }
+}
+
+// A key whose action has no report shows the title of the last report (none before
+// the first) and the list.
+TEST_F(BexReports, ActionWithoutReportShowsThePreviousTitle) {
+  bex::CReportDlg d;
+  std::vector<std::string> titles;
+  std::vector<bool> shown;
+  auto note = [&] {
+    hl::Call([&] {
+      titles.push_back(Mess(d));
+      shown.push_back(d.report_list.IsWindowVisible());
+    });
+  };
+  hl::Call([&] { d.proc.slots[static_cast<size_t>(d.proc.SlotAt(kWeatherKey))].action = 9; });
+  Click(kWeatherKey);
+  note();
+  hl::Call([&] { d.frame.title = "员工资料报表"; });  // as the last report left it
+  Click(kWeatherKey);
+  note();
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_EQ(titles, (std::vector<std::string>{"", "员工资料报表"}));
+  EXPECT_EQ(shown, (std::vector<bool>{true, true}));
+}
+
+// What the reports write: ClearList takes every column and row, a row at the count is
+// appended, one beyond it brings the rows up to it, an existing row changes one cell.
+TEST_F(BexReports, TheListAsTheReportsFillIt) {
+  bex::CReportDlg d;
+  bex::report::Sink& sink = d;
+  CListCtrl& l = d.report_list;
+  for (int c = 0; c < 3; ++c) sink.AddColumn("第一" + std::to_string(c), 60);
+  for (int r = 0; r < 5; ++r)
+    for (int c = 0; c < 3; ++c) sink.SetListText(r, c, std::to_string(r) + "/" + std::to_string(c));
+  EXPECT_EQ(l.GetItemCount(), 5);
+  sink.SetListText(5, 1, "appended");
+  EXPECT_EQ(l.GetItemCount(), 6);
+  EXPECT_EQ(l.GetItemText(5, 0), "");
+  EXPECT_EQ(l.GetItemText(5, 1), "appended");
+  sink.SetListText(2, 1, "changed");
+  EXPECT_EQ(l.GetItemCount(), 6);
+  EXPECT_EQ(l.GetItemText(2, 0), "2/0");
+  EXPECT_EQ(l.GetItemText(2, 1), "changed");
+  EXPECT_EQ(l.GetItemText(2, 2), "2/2");
+  sink.SetListText(8, 0, "beyond");
+  EXPECT_EQ(l.GetItemCount(), 9);
+  EXPECT_EQ(l.GetItemText(7, 0), "");
+  EXPECT_EQ(l.GetItemText(8, 0), "beyond");
+
+  // A second report: nothing of the first stays.
+  sink.ClearList();
+  EXPECT_EQ(l.GetItemCount(), 0);
+  EXPECT_EQ(l.GetHeaderCtrl()->GetItemCount(), 0);
+  sink.AddColumn("编号", 40);
+  sink.AddColumn("名称", 100);
+  sink.SetListText(0, 0, "01");
+  sink.SetListText(0, 1, "晴");
+  EXPECT_EQ(l.GetItemCount(), 1);
+  ASSERT_EQ(l.GetHeaderCtrl()->GetItemCount(), 2);
+  LVCOLUMN c;
+  c.mask = LVCF_TEXT | LVCF_WIDTH;
+  l.GetColumn(1, &c);
+  EXPECT_EQ(c.text, "名称");
+  EXPECT_EQ(c.cx, 100);
+  EXPECT_EQ(l.GetItemText(0, 2), "");
+}
+
+// A heading of the shown list dragged to the front changes where it shows, not what
+// the list holds for printing and export.
+TEST_F(BexReports, DraggedHeadingChangesTheDisplayOrderOnly) {
+  bex::CReportDlg d;
+  Click(kFoodKey);
+  hl::Call([&] {
+    d.ClearList();
+    for (int c = 0; c < 3; ++c) d.AddColumn("H" + std::to_string(c), 100);
+    d.SetListText(0, 0, "a");
+    d.SetListText(0, 2, "c");
+  });
+  const int y = kList.top + 10;
+  hl::MouseDown(kList.left + 2 + 250, y);
+  hl::MouseMove(kList.left + 100, y);
+  hl::MouseMove(kList.left + 5, y);
+  hl::MouseUp(kList.left + 5, y);
+  std::vector<int> order(3);
+  std::string heading, cell;
+  hl::Call([&] {
+    d.report_list.GetColumnOrderArray(order.data());
+    LVCOLUMN c;
+    c.mask = LVCF_TEXT;
+    d.report_list.GetColumn(2, &c);
+    heading = c.text;
+    cell = d.report_list.GetItemText(0, 2);
+  });
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_EQ(order, (std::vector<int>{2, 0, 1}));
+  EXPECT_EQ(heading, "H2");
+  EXPECT_EQ(cell, "c");
+}
+
+// Print and export show the notice that they are not installed yet.
+TEST_F(BexReports, PrintAndExportShowTheirNotice) {
+  bex::CReportDlg d;
+  Click(kPrintKey);
+  Click(kExportKey);
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_NE(boxes_[0].find("打印报表"), std::string::npos);
+  EXPECT_NE(boxes_[1].find("导出报表"), std::string::npos);
+}
+
+// Pictures to look at: each report on page 91, the staff report scrolled right, and the
+// year chooser over the dialog with the clock going on behind it. No report raises a
+// box on the demo's tables.
+TEST_F(BexReports, Pictures) {
+  for (int code : {21, 22, 24, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 51, 52}) {
+    SCOPED_TRACE(code);
+    hl::Use();
+    bex::CReportDlg d;
+    Click(ReportKey(code));
+    hl::Advance(1000);
+    hl::Call([&] { EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_" + std::to_string(code) + ".png")); });
+    if (code == 21) {
+      // The horizontal bar's track right of its thumb, twice: two pages right.
+      const int barY = kList.bottom - 2 - 8;
+      hl::Click(kList.right - 40, barY);
+      hl::Click(kList.right - 40, barY);
+      hl::Call([&] { EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_21_right.png")); });
+    }
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+
+  hl::Use();
+  bex::CReportDlg d;
+  std::vector<std::uint32_t> clockBefore, clockAfter;
+  bool chooserOnTop = false;
+  Click(kFoodKey);
+  hl::Advance(1000);
+  Click(kStartYear);
+  hl::Call([&] { clockBefore = ClockPixels(); });
+  hl::Advance(3000);
+  hl::Call([&] {
+    chooserOnTop = ui::Kit::Get().Top() != &d;
+    clockAfter = ClockPixels();
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_year_chooser.png"));
+  });
+  hl::Key(VK_ESCAPE);
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_TRUE(chooserOnTop);
+  EXPECT_NE(clockBefore, clockAfter);
+}
+
+}  // namespace
