@@ -124,3 +124,11 @@ BOOL CPrintDialog::OnCommand(UINT id) {
   }
   return CDialog::OnCommand(id);
 }
+
+void CPrintDialog::OnOK() {
+  CWnd* focus = GetFocus();
+  for (size_t i = 0; i < buttons_.size(); ++i)
+    if (buttons_[i].get() == focus) return Choose(i);
+  if (focus == &cancel_) return OnCancel();
+  Choose(0);
+}

@@ -52,6 +52,8 @@ class CPrintDialog : public CDialog {
   BOOL OnEraseBkgnd(CDC* dc) override;
   void OnPaint() override;
   BOOL OnCommand(UINT id) override;
+  // Enter takes the choice that has the focus ("PDF" when the dialog opens).
+  void OnOK() override;
 
   static constexpr int kWidth = 360;
   static constexpr int kMaxChoices = 10;
