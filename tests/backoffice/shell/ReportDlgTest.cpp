@@ -461,8 +461,15 @@ TEST_F(BexReportOutput, ExportKeyWritesTheListInItsOwnOrderAfterTheOverwriteQues
     d.report_list.SetColumnOrderArray(3, order);
   });
   Click(kExportKey92);
+  std::vector<std::uint32_t> clockBefore, clockAfter, chooserBefore, chooserAfter;
+  hl::Call([&] { chooserBefore = ClockPixels(); });
+  hl::Advance(2000);
+  hl::Call([&] {
+    chooserAfter = ClockPixels();
+    EXPECT_NE(dynamic_cast<CFileDialog*>(ui::Kit::Get().Top()), nullptr);
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_export_chooser.png"));
+  });
   ChooseFile(out_ / "表.xlsx");
-  std::vector<std::uint32_t> clockBefore, clockAfter;
   bool asked = false;
   hl::Call([&] {
     CDialog* top = ui::Kit::Get().Top();
@@ -481,6 +488,7 @@ TEST_F(BexReportOutput, ExportKeyWritesTheListInItsOwnOrderAfterTheOverwriteQues
   hl::Key(VK_ESCAPE);
   d.DoModal();
   EXPECT_TRUE(asked);
+  EXPECT_NE(chooserBefore, chooserAfter);
   EXPECT_NE(clockBefore, clockAfter);
   EXPECT_EQ(messages_, std::vector<std::string>{"Excel文件导出成功！"});
   auto cells = bex::report::ExportCells(sheet);
