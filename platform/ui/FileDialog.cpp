@@ -6,10 +6,8 @@
 
 namespace {
 
-constexpr int kCaption = 28;
+constexpr int kCaption = ui::kBoxCaption;
 constexpr int kRowH = 20;
-constexpr COLORREF kFaceColor = RGB(212, 208, 200);
-constexpr COLORREF kCaptionColor = RGB(10, 39, 122);
 enum : UINT { kEditId = 100, kUpId = 101, kDownId = 102 };
 
 bool IsFolder(const std::string& path) {
@@ -34,6 +32,26 @@ size_t NameStart(const std::string& path) {
 }
 
 }  // namespace
+
+namespace ui {
+
+void DrawBoxFrame(CDC* dc, const CRect& c) {
+  dc->FillSolidRect(c, RGB(212, 208, 200));
+  CBrush edge(RGB(64, 64, 64));
+  dc->FrameRect(&c, &edge);
+  dc->FillSolidRect(CRect(1, 1, c.right - 1, kBoxCaption), RGB(10, 39, 122));
+}
+
+void DrawBoxTitle(CDC* dc, CFont* font, const CRect& c, const std::string& title) {
+  dc->SelectObject(font);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextColor(RGB(255, 255, 255));
+  CRect cap(8, 1, c.right - 8, kBoxCaption);
+  dc->DrawText(title, &cap, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  dc->SetTextColor(RGB(0, 0, 0));
+}
+
+}  // namespace ui
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCTSTR defaultExt, LPCTSTR fileName, DWORD, LPCTSTR filter,
                          CWnd* parent)
@@ -142,11 +160,9 @@ void CFileDialog::Pick(size_t entry) {
 BOOL CFileDialog::OnEraseBkgnd(CDC* dc) {
   CRect c;
   GetClientRect(&c);
-  dc->FillSolidRect(c, kFaceColor);
-  CBrush edge(RGB(64, 64, 64));
-  dc->FrameRect(&c, &edge);
-  dc->FillSolidRect(CRect(1, 1, c.right - 1, kCaption), kCaptionColor);
+  ui::DrawBoxFrame(dc, c);
   CRect list = ListRect();
+  CBrush edge(RGB(64, 64, 64));
   dc->FillSolidRect(list, RGB(255, 255, 255));
   dc->FrameRect(&list, &edge);
   return TRUE;
@@ -154,12 +170,9 @@ BOOL CFileDialog::OnEraseBkgnd(CDC* dc) {
 
 void CFileDialog::OnPaint() {
   CPaintDC dc(this);
-  dc.SelectObject(&font_);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(RGB(255, 255, 255));
-  CRect cap(8, 1, kWidth - 8, kCaption);
-  dc.DrawText(open_ ? "打开" : "另存为", &cap, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  dc.SetTextColor(RGB(0, 0, 0));
+  CRect c;
+  GetClientRect(&c);
+  ui::DrawBoxTitle(&dc, &font_, c, open_ ? "打开" : "另存为");
   CRect where(16, kCaption + 10, kWidth - 16, kCaption + 34);
   dc.DrawText("查找范围: " + (folder_.empty() ? std::string(".") : folder_), &where, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   for (size_t i = first_; i < entries_.size() && i < first_ + kRows; ++i) {

@@ -10,6 +10,15 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"
 
+namespace ui {
+// The kit's own boxes (file chooser, print dialog): a grey face with a dark edge and a
+// blue caption bar of kBoxCaption pixels holding the title in white. DrawBoxTitle
+// leaves the context drawing black text on a transparent background in font.
+constexpr int kBoxCaption = 28;
+void DrawBoxFrame(CDC* dc, const CRect& client);
+void DrawBoxTitle(CDC* dc, CFont* font, const CRect& client, const std::string& title);
+}  // namespace ui
+
 enum : DWORD {
   OFN_READONLY = 0x1,
   OFN_OVERWRITEPROMPT = 0x2,

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kCaption = 28;
+constexpr int kCaption = ui::kBoxCaption;
 constexpr int kButtonH = 32, kGap = 8, kTop = kCaption + 44;
 constexpr UINT kFirstChoiceId = 200;
 
@@ -86,21 +86,15 @@ BOOL CPrintDialog::OnInitDialog() {
 BOOL CPrintDialog::OnEraseBkgnd(CDC* dc) {
   CRect c;
   GetClientRect(&c);
-  dc->FillSolidRect(c, RGB(212, 208, 200));
-  CBrush edge(RGB(64, 64, 64));
-  dc->FrameRect(&c, &edge);
-  dc->FillSolidRect(CRect(1, 1, c.right - 1, kCaption), RGB(10, 39, 122));
+  ui::DrawBoxFrame(dc, c);
   return TRUE;
 }
 
 void CPrintDialog::OnPaint() {
   CPaintDC dc(this);
-  dc.SelectObject(&font_);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SetTextColor(RGB(255, 255, 255));
-  CRect cap(8, 1, kWidth - 8, kCaption);
-  dc.DrawText("打印", &cap, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  dc.SetTextColor(RGB(0, 0, 0));
+  CRect c;
+  GetClientRect(&c);
+  ui::DrawBoxTitle(&dc, &font_, c, "打印");
   CRect label(24, kCaption + 12, kWidth - 24, kTop - 8);
   dc.DrawText("打印到:", &label, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }

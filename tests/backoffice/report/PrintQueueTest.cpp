@@ -85,7 +85,7 @@ class PrintQueueTest : public ::testing::Test {
     RunProgramOutput("chmod", {"0777", root + "/out", root + "/tmp"});
     port_ = FreePort();
     WriteTextFile(dir_ / "cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
-                                            "\nLogLevel info\nDefaultAuthType None\nBrowsing No\nWebInterface No\n"
+                                            "\nLogLevel info\nDirtyCleanInterval 0\nDefaultAuthType None\nBrowsing No\nWebInterface No\n"
                                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                                             "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
                                             "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
@@ -168,7 +168,12 @@ TEST_F(PrintQueueTest, TheQueueGetsTheSamePdfBytesUnderTheDocumentTitle) {
   ASSERT_TRUE(ReadWholeFile(Device(), &printed)) << ReadTextFile(dir_ / "log/error_log");
   EXPECT_EQ(printed, dc->Document());
   EXPECT_EQ(reporttest::PdfPages(Device()), 2);
-  const std::string records = JobRecords();
+  // The print system keeps its record of the job a moment after the job has finished.
+  std::string records = JobRecords();
+  for (int i = 0; i < 400 && records.find("Repoter Printing") == std::string::npos; ++i) {
+    SleepMilliseconds(25);
+    records = JobRecords();
+  }
   EXPECT_NE(records.find("Repoter Printing"), std::string::npos);
   EXPECT_NE(records.find(std::string("/printers/") + kQueue), std::string::npos);
   // The spool file handed to lp is gone.
