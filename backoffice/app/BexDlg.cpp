@@ -58,13 +58,7 @@ int CBexDlg::CaptionFont() const { return state().menu_level == 0 ? 3 : 2; }
 
 void CBexDlg::OnPaint() {
   CPaintDC dc(this);
-  proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(proc.Font(4));
-  dc.TextOut(20, 5, state().title);
-  for (int i = 0; i < CProc::kFirstGroup; ++i)
-    if (proc.slots[static_cast<size_t>(i)].page == proc.window_level) proc.DrawSlot(&dc, i, false, CaptionFont());
+  proc.PaintPage(&dc, CaptionFont());
 }
 
 void CBexDlg::OnTimer(UINT_PTR id) {

@@ -11,7 +11,6 @@ namespace bex {
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kListBack = RGB(0, 39, 122);
 const COLORREF kListText = RGB(0, 255, 0);
 constexpr int kClockPeriod = 1000;
@@ -79,6 +78,8 @@ BOOL CReportDlg::OnInitDialog() {
     if (key.code == "MESS") mess_index = i;
   }
   frame = report::Frame{};
+  // The dialog's own font, 宋体 12 by 6, as the columns' widths expect.
+  report_list.SetFont(proc.Font(0));
   report_list.SetBkColor(kListBack);
   report_list.SetTextBkColor(kListBack);
   report_list.SetTextColor(kListText);
@@ -93,13 +94,7 @@ BOOL CReportDlg::OnInitDialog() {
 
 void CReportDlg::OnPaint() {
   CPaintDC dc(this);
-  proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);
-  dc.SetTextColor(kWhite);
-  dc.SetBkMode(TRANSPARENT);
-  dc.SelectObject(proc.Font(4));
-  dc.TextOut(20, 5, state().title);
-  for (int i = 0; i < CProc::kFirstGroup; ++i)
-    if (proc.slots[static_cast<size_t>(i)].page == proc.window_level) proc.DrawSlot(&dc, i, false, 3);
+  proc.PaintPage(&dc, 3);
 }
 
 void CReportDlg::DrawKeys() {

@@ -105,6 +105,16 @@ int CProc::Release(CWnd* wnd, int captionFont) {
   return pressed - 1;
 }
 
+void CProc::PaintPage(CDC* dc, int captionFont) {
+  DrawSkin(dc, 0, 0, 0, kScreenWidth, kScreenHeight);
+  dc->SetTextColor(kWhite);
+  dc->SetBkMode(TRANSPARENT);
+  dc->SelectObject(Font(4));
+  dc->TextOut(20, 5, state().title);
+  for (int i = 0; i < kFirstGroup; ++i)
+    if (slots[static_cast<size_t>(i)].page == window_level) DrawSlot(dc, i, false, captionFont);
+}
+
 void CProc::RedrawSlot(CDC* dc, int slot, int captionFont) {
   if (slot < 0 || slot >= kSlots) return;
   const SoftKey& k = slots[static_cast<size_t>(slot)];

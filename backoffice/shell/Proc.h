@@ -103,6 +103,9 @@ class CProc {
   // background under it restored first) with its caption in captionFont; the pressed
   // slot becomes 0. The slot released, or -1 when none was pressed.
   int Release(CWnd* wnd, int captionFont);
+  // The whole page: skin 0 over the screen, the screen title at (20, 5) in font 4, white,
+  // and every key of the window level with its caption in captionFont.
+  void PaintPage(CDC* dc, int captionFont);
   // A key's normal look over the background under it.
   void RedrawSlot(CDC* dc, int slot, int captionFont);
   // The clock: (700, 5)-(790, 30) restored from skin 0 and the time centred in font 2,

@@ -22,6 +22,8 @@ void DoubleClick(int x, int y);
 void MouseDown(int x, int y, int button = 1);
 void MouseUp(int x, int y, int button = 1);
 void MouseMove(int x, int y);
+// The wheel turned by notches (away from the user above 0) with the pointer at x, y.
+void Wheel(int x, int y, int notches);
 
 // Keys by Windows virtual-key code. Key = down and up.
 void Key(UINT vk);
@@ -61,6 +63,8 @@ namespace ui::headless {
 // Queues the actions of an input script, one a line (a line whose first non-blank
 // character is '#' is a comment):
 //   click X Y, rclick X Y, press X Y, release X Y   screen coordinates
+//   move X Y        the mouse moved there (a held button drags)
+//   wheel X Y N     the wheel turned N notches there (away from the user above 0)
 //   key NAME        a desktop key name as KeyNamed takes it
 //   vk CODE         a virtual-key code
 //   keys TEXT       each character pressed as its key on a US keyboard, Shift held for

@@ -106,6 +106,11 @@ void Use() { Kit::Get().SetBackend(MakeHeadlessBackend()); }
 void MouseDown(int x, int y, int button) { Queue(Mouse(InputEvent::MouseDown, x, y, button)); }
 void MouseUp(int x, int y, int button) { Queue(Mouse(InputEvent::MouseUp, x, y, button)); }
 void MouseMove(int x, int y) { Queue(Mouse(InputEvent::MouseMove, x, y, 0)); }
+void Wheel(int x, int y, int notches) {
+  InputEvent ev = Mouse(InputEvent::MouseWheel, x, y, 0);
+  ev.wheel = notches;
+  Queue(ev);
+}
 void Click(int x, int y) { MouseDown(x, y); MouseUp(x, y); }
 void RightClick(int x, int y) { MouseDown(x, y, 3); MouseUp(x, y, 3); }
 void DoubleClick(int x, int y) {

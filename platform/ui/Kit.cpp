@@ -320,6 +320,15 @@ void Kit::Dispatch(const InputEvent& ev) {
       target->OnRButtonUp(buttons_, p);
     return;
   }
+  if (ev.kind == InputEvent::MouseWheel) {
+    // The window under the pointer takes the wheel, else its dialog.
+    if (!top->WindowRect().PtInRect(sp)) return;
+    CWnd* child = top->ChildAt(local(top));
+    const short delta = static_cast<short>(std::clamp(ev.wheel * 120, -32768, 32767));
+    if (child && child->IsWindowEnabled() && child->OnMouseWheel(buttons_, delta, sp)) return;
+    top->OnMouseWheel(buttons_, delta, sp);
+    return;
+  }
   if (ev.kind == InputEvent::MouseMove) {
     CWnd* target = mouseOwner_;
     if (!target) {

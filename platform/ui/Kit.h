@@ -14,11 +14,12 @@
 namespace ui {
 
 struct InputEvent {
-  enum Kind { None, MouseDown, MouseUp, MouseMove, KeyDown, KeyUp, Text, Editing, Close, Tick, Exhausted };
+  enum Kind { None, MouseDown, MouseUp, MouseMove, MouseWheel, KeyDown, KeyUp, Text, Editing, Close, Tick, Exhausted };
   Kind kind = None;
   int x = 0, y = 0;    // screen coordinates
   int button = 1;      // 1 left, 3 right
   int clicks = 1;      // 2 on the second press of a double click
+  int wheel = 0;       // notches of the wheel, away from the user above 0
   UINT vk = 0;
   bool repeat = false;
   std::string text;    // UTF-8

@@ -11,7 +11,9 @@ using namespace ui::draw;
 namespace {
 constexpr int kPadding = 6;        // text from a cell's left edge
 constexpr int kDragThreshold = 4;  // pixels a pressed heading moves before it drags
+constexpr int kDividerGrip = 3;    // pixels either side of a heading's right edge that size it
 constexpr int kLineScroll = 16;    // pixels a left or right key scrolls
+constexpr int kWheelRows = 3;      // rows a notch of the wheel scrolls
 constexpr COLORREF kGrid = RGB(192, 192, 192);
 constexpr COLORREF kSelection = RGB(49, 106, 197);
 constexpr COLORREF kDropMark = RGB(0, 0, 255);
@@ -174,30 +176,18 @@ int CListCtrl::SetSelectionMark(int item) {
 
 // ---- look ----
 
-BOOL CListCtrl::SetBkColor(COLORREF c) {
-  bk_ = c;
-  Changed();
-  return TRUE;
-}
-
-BOOL CListCtrl::SetTextBkColor(COLORREF c) {
-  textBk_ = c;
-  Changed();
-  return TRUE;
-}
-
-BOOL CListCtrl::SetTextColor(COLORREF c) {
-  text_color_ = c;
-  Changed();
-  return TRUE;
-}
-
-DWORD CListCtrl::SetExtendedStyle(DWORD style) {
-  DWORD was = exStyle_;
-  exStyle_ = style;
+template <class T>
+T CListCtrl::SetLook(T& member, T value) {
+  T was = member;
+  member = value;
   Changed();
   return was;
 }
+
+BOOL CListCtrl::SetBkColor(COLORREF c) { return SetLook(bk_, c), TRUE; }
+BOOL CListCtrl::SetTextBkColor(COLORREF c) { return SetLook(textBk_, c), TRUE; }
+BOOL CListCtrl::SetTextColor(COLORREF c) { return SetLook(text_color_, c), TRUE; }
+DWORD CListCtrl::SetExtendedStyle(DWORD style) { return SetLook(exStyle_, style); }
 
 // ---- geometry ----
 
@@ -266,6 +256,16 @@ int CListCtrl::DropPlace(const Layout& l, int x) const {
     ++place;
   }
   return place;
+}
+
+int CListCtrl::DividerAtX(const Layout& l, int x) const {
+  int right = l.inner.left - scrollX_;
+  int found = -1;
+  for (int c : order_) {
+    right += columns_[static_cast<size_t>(c)].width;
+    if (std::abs(x - right) <= kDividerGrip) found = c;
+  }
+  return found;
 }
 
 void CListCtrl::ClampScroll() {
@@ -432,6 +432,12 @@ void CListCtrl::OnLButtonDown(UINT, CPoint point) {
     return;
   }
   if (l.header.PtInRect(point)) {
+    sizing_ = DividerAtX(l, point.x);
+    if (sizing_ >= 0) {
+      sizingWidth_ = columns_[static_cast<size_t>(sizing_)].width;
+      sizingX_ = point.x;
+      return;
+    }
     if (exStyle_ & LVS_EX_HEADERDRAGDROP) {
       headingPressed_ = ColumnAtX(l, point.x);
       headingDragging_ = false;
@@ -461,6 +467,12 @@ void CListCtrl::OnMouseMove(UINT, CPoint point) {
     SetThumb(GetLayout(), point);
     return;
   }
+  if (sizing_ >= 0) {
+    columns_[static_cast<size_t>(sizing_)].width = std::max(0, sizingWidth_ + point.x - sizingX_);
+    ClampScroll();
+    RepaintControl();
+    return;
+  }
   if (headingPressed_ < 0) return;
   if (!headingDragging_ && std::abs(point.x - pressPoint_.x) < kDragThreshold) return;
   headingDragging_ = true;
@@ -468,8 +480,14 @@ void CListCtrl::OnMouseMove(UINT, CPoint point) {
   RepaintControl();
 }
 
+BOOL CListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
+  Scroll(CSize(0, -delta / 120 * kWheelRows * RowHeight()));
+  return TRUE;
+}
+
 void CListCtrl::OnLButtonUp(UINT, CPoint point) {
   thumbHeld_ = -1;
+  sizing_ = -1;
   const int col = headingPressed_;
   const bool dragged = headingDragging_;
   headingPressed_ = -1;

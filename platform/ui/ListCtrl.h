@@ -2,7 +2,8 @@
 // The report list: a list control in report view. Columns with headings and pixel
 // widths, rows of plain texts, its own colours, full-row selection, grid lines,
 // headings dragged to another place (the display order changes, the columns' numbers
-// do not), and scroll bars both ways.
+// do not), a heading's right edge dragged to widen or narrow its column, and scroll
+// bars both ways.
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ class CListCtrl : public CWnd {
   void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
   void OnRButtonDown(UINT flags, CPoint point) override;
   void OnMouseMove(UINT flags, CPoint point) override;
+  // Three rows a notch.
+  BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;
   void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
   bool WantsKey(UINT vk) const override;
@@ -128,9 +131,15 @@ class CListCtrl : public CWnd {
   int ColumnAtX(const Layout& l, int x) const;
   // The place in the display order a heading dropped at x takes.
   int DropPlace(const Layout& l, int x) const;
+  // The column whose heading's right edge is near x (the last such in display order, so
+  // a column narrowed to nothing can be widened again); -1 when none.
+  int DividerAtX(const Layout& l, int x) const;
   void ClampScroll();
   // Drawing of a changed list happens with its dialog's next paint.
   void Changed();
+  // A colour or style set; its old value.
+  template <class T>
+  T SetLook(T& member, T value);
   void DrawHeader(CDC* dc, const Layout& l);
   void DrawRows(CDC* dc, const Layout& l);
   void SetThumb(const Layout& l, CPoint point);
@@ -149,6 +158,10 @@ class CListCtrl : public CWnd {
   bool headingDragging_ = false;
   CPoint pressPoint_;
   int dragX_ = 0;
+  // A heading's right edge held: its column, and width and x at the press.
+  int sizing_ = -1;
+  int sizingWidth_ = 0;
+  int sizingX_ = 0;
   // A scroll bar's thumb held: SB_HORZ, SB_VERT, or -1; the grab offset within it.
   int thumbHeld_ = -1;
   int thumbGrab_ = 0;

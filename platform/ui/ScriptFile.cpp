@@ -93,9 +93,16 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
         });
       });
     }
-    if (word == "click" || word == "rclick" || word == "press" || word == "release") {
+    if (word == "click" || word == "rclick" || word == "press" || word == "release" || word == "move" ||
+        word == "wheel") {
       std::string extra;
-      if (!ReadInt(in, &x) || !ReadInt(in, &y) || (in >> extra)) return fail(word + " takes two numbers X Y");
+      int notches = 0;
+      if (word == "wheel") {
+        if (!ReadInt(in, &x) || !ReadInt(in, &y) || !ReadInt(in, &notches) || (in >> extra) || notches == 0)
+          return fail("wheel takes X Y and the notches (away from the user above 0, not 0)");
+      } else if (!ReadInt(in, &x) || !ReadInt(in, &y) || (in >> extra)) {
+        return fail(word + " takes two numbers X Y");
+      }
       // A point off the screen reaches no window: the script would go on as if it had.
       if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight)
         return fail(word + " " + std::to_string(x) + " " + std::to_string(y) + " lies outside the " +
@@ -103,6 +110,8 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
       if (word == "click") actions.push_back([=] { Click(x, y); });
       else if (word == "rclick") actions.push_back([=] { RightClick(x, y); });
       else if (word == "press") actions.push_back([=] { MouseDown(x, y); });
+      else if (word == "move") actions.push_back([=] { MouseMove(x, y); });
+      else if (word == "wheel") actions.push_back([=] { Wheel(x, y, notches); });
       else actions.push_back([=] { MouseUp(x, y); });
     } else if (word == "key") {
       if (arg.empty() || VirtualKeyFromKeyName(arg) == 0) return fail("unknown key name \"" + arg + "\"");

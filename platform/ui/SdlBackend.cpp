@@ -134,20 +134,46 @@ class SdlBackend : public Backend {
     return CSize(w, h);
   }
 
-  void PushClick(int x, int y) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(window_, &ww, &wh);
+  void PushClick(int x, int y) { PushDrag(x, y, x, y); }
+
+  void PushDrag(int x0, int y0, int x1, int y1) {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.windowID = SDL_GetWindowID(window_);
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = SDL_PRESSED;
     e.button.clicks = 1;
-    e.button.x = x * ww / kScreenWidth;
-    e.button.y = y * wh / kScreenHeight;
+    ToWindow(x0, y0, &e.button.x, &e.button.y);
     SDL_PushEvent(&e);
+    if (x1 != x0 || y1 != y0) {
+      // Through the middle to the end, as a hand moves.
+      for (int step = 1; step <= 2; ++step) {
+        SDL_Event m{};
+        m.type = SDL_MOUSEMOTION;
+        m.motion.windowID = e.button.windowID;
+        m.motion.state = SDL_BUTTON_LMASK;
+        ToWindow(x0 + (x1 - x0) * step / 2, y0 + (y1 - y0) * step / 2, &m.motion.x, &m.motion.y);
+        SDL_PushEvent(&m);
+      }
+    }
     e.type = SDL_MOUSEBUTTONUP;
     e.button.state = SDL_RELEASED;
+    ToWindow(x1, y1, &e.button.x, &e.button.y);
+    SDL_PushEvent(&e);
+  }
+
+  void PushWheel(int x, int y, int notches) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(window_);
+    e.wheel.y = notches;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    ToWindow(x, y, &e.wheel.mouseX, &e.wheel.mouseY);
+#else
+    (void)x;
+    (void)y;
+#endif
     SDL_PushEvent(&e);
   }
 
@@ -173,6 +199,15 @@ class SdlBackend : public Backend {
     SDL_GetWindowSize(window_, &ww, &wh);
     if (ww <= 0 || wh <= 0) return CPoint(x, y);
     return CPoint(x * kScreenWidth / ww, y * kScreenHeight / wh);
+  }
+
+  // A point of the 800 x 600 screen in the window's pixels.
+  template <class T>
+  void ToWindow(int x, int y, T* wx, T* wy) {
+    int ww = kScreenWidth, wh = kScreenHeight;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    *wx = static_cast<T>(x * ww / kScreenWidth);
+    *wy = static_cast<T>(y * wh / kScreenHeight);
   }
 
   InputEvent Translate(const SDL_Event& e) {
@@ -212,6 +247,20 @@ class SdlBackend : public Backend {
         ev.y = p.y;
         ev.button = e.button.button == SDL_BUTTON_RIGHT ? 3 : 1;
         ev.clicks = e.button.clicks;
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+        CPoint p = ToScreen(e.wheel.mouseX, e.wheel.mouseY);
+#else
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        CPoint p = ToScreen(x, y);
+#endif
+        ev.kind = InputEvent::MouseWheel;
+        ev.x = p.x;
+        ev.y = p.y;
+        ev.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         break;
       }
       case SDL_MOUSEMOTION: {
@@ -261,6 +310,12 @@ CSize WindowSize() {
 
 void PushClick(int x, int y) {
   if (SdlBackend* b = Current()) b->PushClick(x, y);
+}
+void PushDrag(int x0, int y0, int x1, int y1) {
+  if (SdlBackend* b = Current()) b->PushDrag(x0, y0, x1, y1);
+}
+void PushWheel(int x, int y, int notches) {
+  if (SdlBackend* b = Current()) b->PushWheel(x, y, notches);
 }
 }  // namespace sdl
 }  // namespace ui

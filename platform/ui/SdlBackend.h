@@ -16,4 +16,8 @@ bool CaptureWindow(Canvas* out);
 CSize WindowSize();
 // Puts a left click into SDL's own event queue, as a real press and release would.
 void PushClick(int x, int y);
+// A press at x0, y0, the mouse moved to x1, y1 and released there.
+void PushDrag(int x0, int y0, int x1, int y1);
+// The wheel turned by notches (away from the user above 0) with the pointer at x, y.
+void PushWheel(int x, int y, int notches);
 }  // namespace ui::sdl

@@ -88,6 +88,9 @@ class CWnd {
   virtual void OnRButtonUp(UINT flags, CPoint point);
   virtual void OnRButtonDblClk(UINT flags, CPoint point);
   virtual void OnMouseMove(UINT flags, CPoint point);
+  // The wheel turned by delta (120 a notch, away from the user above 0) with the
+  // pointer at point (screen coordinates); TRUE when the window took it.
+  virtual BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
   virtual void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
   virtual void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
   // Typed text, already GBK (one or more characters).

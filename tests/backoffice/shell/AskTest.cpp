@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "backoffice/app/App.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
 #include "common/screen/LoginText.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
+#include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 #include "tests/backoffice/shell/BexFixture.h"
 
@@ -53,14 +56,8 @@ Script NthItem(int n) {
   };
 }
 
-class BexAsk : public ::testing::Test {
+class BexAsk : public BexScreenTest {
  protected:
-  void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
-  }
 
   // A close key (an action that ends the prompt without Enter or Esc) on the mode's page.
   static void AddCloseKey(int mode) {
@@ -99,9 +96,6 @@ class BexAsk : public ::testing::Test {
       EXPECT_EQ(c.ask(proc), c.answer);
     }
   }
-
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 std::function<std::string(bex::CProc&)> Out(void (bex::CProc::*ask)(std::string&, const std::string&)) {
@@ -198,11 +192,17 @@ TEST_F(BexAsk, ListsFromImages) {
   const auto printer = Out(&bex::CProc::ChooseKitchenPrinter);
   const auto memberType = Out(&bex::CProc::ChooseMemberType);
   const auto unit = Out(&bex::CProc::ChooseUnit);
-  // A member type whose code keeps a blank, and kinds whose code or caption hold a bar.
+  // A member type whose code keeps a blank, marked deleted, and kinds whose code or caption hold a bar.
   CMemDbf groups;
   groups.Attach(&state().images.leagrp);
   const int storedGroups = groups.GetCount();
   AddRecord(state().images.leagrp, {{"leagrp_no", "7"}, {"leagrpnamc", "员工卡"}});
+  groups.Refresh();
+  groups.GoBottom();
+  groups.Delete();  // marked deleted, and still offered as stored
+  std::string raw(static_cast<size_t>(groups.GetRecordLength()), ' ');
+  groups.ReadRecord(raw.data());
+  ASSERT_EQ(raw[0], '*');
   CMemDbf kinds;
   kinds.Attach(&state().images.foodkind);
   const int stored = kinds.GetCount();
@@ -216,7 +216,7 @@ TEST_F(BexAsk, ListsFromImages) {
       {"food kind: Esc", Esc, foodKind, ""},
       {"kitchen printer", Item('2'), printer, "02|凉菜档    |"},
       {"member type: the code alone", Item('2'), memberType, "02"},
-      {"member type: its blanks kept", NthItem(storedGroups), memberType, "7 "},
+      {"member type: its blanks kept, marked deleted", NthItem(storedGroups), memberType, "7 "},
       {"member type: Esc", Esc, memberType, ""},
       {"unit", Item('3'), unit, "0003|斤      |"},
   });
@@ -224,6 +224,54 @@ TEST_F(BexAsk, ListsFromImages) {
   state().lang_no = 1;
   Run({{"kitchen printer, second language", Item('3'), printer, "03|Dim sum   |"},
        {"member type, second language (its code)", Item('1'), memberType, "01"}});
+}
+
+// What each chooser shows: its page (11, or 22 for more than ten items), its title, and
+// the first item key's caption and memo (the code).
+TEST_F(BexAsk, TitlesAndLists) {
+  struct Case {
+    const char* title;
+    std::function<void(bex::CProc&)> ask;
+    int mode;
+    std::string caption, memo;
+  } cases[] = {
+      {"选择食品类型", [](bex::CProc& p) { std::string o; p.ChooseFoodType(o); }, 11, "食品", "0"},
+      {"选择计价方式", [](bex::CProc& p) { std::string o; p.ChoosePricingMethod(o); }, 11, "空", "0"},
+      {"选择级别", [](bex::CProc& p) { std::string o; p.ChooseLevel(o); }, 11, "0", "0最低级别"},
+      {"本级别", [](bex::CProc& p) { std::string o; p.ChooseLevel(o, "本级别"); }, 11, "0", "0最低级别"},
+      {"选择年份", [](bex::CProc& p) { p.ChooseYear(0); }, 11, "2024", " "},
+      {"选择月份", [](bex::CProc& p) { p.ChooseMonth(0); }, 22, "1", " "},
+      {"选择日期", [](bex::CProc& p) { p.ChooseDay(0); }, 22, "1", " "},
+      {"选择食品大类", [](bex::CProc& p) { std::string o; p.ChooseFoodKind(o); }, 11, "凉菜", "01"},
+      {"选择出品印机", [](bex::CProc& p) { std::string o; p.ChooseKitchenPrinter(o); }, 11, "热菜档", "01"},
+      {"选择会员类型", [](bex::CProc& p) { std::string o; p.ChooseMemberType(o); }, 11, "金卡", "01"},
+      {"选择计量单位", [](bex::CProc& p) { std::string o; p.ChooseUnit(o); }, 11, "份", "0001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    hl::Use();
+    int mode = 0;
+    std::string title, caption, memo;
+    hl::Call([&] {
+      auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      if (prompt == nullptr) return;
+      mode = prompt->prompt_mode;
+      if (prompt->user_index >= 0) title = prompt->keys[prompt->user_index].caption;
+      for (const SoftKey& k : prompt->keys) {
+        if (k.code.rfind("RSNO", 0) != 0) continue;
+        caption = k.caption, memo = k.memo;
+        break;
+      }
+    });
+    Esc();
+    bex::CProc proc;
+    proc.now = kIn2024;
+    c.ask(proc);
+    EXPECT_EQ(mode, c.mode);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(fieldtext::Trim(caption), c.caption);  // the images' captions as stored
+    EXPECT_EQ(memo, c.memo);
+  }
 }
 
 // An image without records asks nothing.
@@ -366,19 +414,27 @@ TEST_F(BexAsk, Pictures) {
   }
 }
 
-// A message is a prompt of its own that waits for the operator, and shows the text.
+// A message is a prompt of its own (mode 91, the text in its label) that waits for the
+// operator.
 TEST_F(BexAsk, AMessageWaitsForTheOperator) {
   hl::Use();
-  bool stillOpen = false;
+  int mode = 0;
+  std::string label;
   hl::Advance(5000);
-  hl::Call([&] { stillOpen = true; });
+  hl::Call([&] {
+    if (auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top()); prompt != nullptr && prompt->user_index >= 0) {
+      mode = prompt->prompt_mode;
+      label = prompt->keys[prompt->user_index].caption;
+    }
+  });
   Enter();
   const size_t before = hl::Pending();
   Keys("1");  // after the message: not taken
   const size_t after = hl::Pending() - before;
   bex::CProc proc;
   proc.ShowMessage("文件没有找到!");
-  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(mode, 91);
+  EXPECT_EQ(label, "文件没有找到!");
   EXPECT_GE(hl::Pending(), after) << "the keys after the message are left";
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh copy of the demo installation per test for the back office's start-up, with
 // the machine's adapters laid out like the kernel's network-class folder.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ class BexInstallation {
 
   // A start-up on this installation (state afresh), the main window not run.
   void Start(bex::CBexApp& app) const;
+  // A fresh headless screen (empty script, clock at 0) drawing with the installation's
+  // back-office skins.
+  void UseScreen() const;
   // Every file below the installation with its bytes.
   std::vector<std::pair<std::string, std::string>> Snapshot() const;
 
@@ -34,6 +39,15 @@ class BexInstallation {
 
  private:
   TempDir dir_;
+};
+
+// A test of the back office's screens on a fresh demo installation, started, with its
+// skins on the headless screen.
+class BexScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  BexInstallation inst_{"station = 1\n"};
+  bex::CBexApp app_;
 };
 
 // renewal.kuv of the run folder: its layout as installed, and its local file whatever

@@ -11,6 +11,7 @@
 #include "common/core/Clock.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Wnd.h"
 #include "tests/backoffice/shell/BexFixture.h"
 
@@ -19,17 +20,7 @@ namespace {
 using bex::state;
 namespace hl = ui::headless;
 
-class BexMenu : public ::testing::Test {
- protected:
-  void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
-  }
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
-};
+class BexMenu : public BexScreenTest {};
 
 void TypeKeys(const std::string& text) {
   for (char c : text) hl::Key(static_cast<UINT>(c));
@@ -73,19 +64,17 @@ TEST_F(BexMenu, FunctionCodesByRight) {
     state().oper.logged_in = 1;
     if (c.granted) state().oper.*c.right = 1;
     bex::CBexDlg dlg;
-    COLORREF menuPixel = 0;
     bool opened = false, backAtMenu = false;
     int levelDuring = -1, levelAfter = -1;
     hl::Advance(1100);
     hl::Call([&] {
       dlg.proc.slots[6].level = c.code;
       dlg.proc.slots[6].action = c.action;
-      menuPixel = hl::Pixel(200, 170);
     });
     if (c.rightButton) hl::RightClick(200, 400);
     else hl::Click(200, 400);
     hl::Call([&] {
-      opened = hl::Pixel(200, 170) != menuPixel;
+      opened = ui::Kit::Get().Top() != &dlg;
       levelDuring = state().menu_level;
     });
     hl::Key(VK_ESCAPE);

@@ -5,10 +5,13 @@
 #include <tuple>
 #include <vector>
 
+#include "backoffice/app/App.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
-#include "common/core/MessageHook.h"
 #include "platform/file/File.h"
+#include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 #include "tests/backoffice/shell/BexFixture.h"
@@ -16,6 +19,7 @@
 
 namespace {
 
+namespace hl = ui::headless;
 using bex::state;
 
 const char* const kRun = kRunFolder;
@@ -38,23 +42,38 @@ Rows RenewalRows() {
   return rows;
 }
 
-struct Boxes {
+// The messages the publication shows: each prompt's text read as it opens, then closed
+// by Enter. A message that never opens leaves its part of the script unplayed.
+struct Messages {
   std::vector<std::string> texts;
-  Boxes() {
-    SetMessageBoxHook([this](const std::string& text, const std::string&) { texts.push_back(text); });
+  size_t queued = 0;
+  void Expect(int n) {
+    hl::Use();
+    for (int i = 0; i < n; ++i) {
+      hl::Call([this] {
+        auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+        const int area = prompt != nullptr ? prompt->user_index : -1;
+        texts.push_back(area >= 0 && prompt->prompt_mode == 91 ? prompt->keys[area].caption : "(not a message)");
+      });
+      hl::Key(VK_RETURN);
+    }
+    queued = hl::Pending();
   }
+  // Whether no message took its part of the script.
+  bool NoneShown() const { return texts.empty() && hl::Pending() == queued; }
 };
 
 class PublishTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    bex::ResetState();
+    inst.Start(app);  // the layouts, among them the message's page
     state().folders.run_path = kRun;
   }
   void Write(const DbfImage& table) { table.WriteTo(RenewalFile(inst)); }
 
   BexInstallation inst;
-  Boxes boxes;
+  bex::CBexApp app;
+  Messages messages;
 };
 
 TEST_F(PublishTest, CountsEachPublicationOnOneRecordPerTable) {
@@ -85,10 +104,11 @@ TEST_F(PublishTest, CountsEachPublicationOnOneRecordPerTable) {
       else t.Add(r);
     }
     Write(t);
+    messages.Expect(1);
     bex::CProc proc;
     for (int i = 0; i < c.publications; ++i) EXPECT_TRUE(proc.MarkTableRenewed(kFood));
     EXPECT_EQ(RenewalRows(), c.after);
-    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(messages.NoneShown());
   }
 }
 
@@ -104,7 +124,8 @@ TEST_F(PublishTest, ATableThatCannotBeWrittenIsReportedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    boxes.texts.clear();
+    messages = Messages{};
+    messages.Expect(2);  // room for a second message, which must not come
     Write(RenewalTable().Add({kFood, "3"}));
     const std::string file = RenewalFile(inst);
     bool ok = true;
@@ -120,10 +141,11 @@ TEST_F(PublishTest, ATableThatCannotBeWrittenIsReportedOnce) {
       std::filesystem::rename(file + ".away", file);
     }
     EXPECT_FALSE(ok);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_NE(boxes.texts[0].find("renewal.kuv"), std::string::npos) << boxes.texts[0];
-    EXPECT_NE(boxes.texts[0].find(c.cause), std::string::npos) << boxes.texts[0];
-    EXPECT_NE(boxes.texts[0].find("未获通知"), std::string::npos) << boxes.texts[0];
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const std::string& text = messages.texts[0];
+    EXPECT_NE(text.find("renewal.kuv"), std::string::npos) << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+    EXPECT_NE(text.find("未获通知"), std::string::npos) << text;
     EXPECT_EQ(RenewalRows(), (Rows{{false, kFood, 3}}));
   }
 }

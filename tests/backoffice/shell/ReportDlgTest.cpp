@@ -63,13 +63,10 @@ CPoint ReportKey(int code) {
   return CPoint(i % 2 == 0 ? 650 : 745, 82 + (i / 2) * 44 + 19);
 }
 
-class BexReports : public ::testing::Test {
+class BexReports : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    BexScreenTest::SetUp();
     SetClockSource(&ScriptClock);
     state().oper.logged_in = 1;
     state().oper.rept_read = 1;
@@ -86,8 +83,6 @@ class BexReports : public ::testing::Test {
     return slot >= 0 ? d.proc.slots[static_cast<size_t>(slot)].caption : "<no key>";
   }
 
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
   std::vector<std::string> boxes_;
 };
 
@@ -164,6 +159,23 @@ TEST_F(BexReports, ReturnKeyClosesBackToTheMenu) {
   EXPECT_EQ(levelAfter, 0);
 }
 
+// Enter and Esc close the dialog, also when a row of the list was clicked last.
+TEST_F(BexReports, EnterAndEscClose) {
+  for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+    for (bool afterReport : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "key " << key << (afterReport ? " after a report" : ""));
+      hl::Use();
+      bex::CReportDlg d;
+      if (afterReport) {
+        Click(kFoodKey);
+        hl::Click(100, 120);
+      }
+      hl::Key(key);
+      EXPECT_EQ(d.DoModal(), key == VK_RETURN ? IDOK : IDCANCEL);
+    }
+  }
+}
+
 // The date keys run their chooser: a choice shows on the key, a cancelled chooser
 // keeps the part shown before.
 TEST_F(BexReports, DateKeysRunTheirChoosers) {
@@ -214,6 +226,7 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     bex::CReportDlg d;
     d.mode = c.page;
     bool visibleBefore = true, visibleAfter = false;
+    int rows = 0;
     CRect rect;
     COLORREF inListBefore = 0, inListAfter = 0;
     hl::Call([&] {
@@ -223,6 +236,7 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     Click(c.foodKey);
     hl::Call([&] {
       visibleAfter = d.report_list.IsWindowVisible();
+      rows = d.report_list.GetItemCount();
       rect = d.report_list.WindowRect();
       inListAfter = hl::Pixel(100, 500);
     });
@@ -231,13 +245,14 @@ TEST_F(BexReports, ListShowsOnPage91Only) {
     EXPECT_FALSE(visibleBefore);
     EXPECT_TRUE(visibleAfter);
     EXPECT_EQ(rect, c.rect);
+    EXPECT_GT(rows, 0);  // what printing and export read
     if (c.page == 91) EXPECT_NE(inListAfter, inListBefore);
     else EXPECT_EQ(inListAfter, inListBefore);
   }
 }
 
 // A key whose action has no report shows the title of the last report (none before
-// the first) and the list.
+// the first) and the list, which keeps that report.
 TEST_F(BexReports, ActionWithoutReportShowsThePreviousTitle) {
   bex::CReportDlg d;
   std::vector<std::string> titles;
@@ -248,11 +263,11 @@ TEST_F(BexReports, ActionWithoutReportShowsThePreviousTitle) {
       shown.push_back(d.report_list.IsWindowVisible());
     });
   };
-  hl::Call([&] { d.proc.slots[static_cast<size_t>(d.proc.SlotAt(kWeatherKey))].action = 9; });
-  Click(kWeatherKey);
+  hl::Call([&] { d.proc.slots[static_cast<size_t>(d.proc.SlotAt(kFoodKey))].action = 9; });
+  Click(kFoodKey);
   note();
-  hl::Call([&] { d.frame.title = "员工资料报表"; });  // as the last report left it
-  Click(kWeatherKey);
+  Click(kStaffKey);
+  Click(kFoodKey);
   note();
   hl::Key(VK_ESCAPE);
   d.DoModal();
@@ -300,6 +315,48 @@ TEST_F(BexReports, TheListAsTheReportsFillIt) {
   EXPECT_EQ(c.text, "名称");
   EXPECT_EQ(c.cx, 100);
   EXPECT_EQ(l.GetItemText(0, 2), "");
+}
+
+// Everything the list holds: headings with widths, then the rows' cells.
+std::vector<std::string> ListContent(const CListCtrl& l) {
+  std::vector<std::string> out;
+  for (int c = 0; c < l.GetHeaderCtrl()->GetItemCount(); ++c) {
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    l.GetColumn(c, &col);
+    out.push_back(col.text + "|" + std::to_string(col.cx));
+  }
+  for (int r = 0; r < l.GetItemCount(); ++r) {
+    std::string row;
+    for (int c = 0; c < 40; ++c) row += l.GetItemText(r, c) + "|";
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The weather report after the 29 columns of the staff report holds what it holds
+// alone: no column, row or cell of the first stays.
+TEST_F(BexReports, SecondReportReplacesEveryColumnAndRow) {
+  std::vector<std::string> alone, after;
+  int staffColumns = 0;
+  {
+    bex::CReportDlg d;
+    Click(kWeatherKey);
+    hl::Call([&] { alone = ListContent(d.report_list); });
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+  }
+  hl::Use();
+  bex::CReportDlg d;
+  Click(kStaffKey);
+  hl::Call([&] { staffColumns = d.report_list.GetHeaderCtrl()->GetItemCount(); });
+  Click(kWeatherKey);
+  hl::Call([&] { after = ListContent(d.report_list); });
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_EQ(staffColumns, 29);
+  ASSERT_FALSE(alone.empty());
+  EXPECT_EQ(after, alone);
 }
 
 // A heading of the shown list dragged to the front changes where it shows, not what

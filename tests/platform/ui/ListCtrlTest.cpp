@@ -134,6 +134,36 @@ TEST(ListCtrlTest, DraggedHeadingChangesTheDisplayOrderOnly) {
   }
 }
 
+// A heading's right edge dragged sizes that column alone; the order stays, and a column
+// narrowed to nothing is found again at its edge.
+TEST(ListCtrlTest, DraggedHeadingEdgeSizesItsColumn) {
+  h::Use();
+  ListDialog d;
+  Fill(d.list, 3, 100, 2);
+  const int edge = 2 + 100;  // the first heading's right edge in the list
+  auto drag = [](int x0, int x1) {
+    CPoint p = At(x0, 8), q = At(x1, 8);
+    h::MouseDown(p.x, p.y);
+    h::MouseMove(q.x, q.y);
+    h::MouseUp(q.x, q.y);
+  };
+  std::vector<std::vector<int>> widths;
+  auto note = [&] {
+    h::Call([&] {
+      widths.push_back({d.list.GetColumnWidth(0), d.list.GetColumnWidth(1), d.list.GetColumnWidth(2)});
+    });
+  };
+  drag(edge + 1, edge + 31);
+  note();
+  drag(edge + 30, 0);  // narrowed to nothing
+  note();
+  drag(2, 62);         // its edge, now at the list's left, widens it again
+  note();
+  d.DoModal();
+  EXPECT_EQ(widths, (std::vector<std::vector<int>>{{130, 100, 100}, {0, 100, 100}, {60, 100, 100}}));
+  EXPECT_EQ(Order(d.list), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(ListCtrlTest, AClickSelectsARow) {
   h::Use();
   ListDialog d;
@@ -195,8 +225,16 @@ TEST(ListCtrlTest, ScrollsBothWays) {
   h::Key(VK_DOWN);
   h::Key(VK_DOWN);
   h::Call([&] { seen.push_back({e.list.GetSelectionMark(), e.list.GetTopIndex()}); });
+  // The wheel over the list: two notches towards the user, then one away.
+  CPoint inside = At(100, 100);
+  h::Wheel(inside.x, inside.y, -2);
+  note(e.list);
+  h::Wheel(inside.x, inside.y, 1);
+  note(e.list);
   e.DoModal();
-  ASSERT_EQ(seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[3].top, 6);
+  EXPECT_EQ(seen[4].top, 3);
   EXPECT_EQ(seen[0].x, 29 * 80 - viewW);  // the last column's right edge at the view's
   EXPECT_EQ(seen[1].top, 60 - perPage);    // End shows the last row at the bottom
   EXPECT_EQ(seen[2].x, 2);

@@ -39,6 +39,13 @@ class Recorder : public CDialog {
   void OnLButtonDown(UINT, CPoint p) override { seen.push_back("press " + std::to_string(p.x) + " " + std::to_string(p.y)); }
   void OnLButtonUp(UINT, CPoint p) override { seen.push_back("release " + std::to_string(p.x) + " " + std::to_string(p.y)); }
   void OnRButtonDown(UINT, CPoint p) override { seen.push_back("rpress " + std::to_string(p.x) + " " + std::to_string(p.y)); }
+  void OnMouseMove(UINT flags, CPoint p) override {
+    seen.push_back("move " + std::to_string(p.x) + " " + std::to_string(p.y) + (flags & MK_LBUTTON ? " held" : ""));
+  }
+  BOOL OnMouseWheel(UINT, short delta, CPoint p) override {
+    seen.push_back("wheel " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(delta));
+    return TRUE;
+  }
   void OnTextInput(const std::string& gbk) override { seen.push_back("text " + gbk); }
   void OnOK() override { seen.push_back("enter"); }
   void OnTimer(UINT_PTR) override { seen.push_back("tick " + std::to_string(h::Now())); }
@@ -56,7 +63,8 @@ TEST(ScriptFileTest, ActionsReachTheDialogInOrder) {
   ASSERT_TRUE(h::QueueScriptFile(WriteScript("play.txt", "# a swipe and a few keys\n"
                                                          "  click 10 20\n"
                                                          "rclick 5 6\n"
-                                                         "press 1 2\nrelease 3 4\n"
+                                                         "press 1 2\nmove 2 3\nrelease 3 4\n"
+                                                         "wheel 7 8 -2\n"
                                                          "keys ;9?\n"
                                                          "key Return\n"
                                                          "vk 107\n"
@@ -68,7 +76,7 @@ TEST(ScriptFileTest, ActionsReachTheDialogInOrder) {
   Recorder d;
   d.DoModal();
   const std::vector<std::string> want = {
-      "press 10 20", "release 10 20", "rpress 5 6", "press 1 2", "release 3 4",
+      "press 10 20", "release 10 20", "rpress 5 6", "press 1 2", "move 2 3 held", "release 3 4", "wheel 7 8 -240",
       "down 186",    "down 57",       "down 16",    "down 191", "up 16",
       "enter",       "down 107",      "text ab",    "tick 500", "tick 1000",
   };
@@ -171,6 +179,9 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"click -1 10", "click -1 10 lies outside the 800 by 600 screen"},
       {"rclick 900 900", "rclick 900 900 lies outside the 800 by 600 screen"},
       {"press 10 -3", "press 10 -3 lies outside the 800 by 600 screen"},
+      {"move 10 700", "move 10 700 lies outside the 800 by 600 screen"},
+      {"wheel 10 10", "wheel takes X Y and the notches (away from the user above 0, not 0)"},
+      {"wheel 10 10 0", "wheel takes X Y and the notches (away from the user above 0, not 0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
