@@ -573,7 +573,14 @@ TEST_F(BexReportOutput, StaffAndFoodReportsPrintToPdf) {
     const size_t planned = bex::report::PlanFor(*dc, sheet).pages.size();
     EXPECT_EQ(reporttest::PdfPages(pdf), static_cast<int>(planned));
     const std::string text = reporttest::PdfText(pdf);
-    for (const std::string& want : {sheet.frame.title, std::string("操作员工:"), std::string("第1页")})
+    // A Chinese cell: the first one whose text holds a double-byte character.
+    std::string chinese;
+    for (const auto& row : sheet.rows)
+      for (const std::string& cell : row)
+        if (chinese.empty() && cell.size() >= 2 && static_cast<unsigned char>(cell[0]) >= 0x81)
+          chinese = cell.substr(0, cell.find(' '));
+    ASSERT_FALSE(chinese.empty());
+    for (const std::string& want : {sheet.frame.title, std::string("操作员工:"), std::string("第1页"), chinese})
       EXPECT_NE(text.find(GbkToUtf8(want)), std::string::npos) << GbkToUtf8(want);
     EXPECT_EQ(reporttest::RenderPages(pdf, "bex-report-" + std::to_string(code)), static_cast<int>(planned));
   }
@@ -588,7 +595,14 @@ TEST_F(BexReportOutput, StaffAndFoodGroupReportsExportFromPage92) {
     d.mode = 92;
     Click(key);
     bex::report::Sheet sheet;
-    hl::Call([&] { sheet = ListSheet(d); });
+    hl::Call([&] {
+      // A heading dragged: the display order reversed.
+      const int n = d.report_list.GetHeaderCtrl()->GetItemCount();
+      std::vector<int> reversed;
+      for (int c = n - 1; c >= 0; --c) reversed.push_back(c);
+      if (n > 0) d.report_list.SetColumnOrderArray(n, reversed.data());
+      sheet = ListSheet(d);
+    });
     Click(kExportKey92);
     const std::string path = out_ / ("report-" + std::to_string(key.y) + ".xlsx");
     ChooseFile(path);
@@ -598,7 +612,16 @@ TEST_F(BexReportOutput, StaffAndFoodGroupReportsExportFromPage92) {
     if (sheet.rows.empty()) GTEST_SKIP() << "the report fills no list yet";
     EXPECT_FALSE(d.report_list.IsWindowVisible() && d.report_list.WindowRect().Width() > 0);
     EXPECT_EQ(messages_, std::vector<std::string>{"Excel文件导出成功！"});
-    EXPECT_EQ(reporttest::CheckWorkbook(path, bex::report::ExportCells(sheet)), "");
+    // Row 1: the headings in the report's own order without parentheses; then the rows.
+    std::vector<std::vector<std::string>> want(1);
+    for (const auto& col : sheet.columns) {
+      std::string name;
+      for (char ch : col.heading)
+        if (ch != '(' && ch != ')') name += ch;
+      want[0].push_back(name);
+    }
+    want.insert(want.end(), sheet.rows.begin(), sheet.rows.end());
+    EXPECT_EQ(reporttest::CheckWorkbook(path, want), "");
   }
 }
 
