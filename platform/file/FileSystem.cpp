@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -582,6 +583,31 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   // The target is replaced as a whole, which the programs do with an exclusive open: a file
   // that another handle has open is refused with a sharing violation.
   return ReplaceFile(MapPath(path), bytes, true, false, true);
+}
+
+int RemoveStaleTemporaries(const std::string& path) {
+  const std::string native = MapPath(path);
+  const std::string prefix = "." + BaseName(native) + ".tmp.";
+  const std::string folder = ParentOf(native);
+  DIR* d = opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // The writer's process number, then '.' and its counter.
+    const std::string rest = name.substr(prefix.size());
+    size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789.") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::strtol(rest.substr(0, dot).c_str(), nullptr, 10));
+    if (pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH)) continue;
+    stale.push_back(Join(folder, name));
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& temp : stale)
+    if (writehook::Pass() == 0 && ::unlink(temp.c_str()) == 0) ++removed;
+  return removed;
 }
 
 bool WriteNewFile(const std::string& path, const std::string& bytes) {

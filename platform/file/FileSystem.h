@@ -59,6 +59,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // an existing file is never replaced (false, sysFileExists). A reader sees the whole
 // file or none.
 bool WriteNewFile(const std::string& path, const std::string& bytes);
+// Removes what a writer of this machine that died between making and renaming its
+// temporary file left for path (".<name>.tmp.<pid>.<n>" of a process no longer
+// running); for documents one station writes, before it writes them again. The number
+// removed.
+int RemoveStaleTemporaries(const std::string& path);
 
 // Text conversion at the edges (GBK is the program's own encoding).
 std::string GbkToUtf8(const std::string& gbk);

@@ -37,3 +37,13 @@ class ChildProgram {
 // Starts a program and waits for it: its exit code as ChildProgram::Wait gives it, or
 // kProgramNotStarted.
 int RunProgram(const std::string& path, const std::vector<std::string>& args = {});
+
+// What a finished program said and how it ended.
+struct ProgramOutput {
+  int exitCode = kProgramNotStarted;  // as ChildProgram::Wait gives it
+  std::string out;                    // its standard output, as written
+  std::string err;                    // its standard error, as written
+};
+// Starts a program, found by name along PATH when the name has no '/', with standard
+// input empty, and waits for it while collecting both of its outputs.
+ProgramOutput RunProgramOutput(const std::string& program, const std::vector<std::string>& args = {});

@@ -5,10 +5,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/file/FileSystem.h"
+#include "platform/system/Program.h"
 #include "tests/support/TempDir.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/kuvtab/KuvTable.h"
@@ -254,7 +257,12 @@ TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
 
 // Plays a sample script of the back office through scripts/demo --bex on a fresh demo
 // shop and checks the pictures it saves.
-void PlayBackOfficeSample(const std::string& script, const std::vector<std::string>& screens) {
+// What a shell command line writes on its standard output.
+std::string Output(const std::string& command) { return RunProgramOutput("sh", {"-c", command}).out; }
+
+// check, when given, looks at the program folder before it goes.
+void PlayBackOfficeSample(const std::string& script, const std::vector<std::string>& screens,
+                          const std::function<void(const std::string& program)>& check = nullptr) {
   TempDir d;
   fs::create_directories(d / "build");
   for (const char* part : {"programs", "tools"}) fs::create_directory_symlink(BinaryDir() + "/" + part, d / "build/" + part);
@@ -263,6 +271,7 @@ void PlayBackOfficeSample(const std::string& script, const std::vector<std::stri
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadTextFile(d / "demo.log");
   for (const std::string& screen : screens)
     EXPECT_TRUE(fs::is_regular_file(d / "build/demo/program/" + screen)) << screen;
+  if (check) check(d / "build/demo/program");
 }
 
 // scripts/demo --bex plays the back office's sample: a card logs in, the members area
@@ -283,6 +292,37 @@ TEST(DemoProgram, BackOfficeReportsSampleRunsTheFoodReport) {
 TEST(DemoProgram, BackOfficeMenuSampleWalksTheMenuScreen) {
   PlayBackOfficeSample("bex-menu.txt", {"bex-menu-1-search.png", "bex-menu-2-detail.png", "bex-menu-3-tastes.png",
                                         "bex-menu-4-catalogue.png"});
+}
+
+// The printing sample: the staff and food reports printed to PDF files through 打印,
+// the staff report and the food groups exported from page 92 through 导出.
+TEST(DemoProgram, BackOfficePrintSamplePrintsAndExportsReports) {
+  PlayBackOfficeSample(
+      "bex-print.txt", {"bex-print-1-dialog.png", "bex-print-2-chooser.png", "bex-print-3-exported.png"},
+      [](const std::string& program) {
+        const struct {
+          const char* file;
+          const char* title;
+        } pdfs[] = {{"staff-report.pdf", "员工资料报表"}, {"food-report.pdf", "食品资料报表"}};
+        for (const auto& p : pdfs) {
+          const std::string path = program + "/" + p.file;
+          ASSERT_TRUE(fs::is_regular_file(path)) << p.file;
+          const std::string pages = Output("pdfinfo " + path + " | grep '^Pages:'");
+          EXPECT_NE(pages, "") << p.file;
+          const std::string text = Output("pdftotext -layout " + path + " -");
+          for (const std::string& want : {std::string(p.title), std::string("操作员工:"), std::string("第1页")})
+            EXPECT_NE(text.find(GbkToUtf8(want)), std::string::npos) << p.file << ": " << GbkToUtf8(want);
+        }
+        for (const char* book : {"staff-report.xlsx", "food-groups.xlsx"}) {
+          const std::string path = program + "/" + book;
+          ASSERT_TRUE(fs::is_regular_file(path)) << book;
+          const std::string check = Output(
+              "/usr/bin/python3 -c \"import openpyxl,sys; b=openpyxl.load_workbook(sys.argv[1]); s=b.worksheets[0]; "
+              "print(b.sheetnames, s.max_row > 1, all(c.data_type == 's' for r in s.iter_rows() for c in r if c.value is not None))\" " +
+              path);
+          EXPECT_EQ(check, "['Exceldemo'] True True\n") << book;
+        }
+      });
 }
 
 // scripts/demo plays the sample day on a fresh demo shop with its printers standing in:

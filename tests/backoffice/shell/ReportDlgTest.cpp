@@ -8,6 +8,13 @@
 
 #include "backoffice/app/BexDlg.h"
 #include "backoffice/report/ReportDlg.h"
+#include "backoffice/report/ReportExport.h"
+#include "backoffice/shell/Login.h"
+#include "platform/file/FileSystem.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/PrintDialog.h"
+#include "tests/backoffice/report/SheetFixture.h"
+#include "tests/support/TempDir.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Clock.h"
 #include "common/core/MessageHook.h"
@@ -385,16 +392,237 @@ TEST_F(BexReports, DraggedHeadingChangesTheDisplayOrderOnly) {
   EXPECT_EQ(cell, "c");
 }
 
-// Print and export show the notice that they are not installed yet.
-TEST_F(BexReports, PrintAndExportShowTheirNotice) {
+// ---- printing and export from the dialog ----
+
+const CPoint kPrintKey92(257, 329);
+const CPoint kExportKey92(542, 329);
+const CPoint kStaffKey92(542, 249);
+const CPoint kFoodGroupsKey92(257, 409);
+
+// Fills the dialog's list as a report would: cols columns, rows rows.
+void FillList(bex::CReportDlg& d, int cols, int rows) {
+  d.ClearList();
+  d.frame = {"测试报表", "报表日期:2024-06-15", "第n页", "操作员工:系统"};
+  for (int c = 0; c < cols; ++c) d.AddColumn("列(" + std::to_string(c) + ")", 80);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) d.SetListText(r, c, "格" + std::to_string(r) + "-" + std::to_string(c));
+}
+
+// The sheet the dialog's list holds now (as printing and export read it).
+bex::report::Sheet ListSheet(const bex::CReportDlg& d) {
+  bex::report::Sheet s;
+  s.frame = d.frame;
+  const CListCtrl& l = d.report_list;
+  const int n = l.GetHeaderCtrl()->GetItemCount();
+  for (int c = 0; c < n; ++c) {
+    LVCOLUMN col;
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    l.GetColumn(c, &col);
+    s.columns.push_back({col.text, col.cx, c});
+  }
+  s.order.resize(static_cast<size_t>(n));
+  if (n) l.GetColumnOrderArray(s.order.data(), n);
+  for (int r = 0; r < l.GetItemCount(); ++r) {
+    s.rows.emplace_back();
+    for (int c = 0; c < n; ++c) s.rows.back().push_back(l.GetItemText(r, c));
+  }
+  return s;
+}
+
+class BexReportOutput : public BexReports {
+ protected:
+  void SetUp() override {
+    BexReports::SetUp();
+    setenv("CUPS_SERVER", "127.0.0.1:1", 1);  // no print system answers
+  }
+  // In the print dialog: Enter on "PDF", then the path (GBK) typed into the file chooser.
+  static void PrintToPdf(const std::string& path) {
+    hl::Key(VK_RETURN);
+    hl::Type(GbkToUtf8(path));
+    hl::Key(VK_RETURN);
+  }
+  // In the file chooser: the path (GBK) and Enter.
+  static void ChooseFile(const std::string& path) {
+    hl::Type(GbkToUtf8(path));
+    hl::Key(VK_RETURN);
+  }
+  // The message prompt's text (on its "USER" area), then Esc closes it.
+  void TakeMessage() {
+    hl::Call([this] {
+      auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      messages_.push_back(prompt && prompt->user_index >= 0 ? prompt->keys[prompt->user_index].caption
+                                                            : "<no message prompt>");
+    });
+    hl::Key(VK_ESCAPE);
+  }
+  std::vector<std::string> messages_;
+  TempDir out_;
+};
+
+// 打印 on page 91: the print dialog over the report page, the clock going on behind it
+// without touching it, PDF through the file chooser, the columns in the dragged order.
+TEST_F(BexReportOutput, PrintKeyPrintsTheListInItsShownOrder) {
   bex::CReportDlg d;
+  Click(kFoodKey);
+  hl::Call([&] {
+    FillList(d, 3, 100);
+    const int order[] = {2, 0, 1};
+    d.report_list.SetColumnOrderArray(3, order);
+  });
   Click(kPrintKey);
-  Click(kExportKey);
+  std::vector<std::uint32_t> clockBefore, clockAfter, dialogBefore, dialogAfter;
+  auto dialogPixels = [] {
+    CRect r;
+    ui::Kit::Get().Top()->GetWindowRect(&r);
+    const Canvas& screen = hl::Screen();
+    std::vector<std::uint32_t> v;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) v.push_back(screen.At(x, y));
+    return v;
+  };
+  hl::Call([&] {
+    clockBefore = ClockPixels();
+    dialogBefore = dialogPixels();
+  });
+  hl::Advance(3000);
+  hl::Call([&] {
+    clockAfter = ClockPixels();
+    dialogAfter = dialogPixels();
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_print_dialog.png"));
+  });
+  PrintToPdf(out_ / "报表.pdf");
   hl::Key(VK_ESCAPE);
   d.DoModal();
-  ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_NE(boxes_[0].find("打印报表"), std::string::npos);
-  EXPECT_NE(boxes_[1].find("导出报表"), std::string::npos);
+  EXPECT_NE(clockBefore, clockAfter);
+  EXPECT_EQ(dialogBefore, dialogAfter);
+  EXPECT_EQ(reporttest::PdfPages(out_ / "报表.pdf"), 2);
+  const std::string text = reporttest::PdfText(out_ / "报表.pdf");
+  EXPECT_NE(text.find(GbkToUtf8("测试报表")), std::string::npos);
+  const size_t c2 = text.find(GbkToUtf8("格0-2")), c0 = text.find(GbkToUtf8("格0-0"));
+  ASSERT_NE(c2, std::string::npos);
+  EXPECT_LT(c2, c0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// 导出 on page 92 (the list out of sight): the chooser, the overwrite question over the
+// page with the clock going on, the workbook in the list's own order, the message.
+TEST_F(BexReportOutput, ExportKeyWritesTheListInItsOwnOrderAfterTheOverwriteQuestion) {
+  ASSERT_TRUE(WriteWholeFile(out_ / "表.xlsx", "old"));
+  bex::CReportDlg d;
+  d.mode = 92;
+  Click(CPoint(257, 169));
+  hl::Call([&] {
+    FillList(d, 3, 5);
+    d.SetListText(4, 1, "Chef's choice  ");
+    const int order[] = {1, 2, 0};
+    d.report_list.SetColumnOrderArray(3, order);
+  });
+  Click(kExportKey92);
+  std::vector<std::uint32_t> clockBefore, clockAfter, chooserBefore, chooserAfter;
+  hl::Call([&] { chooserBefore = ClockPixels(); });
+  hl::Advance(2000);
+  hl::Call([&] {
+    chooserAfter = ClockPixels();
+    EXPECT_NE(dynamic_cast<CFileDialog*>(ui::Kit::Get().Top()), nullptr);
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_export_chooser.png"));
+  });
+  ChooseFile(out_ / "表.xlsx");
+  bool asked = false;
+  hl::Call([&] {
+    CDialog* top = ui::Kit::Get().Top();
+    asked = top != &d && !dynamic_cast<CFileDialog*>(top) && !dynamic_cast<bex::CLogin*>(top);
+    clockBefore = ClockPixels();
+  });
+  hl::Advance(2000);
+  hl::Call([&] {
+    clockAfter = ClockPixels();
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_report_export_overwrite.png"));
+  });
+  hl::Key(VK_RETURN);  // Yes
+  TakeMessage();
+  bex::report::Sheet sheet;
+  hl::Call([&] { sheet = ListSheet(d); });
+  hl::Key(VK_ESCAPE);
+  d.DoModal();
+  EXPECT_TRUE(asked);
+  EXPECT_NE(chooserBefore, chooserAfter);
+  EXPECT_NE(clockBefore, clockAfter);
+  EXPECT_EQ(messages_, std::vector<std::string>{"Excel文件导出成功！"});
+  auto cells = bex::report::ExportCells(sheet);
+  EXPECT_EQ(cells[0], (std::vector<std::string>{"列0", "列1", "列2"}));
+  EXPECT_EQ(cells[5][1], "Chef's choice  ");
+  EXPECT_EQ(reporttest::CheckWorkbook(out_ / "表.xlsx", cells), "");
+}
+
+// The demo's staff report (29 columns) and food report printed from page 91.
+TEST_F(BexReportOutput, StaffAndFoodReportsPrintToPdf) {
+  for (int code : {21, 34}) {
+    SCOPED_TRACE(code);
+    hl::Use();
+    bex::CReportDlg d;
+    Click(ReportKey(code));
+    bex::report::Sheet sheet;
+    hl::Call([&] { sheet = ListSheet(d); });
+    Click(kPrintKey);
+    const std::string pdf = out_ / ("report-" + std::to_string(code) + ".pdf");
+    PrintToPdf(pdf);
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+    if (sheet.rows.empty()) GTEST_SKIP() << "report " << code << " fills no list yet";
+    auto dc = CPrintDC::ForFile(pdf);
+    const size_t planned = bex::report::PlanFor(*dc, sheet).pages.size();
+    EXPECT_EQ(reporttest::PdfPages(pdf), static_cast<int>(planned));
+    const std::string text = reporttest::PdfText(pdf);
+    // A Chinese cell: the first one whose text holds a double-byte character.
+    std::string chinese;
+    for (const auto& row : sheet.rows)
+      for (const std::string& cell : row)
+        if (chinese.empty() && cell.size() >= 2 && static_cast<unsigned char>(cell[0]) >= 0x81)
+          chinese = cell.substr(0, cell.find(' '));
+    ASSERT_FALSE(chinese.empty());
+    for (const std::string& want : {sheet.frame.title, std::string("操作员工:"), std::string("第1页"), chinese})
+      EXPECT_NE(text.find(GbkToUtf8(want)), std::string::npos) << GbkToUtf8(want);
+    EXPECT_EQ(reporttest::RenderPages(pdf, "bex-report-" + std::to_string(code)), static_cast<int>(planned));
+  }
+}
+
+// The staff report and 食品组别资料报表 exported from page 92, where the list never shows.
+TEST_F(BexReportOutput, StaffAndFoodGroupReportsExportFromPage92) {
+  for (CPoint key : {kStaffKey92, kFoodGroupsKey92}) {
+    hl::Use();
+    messages_.clear();
+    bex::CReportDlg d;
+    d.mode = 92;
+    Click(key);
+    bex::report::Sheet sheet;
+    hl::Call([&] {
+      // A heading dragged: the display order reversed.
+      const int n = d.report_list.GetHeaderCtrl()->GetItemCount();
+      std::vector<int> reversed;
+      for (int c = n - 1; c >= 0; --c) reversed.push_back(c);
+      if (n > 0) d.report_list.SetColumnOrderArray(n, reversed.data());
+      sheet = ListSheet(d);
+    });
+    Click(kExportKey92);
+    const std::string path = out_ / ("report-" + std::to_string(key.y) + ".xlsx");
+    ChooseFile(path);
+    TakeMessage();
+    hl::Key(VK_ESCAPE);
+    d.DoModal();
+    if (sheet.rows.empty()) GTEST_SKIP() << "the report fills no list yet";
+    EXPECT_FALSE(d.report_list.IsWindowVisible() && d.report_list.WindowRect().Width() > 0);
+    EXPECT_EQ(messages_, std::vector<std::string>{"Excel文件导出成功！"});
+    // Row 1: the headings in the report's own order without parentheses; then the rows.
+    std::vector<std::vector<std::string>> want(1);
+    for (const auto& col : sheet.columns) {
+      std::string name;
+      for (char ch : col.heading)
+        if (ch != '(' && ch != ')') name += ch;
+      want[0].push_back(name);
+    }
+    want.insert(want.end(), sheet.rows.begin(), sheet.rows.end());
+    EXPECT_EQ(reporttest::CheckWorkbook(path, want), "");
+  }
 }
 
 // Pictures to look at: each report on page 91, the staff report scrolled right, and the

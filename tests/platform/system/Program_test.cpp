@@ -53,3 +53,19 @@ TEST(ChildPrograms, StartThenWait) {
 }
 
 }  // namespace
+
+// A program's two outputs come back apart and whole (more than a pipe holds, written to
+// both at once), with its exit code; a program that is not there is not started.
+TEST(RunProgramOutput, CollectsBothOutputsAndTheExitCode) {
+  ProgramOutput r = RunProgramOutput("sh", {"-c", "echo out; echo err >&2; exit 3"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.out, "out\n");
+  EXPECT_EQ(r.err, "err\n");
+  ProgramOutput big = RunProgramOutput("sh", {"-c", "head -c 300000 /dev/zero; head -c 200000 /dev/zero >&2"});
+  EXPECT_EQ(big.exitCode, 0);
+  EXPECT_EQ(big.out.size(), 300000u);
+  EXPECT_EQ(big.err.size(), 200000u);
+  // Standard input is empty, so a reader ends at once.
+  EXPECT_EQ(RunProgramOutput("cat").exitCode, 0);
+  EXPECT_EQ(RunProgramOutput("no-such-program-kuv").exitCode, kProgramNotStarted);
+}

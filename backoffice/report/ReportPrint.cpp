@@ -1,0 +1,96 @@
+#include "backoffice/report/ReportPrint.h"
+
+#include "common/core/Proc.h"
+#include "platform/ui/PrintDC.h"
+#include "platform/ui/PrintDialog.h"
+
+namespace bex::report {
+
+const std::string& Sheet::Cell(size_t row, size_t column) const {
+  static const std::string kEmpty;
+  if (row >= rows.size() || column >= rows[row].size()) return kEmpty;
+  return rows[row][column];
+}
+
+PagePlan PlanFor(CPrintDC& dc, const Sheet& sheet) {
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+  return MakePagePlan(sheet.columns, sheet.order, static_cast<int>(sheet.rows.size()), dc.GetDeviceCaps(HORZRES),
+                      dc.GetDeviceCaps(VERTRES), tm.tmHeight, tm.tmAveCharWidth);
+}
+
+std::string PrintSheet(CPrintDC& dc, const Sheet& sheet, const PagePlan& plan) {
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+  const int th = tm.tmHeight, cw = tm.tmAveCharWidth;
+  CFont header, body, title;
+  header.CreateFont(th, cw, 0, 0, 500, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体_GB2312");
+  body.CreateFont(th, cw, 0, 0, 500, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体_GB2312");
+  title.CreateFont(2 * th, 2 * cw, 0, 0, 400, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体_GB2312");
+  CFont* deviceFont = dc.SelectObject(&header);
+
+  const int lh = plan.lineHeight;
+  auto line = [&](int left, int right, int n, int lines = 1) { return CRect(left, n * lh, right, (n + lines) * lh); };
+  const UINT kCell = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+  bool ok = dc.StartDoc("Repoter Printing") > 0;
+  for (const PlanPage& page : plan.pages) {
+    if (!ok) break;
+    ok = dc.StartPage() > 0;
+    dc.SelectObject(&title);
+    CRect r = line(plan.frameLeft, plan.frameRight, kTitleLine, kTitleLines);
+    dc.DrawText(sheet.frame.title, &r, kCell);
+    dc.SelectObject(&header);
+    r = line(plan.frameLeft, plan.frameRight, kOperatorLine);
+    dc.DrawText(sheet.frame.operator_line, &r, kCell);
+    r = line(plan.frameLeft, plan.frameRight, kDateLine);
+    dc.DrawText(sheet.frame.date_line, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    dc.DrawText(PageText(sheet.frame.page_text, page.number), &r, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+    for (const PlanCell& cell : page.cells) {
+      r = line(cell.left, cell.right, kHeadingLine);
+      dc.Rectangle(r.left, r.top, r.right, r.bottom);
+      dc.DrawText(plan.entries[static_cast<size_t>(cell.position)].heading, &r, kCell);
+    }
+    dc.SelectObject(&body);
+    for (int i = 0; i < page.rowCount; ++i) {
+      const size_t row = static_cast<size_t>(page.firstRow + i);
+      for (const PlanCell& cell : page.cells) {
+        r = line(cell.left, cell.right, kFirstRowLine + i);
+        dc.Rectangle(r.left, r.top, r.right, r.bottom);
+        dc.DrawText(sheet.Cell(row, static_cast<size_t>(plan.entries[static_cast<size_t>(cell.position)].column)), &r,
+                    kCell);
+      }
+    }
+    dc.SelectObject(deviceFont);
+    ok = dc.EndPage() > 0 && ok;
+  }
+  std::string failure;
+  if (!ok || dc.EndDoc() <= 0) {
+    failure = dc.ErrorText();
+    if (dc.ErrorCause() != 0) failure = ::CProc::GetFileErrorText(dc.ErrorCause());
+    if (failure.empty()) failure = ::CProc::GetFileErrorText(1);
+  }
+  dc.DeleteDC();
+  header.DeleteObject();
+  body.DeleteObject();
+  title.DeleteObject();
+  return failure;
+}
+
+void PrintReport(const Sheet& sheet, const ShowFn& show) {
+  if (sheet.columns.empty() || sheet.rows.empty()) {
+    show(kNothingToPrint);
+    return;
+  }
+  CPrintDialog dialog(FALSE, PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE | PD_NOSELECTION);
+  dialog.m_pd.Flags |= PD_RETURNDC;
+  dialog.m_pd.hwndOwner = nullptr;
+  dialog.m_pd.nFromPage = dialog.m_pd.nToPage = dialog.m_pd.nMinPage = dialog.m_pd.nMaxPage = 1;
+  dialog.m_pd.nCopies = 1;
+  if (dialog.DoModal() != IDOK || !dialog.GetPrinterDC()) return;
+  CPrintDC& dc = *dialog.GetPrinterDC();
+  std::string failure = PrintSheet(dc, sheet, PlanFor(dc, sheet));
+  if (!failure.empty()) show("打印失败: " + failure);
+}
+
+}  // namespace bex::report
