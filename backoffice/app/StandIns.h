@@ -42,7 +42,7 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Menu maintenance, members, front-of-house staff, back-office users, rooms and system.
+// Menu maintenance, members, rooms and system.
 class CFoodcard : public CMaintStandIn {
  public:
   CFoodcard() : CMaintStandIn(ScreenId::kFoodcard, "菜谱管理", "Menu") {}
@@ -50,14 +50,6 @@ class CFoodcard : public CMaintStandIn {
 class CLeaguer : public CMaintStandIn {
  public:
   CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
-};
-class CWorker : public CMaintStandIn {
- public:
-  CWorker() : CMaintStandIn(ScreenId::kWorker, "员工管理", "Staff") {}
-};
-class CManager : public CMaintStandIn {
- public:
-  CManager() : CMaintStandIn(ScreenId::kManager, "后台用户", "Office users") {}
 };
 class CRoom : public CMaintStandIn {
  public:
