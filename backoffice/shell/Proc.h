@@ -191,6 +191,8 @@ class CProc {
   // entry without a parent ----
   // The message in the keypad prompt's mode 91; returns when the operator closed it.
   void ShowMessage(const std::string& text);
+  // The last hundred messages shown in this process, oldest first.
+  static std::vector<std::string>& MessagesShown();
   // The prompt in mode with the message spec; its result (17, 23, 24: 1 after Enter, 0
   // after Esc or a close key).
   int PromptBox(int mode, const std::string& spec);

@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kAmountMode = 9, kNumberMode = 10, kPickListMode = 11, kDigitsMode = 16, kCodeMode = 19,
               kMessageMode = 91;
+constexpr size_t kMessagesKept = 100;
 constexpr int kUserNoLength = 10, kRoomNoLength = 4, kFoodNoLength = 4, kPasswordLength = 5;
 
 const char* const kFoodTypes = "|0|食品|1|组别|2|套餐|3|酒席|";
@@ -109,7 +110,15 @@ std::string LookUpName(CMemDbf& cursor, TableImage& image, const char* keyField,
 
 // ---- prompts ----
 
+std::vector<std::string>& CProc::MessagesShown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
 void CProc::ShowMessage(const std::string& text) {
+  std::vector<std::string>& shown = MessagesShown();
+  if (shown.size() >= kMessagesKept) shown.erase(shown.begin());
+  shown.push_back(text);
   CLogin dlg(nullptr);
   dlg.prompt_mode = kMessageMode;
   dlg.message = text;
