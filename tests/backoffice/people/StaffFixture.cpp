@@ -1,5 +1,9 @@
 #include "tests/backoffice/people/StaffFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "storage/FieldText.h"
 
 namespace stafftest {
@@ -48,7 +52,28 @@ void SetFileFields(const char* path, const std::string& number,
   ::CProc::LoadFileImage(&image, path, 0);
 }
 
-std::string FileBytes(const BexInstallation& inst, const char* path) { return inst.Read(path); }
+std::string LocalFile(const BexInstallation& inst, const char* path) {
+  // The file whatever the case of its name on disk.
+  const std::filesystem::path local(inst.Local(path));
+  const std::string want = fieldtext::Upper(local.filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(local.parent_path()))
+    if (fieldtext::Upper(e.path().filename().string()) == want) return e.path().string();
+  return local.string();
+}
+
+std::string FileBytes(const BexInstallation& inst, const char* path) {
+  std::ifstream in(LocalFile(inst, path), std::ios::binary);
+  if (!in) return "<no file>";
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void RestoreFile(const BexInstallation& inst, const char* path, const std::string& bytes) {
+  std::ofstream(LocalFile(inst, path), std::ios::binary | std::ios::trunc) << bytes;
+  TableImage& image = std::string(path) == kWorkerPath ? state().images.worker : state().images.manager;
+  ::CProc::LoadFileImage(&image, path, 0);
+}
 
 int RecordCount(const char* path) {
   CDbf f;

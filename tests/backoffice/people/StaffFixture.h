@@ -65,8 +65,11 @@ std::string FileField(const char* path, const std::string& number, const std::st
 // Writes the fields to the file record and loads the table image again from the file.
 void SetFileFields(const char* path, const std::string& number,
                    const std::vector<std::pair<std::string, std::string>>& fields);
-// The table's file bytes.
+// The table's local file (whatever the case of its name), its bytes, and the bytes put
+// back with the image loaded again.
+std::string LocalFile(const BexInstallation& inst, const char* path);
 std::string FileBytes(const BexInstallation& inst, const char* path);
+void RestoreFile(const BexInstallation& inst, const char* path, const std::string& bytes);
 int RecordCount(const char* path);
 
 class StaffScreens : public ::testing::Test {
