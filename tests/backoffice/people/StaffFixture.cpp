@@ -70,7 +70,10 @@ std::string FileBytes(const BexInstallation& inst, const char* path) {
 }
 
 void RestoreFile(const BexInstallation& inst, const char* path, const std::string& bytes) {
-  std::ofstream(LocalFile(inst, path), std::ios::binary | std::ios::trunc) << bytes;
+  // Renamed over the file: a station reading meanwhile sees the old file or this one.
+  const std::string file = LocalFile(inst, path);
+  std::ofstream(file + ".new", std::ios::binary | std::ios::trunc) << bytes;
+  std::filesystem::rename(file + ".new", file);
   TableImage& image = std::string(path) == kWorkerPath ? state().images.worker : state().images.manager;
   ::CProc::LoadFileImage(&image, path, 0);
 }
