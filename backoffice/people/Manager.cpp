@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kUserLabel = 18;
 constexpr size_t kCardColumn = 11;
-constexpr size_t kNumberLength = 10;
 enum : UINT { kPageUp = 33, kPageDown = 34, kInsert = 45, kDelete = 46, kPublish = 47, kFind = 111 };
 
 }  // namespace
@@ -123,34 +122,18 @@ CMaintScreen::Redraw CManager::Command(UINT key) {
 }
 
 void CManager::Add(const std::string& prompt) {
-  std::string number;
-  proc.InputUserNo(number, prompt);
-  if (number.size() < kNumberLength || AddUser(number) != 0) return;
-  ListPaging& paging = proc.view.paging[0];
-  proc.view.selection[0] = number;
-  paging.page = CProc::PageOf(proc.manager.GetRecNo(), paging.lines);
-  TurnTo(42);
+  EditTable t = Table();
+  if (staff::AddFromPrompt(proc, t, prompt, [this](const std::string& n) { return AddUser(n); })) TurnTo(42);
 }
 
 void CManager::Find() {
-  std::string number;
-  proc.InputUserNo(number, "后台用户编号");
-  if (number.empty()) return;
   EditTable t = Table();
-  if (!proc.FindInImageFromTop(t, {number})) {
-    proc.ShowMessage("用户编号" + number + "不存在");
-    return;
-  }
-  WalkTo(proc.manager.GetRecNo());
+  staff::FindNumber(proc, t, "后台用户编号", "用户编号");
 }
 
 void CManager::WalkTo(int record) {
-  CMemDbf& m = proc.manager;
-  if (!m.IsAttached()) m.Attach(&state().images.manager);
-  if (m.GetCount() == 0) return;
-  m.Go(record);
-  proc.view.selection[0] = m.GetString("user_no", false);
-  proc.view.paging[0].page = CProc::PageOf(record, proc.view.paging[0].lines);
+  EditTable t = Table();
+  staff::WalkTo(proc, t, record);
 }
 
 // ---------------- editors ----------------

@@ -79,6 +79,38 @@ bool FindPerson(CProc& proc, EditTable& t, const std::string& number) {
   return proc.FindInImage(t, {number});
 }
 
+void WalkTo(CProc& proc, EditTable& t, int record) {
+  CMemDbf& c = *t.cursor;
+  if (!c.IsAttached()) c.Attach(t.image);
+  if (c.GetCount() == 0) return;
+  c.Go(record);
+  proc.view.selection[0] = c.GetString(kNumberField, false);
+  ListPaging& paging = proc.view.paging[0];
+  paging.page = CProc::PageOf(record, paging.lines);
+}
+
+bool FindNumber(CProc& proc, EditTable& t, const std::string& prompt, const std::string& missingHead) {
+  std::string number;
+  proc.InputUserNo(number, prompt);
+  if (number.empty()) return false;
+  if (!proc.FindInImageFromTop(t, {number})) {
+    proc.ShowMessage(missingHead + number + "不存在");
+    return false;
+  }
+  WalkTo(proc, t, t.cursor->GetRecNo());
+  return true;
+}
+
+bool AddFromPrompt(CProc& proc, EditTable& t, const std::string& prompt,
+                   const std::function<int(const std::string&)>& add) {
+  std::string number;
+  proc.InputUserNo(number, prompt);
+  if (number.size() < kNumberLength || add(number) != 0) return false;
+  WalkTo(proc, t, t.cursor->GetRecNo());
+  proc.view.selection[0] = number;
+  return true;
+}
+
 std::string PersonName(EditTable& t) {
   return t.cursor->GetString(state().lang_no != 0 ? "user_name" : "user_namc", true);
 }

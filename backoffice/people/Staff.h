@@ -34,6 +34,18 @@ void FillDetail(CProc& proc, const std::function<void(const std::string& code, s
 // for an empty number or one the image does not hold.
 bool FindPerson(CProc& proc, EditTable& t, const std::string& number);
 
+// ---- the screens' own steps, alike on both ----
+// The person at the record (from 1) becomes the current one (the first page selection),
+// the list's page the one that holds it.
+void WalkTo(CProc& proc, EditTable& t, int record);
+// Find: the number asked with the prompt; missing, the message missingHead + number +
+// "不存在"; found, the current person. False when cancelled or missing.
+bool FindNumber(CProc& proc, EditTable& t, const std::string& prompt, const std::string& missingHead);
+// Insert: the number asked with the prompt and added through add (0: added); the new
+// person becomes the current one. False when nothing was added.
+bool AddFromPrompt(CProc& proc, EditTable& t, const std::string& prompt,
+                   const std::function<int(const std::string&)>& add);
+
 // The current record's name by the language, trimmed.
 std::string PersonName(EditTable& t);
 

@@ -10,7 +10,6 @@ namespace bex {
 namespace {
 
 constexpr int kListPaging = 0, kKindPaging = 1;
-constexpr size_t kNumberLength = 10;
 enum : UINT {
   kPageUp = 33, kPageDown = 34, kEnd = 35, kHome = 36, kInsert = 45, kDelete = 46, kPublish = 47,
   kFind = 111
@@ -43,7 +42,6 @@ CMaintScreen::Redraw CWorker::Command(UINT key) {
 
 CMaintScreen::Redraw CWorker::ListCommand(UINT key) {
   ListPaging& paging = proc.view.paging[kListPaging];
-  const std::string current = proc.view.selection[0];
   switch (key) {
     case kPageUp: CProc::PageBack(paging, true); return Redraw::kMarking;
     case kPageDown: CProc::PageOn(paging, true); return Redraw::kMarking;
@@ -55,28 +53,11 @@ CMaintScreen::Redraw CWorker::ListCommand(UINT key) {
       if (MayWrite()) Add("用户编号");
       return Redraw::kNone;
   }
-  const bool may = key == 'I' ? MayWritePassword() : MayWrite();
-  switch (key) {
-    case kDelete: if (may) proc.ToggleWorkerCardLoss(current); break;
-    case 'A': if (may) RenumberWorker(current, ""); break;
-    case 'B': if (may) SetWorkLevel(current); break;
-    case 'C': if (may) EditWorkerName1(current, "请输入用户姓名1"); break;
-    case 'D': if (may) EditWorkerName2(current, "请输入用户姓名2"); break;
-    case 'E': if (may) EditWorkerCardNo(current); break;
-    case 'F': if (may) EditUndoLevel(current); break;
-    case 'G': if (may) EditGiftLevel(current); break;
-    case 'H': if (may) EditAgioLevel(current); break;
-    case 'I': if (may) proc.EditWorkerPassword(current); break;
-    case 'K': if (may) ToggleRight(current); break;
-    case 'L': if (may) EditAgioAmount(current); break;
-    default: return Redraw::kNotListed;
-  }
-  return may ? Redraw::kMarking : Redraw::kNone;
+  return WriteCommand(key, false);
 }
 
 CMaintScreen::Redraw CWorker::DetailCommand(UINT key) {
   CMemDbf& w = proc.worker;
-  const std::string current = proc.view.selection[0];
   switch (key) {
     case kPageUp: {
       const int at = w.GetRecNo() - 1;
@@ -96,26 +77,32 @@ CMaintScreen::Redraw CWorker::DetailCommand(UINT key) {
       if (MayWrite()) Add("前台员工编号");
       return Redraw::kNone;
   }
-  const bool may = key == 'I' ? MayWritePassword() : MayWrite();
-  Redraw after = Redraw::kMarking;
+  return WriteCommand(key, true);
+}
+
+CMaintScreen::Redraw CWorker::WriteCommand(UINT key, bool detail) {
+  const bool listed = key == kDelete || (key >= 'A' && key <= 'L' && key != 'J') || (detail && key == 'P');
+  if (!listed) return Redraw::kNotListed;
+  if (!(key == 'I' ? MayWritePassword() : MayWrite())) return Redraw::kNone;
+  const std::string current = proc.view.selection[0];
   switch (key) {
-    case kDelete: if (may) proc.ToggleWorkerCardLoss(current); break;
-    case 'A': if (may) RenumberWorker(current, ""); break;
-    case 'B': if (may) SetWorkLevel(current); break;
-    case 'C': if (may) proc.EditWorkerNameOrJob(current, "请输入用户姓名1", 0); break;
-    case 'D': if (may) proc.EditWorkerName2(current, "请输入用户姓名2"); break;
-    case 'E': if (may) proc.EditWorkerCardNo(current); break;
-    case 'F': if (may) EditUndoLevel(current); break;
-    case 'G': if (may) EditGiftLevel(current); break;
-    case 'H': if (may) EditAgioLevel(current); break;
-    case 'P': if (may) proc.EditWorkerNameOrJob(current, "请用户职位", 1); break;
-    // These three repaint with the current worker highlighted.
-    case 'I': if (may) proc.EditWorkerPassword(current); after = Redraw::kList; break;
-    case 'K': if (may) ToggleRight(current); after = Redraw::kList; break;
-    case 'L': if (may) EditAgioAmount(current); after = Redraw::kList; break;
-    default: return Redraw::kNotListed;
+    case kDelete: proc.ToggleWorkerCardLoss(current); break;
+    case 'A': RenumberWorker(current, ""); break;
+    case 'B': SetWorkLevel(current); break;
+    case 'C': EditWorkerName1(current, "请输入用户姓名1"); break;
+    case 'D': EditWorkerName2(current, "请输入用户姓名2"); break;
+    case 'E': EditWorkerCardNo(current); break;
+    case 'F': EditUndoLevel(current); break;
+    case 'G': EditGiftLevel(current); break;
+    case 'H': EditAgioLevel(current); break;
+    case 'I': proc.EditWorkerPassword(current); break;
+    case 'K': ToggleRight(current); break;
+    case 'L': EditAgioAmount(current); break;
+    case 'P': proc.EditWorkerNameOrJob(current, "请用户职位", 1); break;
   }
-  return may ? after : Redraw::kNone;
+  // On the detail page these three repaint with the current worker highlighted.
+  if (detail && (key == 'I' || key == 'K' || key == 'L')) return Redraw::kList;
+  return Redraw::kMarking;
 }
 
 CMaintScreen::Redraw CWorker::KindsCommand(UINT key) {
@@ -135,36 +122,18 @@ CMaintScreen::Redraw CWorker::KindsCommand(UINT key) {
 }
 
 void CWorker::Add(const std::string& prompt) {
-  std::string number;
-  proc.InputUserNo(number, prompt);
-  if (number.size() < kNumberLength || proc.AddWorker(number) != 0) return;
-  ListPaging& paging = proc.view.paging[kListPaging];
-  proc.view.selection[0] = number;
-  paging.page = CProc::PageOf(proc.worker.GetRecNo(), paging.lines);
-  TurnTo(32);
+  EditTable t = proc.WorkerTable();
+  if (staff::AddFromPrompt(proc, t, prompt, [this](const std::string& n) { return proc.AddWorker(n); })) TurnTo(32);
 }
 
 bool CWorker::Find(const std::string& missingHead) {
-  std::string number;
-  proc.InputUserNo(number, "用户编号");
-  if (number.empty()) return false;
   EditTable t = proc.WorkerTable();
-  if (!proc.FindInImageFromTop(t, {number})) {
-    proc.ShowMessage(missingHead + number + "不存在");
-    return false;
-  }
-  WalkTo(proc.worker.GetRecNo());
-  return true;
+  return staff::FindNumber(proc, t, "用户编号", missingHead);
 }
 
 void CWorker::WalkTo(int record) {
-  CMemDbf& w = proc.worker;
-  if (!w.IsAttached()) w.Attach(&state().images.worker);
-  if (w.GetCount() == 0) return;
-  w.Go(record);
-  proc.view.selection[0] = w.GetString("user_no", false);
-  ListPaging& paging = proc.view.paging[kListPaging];
-  paging.page = CProc::PageOf(record, paging.lines);
+  EditTable t = proc.WorkerTable();
+  staff::WalkTo(proc, t, record);
 }
 
 // ---------------- editors ----------------

@@ -34,6 +34,8 @@ class CWorker : public CMaintScreen {
   Redraw ListCommand(UINT key);
   Redraw DetailCommand(UINT key);
   Redraw KindsCommand(UINT key);
+  // The writing keys of pages 31 and 32 (the detail page adds the job title, P).
+  Redraw WriteCommand(UINT key, bool detail);
   // Insert: asks the number and adds the worker; then the detail page shows it.
   void Add(const std::string& prompt);
   // '/': the worker of the number typed becomes the current one; false when not found.

@@ -73,25 +73,11 @@ class StaffDoors : public StaffScreens {
   void Knock(const Door& d, bool click) {
     const CPoint soft = AreaCentre(d.page, d.soft);
     ASSERT_GE(soft.x, 0) << d.soft;
-    const auto script = [&] {
-      const int group = d.staff ? 131 : 141;
-      hl::Click(LineCentre(group, 1).x, LineCentre(group, 1).y);
-      if (d.page == 32 || d.page == 42) {
-        hl::Key(VK_F2);
-        const CPoint row = AreaCentre(d.page + 100, d.staff ? "CASH" : "GIFT");
-        hl::Click(row.x, row.y);
-      }
+    OnLineOne(d.staff, d.page == 32 || d.page == 42, [&] {
       if (click) hl::Click(soft.x, soft.y);
       else hl::Key(d.key);
       d.answer();
-    };
-    if (d.staff) {
-      bex::CWorker w;
-      RunDialog<bex::CWorker>(w, script);
-    } else {
-      bex::CManager m;
-      RunDialog<bex::CManager>(m, script);
-    }
+    });
   }
   std::string Name(const Door& d, bool click) {
     return std::string(d.staff ? "staff" : "users") + " page " + std::to_string(d.page) + " key " +

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "backoffice/people/Manager.h"
+#include "backoffice/people/Worker.h"
 #include "storage/FieldText.h"
 
 namespace stafftest {
@@ -98,6 +100,26 @@ void StaffScreens::GrantAll() {
   o.logged_in = 1;
   o.user_no = kAdmin;
   o.staff_read = o.staff_repl = o.pass_repl = o.bexe_read = o.bexe_repl = 1;
+}
+
+void OnLineOne(bool staff, bool detail, const Script& keys) {
+  const auto script = [&] {
+    const CPoint line = LineCentre(staff ? 131 : 141, 1);
+    hl::Click(line.x, line.y);
+    if (detail) {
+      hl::Key(VK_F2);
+      const CPoint row = AreaCentre(staff ? 132 : 142, staff ? "CASH" : "GIFT");
+      hl::Click(row.x, row.y);
+    }
+    keys();
+  };
+  if (staff) {
+    bex::CWorker w;
+    RunDialog<bex::CWorker>(w, script);
+  } else {
+    bex::CManager m;
+    RunDialog<bex::CManager>(m, script);
+  }
 }
 
 std::string CaptionOf(bex::CProc& proc, const std::string& code) {

@@ -93,6 +93,11 @@ void RunDialog(Dialog& dlg, const Script& script, const std::function<void(Dialo
   dlg.DoModal();
 }
 
+// Opens the staff screen (else the user screen), clicks the list's line 1 and, for the
+// detail page, F2 and the row CASH (GIFT on the user screen); then the keys, then Esc.
+// No test assertion inside: children run it too.
+void OnLineOne(bool staff, bool detail, const Script& keys);
+
 // The caption of the second-group area of the code ("" when none).
 std::string CaptionOf(bex::CProc& proc, const std::string& code);
 int SkinOf(bex::CProc& proc, const std::string& code);

@@ -69,23 +69,7 @@ class StaffKill : public StaffScreens {
   std::function<int()> Body(const Edit& e) {
     return [e] {
       hl::Use();
-      const auto script = [&] {
-        const int group = e.staff ? 131 : 141;
-        hl::Click(LineCentre(group, 1).x, LineCentre(group, 1).y);
-        if (e.detail) {
-          hl::Key(VK_F2);
-          const CPoint row = AreaCentre(e.staff ? 132 : 142, e.staff ? "CASH" : "GIFT");
-          hl::Click(row.x, row.y);
-        }
-        e.keys();
-      };
-      if (e.staff) {
-        bex::CWorker w;
-        RunDialog<bex::CWorker>(w, script);
-      } else {
-        bex::CManager m;
-        RunDialog<bex::CManager>(m, script);
-      }
+      OnLineOne(e.staff, e.detail, e.keys);
       return 0;
     };
   }

@@ -23,27 +23,13 @@ void RunTwoOffices(const Office& a, const Office& b) {
   const auto office = [](const Office& o, ProcessSignal& ready, ProcessSignal& go) {
     return [&o, &ready, &go] {
       hl::Use();
-      const auto script = [&] {
-        const int group = o.staff ? 131 : 141;
-        hl::Click(LineCentre(group, 1).x, LineCentre(group, 1).y);
-        if (o.detail) {
-          hl::Key(VK_F2);
-          const CPoint row = AreaCentre(o.staff ? 132 : 142, o.staff ? "CASH" : "GIFT");
-          hl::Click(row.x, row.y);
-        }
+      OnLineOne(o.staff, o.detail, [&] {
         hl::Call([&] {
           ready.Send();
           go.Wait(60000);
         });
         o.keys();
-      };
-      if (o.staff) {
-        bex::CWorker w;
-        RunDialog<bex::CWorker>(w, script);
-      } else {
-        bex::CManager m;
-        RunDialog<bex::CManager>(m, script);
-      }
+      });
       return 0;
     };
   };
