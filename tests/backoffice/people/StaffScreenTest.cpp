@@ -282,6 +282,8 @@ TEST_F(StaffScreen, Renumber) {
        {std::string("前台用户编号") + kSun + "已存在!"}},
       {"a blank number", 1, [] { hl::Key('A'); Enter(); Enter(); }, {"编号不能为空!"}},
       {"nobody chosen", -1, [] { hl::Key('A'); Keys("77"); Enter(); Enter(); }, {"前台用户编号*不存在!"}},
+      {"nobody chosen and the new number exists: the new number first", -1,
+       [] { hl::Key('A'); Keys(kSun); Enter(); Enter(); }, {std::string("前台用户编号") + kSun + "已存在!"}},
       {"declined", 1, [] { hl::Key('A'); Keys("77"); Enter(); Esc(); }, {}},
       {"cancelled", 1, [] { hl::Key('A'); Keys("77"); Esc(); }, {}},
   };
