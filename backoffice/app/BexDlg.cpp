@@ -1,6 +1,8 @@
 #include "backoffice/app/BexDlg.h"
 
 #include "backoffice/app/StandIns.h"
+#include "backoffice/people/Manager.h"
+#include "backoffice/people/Worker.h"
 #include "backoffice/report/ReportDlg.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Wnd.h"

@@ -43,18 +43,10 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Members, front-of-house staff, back-office users, rooms and system.
+// Members, rooms and system.
 class CLeaguer : public CMaintStandIn {
  public:
   CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
-};
-class CWorker : public CMaintStandIn {
- public:
-  CWorker() : CMaintStandIn(ScreenId::kWorker, "员工管理", "Staff") {}
-};
-class CManager : public CMaintStandIn {
- public:
-  CManager() : CMaintStandIn(ScreenId::kManager, "后台用户", "Office users") {}
 };
 class CRoom : public CMaintStandIn {
  public:

@@ -252,7 +252,7 @@ bool CLogin::KeyDigits(int key, bool letters) {
   } else if ((IsDigit(key) || (letters && key >= 'A' && key <= 'Z')) && entry.size() < cap) {
     entry += static_cast<char>(key);
   }
-  message = entry;
+  message = masked ? std::string(entry.size(), '*') : entry;
   return true;
 }
 

@@ -28,6 +28,7 @@ class CLogin : public CBitmapDialog {
   int limit = 0;
   int result = 0;
   int amount = 0;  // mode 9: hundredths; -1 cancelled
+  bool masked = false;  // mode 19: the entry shows one "*" per character (a password)
   std::string entry;
   std::string message;
   std::string message_spec;

@@ -70,13 +70,23 @@ struct CatalogueEntry {
 inline constexpr int kCatalogueSize = 64;
 const std::array<CatalogueEntry, kCatalogueSize>& TableCatalogue();
 
-// A value an editor writes into one field: a text, or a whole number.
+// A value an editor writes into one field: a text, a whole number, or money (64-bit
+// hundredths, through the money setter).
 struct FieldValue {
   FieldValue(int n) : is_number(true), number(n) {}  // NOLINT: a number is a value
   FieldValue(std::string t) : text(std::move(t)) {}  // NOLINT: so is a text
   FieldValue(const char* t) : text(t) {}             // NOLINT
+  static FieldValue Money(int64_t hundredths) {
+    FieldValue v(0);
+    v.is_number = false;
+    v.is_money = true;
+    v.money = hundredths;
+    return v;
+  }
   bool is_number = false;
+  bool is_money = false;
   int number = 0;
+  int64_t money = 0;
   std::string text;
 };
 using FieldValues = std::vector<std::pair<std::string, FieldValue>>;
@@ -206,6 +216,8 @@ class CProc {
   // entry without a parent ----
   // The message in the keypad prompt's mode 91; returns when the operator closed it.
   void ShowMessage(const std::string& text);
+  // The last hundred messages shown in this process, oldest first.
+  static std::vector<std::string>& MessagesShown();
   // The prompt in mode with the message spec; its result (17, 23, 24: 1 after Enter, 0
   // after Esc or a close key).
   int PromptBox(int mode, const std::string& spec);
@@ -215,6 +227,9 @@ class CProc {
   int InputNumber();
   // Mode 19, limit 10 ("用户编号" for an empty prompt): blank-padded after Enter, "" after Esc.
   void InputUserNo(std::string& out, const std::string& prompt = "");
+  // Mode 19, limit 5 ("输入新密码"), one "*" shown per character: the typed characters
+  // blank-padded to 5 after Enter, "" after Esc.
+  void InputPassword(std::string& out, const std::string& prompt = "");
   // Mode 19, limit 4 ("房台编号"): as InputUserNo, padded to 4.
   void InputRoomNo(std::string& out, const std::string& prompt = "");
   // Mode 16, limit 4 ("食品编号"): the digits typed, "" after Esc.
@@ -355,6 +370,25 @@ class CProc {
   void EditRequirementTasteDeal(const std::string& key);
   void EditRequirementTastePrinter(const std::string& key, int which);
   void EditRequirementTastePrice(const std::string& key);
+  // ---- the staff screen's views and shared editors (backoffice/people/WorkerProc.cpp) ----
+  // worker.kuv as the staff editors change it, through the worker cursor.
+  EditTable WorkerTable();
+  void ShowWorkerList();
+  void ShowWorkerRights();
+  void ShowWorkerKinds();
+  // 0 added (the cursor on the new worker), 1 refused or not added.
+  int AddWorker(const std::string& number);
+  // mode 0: both names from name 1's entry; mode 1: the job title.
+  void EditWorkerNameOrJob(const std::string& number, const std::string& prompt, int mode);
+  void EditWorkerName2(const std::string& number, const std::string& prompt);
+  void EditWorkerCardNo(const std::string& number);
+  void EditWorkerPassword(const std::string& number);
+  void ToggleWorkerCardLoss(const std::string& number);
+  // On the current worker (the first page selection); 0 changed, 1 refused.
+  int AddWorkerKind(const std::string& kind);
+  int RemoveWorkerKind(std::string kind);
+  static constexpr int kListedKinds = 199;
+  std::array<std::string, kListedKinds + 1> listed_kinds{};  // entries 1-199
 
   // ---- members ----
   std::time_t now = 0;  // the moment of the last date or time query

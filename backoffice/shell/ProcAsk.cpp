@@ -18,7 +18,8 @@ namespace {
 
 constexpr int kAmountMode = 9, kNumberMode = 10, kPickListMode = 11, kDigitsMode = 16, kCodeMode = 19,
               kMessageMode = 91;
-constexpr int kUserNoLength = 10, kRoomNoLength = 4, kFoodNoLength = 4;
+constexpr size_t kMessagesKept = 100;
+constexpr int kUserNoLength = 10, kRoomNoLength = 4, kFoodNoLength = 4, kPasswordLength = 5;
 
 const char* const kFoodTypes = "|0|食品|1|组别|2|套餐|3|酒席|";
 const char* const kPricingMethods =
@@ -46,10 +47,11 @@ int RunPickList(const std::string& list, const std::string& title) {
 }
 
 // A code entry of the given mode and length: the entry after Enter, "" after Esc.
-std::string RunCodeEntry(int mode, int length, const std::string& prompt) {
+std::string RunCodeEntry(int mode, int length, const std::string& prompt, bool masked = false) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = mode;
   dlg.limit = length;
+  dlg.masked = masked;
   dlg.message = prompt;
   dlg.DoModal();
   return dlg.result == 0 ? dlg.entry : "";
@@ -108,7 +110,15 @@ std::string LookUpName(CMemDbf& cursor, TableImage& image, const char* keyField,
 
 // ---- prompts ----
 
+std::vector<std::string>& CProc::MessagesShown() {
+  static std::vector<std::string> shown;
+  return shown;
+}
+
 void CProc::ShowMessage(const std::string& text) {
+  std::vector<std::string>& shown = MessagesShown();
+  if (shown.size() >= kMessagesKept) shown.erase(shown.begin());
+  shown.push_back(text);
   CLogin dlg(nullptr);
   dlg.prompt_mode = kMessageMode;
   dlg.message = text;
@@ -142,6 +152,10 @@ int CProc::InputNumber() {
 
 void CProc::InputUserNo(std::string& out, const std::string& prompt) {
   out = RunCodeEntry(kCodeMode, kUserNoLength, Or(prompt, "用户编号"));
+}
+
+void CProc::InputPassword(std::string& out, const std::string& prompt) {
+  out = RunCodeEntry(kCodeMode, kPasswordLength, Or(prompt, "输入新密码"), true);
 }
 
 void CProc::InputRoomNo(std::string& out, const std::string& prompt) {

@@ -47,12 +47,14 @@ std::string KeyText(const std::vector<std::string>& keys) {
 }
 
 void Fill(CDbf& file, std::string* record, const std::string& field, const FieldValue& v) {
-  if (v.is_number) file.FillInt(record, field, v.number);
+  if (v.is_money) file.FillString(record, field, std::to_string(v.money));
+  else if (v.is_number) file.FillInt(record, field, v.number);
   else file.FillString(record, field, v.text);
 }
 
 void SetImage(CMemDbf& image, const std::string& field, const FieldValue& v) {
-  if (v.is_number) image.SetInt(field, v.number);
+  if (v.is_money) image.SetMoney(field, v.money);
+  else if (v.is_number) image.SetInt(field, v.number);
   else image.SetString(field, v.text);
 }
 
@@ -217,6 +219,7 @@ bool CProc::WriteField(EditTable& t, const std::vector<std::string>& keys, const
                        const FieldValue& value, FindIn where) {
   int cause = 0;
   const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) {
+    if (value.is_money) return file.SetMoney(field, value.money);
     return value.is_number ? file.SetInt(field, value.number) : file.SetString(field, value.text);
   }, &cause);
   if (!Report(*this, t, keys, o, cause)) return false;
