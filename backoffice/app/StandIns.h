@@ -4,6 +4,7 @@
 // not there, and returns on Esc. The maintenance screens run in their frame.
 #include <string>
 
+#include "backoffice/people/Leaguer.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
@@ -46,10 +47,6 @@ class CMaintStandIn : public CMaintScreen {
 class CFoodcard : public CMaintStandIn {
  public:
   CFoodcard() : CMaintStandIn(ScreenId::kFoodcard, "菜谱管理", "Menu") {}
-};
-class CLeaguer : public CMaintStandIn {
- public:
-  CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
 };
 class CWorker : public CMaintStandIn {
  public:

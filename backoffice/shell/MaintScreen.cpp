@@ -85,7 +85,8 @@ void CMaintScreen::PaintAreas(CDC* dc, const std::string& highlight) {
       continue;
     }
     const std::string& key = proc.slot_texts[static_cast<size_t>(i)].line_key;
-    proc.DrawSkin(dc, key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
+    // An empty key is no line's: the header and the empty lines are never highlighted.
+    proc.DrawSkin(dc, !key.empty() && key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
     dc->TextOut(k.left, k.top + 3, k.caption);
   }
 }

@@ -8,6 +8,7 @@
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
@@ -257,6 +258,24 @@ bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, cons
   if (!Report(*this, t, keys, o, cause)) return false;
   t.cursor->SetInt(field, value);
   if (now) *now = value;
+  return true;
+}
+
+bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                       int64_t hundredths, FindIn where) {
+  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
+  std::string digits;
+  if (t.cursor->FindField(field) != 0 ||
+      !fieldtext::FormatInt64(hundredths, static_cast<size_t>(t.cursor->FieldLength()), &digits)) {
+    // Cut, the amount would be another amount.
+    ShowMessage(t.Name() + "\n" + money::Text(hundredths) + "\n金额超出字段宽度, 未作修改!");
+    return false;
+  }
+  int cause = 0;
+  const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) { return file.SetMoney(field, hundredths); },
+                                &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  t.cursor->SetMoney(field, hundredths);
   return true;
 }
 
