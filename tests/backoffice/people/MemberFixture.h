@@ -5,11 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backoffice/app/App.h"
 #include "backoffice/people/Leaguer.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/State.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -59,6 +62,34 @@ inline std::string FileField(const std::string& path, const char* keyField, cons
 }
 inline std::string MemberField(const std::string& no, const char* field) {
   return fieldtext::Trim(FileField(kMembers, "leag_no", no, field));
+}
+
+// The message in front (a prompt of mode 91) into *seen, then Enter closes it.
+inline void Message(std::vector<std::string>* seen) {
+  hl::Call([seen] {
+    auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+    if (prompt == nullptr) seen->push_back("<no prompt>");
+    else if (prompt->prompt_mode != 91 || prompt->user_index < 0) seen->push_back("<mode " + std::to_string(prompt->prompt_mode) + ">");
+    else seen->push_back(prompt->keys[prompt->user_index].caption);
+  });
+  Enter();
+}
+
+// The n-th item (from 0) of a pick list.
+inline void Item(int n) { Keys(std::string(1, static_cast<char>('1' + n))); }
+
+// The counter of the table in renewal.kuv (its name ending the path, any case); 0 without one.
+inline int Renewed(const std::string& file) {
+  CDbf r;
+  if (r.Open(kRenewalPath, false) != 0) return 0;
+  int status = 0;
+  for (r.GoTop(); !r.IsEof(); r.Skip(1)) {
+    const std::string name = fieldtext::Trim(r.GetString("filename", false));
+    if (name.size() >= file.size() && fieldtext::EqualsNoCase(name.substr(name.size() - file.size()), file))
+      status = r.GetInt("status");
+  }
+  r.Close();
+  return status;
 }
 
 class MemberScreen : public ::testing::Test {
