@@ -34,6 +34,9 @@ void RunCases(bex::CBexApp& app, const std::vector<Case>& cases,
   }
 }
 
+// The soft key of the detail page that sends the code (11 to 16), in the second row.
+void DetailKey(int code) { hl::Click(20 + (code - 11) * 128 + 60, 540 + 19); }
+
 const std::string kChen = "8800000001";
 
 TEST_F(MemberScreen, Editors) {
@@ -59,7 +62,7 @@ TEST_F(MemberScreen, Editors) {
        }},
       {"a confirmed empty text clears the birthday", true,
        [](auto*) {
-         hl::Key(11);
+         DetailKey(11);
          EntryText("");
        },
        [](bex::CLeaguer& s, auto&) {
@@ -87,14 +90,14 @@ TEST_F(MemberScreen, Editors) {
        [](bex::CLeaguer&, auto&) { EXPECT_EQ(MemberField(kChen, "phone"), "020-1234"); }},
       {"postal code: Esc keeps it", true,
        [](auto*) {
-         hl::Key(15);
+         DetailKey(15);
          Keys("123");
          Esc();
        },
        [](bex::CLeaguer&, auto&) { EXPECT_EQ(MemberField(kChen, "mail"), "510000"); }},
       {"postal code: Enter with nothing clears it", true,
        [](auto*) {
-         hl::Key(15);
+         DetailKey(15);
          Enter();
        },
        [](bex::CLeaguer& s, auto&) {
@@ -103,14 +106,14 @@ TEST_F(MemberScreen, Editors) {
        }},
       {"postal code: 5 is stored", true,
        [](auto*) {
-         hl::Key(15);
+         DetailKey(15);
          Keys("5");
          Enter();
        },
        [](bex::CLeaguer&, auto&) { EXPECT_EQ(MemberField(kChen, "mail"), "5"); }},
       {"postal code: at most 8 digits", true,
        [](auto*) {
-         hl::Key(15);
+         DetailKey(15);
          Keys("1234567890");
          Enter();
        },
@@ -202,7 +205,7 @@ TEST_F(MemberScreen, Editors) {
        [](bex::CLeaguer&, auto&) { EXPECT_NE(MemberField(kChen, "lossed"), "T"); }},
       {"the gender toggled from the detail", true,
        [](auto*) {
-         hl::Key(12);
+         DetailKey(12);
          Enter();
        },
        [](bex::CLeaguer& s, auto&) {
