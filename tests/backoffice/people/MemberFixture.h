@@ -3,7 +3,9 @@
 // and change members.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ inline void EntryText(const std::string& utf8) {
 // The list lines of the layout: 18 from y 80, 22 pixels apart.
 inline void ClickLine(int line) { hl::Click(400, 80 + line * 22 + 10); }
 
-inline const char* const kMembers = "Y:\\zovur\\work\\leaguer.kuv";
-inline const char* const kTypes = "Y:\\zovur\\work\\leagrp.kuv";
+inline const char* const kMembers = "Y:\\zovur\\work\\leaguer.KUV";
+inline const char* const kTypes = "Y:\\zovur\\work\\leagrp.KUV";
 
 // A field of the record with the key in the table file as stored; "<none>" without one.
 inline std::string FileField(const std::string& path, const char* keyField, const std::string& key,
@@ -90,6 +92,17 @@ inline int Renewed(const std::string& file) {
   }
   r.Close();
   return status;
+}
+
+// The bytes of renewal.kuv, and writing them back (its name's case as installed).
+inline std::string RenewalBytes(const BexInstallation& inst) {
+  std::ifstream in(RenewalFile(inst), std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+inline void PutRenewal(const BexInstallation& inst, const std::string& bytes) {
+  std::ofstream(RenewalFile(inst), std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class MemberScreen : public ::testing::Test {

@@ -9,12 +9,14 @@ namespace {
 
 // The three files the screen may write, with their bytes.
 std::vector<std::string> Files(const BexInstallation& inst) {
-  return {inst.Read(kMembers), inst.Read(kTypes), inst.Read(kRenewalPath)};
+  return {inst.Read(kMembers), inst.Read(kTypes), RenewalBytes(inst)};
 }
 
 TEST_F(MemberScreen, WithoutTheWriteRightNothingIsWritten) {
   state().oper.leag_repl = 0;
   const std::vector<std::string> before = Files(inst_);
+  ASSERT_FALSE(before[0].empty());
+  ASSERT_FALSE(before[1].empty());
   std::vector<UINT> writing = {VK_INSERT, VK_DELETE};
   for (UINT k = 'A'; k <= 'M'; ++k) writing.push_back(k);
   const int result = Run([&](bex::CLeaguer& s) {
