@@ -216,7 +216,9 @@ bool CProc::AskText(EditTable& t, const std::string& field, const std::string& p
 bool CProc::WriteField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
                        const FieldValue& value, FindIn where) {
   int cause = 0;
-  const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) {
+  // Under the header lock too: a whole record written meanwhile by another office (read,
+  // changed, written back) would otherwise put this field's old value back.
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
     return value.is_number ? file.SetInt(field, value.number) : file.SetString(field, value.text);
   }, &cause);
   if (!Report(*this, t, keys, o, cause)) return false;
@@ -272,7 +274,7 @@ bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const
     return false;
   }
   int cause = 0;
-  const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) { return file.SetMoney(field, hundredths); },
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) { return file.SetMoney(field, hundredths); },
                                 &cause);
   if (!Report(*this, t, keys, o, cause)) return false;
   t.cursor->SetMoney(field, hundredths);
