@@ -105,11 +105,10 @@ inline void PutRenewal(const BexInstallation& inst, const std::string& bytes) {
   std::ofstream(RenewalFile(inst), std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class MemberScreen : public ::testing::Test {
+class MemberScreen : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    inst_.UseScreen();
+    BexScreenTest::SetUp();
     auto& o = state().oper;
     o.logged_in = 1;
     o.leag_read = 1;
@@ -126,9 +125,6 @@ class MemberScreen : public ::testing::Test {
     Esc();
     return screen.DoModal();
   }
-
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 // The caption of list area n (slot 101 + n).
