@@ -30,7 +30,9 @@ bool FindType(CMemDbf& types, const std::string& typeNo) {
 
 }  // namespace
 
-EditTable CProc::MemberTable() { return {&leaguer, &state().images.leaguer, state().folders.work + "\\leaguer.kuv", {"leag_no"}}; }
+EditTable CProc::MemberTable() {
+  return {&leaguer, &state().images.leaguer, state().folders.work + "\\leaguer.kuv", {"leag_no"}};
+}
 
 EditTable CProc::MemberTypeTable() {
   return {&leagrp, &state().images.leagrp, state().folders.work + "\\leagrp.kuv", {"leagrp_no"}};
@@ -112,7 +114,8 @@ void CProc::ShowMemberDetail() {
     if (code == "MSNO") area.caption = "会员编号:" + field("leag_no");
     else if (code == "MNMC") area.caption = "姓  名 1:" + field("leag_namc") + "   姓  名 2:" + field("leag_name");
     else if (code == "MSON")
-      area.caption = "出生日期:" + field("son_day") + "   性  别 :" + (fieldtext::Trim(field("gender")) == "T" ? "女" : "男");
+      area.caption =
+          "出生日期:" + field("son_day") + "   性  别 :" + (fieldtext::Trim(field("gender")) == "T" ? "女" : "男");
     else if (code == "MWOR") area.caption = "工作单位:" + field("work");
     else if (code == "MOFF") area.caption = "职  位 :" + field("office");
     else if (code == "MAIL") area.caption = "邮  编 :" + field("mail");

@@ -52,6 +52,20 @@ pid_t StartOffice(const DayRig& rig, const std::string& script) {
   _exit(127);
 }
 
+// The office's first steps: the system user's card at the login, then 会员管理.
+const char* const kOfficeOpensMembers =
+    "wait 1100\nkeys ;9100000001?\nkey Return\nwait 1000\nclick 540 170\nwait 500\n";
+
+// Station 0001 and the office, each on its script, both to their ends.
+void RunBoth(DayRig& rig, const std::string& station, const std::string& office) {
+  const pid_t kuv = rig.StartStation("0001", station, "members");
+  ASSERT_GT(kuv, 0);
+  const pid_t bex = StartOffice(rig, office);
+  ASSERT_GT(bex, 0);
+  EXPECT_EQ(DayRig::Wait(bex, 300000), 0);
+  EXPECT_EQ(DayRig::Wait(kuv, 300000), 0);
+}
+
 // On the bill view: 会员, a card swiped (陈建国's by default), the member panel pictured
 // and closed.
 std::string SwipeChen(const std::string& panel, const std::string& card = "3405691582") {
@@ -99,16 +113,11 @@ TEST(Day, MemberCardStateReachesARunningStation) {
                               OrderFromMap(251, 74) + SwipeChen(shots + "3-refused.png") + "click 751 63\nwait 1000\n";
   // The office: logged in, 会员管理; after the first swipe 陈建国's card reported lost
   // (Delete, confirmed) without publishing; after the second, 发布 (47).
-  const std::string office = "wait 1100\nkeys ;9100000001?\nkey Return\nwait 1000\nclick 540 170\nwait 500\nuntil " +
+  const std::string office = std::string(kOfficeOpensMembers) + "until " +
                              granted + " 300000\nclick 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\nshot " +
                              shots + "office-lost.png\nshot " + lost + "\nuntil " + stale +
                              " 300000\nvk 47\nwait 500\nshot " + published + "\nkey Escape\nwait 500\nkey Escape\n";
-  const pid_t kuv = rig.StartStation("0001", station, "members");
-  ASSERT_GT(kuv, 0);
-  const pid_t bex = StartOffice(rig, office);
-  ASSERT_GT(bex, 0);
-  EXPECT_EQ(DayRig::Wait(bex, 300000), 0);
-  EXPECT_EQ(DayRig::Wait(kuv, 300000), 0);
+  RunBoth(rig, station, office);
   CDbf members;
   ASSERT_EQ(members.Open("Y:\\zovur\\work\\leaguer.KUV"), 0);
   members.GoTop();
@@ -135,24 +144,20 @@ TEST(Day, MemberTypeStateAndCardReachARunningStation) {
       day::OpenAndKeyScript(a01) + "until " + typed + " 300000\nsleep 6000\nclick 751 103\nwait 1000\nsleep 1000\n" +
       SwipeChen(shots + "4-type.png", "2864434397") + "shot " + swiped1 + "\nclick 751 63\nwait 1000\n" +
       OrderFromMap(153, 74, stated) + SwipeChen(shots + "5-type-unusable.png") + "shot " + swiped2 +
-      "\nclick 751 63\nwait 1000\n" + OrderFromMap(251, 74, carded) + SwipeChen(shots + "6-new-card.png", "5555555555") +
+      "\nclick 751 63\nwait 1000\n" + OrderFromMap(251, 74, carded) +
+      SwipeChen(shots + "6-new-card.png", "5555555555") +
       "click 751 63\nwait 1000\n";
   // The office: 李美玲's type 折扣卡 (B, the third type); after the first swipe, card state
   // 2 on 陈建国's type 金卡 (J, the third item); after the second, 李美玲's card number (E)
   // and 发布.
   const std::string office =
-      "wait 1100\nkeys ;9100000001?\nkey Return\nwait 1000\nclick 540 170\nwait 500\nclick 400 113\nwait 200\n"
-      "vk 66\nwait 500\nkeys 3\nwait 500\nshot " + typed + "\nuntil " + swiped1 +
+      std::string(kOfficeOpensMembers) + "click 400 113\nwait 200\nvk 66\nwait 500\nkeys 3\nwait 500\nshot " + typed +
+      "\nuntil " + swiped1 +
       " 300000\nclick 400 91\nwait 200\nvk 74\nwait 500\nkeys 3\nwait 500\nshot " + stated + "\nuntil " + swiped2 +
       " 300000\nclick 400 113\nwait 200\nvk 69\nwait 500\n" + BackSpaces(12) + "type 5555555555\nwait 200\n"
       "click 476 416\nwait 500\nvk 47\nwait 500\nshot " + shots + "office-card.png\nshot " + carded +
       "\nkey Escape\nwait 500\nkey Escape\n";
-  const pid_t kuv = rig.StartStation("0001", station, "members");
-  ASSERT_GT(kuv, 0);
-  const pid_t bex = StartOffice(rig, office);
-  ASSERT_GT(bex, 0);
-  EXPECT_EQ(DayRig::Wait(bex, 300000), 0);
-  EXPECT_EQ(DayRig::Wait(kuv, 300000), 0);
+  RunBoth(rig, station, office);
   EXPECT_EQ(MemberOnBill("A01"), "8800000002");
   EXPECT_EQ(MemberOnBill("A01", "agio_no"), "01") << "the discount of her new type";
   EXPECT_EQ(MemberOnBill("A02"), "") << "a type not usable";

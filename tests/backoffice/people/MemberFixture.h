@@ -71,7 +71,8 @@ inline void Message(std::vector<std::string>* seen) {
   hl::Call([seen] {
     auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
     if (prompt == nullptr) seen->push_back("<no prompt>");
-    else if (prompt->prompt_mode != 91 || prompt->user_index < 0) seen->push_back("<mode " + std::to_string(prompt->prompt_mode) + ">");
+    else if (prompt->prompt_mode != 91 || prompt->user_index < 0)
+      seen->push_back("<mode " + std::to_string(prompt->prompt_mode) + ">");
     else seen->push_back(prompt->keys[prompt->user_index].caption);
   });
   Enter();

@@ -145,7 +145,8 @@ TEST_F(MemberScreen, PagingAndWalking) {
         if (c.page == 21) {
           // The first line shows the page's first member.
           const int first = c.listPage * 18 + 1;
-          const std::string no = first <= 4 ? "880000000" + std::to_string(first) : std::to_string(8800000100LL + first);
+          const std::string no =
+              first <= 4 ? "880000000" + std::to_string(first) : std::to_string(8800000100LL + first);
           EXPECT_EQ(Line(s, 0).substr(0, 10), no);
         } else {
           EXPECT_EQ(Row(s, "MSNO"), "会员编号:" + c.current);
