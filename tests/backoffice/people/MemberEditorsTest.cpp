@@ -142,6 +142,13 @@ TEST_F(MemberScreen, Editors) {
          EXPECT_EQ(MemberField(kChen, "over_tax"), "12345");
          EXPECT_EQ(Line(s, 0).substr(53, 11), "     123.45");
        }},
+      {"the amount prompt takes at most what the field holds", false,
+       [](auto*) {
+         hl::Key('K');
+         Keys("123456789.12");
+         Enter();
+       },
+       [](bex::CLeaguer&, auto&) { EXPECT_EQ(MemberField(kChen, "shop_tax"), "123456712"); }},
       {"card state 2 turns every member of the type 不可用, and leagrp.kuv is published", false,
        [](auto*) {
          hl::Key('J');
@@ -310,6 +317,25 @@ TEST_F(MemberScreen, Editors) {
        [](bex::CLeaguer&, auto&) { EXPECT_EQ(MemberField(kChen, "leag_icno"), "7777777777"); }},
   };
   RunCases(app_, cases, [this](const auto& script) { return Run(script); });
+}
+
+// An amount wider than its field is refused with a message before the file is opened,
+// never cut (a one-digit field stands in for a full one).
+TEST_F(MemberScreen, AnAmountTooWideIsRefused) {
+  std::vector<std::string> m;
+  inst_.UseScreen();
+  Message(&m);
+  bex::CProc proc;
+  bex::EditTable t = proc.MemberTable();
+  ASSERT_TRUE(proc.FindInImage(t, {kChen}));
+  EXPECT_FALSE(proc.WriteMoney(t, {kChen}, "used_flag", 12));
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("金额超出字段宽度"), std::string::npos) << m[0];
+  EXPECT_EQ(MemberField(kChen, "used_flag"), "1");
+  EXPECT_EQ(proc.leaguer.GetInt("used_flag"), 1);
+  EXPECT_TRUE(proc.WriteMoney(t, {kChen}, "shop_tax", 9999999999LL));
+  EXPECT_EQ(MemberField(kChen, "shop_tax"), "9999999999");
+  EXPECT_EQ(proc.leaguer.GetMoney("shop_tax"), 9999999999LL);
 }
 
 // Renumbering with no member chosen: the new number is asked, then the old one is missing.
