@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backoffice/menu/Foodcard.h"
+#include "backoffice/people/Leaguer.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
@@ -43,11 +44,7 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Members, rooms and system.
-class CLeaguer : public CMaintStandIn {
- public:
-  CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
-};
+// Rooms and system.
 class CRoom : public CMaintStandIn {
  public:
   CRoom() : CMaintStandIn(ScreenId::kRoom, "房台管理", "Rooms") {}

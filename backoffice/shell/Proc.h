@@ -299,6 +299,10 @@ class CProc {
   // value written.
   bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                    int* now = nullptr, FindIn where = FindIn::kByKey);
+  // An amount in hundredths, through the 64-bit money accessors of both cursors; a value
+  // too wide for the field is refused with a message before the file is opened.
+  bool WriteMoney(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
+                  int64_t hundredths, FindIn where = FindIn::kByKey);
   // Appends the record built whole from values (the keys among them) in one write, after
   // the file was searched for the keys under the header lock; then the image is loaded
   // again and stands on the new record.
@@ -389,6 +393,26 @@ class CProc {
   int RemoveWorkerKind(std::string kind);
   static constexpr int kListedKinds = 199;
   std::array<std::string, kListedKinds + 1> listed_kinds{};  // entries 1-199
+  // ---- the member screen's views and editors (backoffice/people) ----
+  // The tables leaguer.kuv and leagrp.kuv of work_path, through the member cursors.
+  EditTable MemberTable();
+  EditTable MemberTypeTable();
+  void ShowMemberList();
+  void ShowMemberDetail();
+  // 0 when the member was added, else 1.
+  int AddMember(std::string number);
+  void RenumberMember(std::string oldNumber, std::string newNumber);
+  void EditMemberType(std::string number);
+  void EditMemberPhone(std::string number, std::string value);
+  void EditMemberOpenDate(std::string number, std::string value);
+  void EditMemberVoidDate(std::string number, std::string value);
+  void EditMemberRemark(std::string number, std::string value);
+  void EditMemberBalance(std::string number, int unused);
+  void EditMemberTotal(std::string number, int unused);
+  void EditMemberCreditLimit(std::string number, int unused);
+  void EditMemberCardState(std::string number);
+  // The card-state pick list: "0"-"3", "" when cancelled.
+  void ChooseMemberCardState(std::string& out);
 
   // ---- members ----
   std::time_t now = 0;  // the moment of the last date or time query

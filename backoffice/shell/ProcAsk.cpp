@@ -218,6 +218,12 @@ void CProc::ChooseMemberType(std::string& out) {
   out = ChooseItem(state().images.leagrp, "leagrp_no", NameField("leagrpnamc", "leagrpname"), "选择会员类型", 1);
 }
 
+void CProc::ChooseMemberCardState(std::string& out) {
+  static const char* const kCardStates = "|0|不可用|1|可用|2|同类卡不可用|3|同类卡可用|";
+  const int p = RunPickList(kCardStates, "选择会员卡状态");
+  out = p < 0 ? "" : std::string(kCardStates).substr(static_cast<size_t>(p), 1);
+}
+
 void CProc::ChooseUnit(std::string& out) {
   out = ChooseItem(state().images.units, "units", NameField("units_namc", "units_name"), "选择计量单位", 2);
 }

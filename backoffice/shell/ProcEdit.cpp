@@ -8,6 +8,7 @@
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
@@ -218,7 +219,9 @@ bool CProc::AskText(EditTable& t, const std::string& field, const std::string& p
 bool CProc::WriteField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
                        const FieldValue& value, FindIn where) {
   int cause = 0;
-  const Outcome o = RunFileStep(t, keys, where, false, [&](CDbf& file) {
+  // Under the header lock too: a whole record written meanwhile by another office (read,
+  // changed, written back) would otherwise put this field's old value back.
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
     if (value.is_money) return file.SetMoney(field, value.money);
     return value.is_number ? file.SetInt(field, value.number) : file.SetString(field, value.text);
   }, &cause);
@@ -261,6 +264,24 @@ bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, cons
   if (!Report(*this, t, keys, o, cause)) return false;
   t.cursor->SetInt(field, value);
   if (now) *now = value;
+  return true;
+}
+
+bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                       int64_t hundredths, FindIn where) {
+  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
+  std::string digits;
+  if (t.cursor->FindField(field) != 0 ||
+      !fieldtext::FormatInt64(hundredths, static_cast<size_t>(t.cursor->FieldLength()), &digits)) {
+    // Cut, the amount would be another amount.
+    ShowMessage(t.Name() + "\n" + money::Text(hundredths) + "\n金额超出字段宽度, 未作修改!");
+    return false;
+  }
+  int cause = 0;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) { return file.SetMoney(field, hundredths); },
+                                &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  t.cursor->SetMoney(field, hundredths);
   return true;
 }
 

@@ -202,6 +202,9 @@ class CProc {
   int SetRoomStatus(const std::string& room, int status);
   int ShowRoomHolder(const std::string& room);
   std::string ShowMemberCard(std::string& out, const std::string& memberNo);
+  // The member tables (members, types, discount types, and the staff under oldsys) that
+  // were published since they were loaded, loaded again: a swipe searches fresh tables.
+  void ReloadMemberTables();
   std::string SelectArea();
 
   // ---- Kitchen tickets (frontend/printing) ----

@@ -36,8 +36,7 @@ long long Hundredths(CMemDbf& cursor, const char* field) {
   return negative ? -v : v;
 }
 
-std::string MemberState(int typeFlag, int ownFlag) {
-  const int state = typeFlag == 1 ? ownFlag : typeFlag;
+std::string MemberState(int state) {
   switch (state) {
     case 1: return "可以使用";
     case 2: return "未启用";
@@ -69,8 +68,7 @@ int CProc::ShowRoomHolder(const std::string& room) {
   return ShowInfo(1, text, "");
 }
 
-std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo) {
-  out.clear();
+void CProc::ReloadMemberTables() {
   const bool oldsys = feature.oldsys.load() != 0;
   struct Reload {
     TableImage* image;
@@ -84,6 +82,12 @@ std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo)
     if (r.counter == watchStaff && !oldsys) continue;
     if (TakeChange(r.counter) != 0) LoadFileImage(r.image, work_path + "\\" + r.file, 0);
   }
+}
+
+std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo) {
+  out.clear();
+  const bool oldsys = feature.oldsys.load() != 0;
+  ReloadMemberTables();
 
   CMemDbf staff;
   staff.Attach(&images.staff);
@@ -99,10 +103,11 @@ std::string CProc::ShowMemberCard(std::string& out, const std::string& memberNo)
   const bool discountFound =
       typeFound && Find(discount, "agio_no", type.GetString("agio_no", false));
 
-  // A member without a type record cannot use the card.
+  // A member without a type record cannot use the card; a card reported lost in the
+  // office (lossed) is a lost card whatever its state.
   const int typeFlag = typeFound ? type.GetInt("used_flag") : 0;
-  const int state = typeFlag == 1 ? member.GetInt("used_flag") : typeFlag;
-  const std::string stateText = MemberState(typeFlag, member.GetInt("used_flag"));
+  const int state = member.GetInt("lossed") != 0 ? 3 : typeFlag == 1 ? member.GetInt("used_flag") : typeFlag;
+  const std::string stateText = MemberState(state);
 
   std::string text;
   const std::string memberName = oldsys ? ShownName(staff, "user_", staffFound, false)

@@ -271,6 +271,8 @@ void CRvw::MemberDiscount() {
     // A swipe leaves the card number as the prompt's text; Enter or Esc leave it empty.
     const std::string card = ask.message_text;
     if (card.empty()) return;
+    // A card changed and published in the office is searched in the table as published.
+    proc.ReloadMemberTables();
     CMemDbf members;
     members.Attach(&images.leaguer);
     members.GoTop();

@@ -213,7 +213,10 @@ TEST_F(HolderPromptsTest, MemberCardStatesAmountsAndDiscount) {
       {"usable, not confirmed", "8800000001", nullptr, false, "", {{"MSTU", "可以使用|3405691582"}}},
       {"silver member without remark", "8800000002", nullptr, true, "02|九折    | 10| 5|",
        {{"MEMO", " | "}, {"MOUT", " | "}, {"MAMT", "会费余额:500.00| "}}},
-      {"discount-only type shows no money", "8800000003", nullptr, true, "01|九五折  |  5| 3|",
+      {"discount-only type shows no money", "8800000003", member("8800000003", [](CMemDbf& t) {
+         t.SetInt("lossed", 0);
+       }),
+       true, "01|九五折  |  5| 3|",
        {{"MAMT", " | "}, {"MSUM", "折扣卡| "}, {"MOUT", " | "}, {"MCUR", " | "}, {"MEMO", "卡已挂失| "}}},
       {"type not in use, whatever the member's flag", "8800000004", member("8800000004", [](CMemDbf& t) {
          t.SetInt("used_flag", 1);
@@ -221,6 +224,10 @@ TEST_F(HolderPromptsTest, MemberCardStatesAmountsAndDiscount) {
        true, "", {{"MSTU", "未启用|2222222222"}, {"MMOK", " | "}, {"MDIS", " | "}, {"MAMT", " | "}}},
       {"member reported lost", "8800000002", member("8800000002", [](CMemDbf& t) { t.SetInt("used_flag", 3); }),
        true, "", {{"MSTU", "已挂失|2864434397"}}},
+      {"card reported lost in the office: lossed, whatever used_flag", "8800000003", nullptr, true, "",
+       {{"MSTU", "已挂失|1234567890"}, {"MEMT", "折扣卡|03"}}},
+      {"lossed on a member whose flags say usable", "8800000001",
+       member("8800000001", [](CMemDbf& t) { t.SetInt("lossed", 1); }), true, "", {{"MSTU", "已挂失|3405691582"}}},
       {"member not enabled", "8800000002", member("8800000002", [](CMemDbf& t) { t.SetInt("used_flag", 2); }), true,
        "", {{"MSTU", "未启用|2864434397"}}},
       {"member flag 0", "8800000002", member("8800000002", [](CMemDbf& t) { t.SetInt("used_flag", 0); }), true, "",

@@ -257,15 +257,33 @@ TEST_F(RvwItemsBillTest, MemberDiscountBySwipe) {
     const char* agioNo;
     int64_t lineRates[2];  // of the level-3 and the level-8 dish
     int64_t base;
+    // What the office wrote to leaguer.KUV and published before the swipe.
+    std::function<void()> office = nullptr;
+  };
+  // The office's change of one member's field on disk, published to this station.
+  const auto published = [](const char* no, const char* field, const char* value) {
+    return [=] {
+      CDbf t;
+      ASSERT_EQ(t.Open(work_path + "\\leaguer.KUV"), 0);
+      for (t.GoTop(); !t.IsEof(); t.Skip(1))
+        if (t.GetString("leag_no") == no) t.SetString(field, value);
+      t.Close();
+      change_count[watchLeaguer] = 1;
+    };
   };
   const std::vector<Case> cases = {
       {"gold: 会员折扣 up to level 9", "3405691582", true, "06", {10, 10}, 23600},
       {"silver: 九折 up to level 5", "2864434397", true, "02", {10, 0}, 13600},
       {"a card nobody holds", "1111111111", false, "", {0, 0}, 0},
       {"a card of a type not in use", "2222222222", false, "", {0, 0}, 0},
+      {"a card number changed and published in the office is found", "5555555555", true, "02", {10, 0}, 13600,
+       published("8800000002", "leag_icno", "5555555555")},
+      {"a card reported lost and published is refused", "3405691582", false, "", {0, 0}, 0,
+       published("8800000001", "lossed", "T")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.office) c.office();
     images.cur_food.Replace(DemoTableBytes("day/food_tmp.csv"));
     Line({{"kind_no", "01"}, {"agio_no", 3}});
     Line({{"kind_no", "02"}, {"agio_no", 8}, {"amount", 1}, {"price", 10000}, {"money", 10000}});
