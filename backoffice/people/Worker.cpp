@@ -175,7 +175,7 @@ void CWorker::EditAgioAmount(const std::string& number) {
   if (!staff::FindPerson(proc, t, number)) return;
   int64_t amount = 0;
   if (proc.AskAmount("输入优惠金额", amount))
-    proc.WriteField(t, {number}, "agio_bamt", FieldValue::Money(amount), FindIn::kAtImageRecord);
+    proc.WriteMoney(t, {number}, "agio_bamt", amount, FindIn::kAtImageRecord);
 }
 
 void CWorker::ToggleRight(const std::string& number) {

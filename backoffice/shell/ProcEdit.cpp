@@ -277,12 +277,7 @@ bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const
     ShowMessage(t.Name() + "\n" + money::Text(hundredths) + "\n金额超出字段宽度, 未作修改!");
     return false;
   }
-  int cause = 0;
-  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) { return file.SetMoney(field, hundredths); },
-                                &cause);
-  if (!Report(*this, t, keys, o, cause)) return false;
-  t.cursor->SetMoney(field, hundredths);
-  return true;
+  return WriteField(t, keys, field, FieldValue::Money(hundredths), where);
 }
 
 CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values) {
