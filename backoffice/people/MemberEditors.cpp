@@ -83,7 +83,13 @@ void CProc::RenumberMember(std::string oldNumber, std::string newNumber) {
   const std::string spec = "|FDNO|:" + oldNumber + "|FDNM|:" + MemberName(leaguer) + "|STOP|修改|FDST|:新编号为" +
                            newNumber + "!|";
   if (PromptBox(23, spec) != 1) return;
-  if (!WriteField(t, {oldNumber}, "leag_no", newNumber, FindIn::kAtImageRecord)) return;
+  switch (WriteNewKey(t, {oldNumber}, "leag_no", newNumber, FindIn::kAtImageRecord)) {
+    case NewKey::kWritten: break;
+    case NewKey::kTaken:
+      ShowMessage("会员用户编号" + newNumber + "已存在!");
+      return;
+    case NewKey::kFailed: return;
+  }
   view.selection[0] = leaguer.GetString("leag_no", false);
 }
 

@@ -157,7 +157,13 @@ void RenumberPerson(CProc& proc, EditTable& t, const std::string& oldNumber, std
   }
   const std::string spec = CProc::RecordSpec(oldNumber, PersonName(t), "修改", "新编号为" + newNumber + "!");
   if (proc.PromptBox(23, spec) != 1) return;
-  proc.WriteField(t, {oldNumber}, kNumberField, newNumber, FindIn::kAtImageRecord);
+  switch (proc.WriteNewKey(t, {oldNumber}, kNumberField, newNumber, FindIn::kAtImageRecord)) {
+    case CProc::NewKey::kWritten: break;
+    case CProc::NewKey::kTaken:
+      proc.ShowMessage(texts.renumber_head + newNumber + "已存在!");
+      return;
+    case CProc::NewKey::kFailed: return;
+  }
   *current = t.cursor->GetString(kNumberField, false);
 }
 

@@ -299,6 +299,14 @@ class CProc {
   // value written.
   bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                    int* now = nullptr, FindIn where = FindIn::kByKey);
+  // A record's key field given a new value (renumbering). Under the header lock the file
+  // is searched for a record that already holds the new keys: then nothing is written and
+  // kTaken comes back for the caller's own message, so two offices renumbering to one
+  // number, or one renumbering onto a number another office added since this image
+  // loaded, never leave the number twice. A failure is shown as WriteField shows it.
+  enum class NewKey { kWritten, kTaken, kFailed };
+  NewKey WriteNewKey(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
+                     const std::string& newKey, FindIn where = FindIn::kByKey);
   // An amount in hundredths, through the 64-bit money accessors of both cursors; a value
   // too wide for the field is refused with a message before the file is opened.
   bool WriteMoney(EditTable& table, const std::vector<std::string>& keys, const std::string& field,

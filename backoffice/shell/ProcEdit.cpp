@@ -267,6 +267,26 @@ bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, cons
   return true;
 }
 
+CProc::NewKey CProc::WriteNewKey(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                                 const std::string& newKey, FindIn where) {
+  std::vector<std::string> target = keys;
+  for (size_t i = 0; i < t.key_fields.size() && i < target.size(); ++i)
+    if (t.key_fields[i] == field) target[i] = newKey;
+  bool taken = false;
+  int cause = 0;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    const uint32_t here = file.RecNo();
+    file.GoTop();
+    taken = LocateKeys(file, t, target);
+    file.Go(here);
+    return taken || file.SetString(field, newKey);
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return NewKey::kFailed;
+  if (taken) return NewKey::kTaken;
+  SetImage(*t.cursor, field, FieldValue(newKey));
+  return NewKey::kWritten;
+}
+
 bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
                        int64_t hundredths, FindIn where) {
   if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);

@@ -322,4 +322,25 @@ TEST_F(BexEditPattern, WriteByPositionComparesTheKey) {
   EXPECT_EQ(FieldOnDisk("0999", "price"), "1");
 }
 
+// Renumbering onto a number the image lacks but the file holds (another office added it
+// since this image loaded) writes nothing; onto a free number it writes file and image.
+TEST_F(BexEditPattern, ANewKeyTakenInTheFileIsRefused) {
+  DishEditor editor;
+  ASSERT_TRUE(editor.proc.FindInImage(editor.table, {"0300"}));
+  DishEditor other;
+  ASSERT_EQ(other.Add("0400"), 0);
+  EXPECT_EQ(editor.Field("0400", "food_no"), "<none>");  // this office's image lags
+  using bex::CProc;
+  EXPECT_EQ(editor.proc.WriteNewKey(editor.table, {"0300"}, "food_no", "0400", bex::FindIn::kAtImageRecord),
+            CProc::NewKey::kTaken);
+  EXPECT_EQ(RecordsOnDisk("0400"), 1);
+  EXPECT_EQ(RecordsOnDisk("0300"), 1);
+  ASSERT_TRUE(editor.proc.FindInImage(editor.table, {"0300"}));
+  EXPECT_EQ(editor.proc.WriteNewKey(editor.table, {"0300"}, "food_no", "0500", bex::FindIn::kAtImageRecord),
+            CProc::NewKey::kWritten);
+  EXPECT_EQ(RecordsOnDisk("0300"), 0);
+  EXPECT_EQ(RecordsOnDisk("0500"), 1);
+  EXPECT_EQ(editor.Field("0500", "price"), "400");
+}
+
 }  // namespace
