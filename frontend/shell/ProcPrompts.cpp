@@ -7,6 +7,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
+#include "common/screen/LoginText.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
 #include "platform/file/File.h"
@@ -59,19 +60,7 @@ int RunPickList(const PickList& list, const std::string& title) {
   dlg.message_text = title;
   dlg.DoModal();
   const int p = dlg.result_code;
-  if (p < 1 || static_cast<size_t>(p) >= list.text.size() || list.text[static_cast<size_t>(p) - 1] != '|')
-    return -1;
-  return p;
-}
-
-// The text from p through the n-th bar after it (n = 1: the code and its bar).
-std::string ThroughBar(const std::string& text, size_t p, int n) {
-  size_t end = p;
-  for (int i = 0; i < n; ++i) {
-    end = text.find('|', i == 0 ? p : end + 1);
-    if (end == std::string::npos) return text.substr(p);
-  }
-  return text.substr(p, end - p + 1);
+  return logintext::IsListAnswer(list.text, p) ? p : -1;
 }
 
 // The code at p, up to its bar.
@@ -151,7 +140,7 @@ std::string CProc::SelectReason(int kind) {
   if (list.count == 0) return "";
   const int p = RunPickList(list, "选择原因");
   if (p < 0) return "";
-  return ThroughBar(list.text, static_cast<size_t>(p), 2);
+  return logintext::ThroughBar(list.text, static_cast<size_t>(p), 2);
 }
 
 std::string CProc::SelectDiscountType(int maxLevel) {
@@ -164,7 +153,7 @@ std::string CProc::SelectDiscountType(int maxLevel) {
   std::string result;
   std::string rate, level, range;
   if (p >= 0) {
-    result = ThroughBar(list.text, static_cast<size_t>(p), 2);
+    result = logintext::ThroughBar(list.text, static_cast<size_t>(p), 2);
     // Looked up only for a choice: no choice must not find a type with a blank code.
     CMemDbf cursor;
     cursor.Attach(&images.agiotype);
@@ -183,7 +172,7 @@ std::string CProc::SelectPayment() {
   if (list.count == 0) return "";
   const int p = RunPickList(list, "选择付款方式");
   if (p < 0) return "";
-  return ThroughBar(list.text, static_cast<size_t>(p), 1);
+  return logintext::ThroughBar(list.text, static_cast<size_t>(p), 1);
 }
 
 int CProc::SelectShop() {

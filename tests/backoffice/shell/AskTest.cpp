@@ -60,9 +60,7 @@ class BexAsk : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    inst_.UseScreen();
   }
 
   // A close key (an action that ends the prompt without Enter or Esc) on the mode's page.
@@ -201,11 +199,17 @@ TEST_F(BexAsk, ListsFromImages) {
   const auto printer = Out(&bex::CProc::ChooseKitchenPrinter);
   const auto memberType = Out(&bex::CProc::ChooseMemberType);
   const auto unit = Out(&bex::CProc::ChooseUnit);
-  // A member type whose code keeps a blank, and kinds whose code or caption hold a bar.
+  // A member type whose code keeps a blank, marked deleted, and kinds whose code or caption hold a bar.
   CMemDbf groups;
   groups.Attach(&state().images.leagrp);
   const int storedGroups = groups.GetCount();
   AddRecord(state().images.leagrp, {{"leagrp_no", "7"}, {"leagrpnamc", "员工卡"}});
+  groups.Refresh();
+  groups.GoBottom();
+  groups.Delete();  // marked deleted, and still offered as stored
+  std::string raw(static_cast<size_t>(groups.GetRecordLength()), ' ');
+  groups.ReadRecord(raw.data());
+  ASSERT_EQ(raw[0], '*');
   CMemDbf kinds;
   kinds.Attach(&state().images.foodkind);
   const int stored = kinds.GetCount();
@@ -219,7 +223,7 @@ TEST_F(BexAsk, ListsFromImages) {
       {"food kind: Esc", Esc, foodKind, ""},
       {"kitchen printer", Item('2'), printer, "02|凉菜档    |"},
       {"member type: the code alone", Item('2'), memberType, "02"},
-      {"member type: its blanks kept", NthItem(storedGroups), memberType, "7 "},
+      {"member type: its blanks kept, marked deleted", NthItem(storedGroups), memberType, "7 "},
       {"member type: Esc", Esc, memberType, ""},
       {"unit", Item('3'), unit, "0003|斤      |"},
   });

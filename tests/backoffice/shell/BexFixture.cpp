@@ -9,6 +9,7 @@
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/system/StationConfig.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -97,6 +98,12 @@ void BexInstallation::Start(bex::CBexApp& app) const {
   app.sysfs_root = sysfs();
   app.program_folder = program();
   app.LoadStartupTables();
+}
+
+void BexInstallation::UseScreen() const {
+  ui::headless::Use();
+  ui::SetResourceFolder(dir_.path() + "/res");
+  ui::SetResourceSpace("bex");
 }
 
 std::vector<std::pair<std::string, std::string>> BexInstallation::Snapshot() const {

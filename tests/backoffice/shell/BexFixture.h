@@ -24,6 +24,9 @@ class BexInstallation {
 
   // A start-up on this installation (state afresh), the main window not run.
   void Start(bex::CBexApp& app) const;
+  // A fresh headless screen (empty script, clock at 0) drawing with the installation's
+  // back-office skins.
+  void UseScreen() const;
   // Every file below the installation with its bytes.
   std::vector<std::pair<std::string, std::string>> Snapshot() const;
 

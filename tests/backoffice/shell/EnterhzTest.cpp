@@ -24,9 +24,7 @@ const CPoint kCancel(kLeft + 80, kTop + 280), kConfirm(kLeft + 280, kTop + 280);
 class EnterhzTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    h::Use();
-    ui::SetResourceFolder(inst.root() + "/res");
-    ui::SetResourceSpace("bex");
+    inst.UseScreen();
   }
   BexInstallation inst;
 };

@@ -145,9 +145,7 @@ TEST(BexKit, SoftKeys) {
 
 TEST(BexKit, SkinsAndSlotsOutOfRange) {
   BexInstallation inst;
-  ui::headless::Use();
-  ui::SetResourceFolder(inst.root() + "/res");
-  ui::SetResourceSpace("bex");
+  inst.UseScreen();
   bex::CProc proc;
   proc.LoadSkinBitmaps();
   struct Size {
@@ -192,9 +190,7 @@ TEST(BexMainWindow, PictureAndEsc) {
   bex::CBexApp app;
   inst.Start(app);
   ASSERT_EQ(LastErrorCode(), 0);
-  ui::headless::Use();
-  ui::SetResourceFolder(inst.root() + "/res");
-  ui::SetResourceSpace("bex");
+  inst.UseScreen();
   const std::string png = BinaryDir() + "/bex_main.png";
   bex::CBexDlg dlg;
   // The login opens on the first tick; the system user logs in by keypad.

@@ -23,9 +23,7 @@ class BexMenu : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    inst_.UseScreen();
   }
   BexInstallation inst_{"station = 1\n"};
   bex::CBexApp app_;
