@@ -4,6 +4,7 @@
 // not there, and returns on Esc. The maintenance screens run in their frame.
 #include <string>
 
+#include "backoffice/people/System.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
@@ -62,10 +63,6 @@ class CManager : public CMaintStandIn {
 class CRoom : public CMaintStandIn {
  public:
   CRoom() : CMaintStandIn(ScreenId::kRoom, "房台管理", "Rooms") {}
-};
-class CSystem : public CMaintStandIn {
- public:
-  CSystem() : CMaintStandIn(ScreenId::kSystem, "系统设置", "System") {}
 };
 // The reports, in the mode of the key's function code (91-99); the menu level stays 0.
 class CReportStandIn : public CStandInScreen {

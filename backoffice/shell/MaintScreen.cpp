@@ -85,7 +85,8 @@ void CMaintScreen::PaintAreas(CDC* dc, const std::string& highlight) {
       continue;
     }
     const std::string& key = proc.slot_texts[static_cast<size_t>(i)].line_key;
-    proc.DrawSkin(dc, key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
+    // An empty key is no line's: the header and the empty lines are never highlighted.
+    proc.DrawSkin(dc, !key.empty() && key == highlight ? kHighlightSkin : k.show, k.left, k.top, k.Width(), k.Height());
     dc->TextOut(k.left, k.top + 3, k.caption);
   }
 }
@@ -198,12 +199,14 @@ void CMaintScreen::HandleKey(UINT key, BOOL fromKeyboard) {
     EndDialog(IDCANCEL);
     return;
   }
-  if (key == kFirstPageKey) {
+  const ScreenPage* here = row_.Page(page());
+  const bool branch = here != nullptr && here->branch;
+  if (key == kFirstPageKey && !branch) {
     if (page() != row_.first_page()) TurnTo(row_.first_page());
     return;
   }
   for (const auto& [code, target] : row_.page_keys) {
-    if (code != key) continue;
+    if (code != key || branch) continue;
     if (page() != target) TurnTo(target);
     return;
   }
@@ -235,7 +238,7 @@ void CMaintScreen::TurnTo(int target) {
   ShowView(target, true);
   PaintCommandKeys();
   if (target == row_.first_page() && !p->marking) PaintListAreas();
-  else PaintListAreasMarking(Selection(p->highlight));
+  else PaintListAreasMarking(p->highlight == ScreenPage::kLast ? proc.view.last_selection : Selection(p->highlight));
 }
 
 CMaintScreen::Redraw CMaintScreen::Command(UINT) { return Redraw::kNotListed; }
