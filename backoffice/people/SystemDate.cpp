@@ -49,7 +49,12 @@ DayState ReadDay(const std::string& dayFolder, int* bills) {
   if (cause == causeSharingViolation) return DayState::kClosing;
   if (cause == causeFileNotFound) return DayState::kOpen;
   if (cause != 0) return DayState::kUnreadable;
-  for (log.GoTop(); !log.IsEof(); log.Skip(1)) ++*bills;
+  // The live records, by position: a log of deleted records only stands on none.
+  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
+    log.Go(static_cast<int>(r));
+    const std::string record = log.GetRecords(1);
+    if (!record.empty() && record[0] != '*') ++*bills;
+  }
   log.Close();
   return DayState::kOpen;
 }

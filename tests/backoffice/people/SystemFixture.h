@@ -5,10 +5,14 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backoffice/app/App.h"
 #include "backoffice/people/System.h"
+#include "backoffice/shell/Enterhz.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/State.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Headless.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
@@ -45,19 +49,29 @@ inline const char* const kFoodagio = "Y:\\zovur\\food\\foodagio.kuv";
 inline const char* const kAccounts = "Y:\\zovur\\run\\accounts.kuv";
 inline const char* const kShop = "Y:\\zovur\\shop\\shop.kuv";
 
+// Runs each on every live record of the open table, by position.
+template <class Each>
+void ForLive(CDbf& f, Each each) {
+  for (uint32_t r = 1; r <= f.RecordCount(); ++r) {
+    f.Go(static_cast<int>(r));
+    const std::string record = f.GetRecords(1);
+    if (!record.empty() && record[0] != '*') each();
+  }
+}
+
 // Each live record's field values, "|" between fields and ";" after each record.
 inline std::string Records(const std::string& path, std::initializer_list<const char*> fields) {
   CDbf f;
   if (f.Open(path, false) != 0) return "<no file>";
   std::string out;
-  for (f.GoTop(); !f.IsEof(); f.Skip(1)) {
+  ForLive(f, [&] {
     bool first = true;
     for (const char* field : fields) {
       out += (first ? "" : "|") + fieldtext::Trim(f.GetString(field, false));
       first = false;
     }
     out += ";";
-  }
+  });
   f.Close();
   return out;
 }
@@ -67,11 +81,10 @@ inline std::string Field(const std::string& path, const char* keyField, const st
   CDbf f;
   if (f.Open(path, false) != 0) return "<no file>";
   std::string value = "<none>";
-  for (f.GoTop(); !f.IsEof(); f.Skip(1))
-    if (fieldtext::Trim(f.GetString(keyField, false)) == key) {
+  ForLive(f, [&] {
+    if (value == "<none>" && fieldtext::Trim(f.GetString(keyField, false)) == key)
       value = fieldtext::Trim(f.GetString(field, false));
-      break;
-    }
+  });
   f.Close();
   return value;
 }
@@ -81,8 +94,9 @@ inline int Counter(const std::string& path) {
   CDbf t;
   if (t.Open(kRenewalPath) != 0) return -1;
   int n = 0;
-  for (t.GoTop(); !t.IsEof(); t.Skip(1))
+  ForLive(t, [&] {
     if (fieldtext::EqualsNoCase(fieldtext::Trim(t.GetString("filename", false)), path)) n = t.GetInt("status");
+  });
   t.Close();
   return n;
 }
@@ -119,5 +133,27 @@ class SystemScreen : public ::testing::Test {
 inline std::string Line(bex::CSystem& s, int n) { return s.proc.slots[static_cast<size_t>(101 + n)].caption; }
 inline std::string LineKey(bex::CSystem& s, int n) { return s.proc.slot_texts[static_cast<size_t>(101 + n)].line_key; }
 inline std::string Png(const std::string& name) { return BinaryDir() + "/" + name + ".png"; }
+
+}  // namespace systemtest
+
+namespace systemtest {
+
+// What is in front when the queue reaches it: "screen", "entry:<prompt>", "message:<text>"
+// or "mode N:<spec>".
+inline void Front(std::vector<std::string>* seen) {
+  hl::Call([seen] {
+    CDialog* top = ui::Kit::Get().Top();
+    if (auto* p = dynamic_cast<bex::CLogin*>(top)) {
+      if (p->prompt_mode == 91)
+        seen->push_back("message:" + (p->user_index >= 0 ? p->keys[p->user_index].caption : p->message));
+      else seen->push_back("mode " + std::to_string(p->prompt_mode) + ":" + (p->message_spec.empty() ? p->message : p->message_spec));
+    } else if (auto* e = dynamic_cast<bex::CEnterhz*>(top)) {
+      seen->push_back("entry:" + e->prompt);
+    } else {
+      seen->push_back("screen");
+    }
+    if (getenv("SYSTEM_TRACE")) fprintf(stderr, "front: %s\n", seen->back().c_str());
+  });
+}
 
 }  // namespace systemtest
