@@ -202,3 +202,163 @@ TEST_F(SystemScreen, PaymentMethods) {
 
 }  // namespace
 }  // namespace systemtest
+
+namespace systemtest {
+namespace {
+
+TEST_F(SystemScreen, DiscountTypesAndCategories) {
+  const std::string agiotype = Work("agiotype.kuv");
+  const int typesPublished = Counter(agiotype), ratesPublished = Counter(kFoodagio);
+  std::vector<std::string> seen;
+  Run([&](bex::CSystem& s) {
+    hl::Key(VK_F6);
+    // A new type: its line, and 48 refused until its extend flag is set.
+    hl::Key(45);
+    Keys("07");
+    Enter();
+    hl::Call([&] {
+      EXPECT_EQ(s.current_key(), "07");
+      EXPECT_EQ(Line(s, 7), " 07" + std::string(4 + 8 + 4 + 8 + 8, ' ') + "0" + std::string(9, ' ') + "  0%" +
+                                std::string(18, ' ') + "0");
+    });
+    hl::Key('0');
+    Front(&seen);
+    Enter();
+    // Rates: 150 is held to 100, -5 to 0, letters are 0, 12 is 12.
+    // (-5 cannot be typed here: the prompt takes digits and capitals.)
+    for (const char* typed : {"150", "ABC", "12"}) {
+      hl::Key(44);
+      Keys(typed);
+      Enter();
+      hl::Call([&, typed] {
+        const int want = std::string(typed) == "150" ? 100 : std::string(typed) == "12" ? 12 : 0;
+        EXPECT_EQ(Field(agiotype, "agio_no", "07", "agio_rate"), std::to_string(want)) << typed;
+      });
+    }
+    // Renumber refusals: a number in use, one too wide, a blank one.
+    for (const char* typed : {"01", ""}) {
+      hl::Key(40);
+      Keys(typed);
+      Enter();
+      Front(&seen);
+      Enter();
+    }
+    hl::Key(47);
+    Enter();
+    hl::Key('0');
+    hl::Call([&] {
+      EXPECT_EQ(state().menu_level, 87);
+      EXPECT_EQ(Line(s, 0), " ");
+    });
+    // A row, its category chosen after its line, its rate.
+    hl::Key('8');
+    ClickLine(0);
+    hl::Key('7');
+    Keys("2");  // 热菜
+    hl::Key('5');
+    Keys("18");
+    Enter();
+    hl::Call([&] {
+      EXPECT_EQ(Line(s, 0), " 07           02        18%");
+      EXPECT_EQ(s.current_key(), "0702");
+    });
+    // Back, then a row for 06 after 07's rows in the file: 06 lists all of its rows.
+    hl::Key('2');
+    hl::Call([&] { EXPECT_EQ(s.last_selection(), "*"); });
+    ClickLine(5);
+    hl::Key('0');
+    hl::Key('8');
+    hl::Call([&] {
+      EXPECT_EQ(Line(s, 3), " 06" + std::string(20, ' ') + "  0%");
+      EXPECT_EQ(Line(s, 0), " 06           01        20%");
+      EXPECT_TRUE(hl::SaveScreen(Png("bex_system_87_rows")));
+    });
+    // Delete 02 from page 86: its line blank, its name in the question.
+    hl::Key('2');
+    ClickLine(1);
+    hl::Key(46);
+    Front(&seen);
+    Enter();
+    hl::Call([&] {
+      EXPECT_EQ(Line(s, 1), "   " + std::string(4 + 8 + 4 + 8 + 8, ' ') + "0" + std::string(9, ' ') + "  0%" +
+                                std::string(18, ' ') + "0");
+    });
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "message:拓展标记为0,不能使用!",
+                      "message:折扣编号01已存在!",
+                      "message:折扣编号不能为空!",
+                      "mode 24:|ISOK|是|ISNO|否|MSGI|信息提示|MES1|删除02折扣?|MES2|折扣名称:九折|",
+                  }));
+  EXPECT_EQ(Records(agiotype, {"agio_no", "agio_rate", "extend"}),
+            "01|5|0;|0|0;03|12|0;04|20|0;05|50|0;06|10|1;1|10|0;07|12|1;");
+  EXPECT_EQ(Records(kFoodagio, {"agio_no", "kind_no", "agio_rate"}), "06|01|20;06|02|15;06|07|0;07|02|18;06||;");
+  // add, three rates, extend, delete; two category writes and two adds.
+  EXPECT_EQ(Counter(agiotype) - typesPublished, 6);
+  EXPECT_EQ(Counter(kFoodagio) - ratesPublished, 4);
+}
+
+TEST_F(SystemScreen, ReasonsPeriodsWeather) {
+  const std::string reason = Work("reason.kuv"), worktime = Work("worktime.kuv"), weather = Work("weather.kuv");
+  const std::string renewal = inst_.Read(kRenewalPath);
+  std::vector<std::string> seen;
+  Run([&](bex::CSystem& s) {
+    hl::Key(VK_F2);
+    hl::Key(39);
+    Keys("07");
+    Enter();
+    hl::Call([&] { EXPECT_EQ(Line(s, 6), "  07" + std::string(38, ' ')); });
+    ClickLine(6);
+    for (UINT k : {36, 37, 38}) {
+      hl::Key(k);
+      Enter();
+    }
+    hl::Call([&] { EXPECT_EQ(Line(s, 6).substr(30), "√   √   √"); });
+    hl::Key(34);
+    EntryText(Utf8(u8"上错菜"));
+    // Renumber to a number in use.
+    hl::Key(33);
+    Keys("01");
+    Enter();
+    Front(&seen);
+    Enter();
+    // A period closed, made available.
+    hl::Key(VK_F3);
+    ClickLine(4);
+    hl::Key(38);
+    Front(&seen);
+    Enter();
+    hl::Call([&] { EXPECT_EQ(Line(s, 4).substr(Line(s, 4).size() - 4), "可用"); });
+    hl::Key(36);
+    EntryText("abc");
+    // The weather renumber takes one character.
+    hl::Key(VK_F4);
+    ClickLine(0);
+    hl::Key(33);
+    Keys("67");
+    Enter();
+    Front(&seen);
+    Enter();
+    hl::Key(36);
+    Keys("2");
+    Enter();
+    Front(&seen);
+    Enter();
+  });
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "message:原因编号01        已存在!",
+                      "mode 24:|ISOK|是|ISNO|否|MSGI|信息|MES1|修改关闭设置|MES2|是否现在修改? |",
+                      "mode 23:|FDNO|:1|FDNM|:Sunny|STOP|修改|FDST|:新编号为6!|",
+                      "message:天气编号2         已经存在",
+                  }));
+  const std::string reasons = Records(reason, {"reason_no", "reasonnamc", "avoid", "remove", "gift"});
+  EXPECT_EQ(reasons.substr(reasons.rfind(";07|")), ";07|上错菜|T|T|T;");
+  EXPECT_EQ(Field(worktime, "period_no", "05", "no"), "1");
+  EXPECT_EQ(Field(worktime, "period_no", "05", "start_time"), "abc");
+  EXPECT_EQ(Records(weather, {"tq_no"}), "6;2;3;4;5;");
+  // These tables are read at a station's start: nothing published.
+  EXPECT_EQ(inst_.Read(kRenewalPath), renewal);
+}
+
+}  // namespace
+}  // namespace systemtest

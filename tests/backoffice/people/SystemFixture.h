@@ -24,6 +24,8 @@ namespace systemtest {
 namespace hl = ui::headless;
 using bex::state;
 
+inline std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
 inline void Keys(const std::string& text) {
   for (char c : text) hl::Key(c == '.' ? 190 : c == '-' ? 189 : static_cast<UINT>(c));
 }
