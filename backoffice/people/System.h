@@ -8,6 +8,7 @@
 // start.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "backoffice/shell/MaintScreen.h"
 
@@ -133,6 +134,9 @@ class CSystem : public CMaintScreen {
   // The paging counters for a list of records: lines counted, the last page, the page
   // brought back to the first when past the end; the first record (from 1) or 0.
   int FirstOfPage(int records);
+  // Every record of the table, and the first on the current page (0: none); an empty
+  // current key becomes that record's number.
+  int PageOfAll(CodeTable& code, std::vector<int>* records);
   void ClearLines(const char* heading);
 
   CMemDbf shop_;

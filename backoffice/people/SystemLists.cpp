@@ -152,16 +152,23 @@ std::vector<int> AllRecords(CMemDbf& c) {
 
 }  // namespace
 
+int CSystem::PageOfAll(CodeTable& code, std::vector<int>* records) {
+  CMemDbf& c = code.cursor;
+  *records = AllRecords(c);
+  const int first = FirstOfPage(static_cast<int>(records->size()));
+  if (first > 0 && current_key().empty()) {
+    c.Go(first);
+    current_key() = c.GetString(code.table.key_fields[0], false);
+  }
+  return first;
+}
+
 void CSystem::ShowPayMethodList() {
   ClearLines("编号   方式名称1   方式名称2      比率      方式     卡号    找赎  卡号长度");
   CMemDbf& c = payment_.cursor;
   c.Attach(payment_.table.image);
-  const std::vector<int> records = AllRecords(c);
-  const int first = FirstOfPage(static_cast<int>(records.size()));
-  if (first > 0 && current_key().empty()) {
-    c.Go(first);
-    current_key() = c.GetString("pay_no", false);
-  }
+  std::vector<int> records;
+  const int first = PageOfAll(payment_, &records);
   FillPaged(proc, c, records, first, [](CMemDbf& m, std::string& key) {
     key = m.GetString("pay_no", false);
     return key + Blanks(3) + m.GetString("pay_namc", false) + Blanks(2) + m.GetString("pay_name", false) + " " +
@@ -176,12 +183,8 @@ void CSystem::ShowDiscountTypeList() {
   proc.ReloadImage(agiotype_.table);
   ClearLines("编号   折扣类型1   折扣类型2    折扣级别   折扣比率   折扣范围   拓展标记");
   CMemDbf& c = agiotype_.cursor;
-  const std::vector<int> records = AllRecords(c);
-  const int first = FirstOfPage(static_cast<int>(records.size()));
-  if (first > 0 && current_key().empty()) {
-    c.Go(first);
-    current_key() = c.GetString("agio_no", false);
-  }
+  std::vector<int> records;
+  const int first = PageOfAll(agiotype_, &records);
   FillPaged(proc, c, records, first, [](CMemDbf& t, std::string& key) {
     key = t.GetString("agio_no", false);
     return " " + key + Blanks(4) + t.GetString("agio_namc", false) + Blanks(4) + t.GetString("agio_name", false) +

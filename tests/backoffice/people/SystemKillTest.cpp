@@ -8,6 +8,7 @@
 #include "common/core/TableImage.h"
 #include "storage/MemDbf.h"
 #include "tests/backoffice/people/SystemFixture.h"
+#include "tests/backoffice/shell/StationReader.h"
 #include "tests/support/Process.h"
 
 namespace systemtest {
@@ -113,28 +114,6 @@ const Operation kOperations[] = {
      [] { return In(Records(kAccounts, {"bill_no", "today"}), {"00009|2024.06.01;", "00009|2024.06.02;"}); }},
 };
 
-// A station reloading the tables until told to stop: the loads that found one unsound.
-class Reader {
- public:
-  Reader()
-      : child_([this] {
-          int unsound = 0;
-          while (!stop_.Wait(0)) {
-            std::string why;
-            if (!Sound(&why) && why.find("not loaded") == std::string::npos) ++unsound;
-          }
-          return unsound > 100 ? 100 : unsound;
-        }) {}
-  int Stop() {
-    stop_.Send();
-    return child_.Wait();
-  }
-
- private:
-  ProcessSignal stop_;
-  ChildProcess child_;
-};
-
 TEST_F(SystemScreen, KilledAtEveryWrite) {
   // The shop's tables as installed, written back before each run.
   std::vector<std::pair<std::string, std::string>> fresh;
@@ -143,7 +122,11 @@ TEST_F(SystemScreen, KilledAtEveryWrite) {
   auto restore = [&] {
     for (const auto& [path, bytes] : fresh) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   };
-  Reader reader;
+  // A station reloading the tables meanwhile.
+  StationReader reader([] {
+    std::string why;
+    return !Sound(&why) && why.find("not loaded") == std::string::npos;
+  });
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     auto body = [&] {

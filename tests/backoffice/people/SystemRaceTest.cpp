@@ -64,7 +64,7 @@ TEST_F(SystemScreen, DateSetWhileBillNumbersAreDrawn) {
       if (a.Open(kAccounts, true) != 0) continue;
       a.GoTop();
       const int next = fieldtext::ParseInt(a.GetString("bill_no", true)) + 1;
-      char text[8];
+      char text[16];
       std::snprintf(text, sizeof text, "%05d", next);
       const bool ok = a.SetString("bill_no", text);
       a.Close();
