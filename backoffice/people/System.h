@@ -38,6 +38,22 @@ std::string PayKindText(const std::string& wise);
 // A discount rate typed: its leading digits as a whole number, held to 0-100.
 int ParseDiscountRate(const std::string& typed);
 
+// A company's working date: accounts.KUV of its run folder, and its day folder, where a
+// close under way keeps its journal and holds the logs.
+struct WorkingDay {
+  std::string accounts, day_folder;
+  // The folders through workshop.kuv of the company's data folder; false when its run or
+  // day folder cannot be found.
+  bool Find(const std::string& workPath);
+  // today as stored; the file error, or 0.
+  int ReadToday(std::string* today) const;
+  // Why the date may not move now ("" when it may), and the bills the day logs hold.
+  std::string Refusal(int* bills) const;
+  // today := date, a valid business date, when nothing stands in the way; "" when
+  // written, else the refusal.
+  std::string Write(const std::string& date) const;
+};
+
 class CSystem : public CMaintScreen {
  public:
   static constexpr int kCompanies = 81, kReasons = 82, kPeriods = 83, kWeather = 84, kPayments = 85,

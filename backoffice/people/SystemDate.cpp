@@ -77,6 +77,64 @@ void CSystem::EditCompanyShortName(std::string number, std::string prompt) {
   proc.WriteField(shop, {number}, "shop_jc", text, FindIn::kAtImageRecord);
 }
 
+bool WorkingDay::Find(const std::string& workPath) {
+  std::string run, day;
+  if (workPath.empty() || !FirstField(workPath + "\\workshop.kuv", "run_path", &run) ||
+      !FirstField(workPath + "\\workshop.kuv", "day_path", &day) || run.empty() || day.empty() || !IsFolder(run) ||
+      !IsFolder(day))
+    return false;
+  accounts = run + "\\accounts.KUV";
+  day_folder = day;
+  return true;
+}
+
+int WorkingDay::ReadToday(std::string* today) const {
+  CDbf a;
+  const int cause = a.Open(accounts, false);
+  if (cause != 0) return cause;
+  a.GoTop();
+  *today = a.RecordCount() > 0 && !a.IsEof() ? a.GetString("today", false) : std::string();
+  a.Close();
+  return 0;
+}
+
+std::string WorkingDay::Refusal(int* bills) const {
+  switch (ReadDay(day_folder, bills)) {
+    case DayState::kClosing: return kFinishClose;
+    case DayState::kUnreadable: return "bill_log.KUV\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n工作日期未作修改!";
+    default: return "";
+  }
+}
+
+std::string WorkingDay::Write(const std::string& date) const {
+  if (!dayclose::ValidDate(date))
+    return "工作日期\"" + date + "\"不正确,\n应为 年.月.日,如 2024.06.01;\n工作日期未作修改!";
+  CDbf a;
+  int cause = 1;
+  for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
+    cause = a.Open(accounts, true);
+    if (cause == 0 || attempt == kOpenAttempts) break;
+    SleepMilliseconds(kOpenWaitMs);
+  }
+  if (cause != 0) return "accounts.KUV\n" + ::CProc::GetFileErrorText(cause) + "\n工作日期未作修改!";
+  // Looked at again while the counter is held: a close that began meanwhile wins.
+  int bills = 0;
+  std::string refusal = Refusal(&bills);
+  if (refusal.empty()) {
+    bool written = false;
+    try {
+      a.GoTop();
+      // today alone, one field write: the bill number beside it is the stations'.
+      written = a.RecordCount() > 0 && !a.IsEof() && a.SetString("today", date);
+    } catch (const CFileException& e) {
+      LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    }
+    if (!written) refusal = "accounts.KUV\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n工作日期未作修改!";
+  }
+  a.Close();
+  return refusal;
+}
+
 void CSystem::EditWorkingDate(std::string number) {
   if (fieldtext::Trim(number).empty()) return;
   if (!shop_.IsAttached()) shop_.Attach(&state().images.shop);
@@ -85,25 +143,15 @@ void CSystem::EditWorkingDate(std::string number) {
     shop_.GoTop();
     if (shop_.Locate("shop_no", '=', number) != 0) return;
   }
-  const std::string work = shop_.GetString("work_path", true);
-  std::string run, day, old;
-  if (work.empty() || !FirstField(work + "\\workshop.kuv", "run_path", &run) ||
-      !FirstField(work + "\\workshop.kuv", "day_path", &day) || run.empty() || day.empty() || !IsFolder(run) ||
-      !IsFolder(day)) {
+  WorkingDay wd;
+  if (!wd.Find(shop_.GetString("work_path", true))) {
     proc.ShowMessage("找不到公司" + fieldtext::Trim(number) + "的运行目录或营业日目录,\n工作日期未作修改!");
     return;
   }
-  const std::string accounts = run + "\\accounts.KUV";
-  {
-    CDbf a;
-    if (a.Open(accounts, false) == 0) {
-      a.GoTop();
-      if (a.RecordCount() > 0 && !a.IsEof()) old = a.GetString("today", false);
-      a.Close();
-    } else {
-      proc.ShowMessage("accounts.KUV\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n工作日期未作修改!");
-      return;
-    }
+  std::string old;
+  if (const int cause = wd.ReadToday(&old); cause != 0) {
+    proc.ShowMessage("accounts.KUV\n" + ::CProc::GetFileErrorText(cause) + "\n工作日期未作修改!");
+    return;
   }
   CEnterhz dlg(nullptr);
   dlg.prompt = "请输入工作日期";
@@ -111,51 +159,20 @@ void CSystem::EditWorkingDate(std::string number) {
   dlg.DoModal();
   if (dlg.confirmed != 1) return;
   const std::string date = fieldtext::Trim(dlg.edit_text);
-  if (!dayclose::ValidDate(date)) {
-    proc.ShowMessage("工作日期\"" + date + "\"不正确,\n应为 年.月.日,如 2024.06.01;\n工作日期未作修改!");
-    return;
-  }
+  std::string refusal;
   int bills = 0;
-  DayState st = ReadDay(day, &bills);
-  if (st == DayState::kClosing) {
-    proc.ShowMessage(kFinishClose);
-    return;
-  }
-  if (st == DayState::kUnreadable) {
-    proc.ShowMessage("bill_log.KUV\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n工作日期未作修改!");
+  if (!dayclose::ValidDate(date)) refusal = wd.Write(date);
+  else refusal = wd.Refusal(&bills);
+  if (!refusal.empty()) {
+    proc.ShowMessage(refusal);
     return;
   }
   // Moving the date of an open day files its bills under the new date.
   if (bills > 0 && !proc.AskYesNo("信息", "修改工作日期为" + date,
                                   "当日已有" + std::to_string(bills) + "张帐单,将归入新日期。是否现在修改? "))
     return;
-  CDbf a;
-  int cause = 1;
-  for (int attempt = 1; attempt <= kOpenAttempts; ++attempt) {
-    cause = a.Open(accounts, true);
-    if (cause == 0 || attempt == kOpenAttempts) break;
-    SleepMilliseconds(kOpenWaitMs);
-  }
-  if (cause != 0) {
-    proc.ShowMessage("accounts.KUV\n" + ::CProc::GetFileErrorText(cause) + "\n工作日期未作修改!");
-    return;
-  }
-  // Looked at again while the counter is held: a close that began meanwhile wins.
-  int billsNow = 0;
-  st = ReadDay(day, &billsNow);
-  bool written = false;
-  if (st == DayState::kOpen) {
-    try {
-      a.GoTop();
-      written = a.RecordCount() > 0 && !a.IsEof() && a.SetString("today", date);
-    } catch (const CFileException& e) {
-      LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
-    }
-    if (!written) cause = FailureCause();
-  }
-  a.Close();
-  if (st != DayState::kOpen) proc.ShowMessage(kFinishClose);
-  else if (!written) proc.ShowMessage("accounts.KUV\n" + ::CProc::GetFileErrorText(cause) + "\n工作日期未作修改!");
+  refusal = wd.Write(date);
+  if (!refusal.empty()) proc.ShowMessage(refusal);
 }
 
 }  // namespace bex
