@@ -1,0 +1,86 @@
+// A payment rate the back office changes and publishes reaches a running station: its
+// cashier's 港币 payment taken afterwards converts at the new rate and its line carries
+// it, while a payment taken before keeps the rate it was taken at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backoffice/shell/Proc.h"
+#include "backoffice/shell/State.h"
+#include "common/core/MessageHook.h"
+#include "common/core/Proc.h"
+#include "storage/Dbf.h"
+#include "storage/FieldText.h"
+#include "storage/MemDbf.h"
+#include "tests/day/DayCashier.h"
+#include "tests/day/DayRig.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kManager = "0000188888";
+
+// The rate of the bill's payment line of the method in pay_log.KUV; "<none>" without one.
+std::string LineRate(const std::string& billNo, const std::string& payNo) {
+  CDbf log;
+  if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";
+  std::string rate = "<none>";
+  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
+    log.Go(static_cast<int>(r));
+    if (fieldtext::Trim(log.GetString("bill_no")) == billNo && fieldtext::Trim(log.GetString("pay_no")) == payNo)
+      rate = fieldtext::Trim(log.GetString("pay_rate"));
+  }
+  log.Close();
+  return rate;
+}
+
+TEST(Day, PublishedPaymentRateReachesARunningStation) {
+  day::DayRig rig;
+  const day::Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101"}};
+  const day::Table a03 = {"0001", "A03", 251, 74, "", kManager, {"0102"}};
+  ASSERT_EQ(rig.RunStation("0001", day::OrderAndSettleScript(a01), "a01"), 0);
+  ASSERT_EQ(rig.RunStation("0001", day::OrderAndSettleScript(a03), "a03"), 0);
+  const std::vector<day::LoggedBill> bills = day::LoggedBills();
+  ASSERT_EQ(bills.size(), 2u);
+  // The first bill paid in 港币 at 9200.
+  ASSERT_EQ(rig.RunStation("0001", day::PayBillsScript({{bills[0].no, day::Method::Foreign, bills[0].sum}}), "pay1"), 0);
+
+  // A station up and waiting while the rate changes.
+  const std::string up = rig.root() + "/up.png", published = rig.root() + "/published";
+  const pid_t station = rig.StartStation(
+      "0001",
+      "wait 1000\nshot " + up + "\nuntil " + published + " 120000\nsleep 7000\n" +
+          day::PayBillsScript({{bills[1].no, day::Method::Foreign, bills[1].sum}}),
+      "pay2");
+  ASSERT_GT(station, 0);
+  for (int i = 0; i < 1200 && !fs::exists(up); ++i) usleep(100 * 1000);
+  ASSERT_TRUE(fs::exists(up)) << "the station never came up";
+
+  // The rate editor's write and publication.
+  bex::ResetState();
+  bex::state().folders.work = "Y:\\zovur\\work";
+  bex::state().folders.run_path = "Y:\\zovur\\run";
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
+  {
+    bex::CProc proc;
+    TableImage image;
+    CMemDbf cursor;
+    bex::EditTable payment{&cursor, &image, "Y:\\zovur\\work\\payment.kuv", {"pay_no"}};
+    proc.ReloadImage(payment);
+    ASSERT_TRUE(proc.FindInImage(payment, {"1002"}));
+    ASSERT_TRUE(proc.WriteField(payment, {"1002"}, "pay_rate", 9300, bex::FindIn::kAtImageRecord));
+    EXPECT_TRUE(proc.Publish(payment));
+  }
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  WriteTextFile(published, "");
+  EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
+
+  EXPECT_EQ(LineRate(bills[0].no, "1002"), "9200");
+  EXPECT_EQ(LineRate(bills[1].no, "1002"), "9300");
+}
+
+}  // namespace
