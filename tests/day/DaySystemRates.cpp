@@ -83,4 +83,60 @@ TEST(Day, PublishedPaymentRateReachesARunningStation) {
   EXPECT_EQ(LineRate(bills[1].no, "1002"), "9300");
 }
 
+// The bill fields of the room in bill_log.KUV, "agio_no|agio_rate|book_amt|agio_amt|bill_sum".
+std::string BillOf(const std::string& room) {
+  CDbf log;
+  if (log.Open("Y:\\zovur\\day\\bill_log.KUV") != 0) return "<no file>";
+  std::string out = "<none>";
+  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
+    log.Go(static_cast<int>(r));
+    if (fieldtext::Trim(log.GetString("room_no")) != room) continue;
+    out.clear();
+    for (const char* f : {"agio_no", "agio_rate", "book_amt", "agio_amt", "bill_sum"})
+      out += (out.empty() ? "" : "|") + fieldtext::Trim(log.GetString(f));
+  }
+  log.Close();
+  return out;
+}
+
+// A discount rate changed and published while a station runs: 九折 chosen afterwards
+// puts the new rate in the bill, which computes with it.
+TEST(Day, PublishedDiscountRateReachesARunningStation) {
+  day::DayRig rig;
+  const day::Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101", "0102"}};
+  // Ordered and sent (送单看帐), not settled.
+  ASSERT_EQ(rig.RunStation("0001", day::OpenAndKeyScript(a01) + "click 751 108\nwait 1000\nsleep 3000\n", "a01"), 0);
+
+  const std::string up = rig.root() + "/up.png", published = rig.root() + "/published";
+  // The table from the map with the cashier's card, 打折, the second type (九折), 结帐.
+  const pid_t station = rig.StartStation(
+      "0001",
+      "wait 1000\nshot " + up + "\nuntil " + published +
+          " 120000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick 55 74\nwait 1000\n"
+          "keys ;9000000002?\nkey Return\nwait 500\nclick 751 419\nwait 500\nclick 300 245\nwait 500\n"
+          "click 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n",
+      "discount");
+  ASSERT_GT(station, 0);
+  for (int i = 0; i < 1200 && !fs::exists(up); ++i) usleep(100 * 1000);
+  ASSERT_TRUE(fs::exists(up)) << "the station never came up";
+
+  bex::ResetState();
+  bex::state().folders.work = "Y:\\zovur\\work";
+  bex::state().folders.run_path = "Y:\\zovur\\run";
+  {
+    bex::CProc proc;
+    TableImage image;
+    CMemDbf cursor;
+    bex::EditTable types{&cursor, &image, "Y:\\zovur\\work\\agiotype.kuv", {"agio_no"}};
+    proc.ReloadImage(types);
+    ASSERT_TRUE(proc.FindInImage(types, {"02"}));
+    ASSERT_TRUE(proc.WriteField(types, {"02"}, "agio_rate", 12, bex::FindIn::kAtImageRecord));
+    EXPECT_TRUE(proc.Publish(types));
+  }
+  WriteTextFile(published, "");
+  EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
+  // 12 % of 86.00 off, the sum rounded as the shop rounds.
+  EXPECT_EQ(BillOf("A01"), "02|12|8600|1032|7570");
+}
+
 }  // namespace
