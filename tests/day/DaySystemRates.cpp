@@ -99,44 +99,79 @@ std::string BillOf(const std::string& room) {
   return out;
 }
 
-// A discount rate changed and published while a station runs: 九折 chosen afterwards
-// puts the new rate in the bill, which computes with it.
-TEST(Day, PublishedDiscountRateReachesARunningStation) {
-  day::DayRig rig;
-  const day::Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101", "0102"}};
-  // Ordered and sent (送单看帐), not settled.
-  ASSERT_EQ(rig.RunStation("0001", day::OpenAndKeyScript(a01) + "click 751 108\nwait 1000\nsleep 3000\n", "a01"), 0);
+// A0x ordered and sent (送单看帐) on station 0001, not settled.
+std::string OrderAndSend(const day::Table& t) {
+  return day::OpenAndKeyScript(t) + "click 751 108\nwait 1000\nsleep 3000\n";
+}
 
-  const std::string up = rig.root() + "/up.png", published = rig.root() + "/published";
-  // The table from the map with the cashier's card, 打折, the second type (九折), 结帐.
-  const pid_t station = rig.StartStation(
-      "0001",
-      "wait 1000\nshot " + up + "\nuntil " + published +
-          " 120000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick 55 74\nwait 1000\n"
-          "keys ;9000000002?\nkey Return\nwait 500\nclick 751 419\nwait 500\nclick 300 245\nwait 500\n"
-          "click 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n",
-      "discount");
-  ASSERT_GT(station, 0);
-  for (int i = 0; i < 1200 && !fs::exists(up); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(up)) << "the station never came up";
+// A station up, waiting for published, then the table from the map with the cashier's
+// card, 打折, the type clicked in the list, 结帐.
+pid_t DiscountAndSettle(day::DayRig& rig, const day::Table& t, const std::string& typeClick,
+                        const std::string& up, const std::string& published, const std::string& listShot) {
+  return rig.StartStation("0001",
+                          "wait 1000\nshot " + up + "\nuntil " + published +
+                              " 120000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick " +
+                              std::to_string(t.x) + " " + std::to_string(t.y) +
+                              "\nwait 1000\nkeys ;9000000002?\nkey Return\nwait 500\nclick 751 419\nwait 500\nshot " +
+                              listShot + "\nclick " + typeClick +
+                              "\nwait 500\nclick 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n",
+                          "discount");
+}
 
+bool WaitFor(const std::string& file) {
+  for (int i = 0; i < 1200 && !fs::exists(file); ++i) usleep(100 * 1000);
+  return fs::exists(file);
+}
+
+// The back office's rate editor: one field of the record of the keys, then published.
+void SetRate(const std::string& path, const std::vector<std::string>& keyFields,
+             const std::vector<std::string>& keys, int rate) {
   bex::ResetState();
   bex::state().folders.work = "Y:\\zovur\\work";
+  bex::state().folders.food_path = "Y:\\zovur\\food";
   bex::state().folders.run_path = "Y:\\zovur\\run";
-  {
-    bex::CProc proc;
-    TableImage image;
-    CMemDbf cursor;
-    bex::EditTable types{&cursor, &image, "Y:\\zovur\\work\\agiotype.kuv", {"agio_no"}};
-    proc.ReloadImage(types);
-    ASSERT_TRUE(proc.FindInImage(types, {"02"}));
-    ASSERT_TRUE(proc.WriteField(types, {"02"}, "agio_rate", 12, bex::FindIn::kAtImageRecord));
-    EXPECT_TRUE(proc.Publish(types));
+  bex::CProc proc;
+  TableImage image;
+  CMemDbf cursor;
+  bex::EditTable table{&cursor, &image, path, keyFields};
+  proc.ReloadImage(table);
+  ASSERT_TRUE(proc.FindInImage(table, keys));
+  ASSERT_TRUE(proc.WriteField(table, keys, "agio_rate", rate, bex::FindIn::kAtImageRecord));
+  EXPECT_TRUE(proc.Publish(table));
+}
+
+// Discount rates changed and published while a station runs: a type chosen afterwards
+// puts the new rate in the bill, which computes with it; a category's rate likewise.
+TEST(Day, PublishedDiscountRateReachesARunningStation) {
+  struct Case {
+    const char* name;
+    day::Table table;
+    const char* typeClick;  // the type's line in the discount list
+    std::string path;
+    std::vector<std::string> keyFields, keys;
+    int rate;
+    std::string bill;  // agio_no|agio_rate|book_amt|agio_amt|bill_sum
+  } cases[] = {
+      {"九折 10 -> 12", {"0001", "A01", 55, 74, "", kManager, {"0101", "0102"}}, "300 245",
+       "Y:\\zovur\\work\\agiotype.kuv", {"agio_no"}, {"02"}, 12, "02|12|8600|1032|7570"},
+      {"会员折扣's hot dishes 15 -> 18", {"0001", "A03", 251, 74, "", kManager, {"0101", "0202"}}, "300 333",
+       // 20 % of the cold 18.00, 18 % of the hot 38.00.
+       "Y:\\zovur\\food\\foodagio.kuv", {"agio_no", "kind_no"}, {"06", "02"}, 18, "06|10|5600|1044|4560"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    day::DayRig rig;
+    ASSERT_EQ(rig.RunStation("0001", OrderAndSend(c.table), "order"), 0);
+    const std::string up = rig.root() + "/up.png", published = rig.root() + "/published";
+    const pid_t station = DiscountAndSettle(rig, c.table, c.typeClick, up, published,
+                                            BinaryDir() + "/day_discount_list.png");
+    ASSERT_GT(station, 0);
+    ASSERT_TRUE(WaitFor(up)) << "the station never came up";
+    SetRate(c.path, c.keyFields, c.keys, c.rate);
+    WriteTextFile(published, "");
+    EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
+    EXPECT_EQ(BillOf(c.table.room), c.bill);
   }
-  WriteTextFile(published, "");
-  EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
-  // 12 % of 86.00 off, the sum rounded as the shop rounds.
-  EXPECT_EQ(BillOf("A01"), "02|12|8600|1032|7570");
 }
 
 }  // namespace
