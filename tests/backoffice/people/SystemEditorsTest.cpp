@@ -362,3 +362,47 @@ TEST_F(SystemScreen, ReasonsPeriodsWeather) {
 
 }  // namespace
 }  // namespace systemtest
+
+namespace systemtest {
+namespace {
+
+// Page 87 takes a whole key (agio_no + kind_no), never a part of one, and no empty key;
+// a delete whose file cannot be opened says so and publishes nothing.
+TEST_F(SystemScreen, CategoryKeysAndAFailedDelete) {
+  const std::string agiotype = Work("agiotype.kuv");
+  const int published = Counter(agiotype), ratesPublished = Counter(kFoodagio);
+  std::vector<std::string> seen;
+  Run([&](bex::CSystem& s) {
+    hl::Key(VK_F6);
+    ClickLine(5);
+    hl::Key('0');
+    ClickLine(4);  // a blank line: no key
+    for (UINT k : {'5', '6', '7'}) hl::Key(k);
+    Front(&seen);
+    // "06" is a part of every key of the type, and the whole of none.
+    hl::Call([&] { s.RenumberCategoryDiscount("06", ""); });
+    Front(&seen);
+    Enter();
+    hl::Call([&] { s.RenumberCategoryDiscount("0601", "07"); });
+    Front(&seen);
+    Esc();
+    hl::Key('2');
+    ClickLine(1);
+    hl::Call([&] { inst_.Remove("Y:\\zovur\\work\\agiotype.KUV"); });
+    hl::Key(46);
+    Enter();
+    Front(&seen);
+    Enter();
+  });
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "screen");
+  EXPECT_EQ(seen[1], "message:折扣编号06不存在!");
+  EXPECT_EQ(seen[2], "mode 23:|FDNO|:06|FDNM|:06|STOP|修改|FDST|:新编号为07!|");
+  EXPECT_EQ(seen[3].substr(0, 21), "message:agiotype.kuv\n");
+  EXPECT_EQ(Counter(agiotype), published);
+  EXPECT_EQ(Counter(kFoodagio), ratesPublished);
+  EXPECT_EQ(Records(kFoodagio, {"agio_no", "kind_no", "agio_rate"}), "06|01|20;06|02|15;06|07|0;");
+}
+
+}  // namespace
+}  // namespace systemtest
