@@ -36,6 +36,28 @@ std::string LineRate(const std::string& billNo, const std::string& payNo) {
   return rate;
 }
 
+// The back office's editor of a rate: one field of the record of the keys, then the
+// table published; no message shown.
+void SetRate(const std::string& path, const std::vector<std::string>& keyFields,
+             const std::vector<std::string>& keys, const char* field, int rate) {
+  bex::ResetState();
+  bex::state().folders.work = "Y:\\zovur\\work";
+  bex::state().folders.food_path = "Y:\\zovur\\food";
+  bex::state().folders.run_path = "Y:\\zovur\\run";
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
+  bex::CProc proc;
+  TableImage image;
+  CMemDbf cursor;
+  bex::EditTable table{&cursor, &image, path, keyFields};
+  proc.ReloadImage(table);
+  ASSERT_TRUE(proc.FindInImage(table, keys));
+  EXPECT_TRUE(proc.WriteField(table, keys, field, rate, bex::FindIn::kAtImageRecord));
+  EXPECT_TRUE(proc.Publish(table));
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST(Day, PublishedPaymentRateReachesARunningStation) {
   day::DayRig rig;
   const day::Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101"}};
@@ -59,23 +81,7 @@ TEST(Day, PublishedPaymentRateReachesARunningStation) {
   ASSERT_TRUE(fs::exists(up)) << "the station never came up";
 
   // The rate editor's write and publication.
-  bex::ResetState();
-  bex::state().folders.work = "Y:\\zovur\\work";
-  bex::state().folders.run_path = "Y:\\zovur\\run";
-  std::vector<std::string> boxes;
-  SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
-  {
-    bex::CProc proc;
-    TableImage image;
-    CMemDbf cursor;
-    bex::EditTable payment{&cursor, &image, "Y:\\zovur\\work\\payment.kuv", {"pay_no"}};
-    proc.ReloadImage(payment);
-    ASSERT_TRUE(proc.FindInImage(payment, {"1002"}));
-    ASSERT_TRUE(proc.WriteField(payment, {"1002"}, "pay_rate", 9300, bex::FindIn::kAtImageRecord));
-    EXPECT_TRUE(proc.Publish(payment));
-  }
-  SetMessageBoxHook(nullptr);
-  EXPECT_TRUE(boxes.empty());
+  SetRate("Y:\\zovur\\work\\payment.kuv", {"pay_no"}, {"1002"}, "pay_rate", 9300);
   WriteTextFile(published, "");
   EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
 
@@ -123,23 +129,6 @@ bool WaitFor(const std::string& file) {
   return fs::exists(file);
 }
 
-// The back office's rate editor: one field of the record of the keys, then published.
-void SetRate(const std::string& path, const std::vector<std::string>& keyFields,
-             const std::vector<std::string>& keys, int rate) {
-  bex::ResetState();
-  bex::state().folders.work = "Y:\\zovur\\work";
-  bex::state().folders.food_path = "Y:\\zovur\\food";
-  bex::state().folders.run_path = "Y:\\zovur\\run";
-  bex::CProc proc;
-  TableImage image;
-  CMemDbf cursor;
-  bex::EditTable table{&cursor, &image, path, keyFields};
-  proc.ReloadImage(table);
-  ASSERT_TRUE(proc.FindInImage(table, keys));
-  ASSERT_TRUE(proc.WriteField(table, keys, "agio_rate", rate, bex::FindIn::kAtImageRecord));
-  EXPECT_TRUE(proc.Publish(table));
-}
-
 // Discount rates changed and published while a station runs: a type chosen afterwards
 // puts the new rate in the bill, which computes with it; a category's rate likewise.
 TEST(Day, PublishedDiscountRateReachesARunningStation) {
@@ -167,7 +156,7 @@ TEST(Day, PublishedDiscountRateReachesARunningStation) {
                                             BinaryDir() + "/day_discount_list.png");
     ASSERT_GT(station, 0);
     ASSERT_TRUE(WaitFor(up)) << "the station never came up";
-    SetRate(c.path, c.keyFields, c.keys, c.rate);
+    SetRate(c.path, c.keyFields, c.keys, "agio_rate", c.rate);
     WriteTextFile(published, "");
     EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
     EXPECT_EQ(BillOf(c.table.room), c.bill);
