@@ -1,5 +1,6 @@
 // The code-table screen's pages on the demo shop: the lists, their pictures, the page
 // changes and their highlights, paging.
+#include "storage/MemDbf.h"
 #include "tests/backoffice/people/SystemFixture.h"
 
 namespace systemtest {
@@ -66,6 +67,44 @@ TEST_F(SystemScreen, PagesOfTheDemoShop) {
       EXPECT_EQ(LineKey(s, 1), "0602");
       EXPECT_EQ(Line(s, 3), " ");
       EXPECT_TRUE(hl::SaveScreen(Png("bex_system_87")));
+    });
+  });
+}
+
+}  // namespace
+}  // namespace systemtest
+
+namespace systemtest {
+namespace {
+
+// Twenty payment methods on two pages of sixteen lines: the page keys wrap both ways.
+TEST_F(SystemScreen, PagingWraps) {
+  {
+    CMemDbf m;
+    m.Attach(&state().images.payment);
+    for (int n = m.GetCount(); n < 20; ++n) {
+      m.AppendBlank();
+      m.SetString("pay_no", std::to_string(7000 + n));
+    }
+  }
+  struct Step {
+    UINT key;
+    int page;
+    const char* first;  // the key of the first line
+  } steps[] = {{VK_NEXT, 1, "7016"}, {VK_NEXT, 0, "1001"}, {VK_PRIOR, 1, "7016"}, {VK_PRIOR, 0, "1001"}};
+  Run([&](bex::CSystem& s) {
+    hl::Key(VK_F5);
+    for (const Step& step : steps) {
+      hl::Key(step.key);
+      hl::Call([&] {
+        EXPECT_EQ(s.paging().page, step.page);
+        EXPECT_EQ(LineKey(s, 0), step.first);
+      });
+    }
+    hl::Key(VK_NEXT);
+    hl::Call([&] {
+      EXPECT_EQ(LineKey(s, 4), "");
+      EXPECT_TRUE(hl::SaveScreen(Png("bex_system_85_page2")));
     });
   });
 }
