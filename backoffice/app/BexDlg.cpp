@@ -93,26 +93,12 @@ void CBexDlg::ReplayKeys(const std::string& keys) {
   for (char c : keys) RunFunction(static_cast<unsigned char>(c), TRUE);
 }
 
-void CBexDlg::OnLButtonDown(UINT, CPoint point) {
-  proc.pressed_slot = 0;
-  const int slot = proc.SlotAt(point);
-  if (slot < 0) return;
-  if (slot < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSlot(&dc, slot, true, CaptionFont());
-  }
-  proc.pressed_slot = slot + 1;
-}
+void CBexDlg::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point, CaptionFont()); }
 
 void CBexDlg::OnLButtonUp(UINT, CPoint point) {
-  const int pressed = proc.pressed_slot;
-  if (pressed < 1 || pressed > 2 * CProc::kFirstGroup) return;
-  const SoftKey& key = proc.slots[static_cast<size_t>(pressed - 1)];
-  if (pressed - 1 < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSkin(&dc, 0, key.left, key.top, key.Width(), key.Height(), key.left, key.top);
-    proc.DrawSlot(&dc, pressed - 1, false, CaptionFont());
-  }
+  const int slot = proc.Release(this, CaptionFont());
+  if (slot < 0) return;
+  const SoftKey& key = proc.slots[static_cast<size_t>(slot)];
   if (key.Contains(point) && key.key >= 1) RunFunction(static_cast<UINT>(key.key), FALSE);
   proc.pressed_slot = 0;
 }

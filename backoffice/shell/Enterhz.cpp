@@ -1,5 +1,6 @@
 #include "backoffice/shell/Enterhz.h"
 
+#include "backoffice/shell/State.h"
 #include "platform/ui/DC.h"
 
 namespace bex {
@@ -23,6 +24,8 @@ CEnterhz::CEnterhz(CWnd* parent) : CDialog(IDD, parent) { RegisterDialogTemplate
 CEnterhz::~CEnterhz() = default;
 
 BOOL CEnterhz::OnInitDialog() {
+  // A Shift pressed by hand before the entry opened ends here, not in the screen after it.
+  EndLoneCapture();
   // Enter stays with the dialog: no ES_WANTRETURN.
   edit_.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL,
                kEditRect, this, IDC_TEXT);

@@ -3,6 +3,7 @@
 
 #include "backoffice/shell/Proc.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Wnd.h"
 
 namespace bex {
 
@@ -87,6 +88,30 @@ void CProc::DrawSlot(CDC* dc, int slot, bool pressed, int captionFont) {
 }  // namespace bex
 
 namespace bex {
+
+int CProc::PressAt(CWnd* wnd, CPoint point, int captionFont) {
+  pressed_slot = 0;
+  const int slot = SlotAt(point);
+  if (slot < 0) return -1;
+  if (slot < kFirstGroup) {
+    CClientDC dc(wnd);
+    DrawSlot(&dc, slot, true, captionFont);
+  }
+  pressed_slot = slot + 1;
+  return slot;
+}
+
+int CProc::Release(CWnd* wnd, int captionFont) {
+  if (pressed_slot < 1 || pressed_slot > 2 * kFirstGroup) return -1;
+  const int slot = pressed_slot - 1;
+  if (slot < kFirstGroup) {
+    const SoftKey& key = slots[static_cast<size_t>(slot)];
+    CClientDC dc(wnd);
+    DrawSkin(&dc, 0, key.left, key.top, key.Width(), key.Height(), key.left, key.top);
+    DrawSlot(&dc, slot, false, captionFont);
+  }
+  return slot;
+}
 
 void CProc::DrawClock(CDC* dc) {
   static const CRect area(700, 5, 790, 30);

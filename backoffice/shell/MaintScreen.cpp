@@ -135,27 +135,13 @@ void CMaintScreen::OnTimer(UINT_PTR id) {
 
 // ---------------- mouse ----------------
 
-void CMaintScreen::OnLButtonDown(UINT, CPoint point) {
-  proc.pressed_slot = 0;
-  const int slot = proc.SlotAt(point);
-  if (slot < 0) return;
-  if (slot < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSlot(&dc, slot, true, kCaptionFont);
-  }
-  proc.pressed_slot = slot + 1;
-}
+void CMaintScreen::OnLButtonDown(UINT, CPoint point) { proc.PressAt(this, point, kCaptionFont); }
 
 void CMaintScreen::OnLButtonUp(UINT, CPoint point) {
-  const int pressed = proc.pressed_slot;
-  if (pressed < 1 || pressed > 2 * CProc::kFirstGroup) return;
-  const int slot = pressed - 1;
+  const int slot = proc.Release(this, kCaptionFont);
+  if (slot < 0) return;
   const SoftKey key = proc.slots[static_cast<size_t>(slot)];
-  if (slot < CProc::kFirstGroup) {
-    CClientDC dc(this);
-    proc.DrawSkin(&dc, 0, key.left, key.top, key.Width(), key.Height(), key.left, key.top);
-    proc.DrawSlot(&dc, slot, false, kCaptionFont);
-  } else if (slot > CProc::kFirstGroup) {
+  if (slot > CProc::kFirstGroup) {
     // A list line: the page's rule stores its key (the header area stores nothing).
     if (const ScreenPage* p = row_.Page(page())) {
       const std::string value = p->row_code ? key.code : proc.slot_texts[static_cast<size_t>(slot)].line_key;
@@ -237,8 +223,7 @@ void CMaintScreen::TurnTo(int target) {
   proc.LoadSecondSoftKeys(p->group);
   ShowView(target, true);
   PaintCommandKeys();
-  if (target == row_.first_page() && !p->marking) PaintListAreas();
-  else PaintListAreasMarking(p->highlight == ScreenPage::kLast ? proc.view.last_selection : Selection(p->highlight));
+  PaintListAreasMarking(p->highlight == ScreenPage::kLast ? proc.view.last_selection : Selection(p->highlight));
 }
 
 CMaintScreen::Redraw CMaintScreen::Command(UINT) { return Redraw::kNotListed; }

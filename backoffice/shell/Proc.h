@@ -17,6 +17,7 @@
 #include "storage/MemDbf.h"
 
 class CDC;
+class CWnd;
 
 namespace bex {
 
@@ -151,6 +152,12 @@ class CProc {
   // same position for the background); nothing for a slot without a picture.
   bool DrawSkin(CDC* dc, int skin, int x, int y, int width, int height, int srcX = 0, int srcY = 0) const;
   CFont* Font(int slot) { return slot >= 0 && slot < kFonts ? &fonts[slot] : nullptr; }
+  // A mouse press on the window: the slot taken (SlotAt), drawn pressed when it is a
+  // command key, held as the pressed slot; -1 when none.
+  int PressAt(CWnd* wnd, CPoint point, int captionFont);
+  // The release of the pressed slot: a command key redrawn in its own look. The slot
+  // (-1 when none was pressed); the pressed slot stays for the caller to clear.
+  int Release(CWnd* wnd, int captionFont);
   // The clock at the top right: (700,5)-(790,30) from the background, the time centred
   // in white in the 20 by 10 font.
   void DrawClock(CDC* dc);

@@ -77,6 +77,7 @@ enum class Outcome { kDone, kFailed, kMissing };
 // change; the file is closed on every path.
 Outcome RunFileStep(EditTable& t, const std::vector<std::string>& keys, FindIn where, bool locked,
                     const Change& change, int* cause) {
+  if (t.key_fields.empty() || keys.empty()) return Outcome::kMissing;
   CDbf file;
   *cause = file.Open(t.path, false);
   if (*cause != 0) return Outcome::kFailed;

@@ -11,6 +11,7 @@
 #include "backoffice/shell/State.h"
 #include "common/core/MessageHook.h"
 #include "storage/Dbf.h"
+#include "tests/day/DayBex.h"
 #include "tests/day/DayRig.h"
 
 namespace {
@@ -35,8 +36,7 @@ TEST(Day, PublishedMenuReachesARunningStation) {
                              "\nclick 751 65\nwait 1000\nsleep 1000\n";
   const pid_t station = rig.StartStation("0001", script, "publish");
   ASSERT_GT(station, 0);
-  for (int i = 0; i < 1200 && !fs::exists(onScreen); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(onScreen)) << "the station never reached the ordering screen";
+  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
 
   // The editor's change of the dish, then its publication.
   {
@@ -48,9 +48,7 @@ TEST(Day, PublishedMenuReachesARunningStation) {
     ASSERT_TRUE(food.SetString("food_name", "Smashed cucumber"));
     ASSERT_TRUE(food.SetInt("price", 2250));
   }
-  bex::ResetState();
-  bex::state().folders.run_path = "Y:\\zovur\\run";
-  bex::state().folders.food_path = "Y:\\zovur\\food";
+  day::BexOnShopFolders();
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
   {
@@ -75,3 +73,18 @@ TEST(Day, PublishedMenuReachesARunningStation) {
 }
 
 }  // namespace
+
+namespace day {
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 1200 && !fs::exists(path); ++i) usleep(100 * 1000);
+  return fs::exists(path);
+}
+
+void BexOnShopFolders() {
+  bex::ResetState();
+  bex::state().folders.run_path = "Y:\\zovur\\run";
+  bex::state().folders.food_path = "Y:\\zovur\\food";
+}
+
+}  // namespace day

@@ -3,7 +3,6 @@
 // it, while a payment taken before keeps the rate it was taken at.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
@@ -12,13 +11,13 @@
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
+#include "tests/day/DayBex.h"
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayRig.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const kManager = "0000188888";
 
@@ -40,10 +39,7 @@ std::string LineRate(const std::string& billNo, const std::string& payNo) {
 // table published; no message shown.
 void SetRate(const std::string& path, const std::vector<std::string>& keyFields,
              const std::vector<std::string>& keys, const char* field, int rate) {
-  bex::ResetState();
-  bex::state().folders.work = "Y:\\zovur\\work";
-  bex::state().folders.food_path = "Y:\\zovur\\food";
-  bex::state().folders.run_path = "Y:\\zovur\\run";
+  day::BexOnShopFolders();
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
   bex::CProc proc;
@@ -77,8 +73,7 @@ TEST(Day, PublishedPaymentRateReachesARunningStation) {
           day::PayBillsScript({{bills[1].no, day::Method::Foreign, bills[1].sum}}),
       "pay2");
   ASSERT_GT(station, 0);
-  for (int i = 0; i < 1200 && !fs::exists(up); ++i) usleep(100 * 1000);
-  ASSERT_TRUE(fs::exists(up)) << "the station never came up";
+  ASSERT_TRUE(day::WaitForFile(up)) << "the station never came up";
 
   // The rate editor's write and publication.
   SetRate("Y:\\zovur\\work\\payment.kuv", {"pay_no"}, {"1002"}, "pay_rate", 9300);
@@ -124,11 +119,6 @@ pid_t DiscountAndSettle(day::DayRig& rig, const day::Table& t, const std::string
                           "discount");
 }
 
-bool WaitFor(const std::string& file) {
-  for (int i = 0; i < 1200 && !fs::exists(file); ++i) usleep(100 * 1000);
-  return fs::exists(file);
-}
-
 // Discount rates changed and published while a station runs: a type chosen afterwards
 // puts the new rate in the bill, which computes with it; a category's rate likewise.
 TEST(Day, PublishedDiscountRateReachesARunningStation) {
@@ -155,7 +145,7 @@ TEST(Day, PublishedDiscountRateReachesARunningStation) {
     const pid_t station = DiscountAndSettle(rig, c.table, c.typeClick, up, published,
                                             BinaryDir() + "/day_discount_list.png");
     ASSERT_GT(station, 0);
-    ASSERT_TRUE(WaitFor(up)) << "the station never came up";
+    ASSERT_TRUE(day::WaitForFile(up)) << "the station never came up";
     SetRate(c.path, c.keyFields, c.keys, "agio_rate", c.rate);
     WriteTextFile(published, "");
     EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);

@@ -11,6 +11,7 @@
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
+#include "platform/ui/Wnd.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 #include "tools/demo/DemoInstallation.h"
@@ -138,4 +139,26 @@ std::string RenewalFile(const BexInstallation& inst) {
   for (const auto& e : fs::directory_iterator(inst.Local(kRunFolder)))
     if (fieldtext::Upper(e.path().filename().string()) == "RENEWAL.KUV") return e.path().string();
   return inst.Local(kRenewalPath);
+}
+
+DbfImage LayoutTable() {
+  return DbfImage({{"SOFT_NO", 'C', 4}, {"SOFT_NAMC", 'C', 20}, {"SOFT_NAME", 'C', 20}, {"SOFT_X0", 'N', 4},
+                   {"SOFT_Y0", 'N', 4}, {"SOFT_X1", 'N', 4}, {"SOFT_Y1", 'N', 4}, {"SOFT_KEY", 'N', 3},
+                   {"SOFT_LEVEL", 'N', 3}, {"SOFT_SHOW", 'N', 3}, {"SOFT_HIDE", 'N', 3}, {"SOFT_MEMO", 'C', 40},
+                   {"SYS_FUNC", 'N', 3}, {"SYS_PROC", 'N', 3}});
+}
+
+void BexScreenTest::SetUp() {
+  inst_.Start(app_);
+  inst_.UseScreen();
+}
+
+std::time_t ScriptClock() { return 1717200000 + static_cast<std::time_t>(ui::headless::Now() / 1000); }
+
+std::vector<std::uint32_t> ScreenArea(int x0, int y0, int x1, int y1) {
+  const Canvas& screen = ui::headless::Screen();
+  std::vector<std::uint32_t> v;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) v.push_back(screen.At(x, y));
+  return v;
 }

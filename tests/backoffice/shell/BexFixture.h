@@ -1,8 +1,12 @@
 #pragma once
 // A fresh copy of the demo installation per test for the back office's start-up, with
 // the machine's adapters laid out like the kernel's network-class folder.
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "backoffice/app/App.h"
 #include "tests/support/DbfImage.h"
@@ -51,3 +55,20 @@ DbfImage StationTable();
 DbfImage ParamTable();
 DbfImage ShopTable();
 DbfImage SourceTable();
+
+// The layout table showbex.kuv as installed, for tests that write their own pages.
+DbfImage LayoutTable();
+
+// A test on the demo installation with the headless kit and the back office's skins,
+// station 1.
+class BexScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  BexInstallation inst_{"station = 1\n"};
+  bex::CBexApp app_;
+};
+
+// The clock of a headless script: the script's time from a fixed moment.
+std::time_t ScriptClock();
+// The pixels of a rectangle of the headless screen.
+std::vector<std::uint32_t> ScreenArea(int x0, int y0, int x1, int y1);

@@ -31,17 +31,12 @@ void Keys(const std::string& keys) {
   for (char c : keys) hl::Key(static_cast<UINT>(c));
 }
 
-class BexEditKill : public ::testing::Test {
+class BexEditKill : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    BexScreenTest::SetUp();
     WriteDishes(inst_);
   }
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 // Every record of the dish table: key -> (both names, pause, price); an empty key, a

@@ -60,17 +60,12 @@ std::function<void()> KeysOf(const std::string& keys) {
   };
 }
 
-class BexEditPattern : public ::testing::Test {
+class BexEditPattern : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    BexScreenTest::SetUp();
     WriteDishes(inst_);
   }
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 TEST_F(BexEditPattern, Cases) {

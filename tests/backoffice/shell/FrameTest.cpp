@@ -10,6 +10,8 @@
 
 #include "backoffice/app/App.h"
 #include "backoffice/app/StandIns.h"
+#include "backoffice/shell/Enterhz.h"
+#include "backoffice/shell/Login.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Clock.h"
@@ -23,13 +25,6 @@ namespace {
 namespace hl = ui::headless;
 using bex::ScreenId;
 using bex::state;
-
-DbfImage LayoutTable() {
-  return DbfImage({{"SOFT_NO", 'C', 4}, {"SOFT_NAMC", 'C', 20}, {"SOFT_NAME", 'C', 20}, {"SOFT_X0", 'N', 4},
-                   {"SOFT_Y0", 'N', 4}, {"SOFT_X1", 'N', 4}, {"SOFT_Y1", 'N', 4}, {"SOFT_KEY", 'N', 3},
-                   {"SOFT_LEVEL", 'N', 3}, {"SOFT_SHOW", 'N', 3}, {"SOFT_HIDE", 'N', 3}, {"SOFT_MEMO", 'C', 40},
-                   {"SYS_FUNC", 'N', 3}, {"SYS_PROC", 'N', 3}});
-}
 
 void AddArea(DbfImage& t, const std::string& code, const std::string& caption, int x0, int y0, int x1, int y1,
              int key, int level, int show, int hide, int action, const std::string& memo = "") {
@@ -103,18 +98,13 @@ class TestScreen : public bex::CMaintScreen {
   }
 };
 
-class BexFrame : public ::testing::Test {
+class BexFrame : public BexScreenTest {
  protected:
   void SetUp() override {
-    inst_.Start(app_);
-    hl::Use();
-    ui::SetResourceFolder(inst_.root() + "/res");
-    ui::SetResourceSpace("bex");
+    BexScreenTest::SetUp();
     state().images.showbex.Replace(Layout());
     state().oper.logged_in = 1;
   }
-  BexInstallation inst_{"station = 1\n"};
-  bex::CBexApp app_;
 };
 
 struct Outcome {
@@ -397,16 +387,6 @@ TEST_F(BexFrame, OpeningEndsALoneShift) {
   EXPECT_EQ(Keys(o), std::vector<UINT>{'A'});
 }
 
-std::time_t ScriptClock() { return 1717200000 + static_cast<std::time_t>(hl::Now() / 1000); }
-
-std::vector<std::uint32_t> Area(int x0, int y0, int x1, int y1) {
-  const Canvas& screen = hl::Screen();
-  std::vector<std::uint32_t> v;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) v.push_back(screen.At(x, y));
-  return v;
-}
-
 // The clock: its first tick after 50 ms, then one a second; under an open prompt it
 // keeps moving and never paints over the prompt. Pictures of the full repaint and of
 // the screen after the prompt closed over it.
@@ -421,35 +401,35 @@ TEST_F(BexFrame, ClockAndPrompt) {
   hl::Advance(40);
   hl::Call([&] {
     guardAt40 = screen.proc.tick_state;
-    clockAt40 = Area(700, 5, 790, 30);
+    clockAt40 = ScreenArea(700, 5, 790, 30);
   });
   hl::Advance(20);
   hl::Call([&] {
     guardAt60 = screen.proc.tick_state;
-    clockAt60 = Area(700, 5, 790, 30);
+    clockAt60 = ScreenArea(700, 5, 790, 30);
   });
   hl::Advance(840);
   hl::Call([&] {
-    clockAt900 = Area(700, 5, 790, 30);
-    full = Area(0, 40, 800, 590);
+    clockAt900 = ScreenArea(700, 5, 790, 30);
+    full = ScreenArea(0, 40, 800, 590);
     EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_frame.png"));
   });
   hl::Advance(200);
-  hl::Call([&] { clockAt1100 = Area(700, 5, 790, 30); });
+  hl::Call([&] { clockAt1100 = ScreenArea(700, 5, 790, 30); });
   hl::Key('A');  // its command shows a message
   hl::Call([&] {
-    prompt1 = Area(196, 136, 604, 464);
-    clockP1 = Area(700, 5, 790, 30);
+    prompt1 = ScreenArea(196, 136, 604, 464);
+    clockP1 = ScreenArea(700, 5, 790, 30);
   });
   hl::Advance(3000);
   hl::Call([&] {
-    prompt2 = Area(196, 136, 604, 464);
-    clockP2 = Area(700, 5, 790, 30);
+    prompt2 = ScreenArea(196, 136, 604, 464);
+    clockP2 = ScreenArea(700, 5, 790, 30);
     EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_frame_prompt.png"));
   });
   hl::Key(VK_RETURN);
   hl::Call([&] {
-    afterPrompt = Area(0, 40, 800, 590);
+    afterPrompt = ScreenArea(0, 40, 800, 590);
     EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_frame_after_prompt.png"));
   });
   hl::Key(VK_ESCAPE);
@@ -535,6 +515,32 @@ TEST_F(BexFrame, LineAreas) {
   EXPECT_EQ(proc.CountLineAreas(), 4);
   proc.LoadSecondSoftKeys(999);
   EXPECT_EQ(proc.CountLineAreas(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog that opens ends a lone Shift's capture: the prompt and the text entry.
+TEST_F(BexFrame, DialogsEndALoneShift) {
+  for (bool entry : {false, true}) {
+    SCOPED_TRACE(entry ? "text entry" : "prompt");
+    hl::Use();
+    state().burst_count = 0;
+    state().capture.Key(VK_SHIFT);
+    int during = -1;
+    hl::Call([&] { during = state().burst_count; });
+    hl::Key(VK_ESCAPE);
+    if (entry) {
+      bex::CEnterhz dlg(nullptr);
+      dlg.DoModal();
+    } else {
+      bex::CLogin dlg(nullptr);
+      dlg.prompt_mode = 91;
+      dlg.DoModal();
+    }
+    EXPECT_EQ(during, 0);
+  }
 }
 
 }  // namespace

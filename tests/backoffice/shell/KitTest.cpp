@@ -19,13 +19,6 @@ namespace {
 
 using bex::state;
 
-DbfImage LayoutTable() {
-  return DbfImage({{"SOFT_NO", 'C', 4}, {"SOFT_NAMC", 'C', 20}, {"SOFT_NAME", 'C', 20}, {"SOFT_X0", 'N', 4},
-                   {"SOFT_Y0", 'N', 4}, {"SOFT_X1", 'N', 4}, {"SOFT_Y1", 'N', 4}, {"SOFT_KEY", 'N', 3},
-                   {"SOFT_LEVEL", 'N', 3}, {"SOFT_SHOW", 'N', 3}, {"SOFT_HIDE", 'N', 3}, {"SOFT_MEMO", 'C', 40},
-                   {"SYS_FUNC", 'N', 3}, {"SYS_PROC", 'N', 3}});
-}
-
 // A record: code, level, function, action, first and second caption, memo.
 std::vector<std::string> Key(const std::string& code, int level, int func, int action, const std::string& namc = "",
                              const std::string& name = "", const std::string& memo = "") {

@@ -33,18 +33,6 @@ void TypeKeys(const std::string& text) {
   for (char c : text) hl::Key(static_cast<UINT>(c));
 }
 
-// The clock follows the script's time.
-std::time_t ScriptClock() { return 1717200000 + static_cast<std::time_t>(hl::Now() / 1000); }
-
-// The pixels of a rectangle of the screen.
-std::vector<std::uint32_t> Area(int x0, int y0, int x1, int y1) {
-  const Canvas& screen = hl::Screen();
-  std::vector<std::uint32_t> v;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) v.push_back(screen.At(x, y));
-  return v;
-}
-
 // The report key (slot 6, at 170,390) carries each function code in turn.
 TEST_F(BexMenu, FunctionCodesByRight) {
   using O = bex::Operator;
@@ -124,13 +112,13 @@ TEST_F(BexMenu, LoginThenMenu) {
   hl::Advance(1100);
   hl::Call([&] {
     EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_login.png"));
-    prompt1 = Area(196, 136, 604, 464);
-    clock1 = Area(700, 5, 791, 31);
+    prompt1 = ScreenArea(196, 136, 604, 464);
+    clock1 = ScreenArea(700, 5, 791, 31);
   });
   hl::Advance(1000);
   hl::Call([&] {
-    prompt2 = Area(196, 136, 604, 464);
-    clock2 = Area(700, 5, 791, 31);
+    prompt2 = ScreenArea(196, 136, 604, 464);
+    clock2 = ScreenArea(700, 5, 791, 31);
   });
   hl::Key(VK_RETURN);  // a fresh prompt
   TypeKeys("0000112345");
