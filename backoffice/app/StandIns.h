@@ -6,6 +6,7 @@
 
 #include "backoffice/menu/Foodcard.h"
 #include "backoffice/people/Leaguer.h"
+#include "backoffice/people/System.h"
 #include "backoffice/shell/MaintScreen.h"
 #include "backoffice/shell/Proc.h"
 #include "common/screen/BitmapDialog.h"
@@ -44,13 +45,9 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Rooms and system.
+// Rooms.
 class CRoom : public CMaintStandIn {
  public:
   CRoom() : CMaintStandIn(ScreenId::kRoom, "房台管理", "Rooms") {}
-};
-class CSystem : public CMaintStandIn {
- public:
-  CSystem() : CMaintStandIn(ScreenId::kSystem, "系统设置", "System") {}
 };
 }  // namespace bex

@@ -185,12 +185,14 @@ void CMaintScreen::HandleKey(UINT key, BOOL fromKeyboard) {
     EndDialog(IDCANCEL);
     return;
   }
-  if (key == kFirstPageKey) {
+  const ScreenPage* here = row_.Page(page());
+  const bool branch = here != nullptr && here->branch;
+  if (key == kFirstPageKey && !branch) {
     if (page() != row_.first_page()) TurnTo(row_.first_page());
     return;
   }
   for (const auto& [code, target] : row_.page_keys) {
-    if (code != key) continue;
+    if (code != key || branch) continue;
     if (page() != target) TurnTo(target);
     return;
   }
@@ -221,7 +223,7 @@ void CMaintScreen::TurnTo(int target) {
   proc.LoadSecondSoftKeys(p->group);
   ShowView(target, true);
   PaintCommandKeys();
-  PaintListAreasMarking(Selection(p->highlight));
+  PaintListAreasMarking(p->highlight == ScreenPage::kLast ? proc.view.last_selection : Selection(p->highlight));
 }
 
 CMaintScreen::Redraw CMaintScreen::Command(UINT) { return Redraw::kNotListed; }

@@ -23,7 +23,9 @@ struct ScreenPage {
   bool also_last = false;     // the last selection takes the key too
   bool row_code = false;      // the area's soft_no goes to the selection, not its line key
   bool marking = false;       // repainted marking the stored key, else with PaintListAreas
-  int highlight = 0;          // the selection highlighted after a change to this page
+  int highlight = 0;          // the selection highlighted after a change to this page (kLast: the last selection)
+  bool branch = false;        // reached only from another page: no first-page key, no page keys
+  static constexpr int kLast = -1;
 };
 
 struct ScreenRow {

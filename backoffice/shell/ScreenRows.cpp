@@ -89,7 +89,10 @@ ScreenRow System() {
   ScreenRow r;
   r.name = "CSystem";
   r.template_id = 138;
-  for (int page = 81; page <= 87; ++page) r.pages.push_back(P(page, 181, 0, false, true, true, 0));
+  // A page change highlights the last selection, which the screen sets by where it came
+  // from; page 87 is a branch of page 86.
+  for (int page = 81; page <= 87; ++page) r.pages.push_back(P(page, 181, 0, false, true, true, ScreenPage::kLast));
+  r.pages.back().branch = true;
   r.page_keys = {{113, 82}, {114, 83}, {115, 84}, {116, 85}, {117, 86}};
   r.repaint_last = true;
   r.selections = {"*", "*", "*", "", "", ""};

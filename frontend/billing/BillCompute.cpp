@@ -11,6 +11,7 @@
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
+#include "frontend/shell/Threads.h"
 #include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
@@ -159,6 +160,9 @@ int CProc::ComputeBill(bool display) {
   CMemDbf& food = mem[kCurFood];
   if (!bill.IsAttached()) bill.Attach(&images.cur_bill);
   if (!food.IsAttached()) food.Attach(&images.cur_food);
+  // A bill takes the discount rates in force when it is computed.
+  ReloadOnChange(watchAgiotype, &images.agiotype);
+  ReloadOnChange(watchFoodagio, &images.foodagio);
   bill.ReadHeader();
   food.ReadHeader();
   bill.GoTop();

@@ -87,7 +87,7 @@ void CRvw::TakeLanguage() {
 BOOL CRvw::LoadBill() {
   const bool paying = oper.cash_mode.load() != 0;
   if (!LoggedIn() && paying) return FALSE;
-  if (TakeChange(watchPayment) != 0) CProc::LoadFileImage(&images.payment, work_path + "\\payment.KUV", 0);
+  ReloadOnChange(watchPayment, &images.payment);
 
   bill_.Attach(&images.cur_bill);
   food_.Attach(&images.cur_food);

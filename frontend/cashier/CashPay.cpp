@@ -80,6 +80,8 @@ void CCash::RunPaymentButton(const SoftKey& button) {
     return;
   }
   const std::string payNo = fieldtext::Trim(button.code);
+  // A published rate is the one a payment taken now converts by; lines taken keep theirs.
+  ReloadOnChange(watchPayment, &images.payment);
   methods_.Attach(&images.payment);
   if (methods_.LocateFirst("pay_no", '=', payNo) != 0) return;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "common/core/BusinessDate.h"
 #include "common/core/Proc.h"
 
 namespace dayclose {
@@ -47,10 +48,7 @@ int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* p
 // A code as the engine's equality compares it: blanks around ignored, letters in any case.
 std::string CodeKey(std::string code);
 
-// The business date rules.
-bool ValidDate(const std::string& date);
-// The next calendar day of a valid date, counted from its local noon.
-std::string NextDay(const std::string& date);
+// The business date rules (ValidDate, NextDay) are common/core/BusinessDate.h.
 std::string InvalidDateText(const std::string& today);
 
 // The close's journal in day_path.

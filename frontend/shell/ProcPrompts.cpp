@@ -10,6 +10,7 @@
 #include "common/screen/LoginText.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
+#include "frontend/shell/Threads.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -144,6 +145,8 @@ std::string CProc::SelectReason(int kind) {
 }
 
 std::string CProc::SelectDiscountType(int maxLevel) {
+  ReloadOnChange(watchAgiotype, &images.agiotype);
+  ReloadOnChange(watchFoodagio, &images.foodagio);
   PickList list = BuildList(images.agiotype, "agio_no", CaptionField("agio_"),
                             [&](CMemDbf& c) { return c.GetInt("agio_level") <= maxLevel; });
   if (list.count == 0) return "";

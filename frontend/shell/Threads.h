@@ -9,6 +9,8 @@
 
 #include "common/core/SharedText.h"
 
+class CFile;
+
 // ---- Change counters (the watcher) ----
 
 // The tables whose announcements in renewal.KUV move a change counter.
@@ -34,6 +36,9 @@ extern std::atomic<int> change_count[kWatchedTables];
 // The counter's value, cleared in the same step, so an increment that comes while a
 // screen reloads is never lost.
 int TakeChange(WatchedTable table);
+// A table image read again from its file when its counter moved since it was last taken,
+// so a change published by the back office is in force from the next use; true then.
+bool ReloadOnChange(WatchedTable table, CFile* image);
 
 extern std::atomic<int> refresh_tick;    // moved every refresh_period + 1 passes
 extern std::atomic<int> refresh_period;  // 3 at start

@@ -51,6 +51,13 @@ const WatchedTableInfo& WatchedTableOf(int table) { return kWatched[table]; }
 
 int TakeChange(WatchedTable table) { return change_count[table].exchange(0); }
 
+bool ReloadOnChange(WatchedTable table, CFile* image) {
+  if (TakeChange(table) == 0) return false;
+  const WatchedTableInfo& t = kWatched[table];
+  CProc::LoadFileImage(image, t.folder->Get() + "\\" + t.file, 0);
+  return true;
+}
+
 std::atomic<bool>& BackgroundThreadsStop() {
   static std::atomic<bool> stop{false};
   return stop;

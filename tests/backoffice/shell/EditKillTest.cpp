@@ -18,6 +18,7 @@
 #include "storage/FieldText.h"
 #include "tests/backoffice/shell/BexFixture.h"
 #include "tests/backoffice/shell/EditPatternFixture.h"
+#include "tests/backoffice/shell/StationReader.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -120,32 +121,13 @@ const Operation kOperations[] = {
      true},
 };
 
-// Another station loading the table over and over until told to stop: the number of
-// loads that found the table unsound.
-class Reader {
- public:
-  Reader()
-      : child_([this] {
-          int unsound = 0;
-          while (!stop_.Wait(0)) {
-            std::map<std::string, Dish> d;
-            std::string why;
-            if (!ReadDishes(&d, &why) && why != "not loaded") ++unsound;
-          }
-          return unsound > 100 ? 100 : unsound;
-        }) {}
-  int Stop() {
-    stop_.Send();
-    return child_.Wait();
-  }
-
- private:
-  ProcessSignal stop_;
-  ChildProcess child_;
-};
-
 TEST_F(BexEditKill, EveryWrite) {
-  Reader reader;
+  // Another station loading the table meanwhile.
+  StationReader reader([] {
+    std::map<std::string, Dish> d;
+    std::string why;
+    return !ReadDishes(&d, &why) && why != "not loaded";
+  });
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     auto body = [&op] {
