@@ -37,6 +37,22 @@ int FoodRecord(CProc& proc, const std::string& foodNo, bool* found) {
   return *found ? proc.food.GetRecNo() : 0;
 }
 
+// A link removed on confirmation: both keys of its own record become "****" (another
+// link at the same position of the file is never the one marked); the table loaded
+// again and published once its file was opened.
+int RemoveLink(CProc& proc, EditTable& t, const std::vector<std::string>& keys, const std::string& missing,
+               const std::string& question) {
+  if (!proc.FindInImageFromTop(t, keys)) {
+    proc.ShowMessage(missing);
+    return 1;
+  }
+  if (!proc.AskYesNo("信息提示", question, " ")) return 1;
+  const bool written = proc.WriteFields(t, keys, {{t.key_fields[0], kRemoved}, {t.key_fields[1], kRemoved}},
+                                        FindIn::kAtImageRecord);
+  menu::ReloadAndPublish(proc, t, menu::FileWasOpen(written));
+  return written ? 0 : 1;
+}
+
 }  // namespace
 
 int CProc::AddTaste(const std::string&) {
@@ -176,17 +192,11 @@ int CProc::DeleteGroupMember(const std::string& groupNo, const std::string& memb
   std::string group = groupNo, member = memberNo;
   if (!AskWhole(*this, group, 4, "请输组别编号") || !AskWhole(*this, member, 4, "请输食品编号")) return 1;
   EditTable t = menu::GroupTable(*this);
-  if (!FindInImageFromTop(t, {group, member})) {
-    ShowMessage(group + "中不存在食品" + member + "!");
-    return 1;
-  }
-  if (!AskYesNo("信息提示", "删除" + group + "中的食品" + member + "?", " ")) return 1;
-  const bool written =
-      WriteFields(t, {group, member}, {{"grp_no", kRemoved}, {"food_no", kRemoved}}, FindIn::kAtImageRecord);
-  menu::ReloadAndPublish(*this, t, menu::FileWasOpen(written));
+  const int result = RemoveLink(*this, t, {group, member}, group + "中不存在食品" + member + "!",
+                                "删除" + group + "中的食品" + member + "?");
   menu.member_list.clear();
   menu.member_detail.clear();
-  return written ? 0 : 1;
+  return result;
 }
 
 int CProc::DeleteFoodTaste(const std::string& foodNo, const std::string& linkNo) {
@@ -194,17 +204,10 @@ int CProc::DeleteFoodTaste(const std::string& foodNo, const std::string& linkNo)
   if (!AskWhole(*this, food, 4, "请输食品编号") || !AskWhole(*this, link, 2, "请输口味编号")) return 1;
   link = (link + std::string(kLinkWidth, ' ')).substr(0, kLinkWidth);
   EditTable t = menu::LinkTable(*this);
-  if (!FindInImageFromTop(t, {food, link})) {
-    ShowMessage("食品口味编号" + link + "不存在!");
-    return 1;
-  }
-  if (!AskYesNo("信息提示", "删除" + food + "中的口味" + link + "?", " ")) return 1;
-  // Another dish's link at the same position of the file is never the one marked.
-  const bool written =
-      WriteFields(t, {food, link}, {{"food_no", kRemoved}, {"feel_no", kRemoved}}, FindIn::kAtImageRecord);
-  menu::ReloadAndPublish(*this, t, menu::FileWasOpen(written));
+  const int result =
+      RemoveLink(*this, t, {food, link}, "食品口味编号" + link + "不存在!", "删除" + food + "中的口味" + link + "?");
   menu.taste_list.clear();
-  return written ? 0 : 1;
+  return result;
 }
 
 }  // namespace bex

@@ -34,9 +34,7 @@ TEST_F(TasteTest, CategoryAddToggleAndPrinters) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    bex::CProc::MessagesShown().clear();
-    for (const std::string& a : s.answers) Answer(a);
-    EXPECT_EQ(s.run(screen_), s.result);
+    EXPECT_EQ(Played(s.answers, [&] { return s.run(screen_); }), s.result);
     EXPECT_EQ(LastMessage(), s.message);
   }
   EXPECT_EQ(CountRows("foodkind.kuv", {"kind_no"}, "11"), 1);
@@ -46,16 +44,13 @@ TEST_F(TasteTest, CategoryAddToggleAndPrinters) {
   // Only the number: blank names, ten blanks for the department, and counted (blank is not "0").
   EXPECT_EQ(LineOf(p_, "11"), "  11      " + std::string(8, ' ') + "   " + std::string(8, ' ') + "   " +
                                   std::string(10, ' ') + " " + "  统计" + "      " + " " + "   ");
-  // The flag: blank reads as 0, so 1 first, then 0.
-  Answer("\r");
-  screen_.ToggleCategoryFloorStat("11");
-  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "11"}}, "floor_stat"), "1");
-  Answer("\r");
-  screen_.ToggleCategoryFloorStat("11");
-  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "11"}}, "floor_stat"), "0");
-  Answer("\x1b");
-  screen_.ToggleCategoryFloorStat("11");
-  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "11"}}, "floor_stat"), "0");
+  // The flag: blank reads as 0, so 1 first, then 0; Esc leaves it.
+  const std::pair<const char*, const char*> toggles[] = {{"\r", "1"}, {"\r", "0"}, {"\x1b", "0"}};
+  for (const auto& [answer, flag] : toggles) {
+    Answer(answer);
+    screen_.ToggleCategoryFloorStat("11");
+    EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "11"}}, "floor_stat"), flag);
+  }
   // Printer 2 alone: two blanks, then its number; the list names it alone.
   Answer("1");
   screen_.EditCategorySummaryPrinter2("11");

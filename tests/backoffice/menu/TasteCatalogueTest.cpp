@@ -33,9 +33,7 @@ TEST_F(TasteTest, CatalogueAddAndDelete) {
   const size_t before = Rows("feel.kuv", kFeel).size();
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    bex::CProc::MessagesShown().clear();
-    for (const std::string& a : s.answers) Answer(a);
-    EXPECT_EQ(s.run(p_), s.result);
+    EXPECT_EQ(Played(s.answers, [&] { return s.run(p_); }), s.result);
     EXPECT_EQ(LastMessage(), s.message);
     EXPECT_EQ(Published("feel.kuv"), s.published);
   }
@@ -95,9 +93,7 @@ TEST_F(TasteTest, GroupLinks) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    bex::CProc::MessagesShown().clear();
-    for (const std::string& a : s.answers) Answer(a);
-    EXPECT_EQ(s.run(p_), s.result);
+    EXPECT_EQ(Played(s.answers, [&] { return s.run(p_); }), s.result);
     EXPECT_EQ(LastMessage(), s.message);
   }
   // no: the member's record number in the food image (0101 is record 1, 0203 record 7).

@@ -156,6 +156,14 @@ inline std::string LastMessage() {
   return shown.empty() ? "" : shown.back();
 }
 
+// One step of a table of cases: the messages shown so far forgotten, the answers
+// queued, then the operation; its result.
+inline int Played(const std::vector<std::string>& answers, const std::function<int()>& run) {
+  bex::CProc::MessagesShown().clear();
+  for (const std::string& a : answers) Answer(a);
+  return run();
+}
+
 // The menu screen's object on the demo shop, its operations called directly.
 class Screen : public bex::CFoodcard {
  public:

@@ -3,7 +3,10 @@
 // ones, never a blank or a doubled one; the sort leaves needfeel.kuv old or sorted and
 // its backup whole. Meanwhile a forked station loads the tables in a loop and never
 // reads a torn one.
+#include <unistd.h>
+
 #include "common/core/Proc.h"
+#include "storage/MemDbf.h"
 #include "tests/backoffice/menu/TasteFixture.h"
 #include "tests/support/DbfImage.h"
 #include "tests/support/Process.h"
@@ -21,23 +24,8 @@ std::string Bytes(const std::string& file) {
   return bytes;
 }
 
-// The records of a table file by its header; "<torn>" for one the file does not hold whole.
-std::vector<std::string> Records(const std::string& bytes) {
-  std::vector<std::string> records;
-  if (bytes.size() < 12) return records;
-  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-  const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
-  const uint32_t count = DbfImage::GetCount(bytes);
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = header + i * length;
-    if (at < bytes.size() && bytes[at] == 0x1A) break;
-    records.push_back(at + length <= bytes.size() ? bytes.substr(at, length) : "<torn>");
-  }
-  return records;
-}
-
 // The station's loop: the menu tables loaded until told to stop; the number of loads
-// that came back with a record the file never held whole (at most 100).
+// whose cursor read a record the file never held whole, or a blank one (at most 100).
 int StationLoads(ProcessSignal& ready, ProcessSignal& stop) {
   int bad = 0;
   ready.Send();
@@ -45,9 +33,19 @@ int StationLoads(ProcessSignal& ready, ProcessSignal& stop) {
     for (const char* file : {"feel.kuv", "foodfeel.kuv", "foodgrp.kuv", "foodkind.kuv", "needfeel.kuv"}) {
       TableImage image;
       if (::CProc::LoadFileImage(&image, FoodPath(file), 0) != 0) continue;  // refused is not torn
-      for (const std::string& r : Records(image.Bytes()))
-        if (r == "<torn>" || r.find_first_not_of(' ', 1) == std::string::npos) ++bad;
+      // What the station's cursor reads: every record whole and not blank (a count that
+      // ran ahead of the bytes read shows the records held, the old table).
+      CMemDbf cursor;
+      cursor.Attach(&image);
+      for (int r = 1; r <= cursor.GetCount(); ++r) {
+        cursor.Go(r);
+        const std::string record = cursor.ReadRecords(1);
+        if (static_cast<int>(record.size()) != cursor.GetRecordLength() ||
+            record.find_first_not_of(' ', 1) == std::string::npos)
+          ++bad;
+      }
     }
+    usleep(2000);  // a station looks now and then, not without pause
   } while (!stop.Wait(0) && bad < 100);
   return bad;
 }
@@ -89,9 +87,13 @@ TEST_F(TasteTest, KilledAtEachWrite) {
   const std::string renewalPath = state().folders.run_path + "\\renewal.kuv";
   std::string renewal;
   ASSERT_TRUE(ReadWholeFile(renewalPath, &renewal));
+  // The loading station may have a table open: each one put back until it is.
+  const auto put = [](const std::string& path, const std::string& bytes) {
+    for (int attempt = 0; attempt < 1000 && !WriteWholeFile(path, bytes); ++attempt) usleep(1000);
+  };
   const auto restore = [&] {
-    for (const auto& [file, bytes] : original) WriteWholeFile(FoodPath(file), bytes);
-    WriteWholeFile(renewalPath, renewal);
+    for (const auto& [file, bytes] : original) put(FoodPath(file), bytes);
+    put(renewalPath, renewal);
     DeleteFile(FoodPath(".needfeel.kuv.sort"));
   };
   ProcessSignal ready, stop;
@@ -121,7 +123,9 @@ TEST_F(TasteTest, KilledAtEachWrite) {
       SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
       prepare();
       const StationEnd end = RunKilledAt(n, body);
-      EXPECT_TRUE(end.killed);
+      // The loading station may hold the header lock past a write's wait: the operation is
+      // then refused before that write and ends; either way the records below hold.
+      EXPECT_TRUE(end.killed || end.exitCode == 0);
       const std::string leftBytes = Bytes(op.table);
       if (op.whole) {
         EXPECT_TRUE(leftBytes == before || leftBytes == after) << "needfeel.kuv is neither old nor sorted";
@@ -129,7 +133,8 @@ TEST_F(TasteTest, KilledAtEachWrite) {
         EXPECT_TRUE(backup == original["needfeelone.kuv"] || backup == backupAfter) << "the backup is torn";
         continue;
       }
-      const std::vector<std::string> old = Records(before), now = Records(after), left = Records(leftBytes);
+      const std::vector<std::string> old = DbfImage::Records(before), now = DbfImage::Records(after);
+      const std::vector<std::string> left = DbfImage::Records(leftBytes);
       ASSERT_TRUE(left.size() == old.size() || left.size() == now.size()) << left.size();
       for (size_t i = 0; i < left.size(); ++i) {
         const bool wasOld = i < old.size() && left[i] == old[i];

@@ -36,9 +36,7 @@ TEST_F(TasteTest, RequirementAddAndDelete) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    bex::CProc::MessagesShown().clear();
-    for (const std::string& a : s.answers) Answer(a);
-    EXPECT_EQ(s.run(p_), s.result);
+    EXPECT_EQ(Played(s.answers, [&] { return s.run(p_); }), s.result);
     EXPECT_EQ(LastMessage(), s.message);
     EXPECT_EQ(Published("needfeel.kuv"), s.published);
   }
