@@ -51,6 +51,27 @@ inline void Answer(const std::string& keys) {
   });
   for (char c : keys) hl::Key(c == '\x1b' ? VK_ESCAPE : static_cast<UINT>(c));
 }
+// The centre of the "否" key of the yes/no prompt (mode 24) on the screen (the prompt is
+// centred; its keys are placed within it).
+inline CPoint NoKey() {
+  bex::CLogin dlg(nullptr);
+  dlg.prompt_mode = 24;
+  dlg.message_spec = bex::CProc::QuestionSpec("信息", "?", " ");
+  CPoint at(-1, -1);
+  hl::Call([&at, &dlg] {
+    for (const SoftKey& k : dlg.keys)
+      if (k.code == "ISNO")
+        at = CPoint((800 - 408) / 2 + (k.left + k.right) / 2, (600 - 328) / 2 + (k.top + k.bottom) / 2);
+  });
+  hl::Key(VK_ESCAPE);
+  dlg.DoModal();
+  return at;
+}
+inline void AnswerNo(CPoint no) {
+  hl::Call([] { SeenPrompts().push_back({24, "no"}); });
+  hl::Click(no.x, no.y);
+}
+
 // The text entry: its text cleared, then the text typed and "正确" clicked.
 inline void AnswerText(const std::string& utf8) {
   hl::Call([] { SeenPrompts().push_back({-1, "entry"}); });

@@ -45,6 +45,24 @@ TEST_F(TasteTest, RequirementAddAndDelete) {
 }
 
 TEST_F(TasteTest, RequirementEditors) {
+  const CPoint no = NoKey();
+  ASSERT_GE(no.x, 0);
+  {
+    // The click closes the question with 0: what was queued after it is left for later.
+    bool stillOpen = false;
+    bex::CLogin question(nullptr);
+    question.prompt_mode = 24;
+    question.message_spec = bex::CProc::QuestionSpec("信息", "?", " ");
+    hl::Click(no.x, no.y);
+    hl::Call([&stillOpen] { stillOpen = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top()) != nullptr; });
+    hl::Key(VK_ESCAPE);
+    question.DoModal();
+    EXPECT_EQ(question.result, 0);
+    ASSERT_FALSE(stillOpen);
+    bex::CLogin drain(nullptr);
+    drain.prompt_mode = 24;
+    drain.DoModal();
+  }
   struct Step {
     const char* name;
     std::function<void(Screen&)> edit;
@@ -56,6 +74,8 @@ TEST_F(TasteTest, RequirementEditors) {
       {"print: 是 flips the file's value", [](Screen& s) { s.proc.EditRequirementTastePrinter("101", 0); }, {"\r"},
        "101", {{"print", "0"}}},
       {"print: Esc leaves it", [](Screen& s) { s.proc.EditRequirementTastePrinter("101", 0); }, {"\x1b"}, "101",
+       {{"print", "0"}}},
+      {"print: 否 leaves it", [](Screen& s) { s.proc.EditRequirementTastePrinter("101", 0); }, {"否"}, "101",
        {{"print", "0"}}},
       {"print: 是 again", [](Screen& s) { s.proc.EditRequirementTastePrinter("101", 0); }, {"\r"}, "101",
        {{"print", "1"}}},
@@ -69,8 +89,9 @@ TEST_F(TasteTest, RequirementEditors) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    for (const std::string& a : s.answers) Answer(a);
+    for (const std::string& a : s.answers) a == "否" ? AnswerNo(no) : Answer(a);
     s.edit(screen_);
+    EXPECT_LE(hl::Pending(), 1u) << "an answer was left over";  // a key's release may wait
     for (const auto& [field, value] : s.fields) EXPECT_EQ(FileField("needfeel.kuv", Key(s.key), field), value) << field;
   }
   // Names.
