@@ -1,7 +1,8 @@
-// A running station and the menu screen's taste choice: KUV sits on the ordering screen
+// Running stations and the menu screen. The taste choice: KUV sits on the ordering screen
 // of a table while the back office takes 0201's tastes away and selects catalogue taste
 // 0002 (中辣) for it, publishing foodfeel.kuv. At the station's next look 0201 offers that
 // taste first: 0201 keyed, the taste clicked and sent puts it into the room's feel file.
+// A requirement taste deleted (and so published) is no longer offered at the next look.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -73,6 +74,47 @@ TEST(Day, SelectedTasteOfferedByARunningStation) {
   }
   EXPECT_EQ(found, 1) << seen;
   EXPECT_TRUE(fs::exists(offered));
+}
+
+TEST(Day, DeletedRequirementTasteNotOfferedByARunningStation) {
+  DayRig rig;
+  const Table t = {"0001", "A01", 55, 74, "", "0000188888", {}};
+  const std::string onScreen = rig.root() + "/on-ordering-screen.png";
+  const std::string published = rig.root() + "/published";
+  const std::string types = BinaryDir() + "/day_requirement_types.png";
+  const std::string tastes = BinaryDir() + "/day_requirement_tastes.png";
+  // 0201 keyed, 要求, the first requirement type (辣度, at the bottom), its first taste
+  // (in the list at the top), then 送单.
+  const std::string script = day::OpenAndKeyScript(t) + "shot " + onScreen + "\nuntil " + published +
+                             " 120000\nsleep 7000\nkeys 0201\nwait 500\nclick 751 232\nwait 300\nshot " + types +
+                             "\nclick 220 485\nwait 300\nshot " + tastes +
+                             "\nclick 230 70\nwait 300\nclick 751 65\nwait 1000\nsleep 1000\n";
+  const pid_t station = rig.StartStation("0001", script, "requirement-delete");
+  ASSERT_GT(station, 0);
+  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
+
+  day::BexOnShopFolders();
+  std::vector<std::string> boxes;
+  SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
+  {
+    bex::CProc proc;
+    ASSERT_EQ(::CProc::LoadFileImage(&bex::state().images.needfeel, bex::state().folders.food_path + "\\needfeel.kuv", 1), 0);
+    EXPECT_EQ(proc.DeleteRequirementTaste("101"), 0);  // 微辣, published
+  }
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  std::ofstream(published) << "published";
+
+  EXPECT_EQ(DayRig::Wait(station, 180000), 0);
+  CDbf feel;
+  ASSERT_EQ(feel.Open("Y:\\zovur\\tmp\\feel\\feelA01.KUV"), 0);
+  std::string seen;
+  for (uint32_t r = 1; r <= feel.RecordCount(); ++r) {
+    feel.Go(static_cast<int>(r));
+    seen += feel.GetString("feel_name") + "/" + feel.GetString("feel_namc") + ";";
+  }
+  EXPECT_EQ(seen.find("微辣"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("中辣"), std::string::npos) << seen;
 }
 
 }  // namespace
