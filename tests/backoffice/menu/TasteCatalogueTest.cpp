@@ -135,3 +135,23 @@ TEST_F(TasteTest, RemovingALinkMarksOnlyItsOwnRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tastetest;
+
+// A link's no is the member's record number in the food image as it is when the link is
+// made: after the food file was put in another order (as a sort does), the new position.
+TEST_F(TasteTest, GroupLinkHintFollowsTheFoodOrder) {
+  SwapRecords("food.kuv", 1, 7);  // 0101 now record 7, 0203 record 1
+  bex::EditTable foods = bex::menu::FoodTable(p_);
+  p_.ReloadImage(foods);
+  Answer("0101\r");
+  EXPECT_EQ(p_.AddGroupMember("0803"), 0);
+  Answer("0203\r");
+  EXPECT_EQ(p_.AddGroupMember("0803"), 0);
+  EXPECT_EQ(CountRows("foodgrp.kuv", {"grp_no", "food_no", "no"}, "0803,0101,7"), 1);
+  EXPECT_EQ(CountRows("foodgrp.kuv", {"grp_no", "food_no", "no"}, "0803,0203,1"), 1);
+}
+
+}  // namespace
