@@ -123,3 +123,20 @@ TEST_F(TasteTest, CategoryAddedByAnotherStation) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tastetest;
+
+// Another back office counted 04 meanwhile: the toggle flips the file's value, not the
+// image's, and so does not undo that change twice over.
+TEST_F(TasteTest, CategoryFlagFlippedFromTheFile) {
+  ASSERT_EQ(FileField("foodkind.kuv", {{"kind_no", "04"}}, "floor_stat"), "0");
+  SetFileField("foodkind.kuv", {{"kind_no", "04"}}, "floor_stat", "1");
+  Answer("\r");
+  screen_.ToggleCategoryFloorStat("04");
+  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "04"}}, "floor_stat"), "0");
+  EXPECT_EQ(p_.foodkind.GetInt("floor_stat"), 0);
+}
+
+}  // namespace
