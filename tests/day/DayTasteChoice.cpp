@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
@@ -23,24 +24,39 @@ namespace hl = ui::headless;
 using day::DayRig;
 using day::Table;
 
-TEST(Day, SelectedTasteOfferedByARunningStation) {
-  DayRig rig;
+// A station on table A01's ordering screen, waiting for the back office's change (the
+// file "published" in the shop folder), then playing after; its process id.
+pid_t StationAfterChange(DayRig& rig, const std::string& after, const std::string& tag) {
   const Table t = {"0001", "A01", 55, 74, "", "0000188888", {}};
   const std::string onScreen = rig.root() + "/on-ordering-screen.png";
-  const std::string published = rig.root() + "/published";
-  const std::string offered = BinaryDir() + "/day_selected_taste_offered.png";
-  const std::string script = day::OpenAndKeyScript(t) + "shot " + onScreen + "\nuntil " + published +
-                             " 120000\nsleep 7000\nkeys 0201\nwait 500\nshot " + offered +
-                             "\nclick 220 485\nwait 300\nclick 751 65\nwait 1000\nsleep 1000\n";
-  const pid_t station = rig.StartStation("0001", script, "taste-choice");
-  ASSERT_GT(station, 0);
-  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
+  const std::string script = day::OpenAndKeyScript(t) + "shot " + onScreen + "\nuntil " + rig.root() +
+                             "/published 120000\nsleep 7000\n" + after;
+  const pid_t station = rig.StartStation("0001", script, tag);
+  if (station > 0 && !day::WaitForFile(onScreen)) ADD_FAILURE() << "the station never reached the ordering screen";
+  return station;
+}
 
+// The back office's change on the shop's folders, with no message box; then the
+// station is told.
+void BackOfficeChange(DayRig& rig, const std::function<void()>& change) {
   day::BexOnShopFolders();
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
   hl::Use();
-  {
+  change();
+  SetMessageBoxHook(nullptr);
+  EXPECT_TRUE(boxes.empty());
+  std::ofstream(rig.root() + "/published") << "published";
+}
+
+TEST(Day, SelectedTasteOfferedByARunningStation) {
+  DayRig rig;
+  const std::string offered = BinaryDir() + "/day_selected_taste_offered.png";
+  const pid_t station = StationAfterChange(
+      rig, "keys 0201\nwait 500\nshot " + offered + "\nclick 220 485\nwait 300\nclick 751 65\nwait 1000\nsleep 1000\n",
+      "taste-choice");
+  ASSERT_GT(station, 0);
+  BackOfficeChange(rig, [] {
     bex::CProc proc;
     ASSERT_EQ(::CProc::LoadFileImage(&bex::state().images.foodfeel, bex::state().folders.food_path + "\\foodfeel.kuv", 1), 0);
     ASSERT_EQ(::CProc::LoadFileImage(&bex::state().images.feel, bex::state().folders.food_path + "\\feel.kuv", 1), 0);
@@ -54,10 +70,7 @@ TEST(Day, SelectedTasteOfferedByARunningStation) {
     // Page 18: 0002 selected for 0201, confirmed.
     hl::Key(VK_RETURN);
     proc.ToggleFoodTaste("0201", "0002");
-  }
-  SetMessageBoxHook(nullptr);
-  EXPECT_TRUE(boxes.empty());
-  std::ofstream(published) << "published";
+  });
 
   EXPECT_EQ(DayRig::Wait(station, 180000), 0);
   CDbf feel;
@@ -78,32 +91,21 @@ TEST(Day, SelectedTasteOfferedByARunningStation) {
 
 TEST(Day, DeletedRequirementTasteNotOfferedByARunningStation) {
   DayRig rig;
-  const Table t = {"0001", "A01", 55, 74, "", "0000188888", {}};
-  const std::string onScreen = rig.root() + "/on-ordering-screen.png";
-  const std::string published = rig.root() + "/published";
   const std::string types = BinaryDir() + "/day_requirement_types.png";
   const std::string tastes = BinaryDir() + "/day_requirement_tastes.png";
   // 0201 keyed, 要求, the first requirement type (辣度, at the bottom), its first taste
   // (in the list at the top), then 送单.
-  const std::string script = day::OpenAndKeyScript(t) + "shot " + onScreen + "\nuntil " + published +
-                             " 120000\nsleep 7000\nkeys 0201\nwait 500\nclick 751 232\nwait 300\nshot " + types +
-                             "\nclick 220 485\nwait 300\nshot " + tastes +
-                             "\nclick 230 70\nwait 300\nclick 751 65\nwait 1000\nsleep 1000\n";
-  const pid_t station = rig.StartStation("0001", script, "requirement-delete");
+  const pid_t station = StationAfterChange(rig,
+                                           "keys 0201\nwait 500\nclick 751 232\nwait 300\nshot " + types +
+                                               "\nclick 220 485\nwait 300\nshot " + tastes +
+                                               "\nclick 230 70\nwait 300\nclick 751 65\nwait 1000\nsleep 1000\n",
+                                           "requirement-delete");
   ASSERT_GT(station, 0);
-  ASSERT_TRUE(day::WaitForFile(onScreen)) << "the station never reached the ordering screen";
-
-  day::BexOnShopFolders();
-  std::vector<std::string> boxes;
-  SetMessageBoxHook([&](const std::string& text, const std::string&) { boxes.push_back(text); });
-  {
+  BackOfficeChange(rig, [] {
     bex::CProc proc;
     ASSERT_EQ(::CProc::LoadFileImage(&bex::state().images.needfeel, bex::state().folders.food_path + "\\needfeel.kuv", 1), 0);
     EXPECT_EQ(proc.DeleteRequirementTaste("101"), 0);  // 微辣, published
-  }
-  SetMessageBoxHook(nullptr);
-  EXPECT_TRUE(boxes.empty());
-  std::ofstream(published) << "published";
+  });
 
   EXPECT_EQ(DayRig::Wait(station, 180000), 0);
   CDbf feel;
