@@ -12,14 +12,7 @@ const std::vector<std::string> kLinks = {"food_no", "feel_no", "taste_no"};
 const std::vector<std::string> kGroups = {"grp_no", "food_no", "no"};
 
 TEST_F(TasteTest, CatalogueAddAndDelete) {
-  struct Step {
-    const char* name;
-    std::function<int(bex::CProc&)> run;
-    std::vector<std::string> answers;
-    int result;
-    std::string message;  // "" none
-    int published;        // feel.kuv's counter after the step
-  };
+  using Step = ProcStep;
   const Step steps[] = {
       {"an existing taste is refused", [](bex::CProc& p) { return p.AddTaste(""); }, {"0001\r", "\r"}, 1,
        "食品口味编号0001已存在!", 0},
@@ -65,13 +58,7 @@ TEST_F(TasteTest, TwoBackOfficesAddOneTaste) {
 }
 
 TEST_F(TasteTest, GroupLinks) {
-  struct Step {
-    const char* name;
-    std::function<int(bex::CProc&)> run;
-    std::vector<std::string> answers;
-    int result;
-    std::string message;
-  };
+  using Step = ProcStep;
   const Step steps[] = {
       {"a missing group", [](bex::CProc& p) { return p.AddFoodToGroup("0101"); }, {"0999\r", "\r"}, 1,
        "组别编号0999不存在!"},

@@ -185,6 +185,17 @@ inline int Played(const std::vector<std::string>& answers, const std::function<i
   return run();
 }
 
+// A case of an operation of the business object: its answers, result, message ("" none)
+// and, where a table's counter is checked, that counter after it.
+struct ProcStep {
+  const char* name;
+  std::function<int(bex::CProc&)> run;
+  std::vector<std::string> answers;
+  int result;
+  std::string message;
+  int published = 0;
+};
+
 // The menu screen's object on the demo shop, its operations called directly.
 class Screen : public bex::CFoodcard {
  public:

@@ -15,14 +15,7 @@ std::vector<std::pair<std::string, std::string>> Key(const std::string& k) {
 
 TEST_F(TasteTest, RequirementAddAndDelete) {
   AppendToFile("needfeel.kuv", {{"need_no", "3"}, {"feel_no", "09"}});  // another station's
-  struct Step {
-    const char* name;
-    std::function<int(bex::CProc&)> run;
-    std::vector<std::string> answers;
-    int result;
-    std::string message;
-    int published;
-  };
+  using Step = ProcStep;
   const Step steps[] = {
       {"in the image", [](bex::CProc& p) { return p.AddRequirementTaste("101"); }, {"\r"}, 1, "要求编号101已经存在", 0},
       {"only in the file", [](bex::CProc& p) { return p.AddRequirementTaste("309"); }, {}, 1, "", 0},
