@@ -462,11 +462,12 @@ CMaintScreen::Redraw CFoodcard::CategoryCommand(UINT key) {
     case 40: {
       const std::string answer = AskUserNo("大类编号");
       if (answer.empty() || Call(MenuOp::kAddCategory, answer) != 0) return Redraw::kNone;
-      Current() = answer;
+      // The number as stored: the prompt pads it with blanks.
+      Current() = fieldtext::Trim(answer);
       paging.page = Paging(proc, 17).last = CProc::PageOf(proc.foodkind.GetRecNo(), paging.lines);
       proc.LoadSoftKeys(17);
       proc.LoadSecondSoftKeys(113);
-      proc.view.last_selection = answer;
+      proc.view.last_selection = Current();
       return Redraw::kKeysAndList;
     }
     case 41: Call(MenuOp::kEditCategorySummaryPrinter1, kind); break;
@@ -499,20 +500,5 @@ CMaintScreen::Redraw CFoodcard::ChoiceCommand(UINT key) {
 // ---------------- the screen's own operations, not built yet ----------------
 
 void CFoodcard::SortFoods() {}
-void CFoodcard::ShowCategoryList() {}
-void CFoodcard::RenumberRequirementTaste(const std::string&, const std::string&) {}
-void CFoodcard::EditRequirementTasteName1(const std::string&, const std::string&) {}
-void CFoodcard::EditRequirementTasteName2(const std::string&, const std::string&) {}
-void CFoodcard::EditRequirementTasteMethod(const std::string&) {}
-void CFoodcard::SortRequirementTastes() {}
-void CFoodcard::RenumberCategory(const std::string&, const std::string&) {}
-void CFoodcard::EditCategoryName1(const std::string&, const std::string&) {}
-void CFoodcard::EditCategoryName2(const std::string&, const std::string&) {}
-void CFoodcard::ToggleCategoryFloorStat(const std::string&) {}
-void CFoodcard::EditCategoryLevel(const std::string&) {}
-int CFoodcard::AddCategory(const std::string&) { return 1; }
-void CFoodcard::EditCategorySummaryPrinter1(const std::string&) {}
-void CFoodcard::EditCategoryDepartment(const std::string&) {}
-void CFoodcard::EditCategorySummaryPrinter2(const std::string&) {}
 
 }  // namespace bex

@@ -41,7 +41,7 @@ class CFoodcard : public CMaintScreen {
   ~CFoodcard() override;
 
   // ---- the screen's own operations of categories, requirement tastes and the food
-  // sort; each does nothing until it is built (an add reports 1, not done) ----
+  // sort; 0 from an add when added ----
   void SortFoods();
   void ShowCategoryList();
   void RenumberRequirementTaste(const std::string& key, const std::string& newNo);
@@ -58,6 +58,11 @@ class CFoodcard : public CMaintScreen {
   void EditCategorySummaryPrinter1(const std::string& kindNo);
   void EditCategoryDepartment(const std::string& kindNo);
   void EditCategorySummaryPrinter2(const std::string& kindNo);
+  // Pick lists: the chosen entry from its code on, "" when cancelled or empty.
+  void ChooseDepartment(std::string& out);
+  void ChooseSummaryPrinter(std::string& out);
+  // The chosen code digit, "" when cancelled.
+  void ChooseRequirementPricingMethod(std::string& out);
 
  protected:
   Redraw Command(UINT key) override;

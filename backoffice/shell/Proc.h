@@ -248,6 +248,10 @@ class CProc {
   void ChooseKitchenPrinter(std::string& out);
   void ChooseMemberType(std::string& out);
   void ChooseUnit(std::string& out);
+  // The departments of fooddept.kuv ("选择部门"), code and name.
+  void ChooseDepartment(std::string& out);
+  // The requirement tastes' codes, where 7 is "个性食法" ("选择计价方式").
+  void ChooseRequirementPricingMethod(std::string& out);
   // Names by the language; width 0 the whole name right-trimmed, above 0 cut to that
   // many bytes, never through a Chinese character.
   void GetUnitName(std::string& out, const std::string& units, int width);

@@ -24,6 +24,8 @@ constexpr int kUserNoLength = 10, kRoomNoLength = 4, kFoodNoLength = 4, kPasswor
 const char* const kFoodTypes = "|0|食品|1|组别|2|套餐|3|酒席|";
 const char* const kPricingMethods =
     "|0|空|1|单份加价|2|多份累加|3|食品价格*比例|4|品味价格*比例|5|总价*比例|6|多食出单|7| |8|定位置|9|定价格|";
+const char* const kRequirementMethods =
+    "|0|空|1|单份加价|2|多份累加|3|食品价格*比例|4|品味价格*比例|5|总价*比例|6|多食出单|7|个性食法|8|定位置|9|定价格|";
 const char* const kLevels = "|0最低级别|0| |1| |2| |3| |4| |5| |6| |7| |8|9最高级别|9|";
 const char* const kMonths = "| |1| |2| |3| |4| |5| |6| |7| |8| |9| |10| |11| |12|";
 const char* const kDays =
@@ -186,6 +188,11 @@ void CProc::ChoosePricingMethod(std::string& out) {
   out = p < 0 ? "" : std::string(kPricingMethods).substr(static_cast<size_t>(p), 1);
 }
 
+void CProc::ChooseRequirementPricingMethod(std::string& out) {
+  const int p = RunPickList(kRequirementMethods, "选择计价方式");
+  out = p < 0 ? "" : std::string(kRequirementMethods).substr(static_cast<size_t>(p), 1);
+}
+
 void CProc::ChooseLevel(std::string& out, const std::string& title) {
   const int p = RunPickList(kLevels, Or(title, "选择级别"));
   out = p < 0 ? "" : logintext::AfterBar(kLevels, static_cast<size_t>(p), 1);
@@ -212,6 +219,10 @@ void CProc::ChooseFoodKind(std::string& out) {
 
 void CProc::ChooseKitchenPrinter(std::string& out) {
   out = ChooseItem(state().images.printgrp, "print_no", NameField("prt_namc", "prt_name"), "选择出品印机", 2);
+}
+
+void CProc::ChooseDepartment(std::string& out) {
+  out = ChooseItem(state().images.fooddept, "dept_no", NameField("dept_namc", "dept_name"), "选择部门", 2);
 }
 
 void CProc::ChooseMemberType(std::string& out) {

@@ -86,5 +86,19 @@ uint32_t DbfImage::GetCount(const std::string& bytes) {
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[4 + i]);
   return v;
 }
+std::vector<std::string> DbfImage::Records(const std::string& bytes) {
+  std::vector<std::string> records;
+  if (bytes.size() < 12) return records;
+  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  const uint32_t count = GetCount(bytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t at = header + i * length;
+    // A record that begins with the end marker is not there yet (an append's last step).
+    if (at < bytes.size() && bytes[at] == 0x1A) break;
+    records.push_back(at + length <= bytes.size() ? bytes.substr(at, length) : "<torn>");
+  }
+  return records;
+}
 void DbfImage::PutHeaderLength(std::string& bytes, uint16_t length) { Put16(bytes, 8, length); }
 void DbfImage::PutRecordLength(std::string& bytes, uint16_t length) { Put16(bytes, 10, length); }

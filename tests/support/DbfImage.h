@@ -38,6 +38,9 @@ class DbfImage {
   // Header patches for damaged-table tests.
   static void PutCount(std::string& bytes, uint32_t count);
   static uint32_t GetCount(const std::string& bytes);
+  // The records of a table file by its header (up to an end mark where the count's
+  // records should be); "<torn>" for one the file does not hold whole.
+  static std::vector<std::string> Records(const std::string& bytes);
   static void PutHeaderLength(std::string& bytes, uint16_t length);
   static void PutRecordLength(std::string& bytes, uint16_t length);
 

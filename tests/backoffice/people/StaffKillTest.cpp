@@ -25,21 +25,6 @@ struct Edit {
   Script keys;
 };
 
-// The records of a table file: header length, record length and the count's records.
-std::vector<std::string> Records(const std::string& bytes) {
-  std::vector<std::string> records;
-  if (bytes.size() < 12) return records;
-  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-  const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
-  const uint32_t count = DbfImage::GetCount(bytes);
-  for (uint32_t i = 0; i < count; ++i) {
-    const size_t at = header + i * length;
-    // A record that begins with the end marker is not there yet (an append's last step).
-    if (at < bytes.size() && bytes[at] == 0x1A) break;
-    records.push_back(at + length <= bytes.size() ? bytes.substr(at, length) : "<torn>");
-  }
-  return records;
-}
 
 // The station's loop: logins by card and by number until told to stop; 0 when every
 // one logged in the person whole, else the number of bad logins (at most 100).
@@ -118,17 +103,17 @@ TEST_F(StaffKill, EveryEditorAtEachWrite) {
     SCOPED_TRACE(e.name);
     const char* path = e.staff ? kWorkerPath : kManagerPath;
     restore();
-    const std::vector<std::string> before = Records(FileBytes(inst_, path));
+    const std::vector<std::string> before = DbfImage::Records(FileBytes(inst_, path));
     const uint64_t total = CountWrites(Body(e));
     ASSERT_GT(total, 0u);
-    const std::vector<std::string> after = Records(FileBytes(inst_, path));
+    const std::vector<std::string> after = DbfImage::Records(FileBytes(inst_, path));
     ASSERT_NE(before, after) << "the edit changed nothing";
     for (uint64_t n : SpreadOver(total)) {
       SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
       restore();
       const StationEnd end = RunKilledAt(n, Body(e));
       EXPECT_TRUE(end.killed);
-      const std::vector<std::string> left = Records(FileBytes(inst_, path));
+      const std::vector<std::string> left = DbfImage::Records(FileBytes(inst_, path));
       ASSERT_TRUE(left.size() == before.size() || left.size() == after.size()) << left.size();
       for (size_t i = 0; i < left.size(); ++i) {
         const bool old = i < before.size() && left[i] == before[i];

@@ -1,0 +1,125 @@
+// Two back offices at once, as forked processes running the operations with queued
+// answers: link numbers stay distinct, a taste is added once, and a requirement sort
+// loses nothing that another office renames or adds meanwhile.
+#include <set>
+
+#include "tests/backoffice/menu/TasteFixture.h"
+#include "tests/support/Process.h"
+
+namespace {
+
+using namespace tastetest;
+
+// Each child waits for the start, then runs body; its exit code is body's.
+std::function<int()> Office(ProcessSignal& go, std::function<int(Screen&)> body) {
+  return [&go, body] {
+    if (!go.Wait()) return 99;
+    hl::Use();
+    Screen screen;
+    return body(screen);
+  };
+}
+
+std::string TasteNo(int n) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04d", n);
+  return text;
+}
+
+TEST_F(TasteTest, TwoOfficesSelectTastesForOneDish) {
+  // A catalogue of sixty more tastes, in the file and the image both offices start from.
+  for (int n = 1001; n <= 1060; ++n) AppendToFile("feel.kuv", {{"taste_no", TasteNo(n)}, {"feel_namc", "T"}, {"print", "1"}});
+  bex::EditTable feel = bex::menu::FeelTable(p_);
+  p_.ReloadImage(feel);
+  const auto selecting = [](int first) {
+    return [first](Screen& s) {
+      for (int n = first; n < first + 30; ++n) {
+        Answer("\r");
+        Answer("\r");  // a refusal's message, when one comes
+        s.proc.ToggleFoodTaste("0101", TasteNo(n));
+      }
+      return 0;
+    };
+  };
+  ProcessSignal go;
+  ChildProcess a(Office(go, selecting(1001))), b(Office(go, selecting(1031)));
+  go.Send();
+  go.Send();
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  std::set<std::string> numbers;
+  int links = 0;
+  for (const std::string& row : Rows("foodfeel.kuv", {"food_no", "feel_no"}))
+    if (row.rfind("0101,", 0) == 0) {
+      ++links;
+      EXPECT_TRUE(numbers.insert(row).second) << row << " twice";
+    }
+  EXPECT_EQ(links, 60);
+}
+
+TEST_F(TasteTest, TwoOfficesAddOneTaste) {
+  const auto adding = [](Screen& s) {
+    Answer("0090\r");
+    Answer("\r");
+    s.proc.AddTaste("");
+    return 0;
+  };
+  ProcessSignal go;
+  ChildProcess a(Office(go, adding)), b(Office(go, adding));
+  go.Send();
+  go.Send();
+  EXPECT_EQ(a.Wait(), 0);
+  EXPECT_EQ(b.Wait(), 0);
+  EXPECT_EQ(CountRows("feel.kuv", {"taste_no"}, "0090"), 1);
+}
+
+TEST_F(TasteTest, SortBesideARenameAndAnAdd) {
+  SwapRecords("needfeel.kuv", 1, 13);  // out of order
+  bex::EditTable needs = bex::menu::NeedfeelTable(p_);
+  p_.ReloadImage(needs);
+  ProcessSignal go;
+  // Exit codes: 0 the change landed, 1 refused with a message.
+  ChildProcess sorter(Office(go, [](Screen& s) {
+    Answer("\r");
+    Answer("\r");
+    s.SortRequirementTastes();
+    return bex::CProc::MessagesShown().empty() ? 0 : 1;
+  }));
+  ChildProcess editor(Office(go, [](Screen& s) {
+    int refused = 0;
+    for (int round = 0; round < 20; ++round) {
+      AnswerText("Hot" + std::to_string(round));
+      Answer("\r");
+      s.EditRequirementTasteName1("102", "");
+      Answer("\r");
+      const std::string key = "6" + std::string(1, static_cast<char>('0' + round / 10)) +
+                              std::string(1, static_cast<char>('0' + round % 10));
+      if (s.proc.AddRequirementTaste(key) != 0) ++refused;
+    }
+    return refused;
+  }));
+  go.Send();
+  go.Send();
+  const int sorted = sorter.Wait();
+  const int refusedAdds = editor.Wait();
+  EXPECT_TRUE(sorted == 0 || sorted == 1);
+  // Nothing beyond the count: the file is header, count records and the end mark.
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(FoodPath("needfeel.kuv"), &bytes));
+  const size_t header = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  const uint32_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+  EXPECT_LE(bytes.size(), header + count * length + 1);
+  // Every add that was not refused is in the table once; the original tastes are all there.
+  int adds = 0;
+  for (const std::string& row : Rows("needfeel.kuv", {"need_no"}))
+    if (row == "6") ++adds;
+  EXPECT_EQ(adds, 20 - refusedAdds);
+  EXPECT_EQ(count, 13u + static_cast<uint32_t>(adds));
+  for (const char* key : {"101", "102", "103", "201", "504"})
+    EXPECT_NE(FileField("needfeel.kuv", {{"need_no", std::string(1, key[0])}, {"feel_no", key + 1}}, "feel_no"), "<none>");
+  // The last rename that landed is the one the table holds.
+  EXPECT_EQ(FileField("needfeel.kuv", {{"need_no", "1"}, {"feel_no", "02"}}, "feel_namc").rfind("Hot", 0), 0u);
+}
+
+}  // namespace

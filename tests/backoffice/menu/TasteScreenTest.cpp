@@ -1,0 +1,80 @@
+// Pages 16, 17 and 18 of the menu screen after their edits, and the pricing, department
+// and level pick lists, through bex's main menu as 菜单文员: bex_taste_*.png in the build
+// folder.
+#include "backoffice/app/BexDlg.h"
+#include "tests/backoffice/menu/TasteFixture.h"
+
+namespace {
+
+using namespace tastetest;
+
+void TypeKeys(const std::string& text) {
+  for (char c : text) hl::Key(static_cast<UINT>(c));
+}
+
+TEST_F(TasteTest, PicturesAfterEdits) {
+  state().oper = bex::Operator{};
+  bex::CBexDlg dlg;
+  std::vector<std::string> saved;
+  auto picture = [&](const std::string& name) {
+    hl::Advance(100);
+    hl::Call([&saved, name] {
+      if (hl::SaveScreen(BinaryDir() + "/bex_taste_" + name + ".png")) saved.push_back(name);
+    });
+  };
+  auto onScreen = [](std::function<void(bex::CFoodcard&)> f) {
+    hl::Call([f] {
+      if (auto* screen = dynamic_cast<bex::CFoodcard*>(ui::Kit::Get().Top())) f(*screen);
+    });
+  };
+  hl::Advance(1100);
+  TypeKeys("0000220001");  // 菜单文员
+  hl::Advance(1000);
+  hl::Click(257, 169);     // 菜谱管理
+  hl::Advance(200);
+  hl::Key(111);
+  TypeKeys("0203");
+  hl::Key(VK_RETURN);
+  hl::Key(VK_F3);
+  hl::Key(VK_INSERT);      // page 18
+  onScreen([](bex::CFoodcard& s) { s.proc.view.selection[2] = "0001"; });
+  hl::Key('2');            // 0001 selected for 0203
+  hl::Key(VK_RETURN);
+  hl::Key(VK_INSERT);      // a new catalogue taste
+  TypeKeys("0095");
+  hl::Key(VK_RETURN);
+  picture("18");
+  hl::Key(VK_F6);          // page 16
+  hl::Key(38);             // add
+  TypeKeys("306");
+  hl::Key(VK_RETURN);
+  onScreen([](bex::CFoodcard& s) { s.proc.view.selection[5] = "201"; });
+  hl::Key(41);             // the pricing code
+  picture("pricing_list");
+  TypeKeys("8");
+  picture("16");
+  hl::Key(VK_F7);          // page 17
+  onScreen([](bex::CFoodcard& s) { s.proc.view.selection[0] = "01"; });
+  hl::Key(42);             // department
+  picture("department_list");
+  TypeKeys("2");
+  hl::Key(39);             // level
+  picture("level_list");
+  TypeKeys("0");
+  hl::Key(38);             // statistics
+  hl::Key(VK_RETURN);
+  picture("17");
+  hl::Key(VK_ESCAPE);
+  hl::Key(VK_ESCAPE);
+  dlg.DoModal();
+  EXPECT_EQ(saved, (std::vector<std::string>{"18", "pricing_list", "16", "department_list", "level_list", "17"}));
+  EXPECT_EQ(FileField("foodfeel.kuv", {{"food_no", "0203"}, {"taste_no", "0001"}}, "feel_no"), "03");
+  EXPECT_EQ(CountRows("feel.kuv", {"taste_no"}, "0095"), 1);
+  EXPECT_EQ(FileField("needfeel.kuv", {{"need_no", "2"}, {"feel_no", "01"}}, "method"), "7");
+  EXPECT_EQ(CountRows("needfeel.kuv", {"need_no", "feel_no"}, "3,06"), 1);
+  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "01"}}, "dept_no"), "02");
+  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "01"}}, "kind_level"), "9");
+  EXPECT_EQ(FileField("foodkind.kuv", {{"kind_no", "01"}}, "floor_stat"), "0");
+}
+
+}  // namespace
