@@ -57,7 +57,7 @@ int CProc::DeleteRequirementTaste(const std::string& given) {
     return 1;
   }
   const bool written = WriteFields(t, Keys(key), {{"need_no", "*"}, {"feel_no", "**"}}, FindIn::kAtImageRecord);
-  menu::ReloadAndPublish(*this, t, menu::FileWasOpen(written));
+  menu::ReloadAndPublish(*this, t, t.opened);
   return written ? 0 : 1;
 }
 

@@ -49,7 +49,7 @@ int RemoveLink(CProc& proc, EditTable& t, const std::vector<std::string>& keys, 
   if (!proc.AskYesNo("信息提示", question, " ")) return 1;
   const bool written = proc.WriteFields(t, keys, {{t.key_fields[0], kRemoved}, {t.key_fields[1], kRemoved}},
                                         FindIn::kAtImageRecord);
-  menu::ReloadAndPublish(proc, t, menu::FileWasOpen(written));
+  menu::ReloadAndPublish(proc, t, t.opened);
   return written ? 0 : 1;
 }
 
@@ -80,7 +80,7 @@ int CProc::DeleteTaste(const std::string& tasteNo) {
   if (!AskYesNo("信息提示", "删除" + no + "口味?", "口味名称:" + feel.GetString("feel_namc", false))) return 1;
   // The links of foods that use the taste stay as they are.
   const bool written = WriteField(t, {no}, "taste_no", kRemoved, FindIn::kAtImageRecord);
-  menu::ReloadAndPublish(*this, t, menu::FileWasOpen(written));
+  menu::ReloadAndPublish(*this, t, t.opened);
   menu.taste_list.clear();
   return written ? 0 : 1;
 }
@@ -92,8 +92,8 @@ void CProc::EditTasteName(const std::string& tasteNo, int which) {
   std::string name;
   if (!FindInImage(t, {tasteNo}) || !AskText(t, field, "请输入口味名称", name)) return;
   // Links made from the taste keep the names they copied.
-  const bool written = WriteField(t, {tasteNo}, field, name, FindIn::kAtImageRecord);
-  if (menu::FileWasOpen(written)) Publish(t);
+  WriteField(t, {tasteNo}, field, name, FindIn::kAtImageRecord);
+  if (t.opened) Publish(t);
 }
 
 void CProc::ToggleFoodTaste(const std::string& foodNo, const std::string& tasteNo) {
@@ -111,8 +111,8 @@ void CProc::ToggleFoodTaste(const std::string& foodNo, const std::string& tasteN
   bool opened = true;
   if (has) {
     // The record at the image's position counts only when it is this link.
-    opened = menu::FileWasOpen(WriteFields(t, {foodNo, linkNo}, {{"food_no", kRemoved}, {"feel_no", kRemoved}},
-                                           FindIn::kAtImageRecord));
+    WriteFields(t, {foodNo, linkNo}, {{"food_no", kRemoved}, {"feel_no", kRemoved}}, FindIn::kAtImageRecord);
+    opened = t.opened;
   } else {
     const FieldValues copied = {{"taste_no", taste},
                                 {"feel_namc", feel.GetString("feel_namc", false)},

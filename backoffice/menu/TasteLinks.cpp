@@ -20,7 +20,8 @@ void EditLink(CProc& proc, const std::string& foodNo, const std::string& linkNo,
   EditTable t = menu::LinkTable(proc);
   FieldValues values;
   if (!proc.FindInImageFromTop(t, {foodNo, linkNo}) || !value(proc, t, values)) return;
-  if (menu::FileWasOpen(proc.WriteFields(t, {foodNo, linkNo}, values, FindIn::kAtImageRecord))) proc.Publish(t);
+  proc.WriteFields(t, {foodNo, linkNo}, values, FindIn::kAtImageRecord);
+  if (t.opened) proc.Publish(t);
 }
 
 // The same on a group's member; the member list is built again by its view.
@@ -29,7 +30,8 @@ void EditMember(CProc& proc, const std::string& groupNo, const std::string& memb
   EditTable t = menu::GroupTable(proc);
   FieldValues values;
   if (!proc.FindInImageFromTop(t, {groupNo, memberNo}) || !value(proc, t, values)) return;
-  const bool opened = menu::FileWasOpen(proc.WriteFields(t, {groupNo, memberNo}, values, FindIn::kAtImageRecord));
+  proc.WriteFields(t, {groupNo, memberNo}, values, FindIn::kAtImageRecord);
+  const bool opened = t.opened;
   proc.menu.member_list.clear();
   proc.menu.member_detail.clear();
   if (opened) proc.Publish(t);
@@ -113,7 +115,8 @@ void CProc::ToggleFoodTastePrint(const std::string& foodNo, const std::string& l
   if (!ConfirmRecord(t, foodNo + " " + linkNo, "feel_namc", "feel_name", printed ? "出品单不列印" : "出品单列印",
                      printed ? "口味信息打印在出品单上!" : "口味信息不打印在出品单上!"))
     return;
-  if (menu::FileWasOpen(ToggleField(t, {foodNo, linkNo}, "print", nullptr, FindIn::kAtImageRecord))) Publish(t);
+  ToggleField(t, {foodNo, linkNo}, "print", nullptr, FindIn::kAtImageRecord);
+  if (t.opened) Publish(t);
 }
 
 void CProc::EditGroupMemberUnits(const std::string& g, const std::string& m) {
@@ -136,8 +139,11 @@ void CProc::RenumberFoodTaste(const std::string& foodNo, const std::string& link
   if (PromptBox(17, "|FDNO|" + foodNo + "的口味编号:" + linkNo + "|FDNM|:" + name + "|STOP|修改|FDST|:新编号为" +
                         newNo + "!|") != 1)
     return;
-  if (menu::FileWasOpen(WriteField(t, {foodNo, linkNo}, "feel_no", newNo, FindIn::kAtImageRecord)))
-    view.selection[2] = newNo;
+  switch (WriteNewKey(t, {foodNo, linkNo}, "feel_no", newNo, FindIn::kAtImageRecord)) {
+    case NewKey::kWritten: view.selection[2] = newNo; break;
+    case NewKey::kTaken: ShowMessage("食品口味编号" + newNo + "已存在!"); break;
+    case NewKey::kFailed: break;
+  }
   menu.taste_list.clear();
   // Published after the confirmation, as the stations read the links again then.
   Publish(t);

@@ -27,12 +27,6 @@ EditTable NeedfeelTable(CProc& p) {
   return Table(p.needfeel, state().images.needfeel, "needfeel.kuv", {"need_no", "feel_no"});
 }
 
-bool FileWasOpen(bool written) {
-  if (written) return true;
-  const std::vector<std::string>& shown = CProc::MessagesShown();
-  return !shown.empty() && shown.back().find("文件中没有此记录") != std::string::npos;
-}
-
 void ReloadAndPublish(CProc& proc, EditTable& t, bool opened) {
   if (!opened) return;
   proc.ReloadImage(t);

@@ -15,9 +15,6 @@ EditTable GroupTable(CProc& proc);     // foodgrp.kuv by grp_no + food_no
 EditTable KindTable(CProc& proc);      // foodkind.kuv by kind_no
 EditTable NeedfeelTable(CProc& proc);  // needfeel.kuv by need_no + feel_no
 
-// Whether the file step that ended with written reached the file: a record the file
-// lacked is said by the pattern's own message; a file that did not open is not.
-bool FileWasOpen(bool written);
 // Reloads the image and publishes the table once its file was opened: the ending of the
 // editors that add and remove links.
 void ReloadAndPublish(CProc& proc, EditTable& table, bool opened);

@@ -100,6 +100,9 @@ struct EditTable {
   TableImage* image = nullptr;
   std::string path;
   std::vector<std::string> key_fields;
+  // Whether the last file step opened the table (publishing rules that publish whenever
+  // the table was opened, written or not, read it).
+  bool opened = false;
   // The file name, for messages.
   std::string Name() const;
 };

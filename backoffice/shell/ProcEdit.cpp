@@ -80,10 +80,12 @@ enum class Outcome { kDone, kFailed, kMissing };
 // change; the file is closed on every path.
 Outcome RunFileStep(EditTable& t, const std::vector<std::string>& keys, FindIn where, bool locked,
                     const Change& change, int* cause) {
+  t.opened = false;
   if (t.key_fields.empty() || keys.empty()) return Outcome::kMissing;
   CDbf file;
   *cause = file.Open(t.path, false);
   if (*cause != 0) return Outcome::kFailed;
+  t.opened = true;
   Outcome outcome = Outcome::kDone;
   try {
     std::unique_ptr<CDbf::HeaderLockGuard> lock;
@@ -303,6 +305,7 @@ bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const
 CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values) {
   CDbf file;
   int cause = file.Open(t.path, false);
+  t.opened = cause == 0;
   bool exists = false;
   if (cause == 0) {
     try {
