@@ -2,6 +2,7 @@
 
 #include "backoffice/app/StandIns.h"
 #include "backoffice/people/Manager.h"
+#include "backoffice/people/Room.h"
 #include "backoffice/people/Worker.h"
 #include "backoffice/report/ReportDlg.h"
 #include "platform/ui/DC.h"

@@ -43,14 +43,10 @@ class CMaintStandIn : public CMaintScreen {
   std::string nameFirst_, nameSecond_;
 };
 
-// Members, rooms and system.
+// Members and system.
 class CLeaguer : public CMaintStandIn {
  public:
   CLeaguer() : CMaintStandIn(ScreenId::kLeaguer, "会员管理", "Members") {}
-};
-class CRoom : public CMaintStandIn {
- public:
-  CRoom() : CMaintStandIn(ScreenId::kRoom, "房台管理", "Rooms") {}
 };
 class CSystem : public CMaintStandIn {
  public:
