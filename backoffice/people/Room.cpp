@@ -105,6 +105,10 @@ void CRoom::ShowRoomList() {
   State& s = state();
   CMemDbf& r = proc.room;
   if (!r.IsAttached()) r.Attach(&s.images.room);
+  // An editor may have loaded an image again: the lookups take it as it is now.
+  styleLook_.Attach(&s.images.roomstyl);
+  floorLook_.Attach(&s.images.floor);
+  statusLook_.Attach(&s.images.readroom);
   staff::FillPage(proc, proc.view.paging[kPaging], r.GetCount(), [&](int record, size_t slot) {
     r.Go(record);
     const std::string number = r.GetString("room_no", false);
@@ -113,7 +117,6 @@ void CRoom::ShowRoomList() {
                                   ? Head(styleLook_.GetString("style_namc", false), 8) : "";
     const std::string floor = Seek(floorLook_, s.images.floor, "floor_no", r.GetString("floor_no", false))
                                   ? Head(floorLook_.GetString("floor_namc", false), 8) : "";
-    if (!statusLook_.IsAttached()) statusLook_.Attach(&s.images.readroom);
     const std::string status =
         rooms::FindRoom(statusLook_, number) ? StatusText(statusLook_.GetString("status", false)) : "    ";
     proc.slots[slot].caption = "  " + number + "     " + r.GetString("room_namc", false) + " " +
@@ -126,7 +129,7 @@ void CRoom::ShowRoomList() {
 void CRoom::ShowRoomTypeList() {
   staff::SetTitle(proc, kTypeHeader);
   CMemDbf& t = styleLook_;
-  if (!t.IsAttached()) t.Attach(&state().images.roomstyl);
+  t.Attach(&state().images.roomstyl);
   staff::FillPage(proc, proc.view.paging[kPaging], t.GetCount(), [&](int record, size_t slot) {
     t.Go(record);
     const std::string number = t.GetString("style_no", false);
@@ -145,7 +148,7 @@ void CRoom::ShowRoomTypeList() {
 void CRoom::ShowFloorList() {
   staff::SetTitle(proc, kFloorHeader);
   CMemDbf& f = floorLook_;
-  if (!f.IsAttached()) f.Attach(&state().images.floor);
+  f.Attach(&state().images.floor);
   staff::FillPage(proc, proc.view.paging[kPaging], f.GetCount(), [&](int record, size_t slot) {
     f.Go(record);
     const std::string number = f.GetString("floor_no", false);
@@ -273,7 +276,7 @@ void CRoom::FindTypedRoom(bool turnPage) {
 
 bool CRoom::NumberUsable(const std::string& number) {
   if (rooms::PlainRoomName(number)) return true;
-  proc.ShowMessage("房台编号" + fieldtext::Trim(number) + "\n不能用作房台编号!");
+  proc.ShowMessage("房台编号" + fieldtext::Trim(number) + "不可用!");
   return false;
 }
 
@@ -474,7 +477,7 @@ void CRoom::ResetRoomStatus(const std::string& number) {
     proc.ShowMessage("readroom.kuv\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
     return;
   }
-  if (!statusLook_.IsAttached()) statusLook_.Attach(&state().images.readroom);
+  statusLook_.Attach(&state().images.readroom);
   if (rooms::FindRoom(statusLook_, number)) statusLook_.WriteRecord(record);
 }
 
