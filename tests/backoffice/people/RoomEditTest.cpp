@@ -122,12 +122,9 @@ TEST_F(RoomEdit, Editors) {
     c.run();
     for (const Want& w : c.wants) EXPECT_EQ(Get(w), w.value) << w.path << " " << w.key << " " << w.field;
     EXPECT_EQ(bex::CProc::MessagesShown(), c.messages);
-    RestoreFile(inst_, kRoomPath, before[0]);
-    RestoreFile(inst_, kReadroomPath, before[1]);
-    RestoreFile(inst_, kStylePath, before[2]);
-    ::CProc::LoadFileImage(&state().images.room, kRoomPath, 0);
-    ::CProc::LoadFileImage(&state().images.readroom, kReadroomPath, 0);
-    ::CProc::LoadFileImage(&state().images.roomstyl, kStylePath, 0);
+    PutBack(inst_, kRoomPath, before[0]);
+    PutBack(inst_, kReadroomPath, before[1]);
+    PutBack(inst_, kStylePath, before[2]);
   }
 }
 

@@ -1,5 +1,8 @@
 #include "tests/backoffice/people/RoomFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "storage/FieldText.h"
 
 namespace roomtest {
@@ -35,6 +38,15 @@ void SetFields(const char* path, const char* keyField, const std::string& key,
   for (const auto& [field, value] : fields) EXPECT_TRUE(f.SetString(field, value)) << field;
   f.Close();
   ::CProc::LoadFileImage(&ImageOf(path), path, 0);
+}
+
+void PutBack(const BexInstallation& inst, const char* path, const std::string& bytes) {
+  const std::string file = LocalFile(inst, path);
+  std::ofstream(file + ".new", std::ios::binary | std::ios::trunc) << bytes;
+  std::filesystem::rename(file + ".new", file);
+  const std::string p = path;
+  if (p == kRoomPath || p == kReadroomPath || p == kStylePath || p == kFloorPath)
+    ::CProc::LoadFileImage(&ImageOf(p), path, 0);
 }
 
 std::vector<std::string> TableBytes(const BexInstallation& inst) {

@@ -31,6 +31,8 @@ inline std::string StyleField(const std::string& style, const std::string& field
 // Writes the fields of the record and loads the table's image again.
 void SetFields(const char* path, const char* keyField, const std::string& key,
                const std::vector<std::pair<std::string, std::string>>& fields);
+// Puts the file's bytes back (renamed over it) and loads a room table's image again.
+void PutBack(const BexInstallation& inst, const char* path, const std::string& bytes);
 // The four tables' bytes.
 std::vector<std::string> TableBytes(const BexInstallation& inst);
 

@@ -2,6 +2,7 @@
 // and the pictures.
 #include <gtest/gtest.h>
 
+#include "storage/FieldText.h"
 #include "tests/backoffice/people/RoomFixture.h"
 
 namespace {
@@ -113,6 +114,38 @@ TEST_F(RoomScreen, PagingWraps) {
     }, [&](bex::CRoom& r) { lines = stafftest::Lines(r.proc); });
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].first.substr(0, c.first.size()), c.first);
+  }
+}
+
+// The publishing key: the room list publishes the room types only; the type and floor
+// lists publish room.kuv first, then their own table. No right is needed.
+TEST_F(RoomScreen, Publishing) {
+  state().oper.room_repl = 0;
+  struct Case {
+    const char* name;
+    UINT page;  // 0: the room list
+    std::vector<std::string> published;
+  } cases[] = {{"rooms", 0, {"Y:\\zovur\\work\\roomstyl.kuv"}},
+               {"types", VK_F2, {"Y:\\zovur\\work\\room.kuv", "Y:\\zovur\\work\\roomstyl.kuv"}},
+               {"floors", VK_F4, {"Y:\\zovur\\work\\room.kuv", "Y:\\zovur\\work\\floor.kuv"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = FileBytes(inst_, kRenewalPath);
+    OnRooms(-1, [&] {
+      if (c.page != 0) hl::Key(c.page);
+      hl::Key(47);
+    });
+    std::vector<std::string> rows;
+    CDbf t;
+    ASSERT_EQ(t.Open(kRenewalPath), 0);
+    for (uint32_t i = 1; i <= t.RecordCount(); ++i) {
+      t.Go(static_cast<int>(i));
+      rows.push_back(fieldtext::Trim(t.GetString("filename")));
+      EXPECT_EQ(t.GetInt("status"), 1);
+    }
+    t.Close();
+    EXPECT_EQ(rows, c.published);
+    PutBack(inst_, kRenewalPath, before);
   }
 }
 
