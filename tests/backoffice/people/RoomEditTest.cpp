@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "backoffice/app/BexDlg.h"
 #include "common/core/Globals.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
@@ -227,38 +228,95 @@ TEST_F(RoomEdit, HeldByAStation) {
   EXPECT_EQ(TableBytes(inst_), before);
 }
 
-// Without room_repl every writing key and the find leave the four tables as they were,
-// from the keyboard and from the soft keys.
-TEST_F(RoomEdit, WithoutTheWriteRight) {
-  state().oper.room_repl = 0;
-  const std::vector<std::string> before = TableBytes(inst_);
-  const auto tryAll = [](int page, const std::vector<UINT>& keys, const std::vector<const char*>& codes) {
-    OnRooms(0, [&] {
-      if (page == 52) hl::Key(VK_F2);
-      if (page == 53) hl::Key(VK_F4);
-      for (UINT k : keys) {
-        hl::Key(k);
-        Keys("A21");
-        Enter();
-        Enter();
-        Enter();
-      }
-      for (const char* code : codes) {
-        const CPoint at = AreaCentre(page, code);
-        hl::Click(at.x, at.y);
-        Keys("A21");
-        Enter();
-        Enter();
-        Enter();
-      }
+// Without room_repl every writing key, typed or clicked as its soft key, leaves the four
+// tables byte for byte as they were; with it the same script changes them. The find of
+// the room list needs the right too.
+TEST_F(RoomEdit, Doors) {
+  SetFields(kReadroomPath, "room_no", "A04", {{"status", "5"}});  // the reset's room
+  const auto typeAndConfirm = [] {
+    hl::Type("X");
+    hl::Click(kEnterhzConfirm.x, kEnterhzConfirm.y);
+  };
+  struct Door {
+    int page;
+    UINT key;
+    const char* soft;
+    Script answer;
+  } doors[] = {
+      {51, VK_INSERT, "INSE", [] { Keys("A13"); Enter(); }},
+      {51, '0', "K_0", [] { Keys("2"); }},
+      {51, '1', "K_1", [] { Keys("2"); }},
+      {51, 'A', "K_A", [] { Keys("A21"); Enter(); Enter(); }},
+      {51, 'B', "K_B", typeAndConfirm},
+      {51, 'D', "K_D", typeAndConfirm},
+      {51, 'F', "K_F", Enter},
+      {51, 'G', "K_G", Enter},
+      {52, 'A', "K_A", [] { Keys("12"); Enter(); }},
+      {52, 'B', "K_B", Enter},
+      {52, 'C', "K_C", typeAndConfirm},
+      {52, 'D', "K_D", typeAndConfirm},
+  };
+  const auto knock = [](const Door& d, bool click) {
+    // A01 (the reset A04) chosen on the room list; the type editors take type 2 chosen
+    // on page 52.
+    OnRooms(d.key == 'F' ? 3 : 0, [&] {
+      if (d.page == 52) hl::Key(VK_F2);
+      if (d.page == 52 && (d.key == 'A' || d.key == 'B')) hl::Click(LineCentre(152, 1).x, LineCentre(152, 1).y);
+      if (click) hl::Click(AreaCentre(d.page, d.soft).x, AreaCentre(d.page, d.soft).y);
+      else hl::Key(d.key);
+      d.answer();
     });
   };
-  tryAll(51, {VK_INSERT, '0', '1', 'A', 'B', 'D', 'F', 'G', VK_DIVIDE},
-         {"INSE", "K_0", "K_1", "K_A", "K_B", "K_D", "K_F", "K_G", "FIND"});
-  tryAll(52, {'A', 'B', 'C', 'D', VK_DIVIDE}, {"K_A", "K_B", "K_C", "K_D", "FIND"});
-  tryAll(53, {VK_DIVIDE}, {"FIND"});
-  EXPECT_EQ(TableBytes(inst_), before);
+  for (const Door& d : doors) {
+    for (bool click : {false, true}) {
+      SCOPED_TRACE(std::to_string(d.page) + " " + d.soft + (click ? " clicked" : " typed"));
+      const std::vector<std::string> before = TableBytes(inst_);
+      state().oper.room_repl = 0;
+      knock(d, click);
+      EXPECT_TRUE(TableBytes(inst_) == before) << "the door opened without its right";
+      state().oper.room_repl = 1;
+      knock(d, click);
+      EXPECT_FALSE(TableBytes(inst_) == before) << "the door stays shut with its right";
+      PutBack(inst_, kRoomPath, before[0]);
+      PutBack(inst_, kReadroomPath, before[1]);
+      PutBack(inst_, kStylePath, before[2]);
+      inst_.Remove(bex::CRoom::JournalPath());
+    }
+  }
   EXPECT_TRUE(bex::CProc::MessagesShown().empty());
+  // The find: A05 becomes the current room only with the right, from either key.
+  for (int right : {0, 1})
+    for (bool click : {false, true}) {
+      state().oper.room_repl = right;
+      std::string current;
+      OnRooms(0, [&] {
+        if (click) hl::Click(AreaCentre(51, "FIND").x, AreaCentre(51, "FIND").y);
+        else hl::Key(VK_DIVIDE);
+        Keys("A05");
+        Enter();
+      }, [&](bex::CRoom& r) { current = r.proc.view.selection[0]; });
+      EXPECT_EQ(current, right ? "A05 " : "A01 ") << click;
+    }
+}
+
+// The main menu opens the rooms screen only for a user with room_read.
+TEST_F(RoomEdit, MainMenuCode) {
+  for (bool granted : {false, true}) {
+    SCOPED_TRACE(granted ? "granted" : "withdrawn");
+    hl::Use();
+    state().oper = bex::Operator{};
+    state().oper.logged_in = 1;
+    state().oper.room_read = granted ? 1 : 0;
+    bex::CBexDlg dlg;
+    int level = -1;
+    hl::Advance(1100);
+    hl::Click(257, 329);
+    hl::Call([&] { level = state().menu_level; });
+    hl::Key(VK_ESCAPE);
+    hl::Key(VK_ESCAPE);
+    dlg.DoModal();
+    EXPECT_EQ(level, granted ? 51 : 0);
+  }
 }
 
 // A renumber stopped after readroom.kuv took the new number is finished at the next
