@@ -100,8 +100,20 @@ void CRoom::ShowView(int page, bool) {
 
 // ---------------- views ----------------
 
+void CRoom::FillList(const char* header, CMemDbf& c, const char* keyField,
+                     const std::function<std::string(const std::string& key)>& line) {
+  staff::SetTitle(proc, header);
+  staff::FillPage(proc, proc.view.paging[kPaging], c.GetCount(), [&](int record, size_t slot) {
+    c.Go(record);
+    const std::string key = c.GetString(keyField, false);
+    // No current key: the first line shown becomes it.
+    if (proc.view.selection[0].empty()) proc.view.selection[0] = key;
+    proc.slots[slot].caption = line(key);
+    proc.slot_texts[slot].line_key = key;
+  });
+}
+
 void CRoom::ShowRoomList() {
-  staff::SetTitle(proc, kRoomHeader);
   State& s = state();
   CMemDbf& r = proc.room;
   if (!r.IsAttached()) r.Attach(&s.images.room);
@@ -109,53 +121,35 @@ void CRoom::ShowRoomList() {
   styleLook_.Attach(&s.images.roomstyl);
   floorLook_.Attach(&s.images.floor);
   statusLook_.Attach(&s.images.readroom);
-  staff::FillPage(proc, proc.view.paging[kPaging], r.GetCount(), [&](int record, size_t slot) {
-    r.Go(record);
-    const std::string number = r.GetString("room_no", false);
-    if (proc.view.selection[0].empty()) proc.view.selection[0] = number;
+  FillList(kRoomHeader, r, "room_no", [&](const std::string& number) {
     const std::string style = Seek(styleLook_, s.images.roomstyl, "style_no", r.GetString("style_no", false))
                                   ? Head(styleLook_.GetString("style_namc", false), 8) : "";
     const std::string floor = Seek(floorLook_, s.images.floor, "floor_no", r.GetString("floor_no", false))
                                   ? Head(floorLook_.GetString("floor_namc", false), 8) : "";
     const std::string status =
         rooms::FindRoom(statusLook_, number) ? StatusText(statusLook_.GetString("status", false)) : "    ";
-    proc.slots[slot].caption = "  " + number + "     " + r.GetString("room_namc", false) + " " +
-                               r.GetString("room_name", false) + style + floor + " " +
-                               r.GetString("disp_flag", false) + "      " + status;
-    proc.slot_texts[slot].line_key = number;
+    return "  " + number + "     " + r.GetString("room_namc", false) + " " + r.GetString("room_name", false) +
+           style + floor + " " + r.GetString("disp_flag", false) + "      " + status;
   });
 }
 
 void CRoom::ShowRoomTypeList() {
-  staff::SetTitle(proc, kTypeHeader);
   CMemDbf& t = styleLook_;
   t.Attach(&state().images.roomstyl);
-  staff::FillPage(proc, proc.view.paging[kPaging], t.GetCount(), [&](int record, size_t slot) {
-    t.Go(record);
-    const std::string number = t.GetString("style_no", false);
-    if (proc.view.selection[0].empty()) proc.view.selection[0] = number;
+  FillList(kTypeHeader, t, "style_no", [&](const std::string& number) {
     std::string rate = fieldtext::Trim(t.GetString("cover_rate", false));
     rate = rate == "0" ? "   " : rate + "%";
-    proc.slots[slot].caption = "   " + number + "        " + Head(t.GetString("style_namc", false), 10) +
-                               t.GetString("style_name", false) + "  " +
-                               (t.GetString("cover", false) == "1" ? "收" : "免") + "      " + rate + "    " +
-                               (t.GetString("cover_agio", false) == "1" ? "√" : "  ") + "        " +
-                               t.GetString("extend", false);
-    proc.slot_texts[slot].line_key = number;
+    return "   " + number + "        " + Head(t.GetString("style_namc", false), 10) + t.GetString("style_name", false) +
+           "  " + (t.GetString("cover", false) == "1" ? "收" : "免") + "      " + rate + "    " +
+           (t.GetString("cover_agio", false) == "1" ? "√" : "  ") + "        " + t.GetString("extend", false);
   });
 }
 
 void CRoom::ShowFloorList() {
-  staff::SetTitle(proc, kFloorHeader);
   CMemDbf& f = floorLook_;
   f.Attach(&state().images.floor);
-  staff::FillPage(proc, proc.view.paging[kPaging], f.GetCount(), [&](int record, size_t slot) {
-    f.Go(record);
-    const std::string number = f.GetString("floor_no", false);
-    if (proc.view.selection[0].empty()) proc.view.selection[0] = number;
-    proc.slots[slot].caption =
-        "  " + number + "     " + f.GetString("floor_namc", false) + f.GetString("floor_name", false);
-    proc.slot_texts[slot].line_key = number;
+  FillList(kFloorHeader, f, "floor_no", [&](const std::string& number) {
+    return "  " + number + "     " + f.GetString("floor_namc", false) + f.GetString("floor_name", false);
   });
 }
 

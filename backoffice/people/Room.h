@@ -3,6 +3,7 @@
 // of readroom.kuv, the room types of roomstyl.kuv with their service charge, and the
 // floors. Page 51 lists the rooms, 52 the types, 53 the floors. A room a station holds
 // or has in use is never renumbered or reset under it.
+#include <functional>
 #include <string>
 
 #include "backoffice/shell/MaintScreen.h"
@@ -52,6 +53,9 @@ class CRoom : public CMaintScreen {
   EditTable RoomTable();
   EditTable ReadroomTable();
   EditTable StyleTable();
+  // The list of the cursor's table under its header, a line per record from line(key).
+  void FillList(const char* header, CMemDbf& c, const char* keyField,
+                const std::function<std::string(const std::string& key)>& line);
   Redraw RoomCommand(UINT key);
   Redraw TypeCommand(UINT key);
   Redraw FloorCommand(UINT key);

@@ -4,13 +4,12 @@
 // adds appears on the station's map at its next refresh, without publishing, and the
 // station opens it with its working files under the new number.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "tests/backoffice/people/RoomFixture.h"
+#include "tests/backoffice/people/StationFixture.h"
 #include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
@@ -19,54 +18,17 @@ namespace {
 
 using namespace roomtest;
 
-class RoomStation : public ::testing::Test {
+class RoomStation : public stationtest::OfficeBesideStation {
  protected:
-  void SetUp() override {
-    inst_.Start(app_);
-    for (const char* program : {"bex", "KUV"})
-      fs::copy_file(BinaryDir() + "/programs/" + program, inst_.program() + program,
-                    fs::copy_options::overwrite_existing);
-    CDbf shop;
-    ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.kuv"), 0);
-    shop.GoTop();
-    ASSERT_TRUE(shop.SetInt("freshtime", 2));
-    shop.Close();
-  }
   // One office step on the rooms screen: bex logs in, opens 房台管理 and plays the keys.
   int OnRoomScreen(const std::string& keys) {
-    std::ofstream(inst_.program() + "bex.txt")
-        << "wait 1100\nkeys 0000147193\nwait 1000\nclick 257 329\nwait 500\n" + keys + "key Escape\nkey Escape\n";
-    const std::string command = "cd " + inst_.program() + " && KUV_CONF=" + inst_.conf() + " timeout 120 ./bex";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static bool WaitFor(const std::string& path) {
-    for (int i = 0; i < 1200 && !fs::exists(path); ++i) usleep(100 * 1000);
-    return fs::exists(path);
-  }
-  std::unique_ptr<ChildProcess> StartStation(const std::string& script) {
-    const std::string dir = inst_.program();
-    std::ofstream(dir + "kuv.txt") << script;
-    setenv("KUV_CONF", inst_.conf().c_str(), 1);
-    const std::string kuv = dir + "KUV";
-    auto station = std::make_unique<ChildProcess>([dir, kuv] {
-      if (chdir(dir.c_str()) != 0) return 126;
-      execl(kuv.c_str(), "KUV", static_cast<char*>(nullptr));
-      return 127;
-    });
-    unsetenv("KUV_CONF");
-    return station;
-  }
-  static std::string ClickAt(const CPoint& p) {
-    return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    return Office("wait 1100\nkeys 0000147193\nwait 1000\nclick 257 329\nwait 500\n" + keys +
+                  "key Escape\nkey Escape\n");
   }
   void Keep(const char* shot) {
     const std::string from = inst_.program() + shot;
     if (fs::exists(from)) fs::copy_file(from, BinaryDir() + "/room_station_" + shot, fs::copy_options::overwrite_existing);
   }
-
-  BexInstallation inst_{"station = 1\nscript = kuv.txt\nbex.script = bex.txt\n"};
-  bex::CBexApp app_;
 };
 
 const std::string kSunCard = "keys ;9000000004?\nkey Return\n";
