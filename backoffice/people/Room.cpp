@@ -191,48 +191,41 @@ CMaintScreen::Redraw CRoom::RoomCommand(UINT key) {
   return Redraw::kList;
 }
 
-CMaintScreen::Redraw CRoom::TypeCommand(UINT key) {
+CMaintScreen::Redraw CRoom::SecondPageKeys(UINT key, const char* table) {
   ListPaging& paging = proc.view.paging[kPaging];
-  const std::string current = proc.view.selection[0];
-  const std::string work = state().folders.work;
   switch (key) {
     case kPageUp: CProc::PageBack(paging, true); return Redraw::kList;
+    // No upper bound: the list goes back to its first page past its records.
     case kPageDown: CProc::PageOn(paging, false); return Redraw::kList;
     case kPublish:
-      proc.MarkTableRenewed(work + "\\room.kuv");
-      proc.MarkTableRenewed(work + "\\roomstyl.kuv");
+      // The rooms first: a type or floor is read through the rooms that name it.
+      proc.MarkTableRenewed(state().folders.work + "\\room.kuv");
+      proc.MarkTableRenewed(state().folders.work + "\\" + table);
       return Redraw::kNone;
-    case 'A': case 'B': case 'C': case 'D': case kFind: break;
-    default: return Redraw::kNotListed;
+    case kFind:
+      if (!MayWrite()) return Redraw::kNone;
+      FindTypedRoom(false);
+      return Redraw::kList;
   }
+  return Redraw::kNotListed;
+}
+
+CMaintScreen::Redraw CRoom::TypeCommand(UINT key) {
+  if (const Redraw r = SecondPageKeys(key, "roomstyl.kuv"); r != Redraw::kNotListed) return r;
+  if (key < 'A' || key > 'D') return Redraw::kNotListed;
   if (!MayWrite()) return Redraw::kNone;
+  const std::string current = proc.view.selection[0];
   switch (key) {
     case 'A': EditTypeCoverRate(current); break;
     case 'B': ToggleTypeCover(current); break;
     // The names of the room chosen last (the current key), as on the room list.
     case 'C': EditRoomName1(current, "请输入房台名称"); break;
     case 'D': EditRoomName2(current, "请输入房台名称2"); break;
-    case kFind: FindTypedRoom(false); break;
   }
   return Redraw::kList;
 }
 
-CMaintScreen::Redraw CRoom::FloorCommand(UINT key) {
-  ListPaging& paging = proc.view.paging[kPaging];
-  const std::string work = state().folders.work;
-  switch (key) {
-    case kPageUp: CProc::PageBack(paging, true); return Redraw::kList;
-    case kPageDown: CProc::PageOn(paging, false); return Redraw::kList;
-    case kPublish:
-      proc.MarkTableRenewed(work + "\\room.kuv");
-      proc.MarkTableRenewed(work + "\\floor.kuv");
-      return Redraw::kNone;
-    case kFind:
-      if (MayWrite()) FindTypedRoom(false);
-      return MayWrite() ? Redraw::kList : Redraw::kNone;
-  }
-  return Redraw::kNotListed;
-}
+CMaintScreen::Redraw CRoom::FloorCommand(UINT key) { return SecondPageKeys(key, "floor.kuv"); }
 
 void CRoom::Insert() {
   std::string number;

@@ -59,6 +59,8 @@ class CRoom : public CMaintScreen {
   Redraw RoomCommand(UINT key);
   Redraw TypeCommand(UINT key);
   Redraw FloorCommand(UINT key);
+  // PgUp, PgDn, publishing and the find of pages 52 and 53; table: the page's own.
+  Redraw SecondPageKeys(UINT key, const char* table);
   // '/': the room typed becomes the current key; on the room list also its page.
   void FindTypedRoom(bool turnPage);
   void Insert();
