@@ -73,4 +73,45 @@ TEST_F(RoomStation, HeldRoomRefusedAndAddedRoomOpens) {
   EXPECT_TRUE(fs::exists(inst_.Local("Y:\\zovur\\tmp\\room\\roomA13.KUV")));
 }
 
+// The bill's service-charge rate of an open room's working bill file.
+std::string BillRate(const std::string& room) {
+  CDbf bill;
+  if (bill.Open("Y:\\zovur\\tmp\\bill\\bill" + room + ".KUV", false) != 0) return "<no bill>";
+  bill.GoTop();
+  const std::string rate = bill.RecordCount() > 0 ? bill.GetString("chargerate", true) : "<empty>";
+  bill.Close();
+  return rate;
+}
+
+// 包房's rate from 10 to 12, published on the type list: after one poll period a table
+// opened on a private room carries 12, one opened before keeps 10. A free room renamed
+// or hidden changes on the map at its next refresh; a hidden table in use stays.
+TEST_F(RoomStation, RateNamesAndHidingReachTheStation) {
+  const std::string dir = inst_.program();
+  const auto station = StartStation("wait 1000\nclick 110 183\nwait 500\nclick 545 130\n" + kSunCard +
+                                    "keys 4\nkey Return\nwait 1000\nshot r201.png\nuntil published 120000\n" +
+                                    "sleep 5000\nwait 3000\n" + kBack + "click 55 186\n" + kSunCard +
+                                    "keys 4\nkey Return\nwait 1000\nshot r202.png\n" + kBack +
+                                    "sleep 3500\nwait 2500\nshot map_changed.png\n");
+  ASSERT_TRUE(WaitFor(dir + "r201.png")) << "the station never opened 201";
+  const std::string confirm = ClickAt(kEnterhzConfirm);
+  std::string clear;
+  for (int i = 0; i < 12; ++i) clear += "vk 8\n";
+  ASSERT_EQ(OnRoomScreen("key F2\n" + ClickAt(LineCentre(152, 1)) + "vk 65\nkeys 12\nkey Return\n" +
+                         ClickAt(AreaCentre(52, "PUBL")) + "vk 28\n" + ClickAt(LineCentre(151, 1)) + "vk 66\n" +
+                         clear + "type R2\n" + confirm + ClickAt(LineCentre(151, 4)) + "vk 71\nkey Return\n" +
+                         ClickAt(LineCentre(151, 12)) + "vk 71\nkey Return\n"),
+            0);
+  EXPECT_EQ(StyleField("2", "cover_rate"), "12");
+  EXPECT_EQ(StatusField("A02", "room_namc"), "R2");
+  EXPECT_EQ(StatusField("A05", "disp_flag"), "F");
+  EXPECT_EQ(StatusField("201", "disp_flag"), "F");
+  std::ofstream(dir + "published") << "published";
+  EXPECT_EQ(station->Wait(180000), 0);
+  for (const char* shot : {"r201.png", "r202.png", "map_changed.png"}) Keep(shot);
+  EXPECT_EQ(BillRate("201"), "10");
+  EXPECT_EQ(BillRate("202"), "12");
+  EXPECT_EQ(StatusField("201", "status"), "3");
+}
+
 }  // namespace
