@@ -2,7 +2,8 @@
 // headless programs on the demo shop. While the station has A03 open, the office's
 // renumber and status reset of A03 are refused and write nothing; a room the office
 // adds appears on the station's map at its next refresh, without publishing, and the
-// station opens it with its working files under the new number.
+// station opens it with its working files under the new number. Once A03 is settled the
+// reset frees it and the renumber goes through, and the map shows the new number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,7 +42,7 @@ TEST_F(RoomStation, HeldRoomRefusedAndAddedRoomOpens) {
                                     "keys 4\nkey Return\nwait 1000\nshot a03.png\nuntil tried 120000\n" + kBack +
                                     "sleep 3500\nwait 2500\nshot map_before.png\nuntil added 120000\nsleep 3500\nwait 2500\nshot map_added.png\n" +
                                     "click 153 245\n" + kSunCard + "keys 4\nkey Return\nwait 1000\nshot a13.png\n" +
-                                    kBack);
+                                    kBack + "until renumbered 120000\nsleep 3500\nwait 2500\nshot map_renumbered.png\n");
   ASSERT_TRUE(WaitFor(dir + "a03.png")) << "the station never opened A03";
   const std::vector<std::string> before = TableBytes(inst_);
   // A03 held (the station is in it): renumber and reset are refused.
@@ -64,8 +65,18 @@ TEST_F(RoomStation, HeldRoomRefusedAndAddedRoomOpens) {
   EXPECT_EQ(RoomField("A13", "floor_no"), "01");
   EXPECT_EQ(StatusField("A13", "floor_no"), "01");
   std::ofstream(dir + "added") << "added";
+  ASSERT_TRUE(WaitFor(dir + "a13.png"));
+  // A03 settled (the cashier's status 5 and amount): the reset frees it as the stations'
+  // overtime close does, and the renumber then goes through.
+  SetFields(kReadroomPath, "room_no", "A03", {{"status", "5"}, {"bill_amt", "5600"}});
+  ASSERT_EQ(OnRoomScreen(a03 + "vk 70\nkey Return\n" + a03 + "vk 65\nkeys A31\nkey Return\nkey Return\n"), 0);
+  EXPECT_EQ(StatusField("A31", "status"), "1");
+  EXPECT_EQ(StatusField("A31", "bill_amt"), "");
+  EXPECT_EQ(RoomField("A31", "room_namc"), "大厅3号");
+  EXPECT_EQ(StatusField("A03", "room_no"), "<none>");
+  std::ofstream(dir + "renumbered") << "renumbered";
   EXPECT_EQ(station->Wait(180000), 0);
-  for (const char* shot : {"a03.png", "map_before.png", "map_added.png", "a13.png"}) Keep(shot);
+  for (const char* shot : {"a03.png", "map_before.png", "map_added.png", "a13.png", "map_renumbered.png"}) Keep(shot);
   // The station opened A13: its row and its working files carry the new number.
   EXPECT_EQ(StatusField("A13", "status"), "3");
   EXPECT_EQ(StatusField("A13", "work_no"), "0001");
