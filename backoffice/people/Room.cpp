@@ -61,6 +61,16 @@ FieldValues ReadroomRow(const std::string& number) {
           {"floor_no", "1"}};
 }
 
+// The table file holds a row of the room (false when it cannot be opened: the append
+// then reports why).
+bool FileHolds(const std::string& path, const std::string& number) {
+  CDbf file;
+  if (file.Open(path, false) != 0) return false;
+  const bool found = rooms::FindRoom(file, number);
+  file.Close();
+  return found;
+}
+
 EditTable Table(CMemDbf& cursor, TableImage& image, const std::string& folder, const char* file, const char* key) {
   EditTable t;
   t.cursor = &cursor;
@@ -333,7 +343,14 @@ int CRoom::AppendRoomRows(const std::string& number, bool onlyMissing) {
 int CRoom::AddRoom(const std::string& number) {
   if (number.empty() || !NumberUsable(number)) return 1;
   EditTable rt = RoomTable(), rr = ReadroomTable();
-  if (proc.FindInImageFromTop(rt, {number}) || proc.FindInImageFromTop(rr, {number})) {
+  // Both images, then both files (another office may have added it since).
+  bool exists = proc.FindInImageFromTop(rt, {number}) || proc.FindInImageFromTop(rr, {number});
+  if (!exists && (FileHolds(rt.path, number) || FileHolds(rr.path, number))) {
+    proc.ReloadImage(rt);
+    proc.ReloadImage(rr);
+    exists = true;
+  }
+  if (exists) {
     proc.ShowMessage("房台编号" + number + "已经存在");
     return 1;
   }

@@ -171,14 +171,25 @@ TEST_F(RoomEdit, AddRefusals) {
     const char* name;
     Script keys;
     Msgs messages;
+    bool fileOnly = false;  // A77's row renamed A79 in the file alone, the image left as it was
   } cases[] = {
       {"a room there", [] { hl::Key(VK_INSERT); Keys("A01"); Enter(); Enter(); }, {"房台编号A01 已经存在"}},
       {"a readroom row there", [] { hl::Key(VK_INSERT); Keys("A77"); Enter(); Enter(); }, {"房台编号A77 已经存在"}},
       {"nothing typed", [] { hl::Key(VK_INSERT); Enter(); Enter(); }, {"房台编号不可用!"}},
+      {"a readroom file row the image lacks", [] { hl::Key(VK_INSERT); Keys("A79"); Enter(); Enter(); },
+       {"房台编号A79 已经存在"}, true},
       {"cancelled", [] { hl::Key(VK_INSERT); Keys("A13"); Esc(); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.fileOnly) {
+      CDbf f;
+      ASSERT_EQ(f.Open(kReadroomPath, false), 0);
+      f.GoTop();
+      ASSERT_EQ(f.Locate("room_no", '=', "A77"), 0);
+      f.SetString("room_no", "A79");
+      f.Close();
+    }
     const std::vector<std::string> before = TableBytes(inst_);
     bex::CProc::MessagesShown().clear();
     int imageRooms = 0;
