@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "backoffice/app/BexDlg.h"
+#include "backoffice/shell/Login.h"
 #include "common/core/Globals.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/File.h"
@@ -126,6 +127,41 @@ TEST_F(RoomEdit, Editors) {
     PutBack(inst_, kRoomPath, before[0]);
     PutBack(inst_, kReadroomPath, before[1]);
     PutBack(inst_, kStylePath, before[2]);
+  }
+}
+
+// The confirmations offer the state the room or type is in: 隐台 for a hidden room, 免收
+// for a type whose cover holds 2 (not 1).
+TEST_F(RoomEdit, ConfirmationsNameTheState) {
+  struct Case {
+    const char* name;
+    std::function<void(const Script&)> open;
+    UINT key;
+    const char* want;
+  } cases[] = {
+      {"A01 shown", [](const Script& s) { OnRooms(0, s); }, 'G', "显台->隐台!"},
+      {"A12 hidden", [](const Script& s) { OnRooms(11, s); }, 'G', "隐台->显台!"},
+      {"type 2 collects", [](const Script& s) { OnType(1, s); }, 'B', "现在状态:收取服务费"},
+      {"type 1 free", [](const Script& s) { OnType(0, s); }, 'B', "现在状态:免收服务费"},
+      {"the reset", [](const Script& s) { OnRooms(0, s); }, 'F', "是否现在复位? "},
+      {"the renumber", [](const Script& s) { OnRooms(0, s); }, 'A', "|MES2|状态: 新编号为A21 !|"},
+  };
+  SetFields(kStylePath, "style_no", "1", {{"cover", "2"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string spec;
+    c.open([&] {
+      hl::Key(c.key);
+      if (c.key == 'A') {
+        Keys("A21");
+        Enter();
+      }
+      hl::Call([&] {
+        if (auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top())) spec = prompt->message_spec;
+      });
+      Esc();
+    });
+    EXPECT_NE(spec.find(c.want), std::string::npos) << spec;
   }
 }
 
