@@ -466,23 +466,11 @@ void CRoom::ResetRoomStatus(const std::string& number) {
     proc.ShowMessage("房台" + fieldtext::Trim(number) + "正在使用, 未作修改!");
     return;
   }
-  if (status < 5) return;  // free already
-  // The stations' own rule, on the row as the file holds it.
-  CDbf table;
-  const std::string path = state().folders.run_path + "\\readroom.kuv";
-  int cause = table.Open(path, false);
-  std::string record;
-  if (cause == 0) {
-    if (rooms::FindRoom(table, number) && rooms::WriteRoomStatus(table, 1) >= 0) record = table.GetRecords(1);
-    else cause = FailureCause();
-    table.Close();
-  }
-  if (record.empty()) {
-    proc.ShowMessage("readroom.kuv\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
-    return;
-  }
-  statusLook_.Attach(&state().images.readroom);
-  if (rooms::FindRoom(statusLook_, number)) statusLook_.WriteRecord(record);
+  if (!rooms::RoomSettled(status)) return;  // free already
+  // Freed as the stations free a settled room (the status free, the amount blank), in
+  // one write under the claim: a map never reads a free room that still shows its bill.
+  EditTable rr = ReadroomTable();
+  if (proc.FindInImageFromTop(rr, {number})) proc.WriteFields(rr, {number}, {{"status", 1}, {"bill_amt", " "}});
 }
 
 void CRoom::ToggleRoomDisplay(const std::string& number) {

@@ -110,17 +110,18 @@ int ClaimRoom(const std::string& room, RoomClaim* claim) {
 }
 
 int WriteRoomStatus(CDbf& table, int status) {
-  if (status > 1) return table.SetInt("status", status) ? status : -1;
-  // Freeing only takes effect on a settled room; a room in use keeps its status.
-  const int stored = table.GetInt("status");
-  if (stored < 5) return table.SetString("bill_amt", " ") ? stored : -1;
-  // The status and the blank amount in one write: a reader never sees a free room that
-  // still shows its bill.
-  std::string record = table.GetRecords(1);
-  if (static_cast<int>(record.size()) != table.RecordLength()) return -1;
-  const bool written = table.FillInt(&record, "status", status) && table.FillString(&record, "bill_amt", " ") &&
-                       table.PutRecord(record);
-  return written ? status : -1;
+  int now = status;
+  bool written = true;
+  if (status > 1) {
+    written = table.SetInt("status", status);
+  } else {
+    // Freeing only takes effect on a settled room; a room in use keeps its status.
+    const int stored = table.GetInt("status");
+    if (RoomSettled(stored)) written = table.SetInt("status", status);
+    else now = stored;
+    written = written && table.SetString("bill_amt", " ");
+  }
+  return written ? now : -1;
 }
 
 }  // namespace rooms
