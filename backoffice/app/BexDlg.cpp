@@ -1,7 +1,10 @@
 #include "backoffice/app/BexDlg.h"
 
-#include "backoffice/app/StandIns.h"
+#include "backoffice/menu/Foodcard.h"
+#include "backoffice/people/Leaguer.h"
 #include "backoffice/people/Manager.h"
+#include "backoffice/people/Room.h"
+#include "backoffice/people/System.h"
 #include "backoffice/people/Worker.h"
 #include "backoffice/report/ReportDlg.h"
 #include "platform/ui/DC.h"

@@ -255,6 +255,9 @@ class CProc {
   void ChooseDepartment(std::string& out);
   // The requirement tastes' codes, where 7 is "个性食法" ("选择计价方式").
   void ChooseRequirementPricingMethod(std::string& out);
+  // A room type of roomstyl.kuv, a floor of floor.kuv: the number as stored.
+  void ChooseRoomStyle(std::string& out);
+  void ChooseFloorNo(std::string& out);
   // Names by the language; width 0 the whole name right-trimmed, above 0 cut to that
   // many bytes, never through a Chinese character.
   void GetUnitName(std::string& out, const std::string& units, int width);

@@ -239,6 +239,14 @@ void CProc::ChooseUnit(std::string& out) {
   out = ChooseItem(state().images.units, "units", NameField("units_namc", "units_name"), "选择计量单位", 2);
 }
 
+void CProc::ChooseRoomStyle(std::string& out) {
+  out = ChooseItem(state().images.roomstyl, "style_no", NameField("style_namc", "style_name"), "选择房台类型", 1);
+}
+
+void CProc::ChooseFloorNo(std::string& out) {
+  out = ChooseItem(state().images.floor, "floor_no", NameField("floor_namc", "floor_name"), "选择楼层类型", 1);
+}
+
 // ---- names ----
 
 void CProc::GetUnitName(std::string& out, const std::string& unitNo, int width) {

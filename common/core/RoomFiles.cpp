@@ -87,4 +87,41 @@ int ClaimLockFile(const std::string& path, const std::string& templatePath,
   return 0;
 }
 
+void RoomClaim::Release() {
+  hold.Close();
+  if (lock) lock->Close();
+  lock.reset();
+}
+
+int ClaimRoom(const std::string& room, RoomClaim* claim) {
+  if (int r = ClaimLockFile(LockFile(room), RoomTemplate("log"), &claim->lock); r != 0) return r;
+  const std::string holdPath = RoomFile("room", room);
+  if (!EnsureFolder(tmp_path + "\\room") || !CopyFile(RoomTemplate("room"), holdPath, false)) {
+    claim->Release();
+    return 2;
+  }
+  const int cause = claim->hold.Open(holdPath, true);
+  if (cause != 0) {
+    claim->Release();
+    LastErrorCode() = cause;
+    return 4;
+  }
+  return 0;
+}
+
+int WriteRoomStatus(CDbf& table, int status) {
+  int now = status;
+  bool written = true;
+  if (status > 1) {
+    written = table.SetInt("status", status);
+  } else {
+    // Freeing only takes effect on a settled room; a room in use keeps its status.
+    const int stored = table.GetInt("status");
+    if (RoomSettled(stored)) written = table.SetInt("status", status);
+    else now = stored;
+    written = written && table.SetString("bill_amt", " ");
+  }
+  return written ? now : -1;
+}
+
 }  // namespace rooms

@@ -69,6 +69,15 @@ struct RoomClaim {
 // cause in the last-error code). A failed claim holds nothing.
 int ClaimRoom(const std::string& room, RoomClaim* claim);
 
+// A room in use by the stations' rule: booked, open (3 and 4); free is 1 or less and
+// settled 5 or above, which alone a free status frees.
+inline bool RoomInUse(int status) { return status >= 2 && status <= 4; }
+inline bool RoomSettled(int status) { return status >= 5; }
+// Writes status to the readroom.KUV row the cursor stands on, as every station does: a
+// free status (1 or less) is taken only by a settled room, and blanks its bill_amt. The
+// status the room has afterwards; -1 when a write failed (the cause in the last-error code).
+int WriteRoomStatus(CDbf& readroom, int status);
+
 // The records of a table image as raw bytes, with their count.
 struct Records {
   std::string bytes;

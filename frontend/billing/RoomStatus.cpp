@@ -20,17 +20,8 @@ int CProc::SetRoomStatus(const std::string& room, int status) {
   }
   // The status the room has afterwards; -1 when a write did not happen (the cause is
   // left in the last-error code), so nobody takes a room for freed that is not.
-  int now = status;
-  bool written = true;
-  if (status > 1) {
-    written = table.SetInt("status", status);
-  } else {
-    // Freeing only takes effect on a settled room; a room in use keeps its status.
-    const int stored = table.GetInt("status");
-    if (stored >= 5) written = table.SetInt("status", status);
-    else now = stored;
-    written = written && table.SetString("bill_amt", " ");
-  }
+  const int now = rooms::WriteRoomStatus(table, status);
+  const bool written = now >= 0;
   const int cause = LastErrorCode();
   table.Close();
   if (!written) {

@@ -388,6 +388,9 @@ int CRms::OpenTableDialog(const std::string& room) {
     LastErrorCode() = OpenReadroom();
     if (LastErrorCode() != 0) return 0;
   }
+  // The table stays open between openings: a room another station or the office added
+  // since is found only with the count as the file holds it now.
+  readroom_.ReadCount();
   if (!rooms::FindRoom(readroom_, room)) {
     readroom_.Close();
     return 0;

@@ -136,26 +136,4 @@ std::string OwnBillRecord(CProc& proc, CMemFile& billCopy, CDbf& readroom, bool 
   return record.ReadRecords(1);
 }
 
-void RoomClaim::Release() {
-  hold.Close();
-  if (lock) lock->Close();
-  lock.reset();
-}
-
-int ClaimRoom(const std::string& room, RoomClaim* claim) {
-  if (int r = ClaimLockFile(LockFile(room), RoomTemplate("log"), &claim->lock); r != 0) return r;
-  const std::string holdPath = RoomFile("room", room);
-  if (!EnsureFolder(tmp_path + "\\room") || !CopyFile(RoomTemplate("room"), holdPath, false)) {
-    claim->Release();
-    return 2;
-  }
-  const int cause = claim->hold.Open(holdPath, true);
-  if (cause != 0) {
-    claim->Release();
-    LastErrorCode() = cause;
-    return 4;
-  }
-  return 0;
-}
-
 }  // namespace rooms

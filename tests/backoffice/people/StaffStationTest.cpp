@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/backoffice/people/StaffFixture.h"
+#include "tests/backoffice/people/StationFixture.h"
 #include "tests/support/Process.h"
 #include "tools/printer/StandIn.h"
 
@@ -23,31 +24,8 @@ using namespace stafftest;
 
 constexpr const char* kRooms = "Y:\\zovur\\run\\readroom.kuv";
 
-class StaffStation : public ::testing::Test {
+class StaffStation : public stationtest::OfficeBesideStation {
  protected:
-  void SetUp() override {
-    inst_.Start(app_);
-    for (const char* program : {"bex", "KUV"})
-      fs::copy_file(BinaryDir() + "/programs/" + program, inst_.program() + program,
-                    fs::copy_options::overwrite_existing);
-    CDbf shop;
-    ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.kuv"), 0);
-    shop.GoTop();
-    ASSERT_TRUE(shop.SetInt("freshtime", 2));
-    shop.Close();
-  }
-  // One office step: bex plays the script to its end.
-  int Office(const std::string& script) {
-    std::ofstream(inst_.program() + "bex.txt") << script;
-    const std::string command = "cd " + inst_.program() + " && KUV_CONF=" + inst_.conf() + " timeout 120 ./bex";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // Waits (real time) for the file the station's script makes.
-  static bool WaitFor(const std::string& path) {
-    for (int i = 0; i < 1200 && !fs::exists(path); ++i) usleep(100 * 1000);
-    return fs::exists(path);
-  }
   static std::string Room(const std::string& room, const char* field = "status") {
     CDbf rooms;
     if (rooms.Open(kRooms) != 0) return "<no file>";
@@ -57,31 +35,11 @@ class StaffStation : public ::testing::Test {
     return value;
   }
   static std::string Status(const std::string& room) { return Room(room); }
-  // KUV started on the script; the caller waits for it.
-  std::unique_ptr<ChildProcess> StartStation(const std::string& script) {
-    const std::string dir = inst_.program();
-    std::ofstream(dir + "kuv.txt") << script;
-    setenv("KUV_CONF", inst_.conf().c_str(), 1);
-    const std::string kuv = dir + "KUV";
-    auto station = std::make_unique<ChildProcess>([dir, kuv] {
-      if (chdir(dir.c_str()) != 0) return 126;
-      execl(kuv.c_str(), "KUV", static_cast<char*>(nullptr));
-      return 127;
-    });
-    unsetenv("KUV_CONF");
-    return station;
-  }
   // The office's steps on the staff screen, each a whole bex run: log in, 员工管理, the
   // keys.
   int OnStaffScreen(const std::string& keys) {
     return Office("wait 1100\nkeys 0000147193\nwait 1000\nclick 257 249\n" + keys + "key Escape\nkey Escape\n");
   }
-  static std::string ClickAt(const CPoint& p) {
-    return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
-  }
-
-  BexInstallation inst_{"station = 1\nscript = kuv.txt\nbex.script = bex.txt\n"};
-  bex::CBexApp app_;
 };
 
 // The table at the point opened with the log-in keys and 4 guests, then the ordering

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backoffice/app/App.h"
-#include "backoffice/app/StandIns.h"
+#include "backoffice/menu/Foodcard.h"
 #include "backoffice/shell/Enterhz.h"
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/MaintScreen.h"
@@ -467,8 +467,8 @@ TEST_F(BexFrame, FullRepaintOfEveryScreen) {
   }
 }
 
-// The main menu opens the stand-in screens through the frame: their first page's keys.
-TEST_F(BexFrame, StandInsRunInTheFrame) {
+// The main menu opens the screens through the frame: their first page's keys.
+TEST_F(BexFrame, ScreensRunInTheFrame) {
   bex::CFoodcard dlg;
   int window = 0;
   hl::Call([&] { window = dlg.proc.window_level; });

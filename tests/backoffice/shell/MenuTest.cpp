@@ -6,7 +6,8 @@
 
 #include "backoffice/app/BexDlg.h"
 #include "backoffice/shell/Login.h"
-#include "backoffice/app/StandIns.h"
+#include "backoffice/menu/Foodcard.h"
+#include "backoffice/people/Leaguer.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Clock.h"
 #include "platform/ui/Bitmap.h"
