@@ -498,7 +498,6 @@ CMaintScreen::Redraw CFoodcard::ChoiceCommand(UINT key) {
 
 // ---------------- the screen's own operations, not built yet ----------------
 
-void CFoodcard::SortFoods() {}
 void CFoodcard::ShowCategoryList() {}
 void CFoodcard::RenumberRequirementTaste(const std::string&, const std::string&) {}
 void CFoodcard::EditRequirementTasteName1(const std::string&, const std::string&) {}
