@@ -17,28 +17,6 @@ namespace {
 using namespace foodtest;
 using bex::state;
 
-// The demo's menu tables back on disk and in the images.
-void RestoreMenu(const BexInstallation& inst) {
-  for (const char* t : {"food", "foodnum", "foodgrp", "foodfeel", "richfood", "rich", "foodname"})
-    inst.Write(FoodPath(std::string(t) + ".kuv"), DemoTableBytes(std::string("food/") + t + ".csv"));
-  auto& i = state().images;
-  i.food.Replace(DemoTableBytes("food/food.csv"));
-  i.foodgrp.Replace(DemoTableBytes("food/foodgrp.csv"));
-  i.foodfeel.Replace(DemoTableBytes("food/foodfeel.csv"));
-  i.foodkind.Replace(DemoTableBytes("food/foodkind.csv"));
-  i.units.Replace(DemoTableBytes("food/units.csv"));
-  i.printgrp.Replace(DemoTableBytes("work/printgrp.csv"));
-}
-
-void SetOnDisk(const std::string& key, const std::string& field, int value) {
-  CDbf t;
-  ASSERT_EQ(t.Open(FoodPath("food.kuv")), 0);
-  t.GoTop();
-  ASSERT_EQ(t.Locate("food_no", '=', key), 0);
-  t.SetInt(field, value);
-  t.Close();
-}
-
 class FoodEditors : public BexScreenTest {};
 
 // A field of 0201 expected on disk and in the image.

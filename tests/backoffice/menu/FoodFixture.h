@@ -2,6 +2,8 @@
 // The food editors' tests on the demo installation: prompts answered on the headless
 // kit and noted, the menu tables read back from disk and from their images, the
 // counters of renewal.kuv.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "platform/ui/Kit.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"
+#include "common/core/Proc.h"
 #include "tests/backoffice/shell/BexFixture.h"
+#include "tests/support/KuvTables.h"
 
 namespace foodtest {
 
@@ -37,7 +41,7 @@ inline void Answer(std::vector<Seen>* seen, const Script& script) {
   hl::Call([seen] {
     CDialog* top = ui::Kit::Get().Top();
     if (auto* prompt = dynamic_cast<bex::CLogin*>(top)) {
-      seen->push_back({prompt->prompt_mode, prompt->message_spec.empty() ? prompt->message : prompt->message_spec});
+      seen->push_back({prompt->prompt_mode, prompt->prompt_mode == 91 ? prompt->message : prompt->message_spec});
     } else if (dynamic_cast<bex::CEnterhz*>(top)) {
       seen->push_back({-1, ""});
     } else {
@@ -126,6 +130,40 @@ inline std::string TextOf(const std::vector<Seen>& seen, int mode) {
   for (const Seen& s : seen)
     if (s.mode == mode) text = s.text;
   return text;
+}
+
+// The demo's menu tables back on disk and in the images.
+inline void RestoreMenu(const BexInstallation& inst) {
+  for (const char* t : {"food", "foodnum", "foodgrp", "foodfeel", "richfood", "rich", "foodname"})
+    inst.Write(FoodPath(std::string(t) + ".kuv"), DemoTableBytes(std::string("food/") + t + ".csv"));
+  auto& i = bex::state().images;
+  i.food.Replace(DemoTableBytes("food/food.csv"));
+  i.foodgrp.Replace(DemoTableBytes("food/foodgrp.csv"));
+  i.foodfeel.Replace(DemoTableBytes("food/foodfeel.csv"));
+  i.foodkind.Replace(DemoTableBytes("food/foodkind.csv"));
+  i.units.Replace(DemoTableBytes("food/units.csv"));
+  i.printgrp.Replace(DemoTableBytes("work/printgrp.csv"));
+}
+
+inline void SetOnDisk(const std::string& key, const std::string& field, int value) {
+  CDbf t;
+  ASSERT_EQ(t.Open(FoodPath("food.kuv")), 0);
+  t.GoTop();
+  ASSERT_EQ(t.Locate("food_no", '=', key), 0);
+  t.SetInt(field, value);
+  t.Close();
+}
+
+// Every record of table whose field holds from gets to there, on disk; the image is
+// loaded again.
+inline void SetAllOnDisk(const std::string& table, const std::string& field, const std::string& from,
+                         const std::string& to, TableImage* image) {
+  CDbf t;
+  ASSERT_EQ(t.Open(FoodPath(table)), 0);
+  t.GoTop();
+  for (int f = t.Locate(field, '=', from); f == 0; f = t.LocateNext(field, '=', from)) t.SetString(field, to);
+  t.Close();
+  if (image) ::CProc::LoadFileImage(image, FoodPath(table), 0);
 }
 
 }  // namespace foodtest
