@@ -67,7 +67,7 @@ int ChooseNumber(const std::string& list, const char* title, size_t count, int c
 }
 
 // Every record of the image, marked deleted or not, as stored: "" when it has none.
-// once: a code offered already (untrimmed) is not offered again.
+// once: a code offered already (untrimmed) is not offered again, and captions are trimmed.
 std::string ImageList(TableImage& image, const char* codeField, const std::string& captionField, bool once) {
   CMemDbf cursor;
   cursor.Attach(&image);
@@ -76,7 +76,7 @@ std::string ImageList(TableImage& image, const char* codeField, const std::strin
   for (cursor.GoTop(); !cursor.IsEof(); cursor.Skip(1)) {
     const std::string code = cursor.GetString(codeField, false);
     if (once && !offered.insert(code).second) continue;
-    list += logintext::ListItem(code, cursor.GetString(captionField, false));
+    list += logintext::ListItem(code, cursor.GetString(captionField, once));
   }
   return list.empty() ? "" : "|" + list;
 }
