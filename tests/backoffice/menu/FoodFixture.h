@@ -4,6 +4,7 @@
 // counters of renewal.kuv.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,8 +135,13 @@ inline std::string TextOf(const std::vector<Seen>& seen, int mode) {
 
 // The demo's menu tables back on disk and in the images.
 inline void RestoreMenu(const BexInstallation& inst) {
-  for (const char* t : {"food", "foodnum", "foodgrp", "foodfeel", "richfood", "rich", "foodname"})
-    inst.Write(FoodPath(std::string(t) + ".kuv"), DemoTableBytes(std::string("food/") + t + ".csv"));
+  // Each written aside and renamed in, so that a station loading it meanwhile never
+  // meets a half-written table.
+  for (const char* t : {"food", "foodnum", "foodgrp", "foodfeel", "richfood", "rich", "foodname"}) {
+    const std::string path = FoodPath(std::string(t) + ".kuv");
+    inst.Write(path + ".new", DemoTableBytes(std::string("food/") + t + ".csv"));
+    std::filesystem::rename(inst.Local(path + ".new"), inst.Local(path));
+  }
   auto& i = bex::state().images;
   i.food.Replace(DemoTableBytes("food/food.csv"));
   i.foodgrp.Replace(DemoTableBytes("food/foodgrp.csv"));
