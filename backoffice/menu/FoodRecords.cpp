@@ -5,6 +5,7 @@
 
 #include "backoffice/menu/FoodTables.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Journal.h"
 #include "common/core/Proc.h"
 #include "common/core/TableImage.h"
 #include "platform/file/File.h"
@@ -135,6 +136,9 @@ int CProc::DeleteFood(const std::string& foodNo) {
 
 namespace {
 
+// The renumber under way, left before its first write and removed after the last.
+std::string RenumberJournal() { return state().folders.food_path + "\\foodno.jnl"; }
+
 // Every record whose key field holds from gets to in that field; the image loaded
 // afresh first so that it stands on the records the file holds.
 void RewriteAll(CProc& p, EditTable t, const std::string& from, const std::string& to) {
@@ -143,9 +147,41 @@ void RewriteAll(CProc& p, EditTable t, const std::string& from, const std::strin
   }
 }
 
+// Moves the food from one number to the other in every table that names it (each step
+// finds what is left, so a renumber cut short is finished by running it again), then
+// publishes the tables and lets the journal go.
+void CompleteRenumber(CProc& p, const std::string& from, const std::string& to) {
+  EditTable foods = FoodTable(p), groups = GroupTable(p, "grp_no"), members = GroupTable(p, "food_no");
+  EditTable tastes = TasteLinkTable(p);
+  p.ReloadImage(foods);
+  // The first record of the number alone: a second one is another food's.
+  if (p.FindInImageFromTop(foods, {from}) && !p.FindInImageFromTop(foods, {to})) {
+    p.FindInImageFromTop(foods, {from});
+    if (!p.WriteField(foods, {from}, "food_no", to)) return;
+  }
+  RewriteAll(p, groups, from, to);
+  RewriteAll(p, members, from, to);
+  RewriteAll(p, tastes, from, to);
+  // The day's count follows the food, so its quota is not sold twice.
+  OwnTable counts("foodnum.kuv", {"food_no"});
+  RewriteAll(p, counts.table, from, to);
+  // Published once every table holds the new number.
+  for (EditTable* e : {&foods, &groups, &tastes, &counts.table}) p.Publish(*e);
+  for (EditTable* e : {&foods, &groups, &tastes}) p.ReloadImage(*e);
+  journal::Remove(RenumberJournal());
+  p.FindInImageFromTop(foods, {to});
+}
+
 }  // namespace
 
+void CProc::FinishFoodRenumber() {
+  journal::Entries e;
+  if (journal::Read(RenumberJournal(), &e) && !e.Get("from").empty() && !e.Get("to").empty())
+    CompleteRenumber(*this, e.Get("from"), e.Get("to"));
+}
+
 bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
+  FinishFoodRenumber();
   std::string to = newNo;
   if (!AskKey(to, KeyPrompt{16, 4, "食品新编号"})) return false;
   EditTable t = FoodTable(*this);
@@ -159,19 +195,14 @@ bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
   }
   if (!ConfirmRecord(t, foodNo, "food_namc", "food_name", "修改", "新编号为" + to + "!")) return false;
   if (OrderedOnOpenTable(*this, foodNo)) return false;
-  if (!WriteField(t, {foodNo}, "food_no", to)) return false;
-  EditTable groups = GroupTable(*this, "grp_no"), members = GroupTable(*this, "food_no");
-  EditTable tastes = TasteLinkTable(*this);
-  RewriteAll(*this, groups, foodNo, to);
-  RewriteAll(*this, members, foodNo, to);
-  RewriteAll(*this, tastes, foodNo, to);
-  // The day's count follows the food, so its quota is not sold twice.
-  OwnTable counts("foodnum.kuv", {"food_no"});
-  RewriteAll(*this, counts.table, foodNo, to);
-  // Published once every table holds the new number.
-  for (EditTable* e : {&t, &groups, &tastes, &counts.table}) Publish(*e);
-  for (EditTable* e : {&t, &groups, &tastes}) ReloadImage(*e);
-  FindInImageFromTop(t, {to});
+  journal::Entries e;
+  e.Set("from", foodNo);
+  e.Set("to", to);
+  if (!journal::Write(RenumberJournal(), e)) {
+    ShowMessage(RenumberJournal() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
+    return false;
+  }
+  CompleteRenumber(*this, foodNo, to);
   return true;
 }
 

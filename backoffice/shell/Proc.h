@@ -332,6 +332,8 @@ class CProc {
   int DeleteFood(const std::string& foodNo);
   // true only when the food was renumbered.
   bool RenumberFood(const std::string& foodNo, const std::string& newNo);
+  // Finishes and publishes a renumber that was cut short (its journal is left).
+  void FinishFoodRenumber();
   // The new food's number; "" when nothing was copied.
   std::string CopyFood(const std::string& foodNo);
   void EditFoodKind(const std::string& foodNo);

@@ -222,4 +222,58 @@ TEST_F(FoodKill, EveryWrite) {
   EXPECT_EQ(reader.Stop(), 0);
 }
 
+// The renumber over food, foodgrp, foodfeel and foodnum killed at each write: after the
+// menu screen's next opening every table holds the old number, or every one the new,
+// and a finished renumber is published.
+TEST_F(FoodKill, RenumberFinishedByTheNextOpening) {
+  hl::Use();
+  auto prepare = [this] {
+    RestoreMenu(inst_);
+    CDbf t;
+    ASSERT_EQ(t.Open(FoodPath("foodnum.kuv")), 0);
+    t.AppendBlank();
+    t.SetString("food_no", "0201");
+    t.SetInt("food_num", 9);
+    t.Close();
+  };
+  auto body = [] {
+    hl::Use();
+    P proc;
+    Enter()();
+    return proc.RenumberFood("0201", "0299") ? 0 : 1;
+  };
+  prepare();
+  const uint64_t total = CountWrites(body);
+  ASSERT_GT(total, 4u);
+  for (uint64_t n : SpreadOver(total, 30)) {
+    SCOPED_TRACE(n);
+    prepare();
+    const std::vector<int> before = {Published("food.kuv"), Published("foodgrp.kuv"), Published("foodfeel.kuv"),
+                                     Published("foodnum.kuv")};
+    const StationEnd end = RunKilledAt(n, body);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    { bex::CFoodcard opened; }
+    Tables t;
+    std::string why;
+    ASSERT_TRUE(Sound(&t, &why)) << why;
+    const bool moved = Count(t.food, "food_no", "0299") == 1;
+    const std::string from = moved ? "0299" : "0201", gone = moved ? "0201" : "0299";
+    EXPECT_EQ(Count(t.food, "food_no", from), 1);
+    EXPECT_EQ(Count(t.food, "food_no", gone), 0);
+    EXPECT_EQ(Count(t.groups, "food_no", from), 2);
+    EXPECT_EQ(Count(t.groups, "food_no", gone), 0);
+    EXPECT_EQ(Count(t.tastes, "food_no", from), 21);
+    EXPECT_EQ(Count(t.tastes, "food_no", gone), 0);
+    ASSERT_NE(Find(t.counts, "food_no", from), nullptr);
+    EXPECT_EQ(Find(t.counts, "food_no", from)->at("food_num"), "9");
+    EXPECT_EQ(Find(t.counts, "food_no", gone), nullptr);
+    const std::vector<int> after = {Published("food.kuv"), Published("foodgrp.kuv"), Published("foodfeel.kuv"),
+                                    Published("foodnum.kuv")};
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (moved) EXPECT_GT(after[i], before[i]) << i;
+      else EXPECT_EQ(after[i], before[i]) << i;
+    }
+  }
+}
+
 }  // namespace
