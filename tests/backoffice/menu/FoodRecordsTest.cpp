@@ -10,7 +10,11 @@
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
 #include "tests/backoffice/menu/FoodFixture.h"
+#include "common/core/Proc.h"
+#include "platform/file/File.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -186,6 +190,91 @@ TEST_F(FoodRecords, Cases) {
     for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i] - before[i], c.published[i]) << "table " << i;
     if (c.check) c.check(proc);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A03's working order file with a line of 0201 and a set-meal member line of 0801.
+void OpenTableA03(const BexInstallation& inst) {
+  const std::string path = state().folders.tmp_path + "\\food\\foodA03.KUV";
+  inst.Write(path, DemoTableBytes("day/food_tmp.csv"));
+  CDbf t;
+  ASSERT_EQ(t.Open(path), 0);
+  t.AppendBlank();
+  t.SetString("food_no", "0201");
+  t.SetString("room_no", "A03");
+  t.AppendBlank();
+  t.SetString("food_no", "0202");
+  t.SetString("food_grp", "0801");
+  t.SetString("room_no", "A03");
+  t.Close();
+}
+
+TEST_F(FoodRecords, OpenTablesKeepTheirDishes) {
+  hl::Use();
+  RestoreMenu(inst_);
+  Pause("0201");
+  NoMember("0201");
+  OpenTableA03(inst_);
+  const auto before = inst_.Snapshot();
+  struct Case {
+    const char* name;
+    std::function<std::string(P&)> run;
+    std::vector<Script> answers;
+    std::string message;
+  } cases[] = {
+      {"renumber of an ordered dish", [](P& p) { return std::string(p.RenumberFood("0201", "0299") ? "yes" : "no"); },
+       {Enter(), Enter()}, "房台A03的点单中有食品编号0201,不能修改!"},
+      {"renumber of an ordered set meal", [](P& p) { return std::string(p.RenumberFood("0801", "0899") ? "yes" : "no"); },
+       {Enter(), Enter()}, "房台A03的点单中有食品编号0801,不能修改!"},
+      {"delete of a paused ordered dish", [](P& p) { return std::to_string(p.DeleteFood("0201")); },
+       {Enter(), Enter()}, "房台A03的点单中有食品编号0201,不能修改!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    P proc;
+    P::MessagesShown().clear();
+    std::vector<Seen> seen;
+    for (const Script& s : c.answers) Answer(&seen, s);
+    const std::string result = c.run(proc);
+    EXPECT_TRUE(result == "no" || result == "1") << result;
+    ASSERT_FALSE(P::MessagesShown().empty());
+    EXPECT_EQ(P::MessagesShown().back(), c.message);
+    EXPECT_EQ(inst_.Snapshot(), before);
+  }
+  // A working file another holder keeps exclusively: refused with its file error.
+  ProcessSignal held, done;
+  ChildProcess holder([&] {
+    CDbf t;
+    if (t.Open(state().folders.tmp_path + "\\food\\foodA03.KUV", true) != 0) return 1;
+    held.Send();
+    done.Wait(60000);
+    t.Close();
+    return 0;
+  });
+  ASSERT_TRUE(held.Wait());
+  {
+    P proc;
+    P::MessagesShown().clear();
+    std::vector<Seen> seen;
+    Answer(&seen, Enter());
+    Answer(&seen, Enter());
+    EXPECT_FALSE(proc.RenumberFood("0201", "0299"));
+    ASSERT_FALSE(P::MessagesShown().empty());
+    EXPECT_NE(P::MessagesShown().back().find(::CProc::GetFileErrorText(causeSharingViolation)), std::string::npos);
+    EXPECT_EQ(inst_.Snapshot(), before);
+  }
+  done.Send();
+  EXPECT_EQ(holder.Wait(), 0);
+  // The table settled (its working file gone): the renumber goes through.
+  inst_.Remove(state().folders.tmp_path + "\\food\\foodA03.KUV");
+  P proc;
+  std::vector<Seen> seen;
+  Answer(&seen, Enter());
+  EXPECT_TRUE(proc.RenumberFood("0201", "0299"));
+  EXPECT_EQ(CountOnDisk("food.kuv", "0299"), 1);
 }
 
 }  // namespace
