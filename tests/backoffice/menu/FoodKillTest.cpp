@@ -276,4 +276,79 @@ TEST_F(FoodKill, RenumberFinishedByTheNextOpening) {
   }
 }
 
+// A station pausing and resuming 0202 and another taking portions of quota dish 0207,
+// each as a station writes (a field under its write lock, a count under the header
+// lock), while the back office sorts the menu and sets 0207's quota over and over:
+// every write a station reported done is in the file, and foodnum.kuv holds one record
+// per dish.
+TEST_F(FoodKill, RaceWithStations) {
+  constexpr int kRounds = 150, kOffice = 15;
+  hl::Use();
+  RestoreMenu(inst_);
+  ProcessSignal go1, go2, go3;
+  // The last pause it wrote and read back, as 10 + value; the writes refused count as
+  // reported (the station shows its file error).
+  ChildProcess pauser([&go1] {
+    if (!go1.Wait()) return 90;
+    int last = -1;
+    for (int i = 0; i < kRounds; ++i) {
+      const int pause = i % 2 == 0 ? 1 : 0;
+      CDbf t;
+      if (t.Open(FoodPath("food.kuv")) != 0) continue;
+      t.GoTop();
+      if (t.Locate("food_no", '=', "0202") == 0 && t.SetInt("pause", pause) && t.GetInt("pause") == pause) last = pause;
+      t.Close();
+    }
+    return last < 0 ? 2 : 10 + last;
+  });
+  // One portion at a time under the header lock; 0 when every count it read was sound.
+  ChildProcess orders([&go2] {
+    if (!go2.Wait()) return 90;
+    for (int i = 0; i < kRounds; ++i) {
+      CDbf t;
+      if (t.Open(FoodPath("foodnum.kuv")) != 0) continue;
+      if (t.TryLockHeader()) {
+        CDbf::HeaderLockGuard lock(t, CDbf::HeaderLockGuard::Adopt{});
+        t.ReadCount();
+        t.GoTop();
+        if (t.Locate("food_no", '=', "0207") == 0) {
+          const int left = t.GetInt("food_num");
+          if (left < 0 || left > 20) return 3;
+          if (left > 0) t.SetInt("food_num", left - 1);
+        }
+      }
+      t.Close();
+    }
+    return 0;
+  });
+  ChildProcess office([&go3] {
+    if (!go3.Wait()) return 90;
+    hl::Use();
+    P proc;
+    for (int i = 0; i < kOffice; ++i) {
+      Enter()();
+      bex::CFoodcard card;
+      card.SortFoods();
+      Keys("20\r")();
+      proc.EditFoodDailyQuota("0207");
+    }
+    return 0;
+  });
+  go1.Send();
+  go2.Send();
+  go3.Send();
+  const int paused = pauser.Wait();
+  EXPECT_EQ(orders.Wait(), 0);
+  EXPECT_EQ(office.Wait(), 0);
+  ASSERT_GE(paused, 10);
+  Tables t;
+  std::string why;
+  ASSERT_TRUE(Sound(&t, &why)) << why;
+  EXPECT_EQ(t.food.size(), 45u);
+  EXPECT_EQ(Find(t.food, "food_no", "0202")->at("pause"), std::to_string(paused - 10));
+  EXPECT_EQ(Find(t.food, "food_no", "0208")->at("pause"), "1");
+  EXPECT_EQ(Count(t.counts, "food_no", "0207"), 1);
+  EXPECT_EQ(Find(t.food, "food_no", "0207")->at("food_max"), "20");
+}
+
 }  // namespace
