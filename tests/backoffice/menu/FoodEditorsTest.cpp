@@ -10,7 +10,9 @@
 #include "backoffice/shell/State.h"
 #include "common/core/Proc.h"
 #include "tests/backoffice/menu/FoodFixture.h"
+#include "platform/file/File.h"
 #include "tests/support/KuvTables.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -152,6 +154,38 @@ TEST_F(FoodEditors, Cases) {
     EXPECT_EQ(CountOnDisk("foodnum.kuv", "0201"), c.dayCount == "<none>" ? 0 : 1);
     EXPECT_EQ(Published("foodnum.kuv") - countBefore, c.countPublished);
   }
+}
+
+// foodnum.kuv held by another: the quota editor shows the file error and leaves the
+// dish's maximum as it was, so the maximum and the day's count never part.
+TEST_F(FoodEditors, QuotaNotWrittenLeavesTheMaximum) {
+  hl::Use();
+  RestoreMenu(inst_);
+  ProcessSignal held, done;
+  ChildProcess holder([&] {
+    CDbf t;
+    if (t.Open(FoodPath("foodnum.kuv"), true) != 0) return 1;
+    held.Send();
+    done.Wait(60000);
+    t.Close();
+    return 0;
+  });
+  ASSERT_TRUE(held.Wait());
+  bex::CProc proc;
+  bex::CProc::MessagesShown().clear();
+  std::vector<Seen> seen;
+  Answer(&seen, Keys("5\r"));
+  Answer(&seen, Enter());
+  proc.EditFoodDailyQuota("0207");
+  done.Send();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(Modes(seen), (std::vector<int>{10, 91}));
+  ASSERT_FALSE(bex::CProc::MessagesShown().empty());
+  EXPECT_NE(bex::CProc::MessagesShown().back().find(::CProc::GetFileErrorText(causeSharingViolation)),
+            std::string::npos);
+  EXPECT_EQ(OnDisk("food.kuv", "0207", "food_max"), "20");
+  EXPECT_EQ(InImage(state().images.food, "0207", "food_max"), "20");
+  EXPECT_EQ(OnDisk("foodnum.kuv", "0207", "food_num"), "20");
 }
 
 }  // namespace

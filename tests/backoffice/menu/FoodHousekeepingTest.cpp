@@ -11,7 +11,10 @@
 #include "backoffice/menu/Foodcard.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Proc.h"
+#include "platform/file/File.h"
 #include "tests/backoffice/menu/FoodFixture.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -136,6 +139,48 @@ TEST_F(FoodHousekeeping, StatisticsAddedThenBlankedAndCancelled) {
   EXPECT_EQ(rows.size(), records + 1);
   EXPECT_EQ(rows.back(), (std::vector<std::string>{"", "", "", ""}));
   EXPECT_EQ(CountOnDisk("richfood.kuv", "0201"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A table a station holds open: the sort tries a while, then shows the file error and
+// changes nothing.
+TEST_F(FoodHousekeeping, SortRefusedWhileAStationHoldsTheTable) {
+  for (const char* table : {"food.kuv", "foodgrp.kuv"}) {
+    SCOPED_TRACE(table);
+    RestoreMenu(inst_);
+    Append("food.kuv", {{"food_no", "0150"}});
+    const auto before = inst_.Snapshot();
+    ProcessSignal held, done;
+    ChildProcess station([&] {
+      CDbf t;
+      if (t.Open(FoodPath(table)) != 0) return 1;
+      held.Send();
+      done.Wait(60000);
+      t.Close();
+      return 0;
+    });
+    ASSERT_TRUE(held.Wait());
+    bex::CProc::MessagesShown().clear();
+    bex::CFoodcard card;
+    std::vector<Seen> seen;
+    Answer(&seen, Enter());
+    Answer(&seen, Enter());
+    card.SortFoods();
+    done.Send();
+    EXPECT_EQ(station.Wait(), 0);
+    EXPECT_EQ(Modes(seen), (std::vector<int>{24, 91}));
+    ASSERT_FALSE(bex::CProc::MessagesShown().empty());
+    EXPECT_EQ(bex::CProc::MessagesShown().back(),
+              std::string(table) + "\n" + ::CProc::GetFileErrorText(causeSharingViolation) + "\n未作修改!");
+    if (std::string(table) == "food.kuv") {
+      EXPECT_EQ(inst_.Snapshot(), before);
+    } else {
+      EXPECT_EQ(inst_.Read(FoodPath("foodgrp.kuv")), DemoTableBytes("food/foodgrp.csv"));
+    }
+  }
 }
 
 }  // namespace
