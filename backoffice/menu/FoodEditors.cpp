@@ -1,5 +1,7 @@
 // The food field editors: each states its field, its prompt and its publishing rule
 // through the record edit pattern on food.kuv; a number that was asked is published.
+#include <functional>
+
 #include "backoffice/menu/FoodTables.h"
 #include "backoffice/shell/State.h"
 
@@ -35,16 +37,27 @@ void ToggleFlag(CProc& p, S foodNo, const Flag& f, FindIn where = FindIn::kByKey
   if (p.ToggleField(t, {key}, f.field, nullptr, where) && foodNo.empty()) p.Publish(t);
 }
 
-// Key, lookup, a code from the chooser cut to width, one field written.
-void ChooseCode(CProc& p, S foodNo, const char* field, void (CProc::*chooser)(std::string&), int width,
-                FindIn where = FindIn::kByKey) {
+// Key, lookup, a value from ask (false: cancelled, nothing changes), one field written.
+void EditValue(CProc& p, S foodNo, const char* field, const std::function<bool(FieldValue*)>& ask,
+               FindIn where = FindIn::kByKey) {
   std::string key = foodNo;
   if (!p.AskKey(key)) return;
   EditTable t = FoodTable(p);
   if (!p.FindInImage(t, {key})) return;
-  std::string code;
-  if (!p.ChooseValue(chooser, width, code)) return;
-  if (p.WriteField(t, {key}, field, code, where) && foodNo.empty()) p.Publish(t);
+  FieldValue value(0);
+  if (!ask(&value)) return;
+  if (p.WriteField(t, {key}, field, value, where) && foodNo.empty()) p.Publish(t);
+}
+
+// A code from the chooser cut to width.
+void ChooseCode(CProc& p, S foodNo, const char* field, void (CProc::*chooser)(std::string&), int width,
+                FindIn where = FindIn::kByKey) {
+  EditValue(p, foodNo, field, [&](FieldValue* v) {
+    std::string code;
+    if (!p.ChooseValue(chooser, width, code)) return false;
+    *v = code;
+    return true;
+  }, where);
 }
 
 void EditName(CProc& p, S foodNo, const char* shown, bool both) {
@@ -99,23 +112,21 @@ void CProc::ChooseDiscountLevel(std::string& out) { ChooseLevel(out, "选择折�
 void CProc::ChooseGiftLevel(std::string& out) { ChooseLevel(out, "选择赠送级别"); }
 
 void CProc::EditFoodDeal(S foodNo) {
-  std::string key = foodNo;
-  if (!AskKey(key)) return;
-  EditTable t = FoodTable(*this);
-  if (!FindInImage(t, {key})) return;
-  int deal = 0;
-  if (!AskNumber(deal)) return;
-  if (WriteField(t, {key}, "deal", deal) && foodNo.empty()) Publish(t);
+  EditValue(*this, foodNo, "deal", [this](FieldValue* v) {
+    int deal = 0;
+    if (!AskNumber(deal)) return false;
+    *v = deal;
+    return true;
+  });
 }
 
 void CProc::EditFoodPrice(S foodNo) {
-  std::string key = foodNo;
-  if (!AskKey(key)) return;
-  EditTable t = FoodTable(*this);
-  if (!FindInImage(t, {key})) return;
-  int64_t price = 0;
-  if (!AskAmount("", price)) return;
-  if (WriteField(t, {key}, "price", FieldValue::Money(price)) && foodNo.empty()) Publish(t);
+  EditValue(*this, foodNo, "price", [this](FieldValue* v) {
+    int64_t price = 0;
+    if (!AskAmount("", price)) return false;
+    *v = FieldValue::Money(price);
+    return true;
+  });
 }
 
 void CProc::EditFoodDailyQuota(S foodNo) {

@@ -172,4 +172,22 @@ inline void SetAllOnDisk(const std::string& table, const std::string& field, con
   if (image) ::CProc::LoadFileImage(image, FoodPath(table), 0);
 }
 
+// A03's working order file with a line of 0201 and a set-meal member line of 0801.
+inline void OpenTableA03(const BexInstallation& inst, bool setMeal = true) {
+  const std::string path = bex::state().folders.tmp_path + "\\food\\foodA03.KUV";
+  inst.Write(path, DemoTableBytes("day/food_tmp.csv"));
+  CDbf t;
+  ASSERT_EQ(t.Open(path), 0);
+  t.AppendBlank();
+  t.SetString("food_no", "0201");
+  t.SetString("room_no", "A03");
+  if (setMeal) {
+    t.AppendBlank();
+    t.SetString("food_no", "0202");
+    t.SetString("food_grp", "0801");
+    t.SetString("room_no", "A03");
+  }
+  t.Close();
+}
+
 }  // namespace foodtest

@@ -153,39 +153,22 @@ const std::vector<Operation>& Operations() {
   return ops;
 }
 
-// A station loading food.kuv over and over until told to stop: the loads that found a
-// torn table (cut short, or a number twice); a load refused while the sort holds the
-// table is a station's file error, not a torn table.
-class Reader {
- public:
-  Reader()
-      : child_([this] {
-          int torn = 0;
-          while (!stop_.Wait(0)) {
-            Records food;
-            TableImage image;
-            const int cause = ::CProc::LoadFileImage(&image, FoodPath("food.kuv"), 1);
-            if (cause != 0 && cause != causeSharingViolation && cause != causeFileNotFound) ++torn;
-            if (cause != 0) continue;
-            CMemDbf t;
-            t.Attach(&image);
-            std::set<std::string> seen;
-            for (t.GoTop(); t.GetCount() > 0 && !t.IsEof(); t.Skip(1)) {
-              const std::string no = t.GetString("food_no", true);
-              if (!no.empty() && !seen.insert(no).second) ++torn;
-            }
-          }
-          return torn > 100 ? 100 : torn;
-        }) {}
-  int Stop() {
-    stop_.Send();
-    return child_.Wait();
+// A station loading food.kuv: 1 when it found a torn table (cut short, or a number
+// twice); a load refused while the sort holds the table is a station's file error, not a
+// torn table.
+int TornLoad() {
+  TableImage image;
+  const int cause = ::CProc::LoadFileImage(&image, FoodPath("food.kuv"), 1);
+  if (cause != 0) return cause != causeSharingViolation && cause != causeFileNotFound ? 1 : 0;
+  CMemDbf t;
+  t.Attach(&image);
+  std::set<std::string> seen;
+  for (t.GoTop(); t.GetCount() > 0 && !t.IsEof(); t.Skip(1)) {
+    const std::string no = t.GetString("food_no", true);
+    if (!no.empty() && !seen.insert(no).second) return 1;
   }
-
- private:
-  ProcessSignal stop_;
-  ChildProcess child_;
-};
+  return 0;
+}
 
 TEST_F(FoodKill, EveryWrite) {
   hl::Use();
@@ -194,7 +177,7 @@ TEST_F(FoodKill, EveryWrite) {
   std::string why;
   ASSERT_TRUE(Sound(&demo, &why)) << why;
   ASSERT_EQ(demo.food.size(), 45u);
-  Reader reader;
+  RepeatingChild reader(TornLoad);
   for (const Operation& op : Operations()) {
     SCOPED_TRACE(op.name);
     auto body = [&op] {

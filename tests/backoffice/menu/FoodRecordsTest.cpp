@@ -196,22 +196,6 @@ TEST_F(FoodRecords, Cases) {
 
 namespace {
 
-// A03's working order file with a line of 0201 and a set-meal member line of 0801.
-void OpenTableA03(const BexInstallation& inst) {
-  const std::string path = state().folders.tmp_path + "\\food\\foodA03.KUV";
-  inst.Write(path, DemoTableBytes("day/food_tmp.csv"));
-  CDbf t;
-  ASSERT_EQ(t.Open(path), 0);
-  t.AppendBlank();
-  t.SetString("food_no", "0201");
-  t.SetString("room_no", "A03");
-  t.AppendBlank();
-  t.SetString("food_no", "0202");
-  t.SetString("food_grp", "0801");
-  t.SetString("room_no", "A03");
-  t.Close();
-}
-
 TEST_F(FoodRecords, OpenTablesKeepTheirDishes) {
   hl::Use();
   RestoreMenu(inst_);

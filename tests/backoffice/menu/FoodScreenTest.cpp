@@ -23,16 +23,7 @@ class FoodScreen : public BexScreenTest {};
 TEST_F(FoodScreen, PicturesOfThePrompts) {
   RestoreMenu(inst_);
   SetAllOnDisk("foodgrp.kuv", "food_no", "0208", "****", &state().images.foodgrp);
-  const std::string a03 = state().folders.tmp_path + "\\food\\foodA03.KUV";
-  inst_.Write(a03, DemoTableBytes("day/food_tmp.csv"));
-  {
-    CDbf t;
-    ASSERT_EQ(t.Open(a03), 0);
-    t.AppendBlank();
-    t.SetString("food_no", "0201");
-    t.SetString("room_no", "A03");
-    t.Close();
-  }
+  OpenTableA03(inst_, false);
   state().oper = bex::Operator{};
   bex::CBexDlg dlg;
   std::vector<std::string> seen;  // the prompt's mode at each picture
