@@ -149,15 +149,21 @@ void RewriteAll(CProc& p, EditTable t, const std::string& from, const std::strin
 
 // Moves the food from one number to the other in every table that names it (each step
 // finds what is left, so a renumber cut short is finished by running it again), then
-// publishes the tables and lets the journal go.
-void CompleteRenumber(CProc& p, const std::string& from, const std::string& to) {
+// publishes the tables and lets the journal go. false when the food was not moved.
+bool CompleteRenumber(CProc& p, const std::string& from, const std::string& to) {
   EditTable foods = FoodTable(p), groups = GroupTable(p, "grp_no"), members = GroupTable(p, "food_no");
   EditTable tastes = TasteLinkTable(p);
   p.ReloadImage(foods);
-  // The first record of the number alone: a second one is another food's.
-  if (p.FindInImageFromTop(foods, {from}) && !p.FindInImageFromTop(foods, {to})) {
+  if (p.FindInImageFromTop(foods, {from})) {
+    // A food another office gave the new number meanwhile: its links are never merged.
+    if (p.FindInImageFromTop(foods, {to})) {
+      journal::Remove(RenumberJournal());
+      p.ShowMessage("食品编号" + to + "已存在!");
+      return false;
+    }
+    // The first record of the number alone: a second one is another food's.
     p.FindInImageFromTop(foods, {from});
-    if (!p.WriteField(foods, {from}, "food_no", to)) return;
+    if (!p.WriteField(foods, {from}, "food_no", to)) return false;
   }
   RewriteAll(p, groups, from, to);
   RewriteAll(p, members, from, to);
@@ -170,6 +176,7 @@ void CompleteRenumber(CProc& p, const std::string& from, const std::string& to) 
   for (EditTable* e : {&foods, &groups, &tastes}) p.ReloadImage(*e);
   journal::Remove(RenumberJournal());
   p.FindInImageFromTop(foods, {to});
+  return true;
 }
 
 }  // namespace
@@ -202,8 +209,7 @@ bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
     ShowMessage(RenumberJournal() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
     return false;
   }
-  CompleteRenumber(*this, foodNo, to);
-  return true;
+  return CompleteRenumber(*this, foodNo, to);
 }
 
 std::string CProc::CopyFood(const std::string& foodNo) {

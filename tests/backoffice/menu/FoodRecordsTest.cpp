@@ -123,6 +123,14 @@ TEST_F(FoodRecords, Cases) {
       {"renumber to a used number: refused before any question", nullptr, renumber("0201", "0202"), {Enter()},
        {91}, "no", "食品编号0202已存在!", {0, 0, 0, 0},
        [](P&) { EXPECT_EQ(CountOnDisk("food.kuv", "0201"), 1); }},
+      {"renumber to a number another office added to the file: refused, no link merged",
+       [] { AddOnDisk("0299"); }, renumber("0201", "0299"), {Enter(), Enter()}, {17, 91}, "no", "食品编号0299已存在!",
+       {0, 0, 0, 0},
+       [](P&) {
+         EXPECT_EQ(CountOnDisk("food.kuv", "0201"), 1);
+         EXPECT_EQ(CountOnDisk("foodfeel.kuv", "0299"), 0);
+         EXPECT_EQ(CountOnDisk("foodgrp.kuv", "0299"), 0);
+       }},
       {"renumber of a missing number", nullptr, renumber("0999", "0998"), {Enter()}, {91}, "no",
        "食品编号0999不存在!", {0, 0, 0, 0}, nullptr},
       {"renumber declined", nullptr, renumber("0201", "0299"), {Esc()}, {17}, "no", "", {0, 0, 0, 0},
