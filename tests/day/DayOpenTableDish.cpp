@@ -66,6 +66,7 @@ TEST(Day, OpenTableKeepsItsDishes) {
   const std::string script = day::OpenAndKeyScript(t) + "click 751 65\nwait 1000\nsleep 1000\nshot " + sent +
                              "\nuntil " + checked + " 120000\nclick 751 192\nwait 1000\nkey Return\nwait 3000\n"
                              "sleep 2000\n";
+  fs::remove(sent);
   const pid_t station = rig.StartStation("0001", script, "open-table");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(sent)) << "the station never sent A03's order";
