@@ -1,12 +1,14 @@
 // Food records: add, delete, renumber and copy. A food that an open table's order names
 // keeps its number; every write goes through the record edit pattern, and a changed
 // table is published once it is written.
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "backoffice/menu/FoodTables.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Journal.h"
 #include "common/core/Proc.h"
+#include "common/core/RoomFiles.h"
 #include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
@@ -58,7 +60,8 @@ bool OrderedOnOpenTable(CProc& p, const std::string& foodNo) {
   for (int r = 1; r <= rooms.GetCount(); ++r) {
     rooms.Go(r);
     const std::string room = rooms.GetString("room_no", true);
-    if (room.empty()) continue;
+    // A number that cannot stand in a file name has no working file.
+    if (!rooms::PlainRoomName(room)) continue;
     // The station's working order file of the room; none while the table is not open.
     const std::string path = state().folders.tmp_path + "\\food\\food" + room + ".KUV";
     CDbf lines;
