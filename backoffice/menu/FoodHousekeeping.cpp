@@ -52,8 +52,8 @@ bool ReadHeld(CDbf& file, std::string* bytes) {
 // One table sorted by its key, stably, records whose key sorts before "0000" (blank
 // numbers of deleted foods, "****" of removed links) dropped. The table is held
 // exclusively from the read to the rename, so no station's write in between is lost;
-// place (may be empty) sets fields of each record kept. keys: the sorted keys, dropped
-// ones included. false, with the file error shown, when nothing changed.
+// place (may be empty) sets fields of each record kept. keys: the keys as the sorted
+// file holds them. false, with the file error shown, when nothing changed.
 bool SortTable(CProc& p, EditTable t, std::vector<std::string>* keys,
                const std::function<void(CMemDbf&)>& place) {
   CDbf file;
@@ -77,8 +77,8 @@ bool SortTable(CProc& p, EditTable t, std::vector<std::string>* keys,
       std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       to.Zap();
       for (const auto& [key, record] : pairs) {
-        if (keys) keys->push_back(key);
         if (key < "0000") continue;
+        if (keys) keys->push_back(key);
         from.Go(record);
         to.AppendRecords(from.ReadRecords(1), 1);
         if (place) place(to);
@@ -99,7 +99,7 @@ void CFoodcard::SortFoods() {
   if (!proc.AskYesNo("信息", "排序将以升序排列食品编号", "是否需要立即排序? ")) return;
   std::vector<std::string> foods;
   if (!SortTable(proc, FoodTable(proc), &foods, nullptr)) return;
-  // A link's no: its member's position among the sorted foods (dropped ones counted).
+  // A link's no: its member's record in the sorted food file.
   std::map<std::string, int> position;
   for (size_t i = 0; i < foods.size(); ++i) position.emplace(fieldtext::Trim(foods[i]), static_cast<int>(i) + 1);
   SortTable(proc, foodtables::GroupTable(proc, "grp_no"), nullptr, [&](CMemDbf& link) {

@@ -84,8 +84,9 @@ TEST_F(FoodHousekeeping, SortDropsBlanksKeepsOrderAndPointsLinks) {
   EXPECT_EQ(state().images.food.Bytes(), inst_.Read(FoodPath("food.kuv")));
 
   const auto links = Rows("foodgrp.kuv", {"grp_no", "food_no", "no"});
+  // A link's no: its member's record in the sorted file.
   std::map<std::string, int> position;
-  for (size_t i = 0; i < sorted.size(); ++i) position.emplace(sorted[i], static_cast<int>(i) + 1);
+  for (size_t i = 0; i < foods.size(); ++i) position.emplace(foods[i][0], static_cast<int>(i) + 1);
   std::vector<std::string> setMeal;
   std::string previous;
   for (const auto& l : links) {
