@@ -8,7 +8,6 @@
 #include "common/core/TableImage.h"
 #include "storage/MemDbf.h"
 #include "tests/backoffice/people/SystemFixture.h"
-#include "tests/backoffice/shell/StationReader.h"
 #include "tests/support/Process.h"
 
 namespace systemtest {
@@ -123,9 +122,9 @@ TEST_F(SystemScreen, KilledAtEveryWrite) {
     for (const auto& [path, bytes] : fresh) std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   };
   // A station reloading the tables meanwhile.
-  StationReader reader([] {
+  RepeatingChild reader([] {
     std::string why;
-    return !Sound(&why) && why.find("not loaded") == std::string::npos;
+    return !Sound(&why) && why.find("not loaded") == std::string::npos ? 1 : 0;
   });
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);

@@ -18,7 +18,6 @@
 #include "storage/FieldText.h"
 #include "tests/backoffice/shell/BexFixture.h"
 #include "tests/backoffice/shell/EditPatternFixture.h"
-#include "tests/backoffice/shell/StationReader.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -121,13 +120,16 @@ const Operation kOperations[] = {
      true},
 };
 
+// Another station loading the table over and over until told to stop: the number of
+// loads that found the table unsound.
+int UnsoundLoad() {
+  std::map<std::string, Dish> d;
+  std::string why;
+  return !ReadDishes(&d, &why) && why != "not loaded" ? 1 : 0;
+}
+
 TEST_F(BexEditKill, EveryWrite) {
-  // Another station loading the table meanwhile.
-  StationReader reader([] {
-    std::map<std::string, Dish> d;
-    std::string why;
-    return !ReadDishes(&d, &why) && why != "not loaded";
-  });
+  RepeatingChild reader(UnsoundLoad);
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     auto body = [&op] {
