@@ -19,31 +19,14 @@
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 #include "tests/backoffice/shell/BexFixture.h"
+#include "tests/backoffice/shell/ScreenInput.h"
 
 namespace members {
 
 namespace hl = ui::headless;
 using bex::state;
 
-inline std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
-
-// Keys as the keyboard sends them ('.' is VK_OEM_PERIOD).
-inline void Keys(const std::string& text) {
-  for (char c : text) hl::Key(c == '.' ? 190 : static_cast<UINT>(c));
-}
-inline void Enter() { hl::Key(VK_RETURN); }
-inline void Esc() { hl::Key(VK_ESCAPE); }
-
-// The text entry is centred on the 800 by 600 screen; its two painted buttons.
-constexpr int kEntryLeft = (800 - 408) / 2, kEntryTop = (600 - 328) / 2;
-inline void EntryConfirm() { hl::Click(kEntryLeft + 280, kEntryTop + 280); }
-inline void EntryCancel() { hl::Click(kEntryLeft + 80, kEntryTop + 280); }
-// Replaces the prefilled text of the entry with text and confirms it.
-inline void EntryText(const std::string& utf8) {
-  for (int i = 0; i < 48; ++i) hl::Key(VK_BACK);
-  if (!utf8.empty()) hl::Type(utf8);
-  EntryConfirm();
-}
+using namespace bextest;
 
 // The list lines of the layout: 18 from y 80, 22 pixels apart.
 inline void ClickLine(int line) { hl::Click(400, 80 + line * 22 + 10); }
