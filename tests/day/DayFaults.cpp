@@ -480,6 +480,9 @@ void ServeMoreCashier(Actions& a) {
     return Describe(ReadTable(quick));
   }, [&](bool first) {
     const TableFiles f = ReadTable(quick);
+    // Killed before its tickets went: sent (送单) first, as nothing unsent is settled.
+    if (f.open && (f.unsent > 0 || !f.missing.empty()))
+      return a.Run("0001", "send A01", ResumeScript(quick, f, false));
     if (f.open) return a.Run("0001", "settle A01", ResumeScript(quick, f, true));
     a.Step(first, "0001", "送单结帐 A01", "order and settle at once", OrderAndSettleScript(quick));
   });
