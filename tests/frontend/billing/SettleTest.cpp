@@ -17,6 +17,8 @@
 #include "frontend/core/Images.h"
 #include "frontend/billing/Rvw.h"
 #include "common/core/StationIdentity.h"
+#include "frontend/core/Session.h"
+#include "frontend/service/Rms.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -314,6 +316,55 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
     s.proc.UnlockRoom();
   }
   EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// A settlement killed before each of its writes, then the room touched on another
+// station's map by a cashier whose map still shows it as it was: the claim finishes a
+// settlement whose bill was logged, and the map then hands that bill to the bill view to
+// be paid (never the question that closes a settled table), the room staying settled.
+TEST(SettleKill, KilledAfterLoggingTheMapOpensTheBillForPayment) {
+  const auto settleInChild = SettleInChild;
+  auto prepared = [](SettleShop& s) {
+    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+    s.proc.UnlockRoom();
+    return ok;
+  };
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    total = CountWrites(settleInChild("A01"));
+    ASSERT_GT(total, 10u);
+  }
+  int logged = 0;
+  for (uint64_t n : SpreadOver(total, 20)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    const StationEnd end = RunKilledAt(n, settleInChild("A01"));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    if (Count(Log("bill_log")) == 0) continue;
+    ++logged;
+    CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+    oper.cash = 1;
+    menu_level = 1;
+    ui::headless::Use();
+    ui::headless::Key(VK_ESCAPE);  // answers a question that must not come
+    cur_room_no = "A01";
+    CRms map;
+    ASSERT_EQ(s.proc.LockRoom("A01"), 0);
+    map.OpenOrViewRoom();
+    EXPECT_EQ(menu_level.load(), 2);
+    CMemDbf bill;
+    bill.Attach(&images.cur_bill);
+    bill.GoTop();
+    EXPECT_EQ(bill.GetString("bill_no"), "00001");
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+    s.proc.UnlockRoom();
+    oper.cash = 0;
+    menu_level = 1;
+  }
+  EXPECT_GT(logged, 0);
 }
 
 // Every record of food_log field by field, one text a record.
