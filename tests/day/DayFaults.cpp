@@ -72,10 +72,11 @@ TableFiles ReadTable(const Table& t) {
   CDbf food;
   if (OpenRoomFile("food", t.room, &food))
     for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1)) {
+      // 无总单 and below, a set meal's part too (a send killed part way): not yet settleable.
+      if (food.GetInt("sent") < 3) ++f.unsent;
       if (!food.GetString("food_grp").empty()) continue;  // a set meal's part comes with its set
       ++f.lines;
       ++held[food.GetString("food_no")];
-      if (food.GetInt("sent") < 3) ++f.unsent;  // 无总单 and below: not yet settleable
     }
   for (const std::string& keyed : OwnLines(t.dishes))
     if (held[Dish(keyed)] > 0) --held[Dish(keyed)];
