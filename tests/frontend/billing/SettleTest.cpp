@@ -19,6 +19,7 @@
 #include "common/core/StationIdentity.h"
 #include "frontend/core/Session.h"
 #include "frontend/service/Rms.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -316,6 +317,42 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
     s.proc.UnlockRoom();
   }
   EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// The room's row still carries bill number 00001 from a bill of a day closed since
+// (numbers start again each day) while its new table is settled as 00001, killed before
+// each write, then claimed again: the row ends settled with the bill, never left in use
+// with the room's files emptied (which the day close refuses as a table not settled).
+TEST(SettleKill, ARowCarryingTheSameNumberFromAnEarlierDayIsSettledToo) {
+  const auto settleInChild = SettleInChild;
+  auto prepared = [](SettleShop& s) {
+    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+    s.proc.UnlockRoom();
+    CDbf t;
+    return ok && t.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(t, "A01") &&
+           t.SetString("bill_no", "00001");
+  };
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    total = CountWrites(settleInChild("A01"));
+    ASSERT_GT(total, 10u);
+  }
+  std::set<std::string> outcomes;
+  for (uint64_t n : SpreadOver(total, 60)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    const StationEnd end = RunKilledAt(n, settleInChild("A01"));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    ASSERT_TRUE(s.Claim("A01"));
+    s.proc.UnlockRoom();
+    if (Count(Log("bill_log")) == 0) continue;
+    outcomes.insert(Outcome("A01", 5, 1));
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  }
+  EXPECT_EQ(outcomes.size(), 1u);
 }
 
 // A settlement killed before each of its writes, then the room touched on another
