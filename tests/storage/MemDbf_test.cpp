@@ -707,6 +707,21 @@ TEST(MemDbfDamaged, StaleCountNeverGrowsTheImage) {
 
 }  // namespace
 
+namespace {
+
+// Record 2 of the menu holds code B002 with its name kept; records 1 and 3 are as made.
+void ExpectOnlyTheSecondCodeChanged(Cursor& c) {
+  c.dbf.Go(2);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
+  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
+  c.dbf.Go(1);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
+  c.dbf.Go(3);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+}
+
+}  // namespace
+
 // A record written whole goes where the current record stands and nowhere else; a size
 // other than the record's, or no current record, writes nothing.
 TEST(MemDbfWrite, WriteRecordReplacesTheCurrentRecordWhole) {
@@ -740,13 +755,7 @@ TEST(MemDbfWrite, WriteRecordReplacesTheCurrentRecordWhole) {
       EXPECT_EQ(c.Bytes(), before);
     }
   }
-  c.dbf.Go(2);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
-  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
-  c.dbf.Go(1);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
-  c.dbf.Go(3);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+  ExpectOnlyTheSecondCodeChanged(c);
 }
 
 // Part of a record written at an offset goes into the current record there and nowhere
@@ -779,10 +788,5 @@ TEST(MemDbfWrite, WriteRecordPartWritesOnlyWithinTheCurrentRecord) {
   }
   c.dbf.Go(2);
   EXPECT_TRUE(c.dbf.WriteRecordPart(1, "B002"));
-  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
-  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
-  c.dbf.Go(1);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
-  c.dbf.Go(3);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+  ExpectOnlyTheSecondCodeChanged(c);
 }

@@ -319,40 +319,52 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
   EXPECT_EQ(outcomes.size(), 2u);
 }
 
+// A01 made ready by prepared, then settled in a child killed before each of the writes
+// spread over a settlement's run; after(shop) looks at what each kill left.
+void EachKilledSettlement(const std::function<bool(SettleShop&)>& prepared, int inner,
+                          const std::function<void(SettleShop&)>& after) {
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    total = CountWrites(SettleInChild("A01"));
+    ASSERT_GT(total, 10u);
+  }
+  for (uint64_t n : SpreadOver(total, inner)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    const StationEnd end = RunKilledAt(n, SettleInChild("A01"));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    after(s);
+  }
+}
+
+bool ReadyToSettle(SettleShop& s) {
+  const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+  s.proc.UnlockRoom();
+  return ok;
+}
+
 // The room's row still carries bill number 00001 from a bill of a day closed since
 // (numbers start again each day) while its new table is settled as 00001, killed before
 // each write, then claimed again: the row ends settled with the bill, never left in use
 // with the room's files emptied (which the day close refuses as a table not settled).
 TEST(SettleKill, ARowCarryingTheSameNumberFromAnEarlierDayIsSettledToo) {
-  const auto settleInChild = SettleInChild;
   auto prepared = [](SettleShop& s) {
-    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
-    s.proc.UnlockRoom();
     CDbf t;
-    return ok && t.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(t, "A01") &&
+    return ReadyToSettle(s) && t.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(t, "A01") &&
            t.SetString("bill_no", "00001");
   };
-  uint64_t total = 0;
-  {
-    SettleShop s;
-    ASSERT_TRUE(prepared(s));
-    total = CountWrites(settleInChild("A01"));
-    ASSERT_GT(total, 10u);
-  }
-  std::set<std::string> outcomes;
-  for (uint64_t n : SpreadOver(total, 60)) {
-    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
-    SettleShop s;
-    ASSERT_TRUE(prepared(s));
-    const StationEnd end = RunKilledAt(n, settleInChild("A01"));
-    ASSERT_TRUE(end.killed || end.exitCode == 0);
+  int logged = 0;
+  EachKilledSettlement(prepared, 60, [&](SettleShop& s) {
     ASSERT_TRUE(s.Claim("A01"));
     s.proc.UnlockRoom();
-    if (Count(Log("bill_log")) == 0) continue;
-    outcomes.insert(Outcome("A01", 5, 1));
+    if (Count(Log("bill_log")) == 0) return;
+    ++logged;
     EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
-  }
-  EXPECT_EQ(outcomes.size(), 1u);
+  });
+  EXPECT_GT(logged, 0);
 }
 
 // A settlement killed before each of its writes, then the room touched on another
@@ -360,27 +372,9 @@ TEST(SettleKill, ARowCarryingTheSameNumberFromAnEarlierDayIsSettledToo) {
 // settlement whose bill was logged, and the map then hands that bill to the bill view to
 // be paid (never the question that closes a settled table), the room staying settled.
 TEST(SettleKill, KilledAfterLoggingTheMapOpensTheBillForPayment) {
-  const auto settleInChild = SettleInChild;
-  auto prepared = [](SettleShop& s) {
-    const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
-    s.proc.UnlockRoom();
-    return ok;
-  };
-  uint64_t total = 0;
-  {
-    SettleShop s;
-    ASSERT_TRUE(prepared(s));
-    total = CountWrites(settleInChild("A01"));
-    ASSERT_GT(total, 10u);
-  }
   int logged = 0;
-  for (uint64_t n : SpreadOver(total, 20)) {
-    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
-    SettleShop s;
-    ASSERT_TRUE(prepared(s));
-    const StationEnd end = RunKilledAt(n, settleInChild("A01"));
-    ASSERT_TRUE(end.killed || end.exitCode == 0);
-    if (Count(Log("bill_log")) == 0) continue;
+  EachKilledSettlement(ReadyToSettle, 20, [&](SettleShop& s) {
+    if (Count(Log("bill_log")) == 0) return;
     ++logged;
     CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
     oper.cash = 1;
@@ -400,7 +394,7 @@ TEST(SettleKill, KilledAfterLoggingTheMapOpensTheBillForPayment) {
     s.proc.UnlockRoom();
     oper.cash = 0;
     menu_level = 1;
-  }
+  });
   EXPECT_GT(logged, 0);
 }
 
