@@ -116,8 +116,14 @@ bool CMemDbf::WriteField(const std::string& bytes) {
 }
 
 bool CMemDbf::WriteRecord(const std::string& bytes) {
-  if (bytes.size() != static_cast<size_t>(recordLength_) || !Writable() || !HasRecord()) return false;
-  const uint64_t pos = RecordPos(current_);
+  if (bytes.size() != static_cast<size_t>(recordLength_)) return false;
+  return WriteRecordPart(0, bytes);
+}
+
+bool CMemDbf::WriteRecordPart(size_t offset, std::string_view bytes) {
+  if (bytes.empty() || offset + bytes.size() > static_cast<size_t>(recordLength_) || !Writable() || !HasRecord())
+    return false;
+  const uint64_t pos = RecordPos(current_) + offset;
   if (pos + bytes.size() > image_->GetLength()) return false;
   WriteAt(pos, bytes.data(), bytes.size());
   return true;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -76,6 +77,10 @@ class CMemDbf {
   // first): one write where a record's fields change together. False, nothing written,
   // when the size is not the record's or the cursor cannot write.
   bool WriteRecord(const std::string& bytes);
+  // Writes bytes over the current record from offset (0: the deletion flag) in one write,
+  // where adjacent fields change together. False, nothing written, when they reach past
+  // the record or the cursor cannot write.
+  bool WriteRecordPart(size_t offset, std::string_view bytes);
   std::string ReadRecords(int n);
 
   void SetString(const std::string& field, const std::string& value);

@@ -1,6 +1,7 @@
 // The bill's totals from its order lines: food money, line discounts, service charge,
 // whole-bill discount and the shop's rounding. Every amount is a 64-bit count of
 // hundredths; sums and products run in 128 bits and must fit 64 bits and their field.
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -72,10 +73,12 @@ std::string_view TextOf(std::string_view record, const Slot& slot) {
   return text.substr(0, text.find('\0'));
 }
 
-// A number as GetMoney reads it: 0 for a field that is neither text nor number.
+// A number as GetMoney reads it: 0 for a field that is neither text nor number. The
+// parse ends at the first byte that is no digit, a NUL among them, so the field's bytes
+// are parsed as they lie.
 int64_t NumberOf(std::string_view record, const Slot& slot) {
-  if (slot.type != 'C' && slot.type != 'N') return 0;
-  return fieldtext::ParseInt64(TextOf(record, slot));
+  if ((slot.type != 'C' && slot.type != 'N') || slot.offset + slot.length > record.size()) return 0;
+  return fieldtext::ParseInt64(record.substr(slot.offset, slot.length));
 }
 
 // The field's text of value, when it can be written whole: SetMoney refuses, never cuts.
@@ -194,21 +197,26 @@ int CProc::ComputeBill(bool display) {
              charge = Locate(food, "charge"), rate = Locate(food, "agio_rate"), amount = Locate(food, "agio_ramt"),
              special = Locate(food, "agio_sfood"), annul = Locate(food, "annul"), tend = Locate(food, "tend");
   std::string record(static_cast<size_t>(food.GetRecordLength()), ' ');
-  // Writes the values into the line's record and the record back in one write when each
-  // fits its field (a field the table lacks is left out); otherwise notes the fields and
-  // writes nothing.
+  // Writes the values into the line's record and the span of the record they cover back
+  // in one write when each fits its field (a field the table lacks is left out);
+  // otherwise notes the fields and writes nothing.
   auto putLine = [&](std::initializer_list<Target> targets) {
     if (targets.size() > 2) return false;
     std::string texts[2];
-    size_t n = 0;
+    size_t n = 0, from = record.size(), to = 0;
     bool all = true;
     for (const Target& t : targets)
       if (t.slot.present && !Format(t.slot, t.value, &texts[n++])) all = note(t.field);
     if (!all) return false;
     n = 0;
     for (const Target& t : targets)
-      if (t.slot.present) record.replace(t.slot.offset, t.slot.length, texts[n++]);
-    return food.WriteRecord(record) || note("agio_ramt");
+      if (t.slot.present) {
+        record.replace(t.slot.offset, t.slot.length, texts[n++]);
+        from = std::min(from, t.slot.offset);
+        to = std::max(to, t.slot.offset + t.slot.length);
+      }
+    if (from >= to) return true;
+    return food.WriteRecordPart(from, std::string_view(record).substr(from, to - from)) || note("agio_ramt");
   };
 
   // F food, D discountable base, K charged base, L line discounts, S special money,

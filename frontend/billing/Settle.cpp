@@ -226,13 +226,17 @@ int WriteLogs(HeldLogs& logs, const std::string& no, bool mayHoldAlready, BillRe
 
 // Step 6: the room's row of readroom.KUV, built whole and written in one write, so a
 // kill never leaves the day's sums counted twice. Skipped when the row has the number
-// and is settled, or (carriedIsEnough) has the number at all. 0, or the cause.
+// and is settled, or (carriedIsEnough) has the number and is no longer in use (freed by
+// the payment since). A row in use still carrying the number is not this bill's write:
+// numbers start again each business day, so it is an earlier bill's. 0, or the cause.
 int WriteRoomRow(CProc& proc, const std::string& room, const std::string& no, int64_t billSum,
                  bool carriedIsEnough = false) {
   CDbf table;
   if (int cause = daylogs::OpenShared(table, run_path.Get() + "\\readroom.KUV"); cause != 0) return cause;
   if (!rooms::FindRoom(table, room)) return 0;
-  if (fieldtext::Trim(table.GetString("bill_no", false)) == no && (carriedIsEnough || table.GetInt("status") == 5))
+  const int status = table.GetInt("status");
+  const bool inUse = status == 3 || status == 4;
+  if (fieldtext::Trim(table.GetString("bill_no", false)) == no && (status == 5 || (carriedIsEnough && !inUse)))
     return 0;
   std::string row = table.GetRecords(1);
   const int64_t daySum = table.GetMoney("bill_sum") + billSum;

@@ -8,12 +8,11 @@
 
 namespace {
 
-// Through a temporary file renamed over the old copy: a copy that fails half way (the
-// shared drive dropping out) leaves the previous backup whole.
-bool CopyToBackup(const std::string& from, const std::string& to) {
-  std::string bytes;
-  return ReadWholeFile(from, &bytes) && WriteWholeFile(to, bytes);
-}
+// Through a temporary file renamed over the old copy (CopyFile): a copy that fails half
+// way (the shared drive dropping out) or a station killed meanwhile leaves the previous
+// backup whole. Copies are not forced onto the disk: a backup is a second copy (the
+// day close forces its archive of the logs before emptying them).
+bool CopyToBackup(const std::string& from, const std::string& to) { return CopyFile(from, to, false); }
 
 }  // namespace
 

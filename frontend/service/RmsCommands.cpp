@@ -431,6 +431,10 @@ void CRms::OpenOrViewRoom() {
       return;
     }
   } else if (status > 4) {
+    // The row as the file holds it now: the claim may just have finished a settlement
+    // this map never saw, and the bill to take up is the number it wrote.
+    CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+    rooms_.Attach(&images.readroom);
     CMemDbf record;
     record.Attach(&images.readroom);
     const bool found = rooms::FindRoom(record, room);

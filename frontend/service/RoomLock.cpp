@@ -10,6 +10,7 @@
 #include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
+#include "storage/Dbf.h"
 #include "storage/FieldText.h"
 
 namespace rooms {
@@ -19,6 +20,23 @@ namespace {
 std::unique_ptr<CFile>& LockHandle() {
   static std::unique_ptr<CFile> file;
   return file;
+}
+
+// A record marked deleted in a room's working file is a removal a station stopped
+// before its pack (a split, a transfer, a line taken off): the screens load the files
+// whole, so it would be counted again. The claim packs it away before anyone reads the
+// room; a file without such a record is left unwritten.
+void PackLeftRemovals(const std::string& room) {
+  const int before = LastErrorCode();
+  for (const char* kind : {"bill", "food", "feel", "pay"}) {
+    CDbf file;
+    try {
+      if (file.Open(RoomFile(kind, room)) == 0) file.Pack();
+    } catch (const CFileException&) {
+      // Left for the next claim; the screen reports a file it cannot read.
+    }
+  }
+  LastErrorCode() = before;
 }
 
 bool LockValid() {
@@ -76,6 +94,7 @@ int CProc::LockRoom(const std::string& roomIn) {
     LastErrorCode() = cause;
     return 3;
   }
+  PackLeftRemovals(room);
   // A settlement left unfinished in this room is finished before anyone works on it.
   FinishSettlement(room);
   // So is a split or a transfer that moved lines into or out of it; until it is, the

@@ -72,10 +72,11 @@ TableFiles ReadTable(const Table& t) {
   CDbf food;
   if (OpenRoomFile("food", t.room, &food))
     for (food.GoTop(); food.RecordCount() > 0 && !food.IsEof(); food.Skip(1)) {
+      // 无总单 and below, a set meal's part too (a send killed part way): not yet settleable.
+      if (food.GetInt("sent") < 3) ++f.unsent;
       if (!food.GetString("food_grp").empty()) continue;  // a set meal's part comes with its set
       ++f.lines;
       ++held[food.GetString("food_no")];
-      if (food.GetInt("sent") < 3) ++f.unsent;  // 无总单 and below: not yet settleable
     }
   for (const std::string& keyed : OwnLines(t.dishes))
     if (held[Dish(keyed)] > 0) --held[Dish(keyed)];
@@ -480,6 +481,9 @@ void ServeMoreCashier(Actions& a) {
     return Describe(ReadTable(quick));
   }, [&](bool first) {
     const TableFiles f = ReadTable(quick);
+    // Killed before its tickets went: sent (送单) first, as nothing unsent is settled.
+    if (f.open && (f.unsent > 0 || !f.missing.empty()))
+      return a.Run("0001", "send A01", ResumeScript(quick, f, false));
     if (f.open) return a.Run("0001", "settle A01", ResumeScript(quick, f, true));
     a.Step(first, "0001", "送单结帐 A01", "order and settle at once", OrderAndSettleScript(quick));
   });

@@ -17,7 +17,7 @@ struct TableFiles {
   int bills = 0;      // its bills in bill_log.KUV
   bool open = false;  // its working bill holds a row
   int lines = 0;      // ordered lines in its working food file (set components apart)
-  int unsent = 0;     // lines there not yet on a ticket (sent below 2)
+  int unsent = 0;     // lines there, set parts too, not yet settleable (sent below 3)
   std::vector<std::string> missing;  // keyed dishes the file does not hold
   std::string billNo;                // its (last) bill
   int billRow = 0;                   // that bill's place in bill_log.KUV, from 1

@@ -21,6 +21,10 @@ TEST(DayProbe, Play) {
     std::istringstream names(flags);
     for (std::string name; names >> name;) WriteTextFile(rig.root() + "/zovur/flags/" + name + ".bat", "");
   }
+  // A kept shop's files to start from (KUV_PROBE_FROM=DIR holding zovur/).
+  if (const char* from = std::getenv("KUV_PROBE_FROM"))
+    std::filesystem::copy(std::string(from) + "/zovur", rig.root() + "/zovur",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   const pid_t sp1 = rig.StartSpoolers("0001"), sp2 = rig.StartSpoolers("0002");
   std::istringstream all(ReadTextFile(script));
   std::string line, part, station = "0002", killAt;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace day {
 
@@ -36,7 +37,13 @@ void DayWrites::Hit(const std::string& kind, uint64_t n) { kinds_[kind].second.i
 
 uint64_t DayWrites::Draw(const std::string& kind, std::mt19937& random) const {
   const uint64_t total = Count(kind);
-  return total == 0 ? 0 : 1 + random() % total;
+  if (total == 0) return 0;
+  // A change not hit yet first, so that a soak reaches every one.
+  std::vector<uint64_t> left;
+  const auto it = kinds_.find(kind);
+  for (uint64_t n = 1; n <= total; ++n)
+    if (it->second.second.count(n) == 0) left.push_back(n);
+  return left.empty() ? 1 + random() % total : left[random() % left.size()];
 }
 
 void DayWrites::Save() const {

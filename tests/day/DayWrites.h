@@ -2,8 +2,8 @@
 // How many changes to disk a run of each kind of action makes, and which of them a
 // killed run was killed before. An action's first run that ends is counted (the write
 // hook of the started station writes its count); each later run is killed before a
-// change drawn from the whole count, so over many days every change of every action is
-// hit. Kept in a file when one is named (scripts/soak names one), else for this run only.
+// change drawn from the whole count (those not hit yet first), so over many days every
+// change of every action is hit. Kept in a file when one is named (scripts/soak names one), else for this run only.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -22,7 +22,8 @@ class DayWrites {
   void Learn(const std::string& kind, uint64_t n);
   // A run of kind was killed before change n.
   void Hit(const std::string& kind, uint64_t n);
-  // The change to kill the next run of kind before: 0 while the kind is not counted.
+  // The change to kill the next run of kind before, drawn from those not hit yet while
+  // any are left, else from all: 0 while the kind is not counted.
   uint64_t Draw(const std::string& kind, std::mt19937& random) const;
   // Kinds, their count and the distinct changes hit so far.
   const std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>>& All() const { return kinds_; }

@@ -707,6 +707,21 @@ TEST(MemDbfDamaged, StaleCountNeverGrowsTheImage) {
 
 }  // namespace
 
+namespace {
+
+// Record 2 of the menu holds code B002 with its name kept; records 1 and 3 are as made.
+void ExpectOnlyTheSecondCodeChanged(Cursor& c) {
+  c.dbf.Go(2);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
+  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
+  c.dbf.Go(1);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
+  c.dbf.Go(3);
+  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+}
+
+}  // namespace
+
 // A record written whole goes where the current record stands and nowhere else; a size
 // other than the record's, or no current record, writes nothing.
 TEST(MemDbfWrite, WriteRecordReplacesTheCurrentRecordWhole) {
@@ -740,11 +755,38 @@ TEST(MemDbfWrite, WriteRecordReplacesTheCurrentRecordWhole) {
       EXPECT_EQ(c.Bytes(), before);
     }
   }
+  ExpectOnlyTheSecondCodeChanged(c);
+}
+
+// Part of a record written at an offset goes into the current record there and nowhere
+// else; bytes reaching past the record, none at all, or no current record write nothing.
+TEST(MemDbfWrite, WriteRecordPartWritesOnlyWithinTheCurrentRecord) {
+  Cursor c(MenuBytes(3));
+  const size_t length = static_cast<size_t>(c.dbf.GetRecordLength());
+  const std::string before = c.Bytes();
+  struct Case {
+    const char* what;
+    size_t offset;
+    std::string bytes;
+    int at;
+  } refused[] = {
+      {"one byte past the record", length - 3, "ABCD", 2},
+      {"an offset past the record", length, "A", 2},
+      {"nothing", 1, "", 2},
+      {"past the last record", 1, "B002", 0},
+  };
+  for (const Case& k : refused) {
+    SCOPED_TRACE(k.what);
+    if (k.at > 0) {
+      c.dbf.Go(k.at);
+    } else {
+      c.dbf.GoBottom();
+      c.dbf.Skip(1);
+    }
+    EXPECT_FALSE(c.dbf.WriteRecordPart(k.offset, k.bytes));
+    EXPECT_EQ(c.Bytes(), before);
+  }
   c.dbf.Go(2);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "B002");
-  EXPECT_EQ(c.dbf.GetString("NAME"), "dish2");
-  c.dbf.Go(1);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A001");
-  c.dbf.Go(3);
-  EXPECT_EQ(c.dbf.GetString("CODE"), "A003");
+  EXPECT_TRUE(c.dbf.WriteRecordPart(1, "B002"));
+  ExpectOnlyTheSecondCodeChanged(c);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frontend/billing/RoomFileSync.h"
@@ -599,10 +600,10 @@ class RvwSplitKillTest : public RvwSplitTest {
     Taste(line, "走葱", 0);
     SaveRoom("A01");
   }
-  static std::function<int()> Split(const std::string& target) {
-    return [target] {
+  static std::function<int()> Split(const std::string& target, const std::string& portions = "2") {
+    return [target, portions] {
       h::Use();
-      Type("2");
+      Type(portions);
       Type(target);
       CRvw view;
       view.set_selected_line(1);
@@ -704,6 +705,38 @@ TEST_F(RvwSplitKillTest, TheNextClaimFinishesAKilledSplit) {
       EXPECT_TRUE(told.empty());
     }
     EXPECT_EQ(outcomes.size(), 2u);
+  }
+}
+
+// The whole line (all 3 portions) split into a free room and into a room in use, killed
+// before each write, then both rooms claimed: the line is counted once, in one room, by
+// the bills as each room's screen loads them, and no record marked deleted is left in
+// either room's files for a screen to load.
+TEST_F(RvwSplitKillTest, AWholeLineSplitKilledIsCountedOnceByBothBills) {
+  for (const auto& [target, status, already] : {std::tuple{"A05", 1, int64_t{0}}, {"A03", 3, int64_t{1000}}}) {
+    SCOPED_TRACE(target);
+    Prepare(target, status);
+    const uint64_t total = CountWrites(Split(target, "3"));
+    ASSERT_GT(total, 10u);
+    EXPECT_EQ(Read("A01").lines, 0);
+    EXPECT_EQ(Read(target).lines, already + 3000);
+    for (uint64_t n = 1; n <= total; ++n) {
+      SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+      Prepare(target, status);
+      const StationEnd end = RunKilledAt(n, Split(target, "3"));
+      ASSERT_TRUE(end.killed || end.exitCode == 0);
+      Claim("A01");
+      Claim(target);
+      const RoomSums source = Read("A01"), into = Read(target);
+      EXPECT_EQ(source.lines + into.lines, already + 3000);
+      EXPECT_EQ(source.lines == 0 ? 0 : 3000, source.lines);
+      for (const auto& [kind, key] : {std::pair{"bill", "room_no"}, {"food", "no"}, {"feel", "no"}})
+        for (const std::string room : {"A01", target}) {
+          CDbf file;
+          ASSERT_EQ(file.Open(File(kind, room)), 0);
+          EXPECT_EQ(Field(kind, room, key).size(), file.RecordCount()) << kind << room << " holds a deleted record";
+        }
+    }
   }
 }
 

@@ -17,6 +17,9 @@
 #include "frontend/core/Images.h"
 #include "frontend/billing/Rvw.h"
 #include "common/core/StationIdentity.h"
+#include "frontend/core/Session.h"
+#include "frontend/service/Rms.h"
+#include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -314,6 +317,85 @@ TEST(SettleKill, KilledAtEachWriteThenClaimed) {
     s.proc.UnlockRoom();
   }
   EXPECT_EQ(outcomes.size(), 2u);
+}
+
+// A01 made ready by prepared, then settled in a child killed before each of the writes
+// spread over a settlement's run; after(shop) looks at what each kill left.
+void EachKilledSettlement(const std::function<bool(SettleShop&)>& prepared, int inner,
+                          const std::function<void(SettleShop&)>& after) {
+  uint64_t total = 0;
+  {
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    total = CountWrites(SettleInChild("A01"));
+    ASSERT_GT(total, 10u);
+  }
+  for (uint64_t n : SpreadOver(total, inner)) {
+    SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(total));
+    SettleShop s;
+    ASSERT_TRUE(prepared(s));
+    const StationEnd end = RunKilledAt(n, SettleInChild("A01"));
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    after(s);
+  }
+}
+
+bool ReadyToSettle(SettleShop& s) {
+  const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes());
+  s.proc.UnlockRoom();
+  return ok;
+}
+
+// The room's row still carries bill number 00001 from a bill of a day closed since
+// (numbers start again each day) while its new table is settled as 00001, killed before
+// each write, then claimed again: the row ends settled with the bill, never left in use
+// with the room's files emptied (which the day close refuses as a table not settled).
+TEST(SettleKill, ARowCarryingTheSameNumberFromAnEarlierDayIsSettledToo) {
+  auto prepared = [](SettleShop& s) {
+    CDbf t;
+    return ReadyToSettle(s) && t.Open(run_path + "\\readroom.KUV") == 0 && rooms::FindRoom(t, "A01") &&
+           t.SetString("bill_no", "00001");
+  };
+  int logged = 0;
+  EachKilledSettlement(prepared, 60, [&](SettleShop& s) {
+    ASSERT_TRUE(s.Claim("A01"));
+    s.proc.UnlockRoom();
+    if (Count(Log("bill_log")) == 0) return;
+    ++logged;
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+  });
+  EXPECT_GT(logged, 0);
+}
+
+// A settlement killed before each of its writes, then the room touched on another
+// station's map by a cashier whose map still shows it as it was: the claim finishes a
+// settlement whose bill was logged, and the map then hands that bill to the bill view to
+// be paid (never the question that closes a settled table), the room staying settled.
+TEST(SettleKill, KilledAfterLoggingTheMapOpensTheBillForPayment) {
+  int logged = 0;
+  EachKilledSettlement(ReadyToSettle, 20, [&](SettleShop& s) {
+    if (Count(Log("bill_log")) == 0) return;
+    ++logged;
+    CProc::LoadFileImage(&images.readroom, run_path + "\\readroom.KUV", 0);
+    oper.cash = 1;
+    menu_level = 1;
+    ui::headless::Use();
+    ui::headless::Key(VK_ESCAPE);  // answers a question that must not come
+    cur_room_no = "A01";
+    CRms map;
+    ASSERT_EQ(s.proc.LockRoom("A01"), 0);
+    map.OpenOrViewRoom();
+    EXPECT_EQ(menu_level.load(), 2);
+    CMemDbf bill;
+    bill.Attach(&images.cur_bill);
+    bill.GoTop();
+    EXPECT_EQ(bill.GetString("bill_no"), "00001");
+    EXPECT_EQ(Outcome("A01", 5, 1), "settled 00001");
+    s.proc.UnlockRoom();
+    oper.cash = 0;
+    menu_level = 1;
+  });
+  EXPECT_GT(logged, 0);
 }
 
 // Every record of food_log field by field, one text a record.
