@@ -70,7 +70,8 @@ bool StepPage(ListPaging& paging, UINT key) {
 
 const char* MenuOpName(MenuOp op) { return kOpNames[static_cast<size_t>(op)]; }
 
-CFoodcard::CFoodcard() : CMaintScreen(ScreenRowOf(ScreenId::kFoodcard)) {}
+// A renumber cut short is finished before the screen shows the menu.
+CFoodcard::CFoodcard() : CMaintScreen(ScreenRowOf(ScreenId::kFoodcard)) { proc.FinishFoodRenumber(); }
 CFoodcard::~CFoodcard() = default;
 
 std::string& CFoodcard::Current() { return proc.view.selection[kFirst]; }
@@ -498,7 +499,6 @@ CMaintScreen::Redraw CFoodcard::ChoiceCommand(UINT key) {
 
 // ---------------- the screen's own operations, not built yet ----------------
 
-void CFoodcard::SortFoods() {}
 void CFoodcard::ShowCategoryList() {}
 void CFoodcard::RenumberRequirementTaste(const std::string&, const std::string&) {}
 void CFoodcard::EditRequirementTasteName1(const std::string&, const std::string&) {}

@@ -240,6 +240,8 @@ class CProc {
   void ChooseFoodType(std::string& out);
   void ChoosePricingMethod(std::string& out);
   void ChooseLevel(std::string& out, const std::string& title = "");
+  void ChooseDiscountLevel(std::string& out);  // ChooseLevel titled "选择折扣级别"
+  void ChooseGiftLevel(std::string& out);      // ChooseLevel titled "选择赠送级别"
   // The year, month or day chosen; current when cancelled.
   int ChooseYear(int current);
   int ChooseMonth(int current);
@@ -248,6 +250,9 @@ class CProc {
   void ChooseKitchenPrinter(std::string& out);
   void ChooseMemberType(std::string& out);
   void ChooseUnit(std::string& out);
+  // A category of rich.kuv, each number offered once: number + "|" + name + "|"; "" when
+  // cancelled or when rich.kuv cannot be read or is empty.
+  std::string ChooseStatisticsKind();
   // Names by the language; width 0 the whole name right-trimmed, above 0 cut to that
   // many bytes, never through a Chinese character.
   void GetUnitName(std::string& out, const std::string& units, int width);
@@ -305,9 +310,11 @@ class CProc {
                   int64_t hundredths, FindIn where = FindIn::kByKey);
   // Appends the record built whole from values (the keys among them) in one write, after
   // the file was searched for the keys under the header lock; then the image is loaded
-  // again and stands on the new record.
+  // again and stands on the new record. A base record (raw, of the table's layout) is
+  // the record the values change, for a copy; else a blank one.
   enum class Added { kAdded, kExists, kFailed };
-  Added AppendRecord(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values);
+  Added AppendRecord(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values,
+                     const std::string& base = "");
   // Step 6: the image loaded again from the file (report off) and the cursor attached
   // again, on the first record.
   void ReloadImage(EditTable& table);
@@ -329,6 +336,8 @@ class CProc {
   int DeleteFood(const std::string& foodNo);
   // true only when the food was renumbered.
   bool RenumberFood(const std::string& foodNo, const std::string& newNo);
+  // Finishes and publishes a renumber that was cut short (its journal is left).
+  void FinishFoodRenumber();
   // The new food's number; "" when nothing was copied.
   std::string CopyFood(const std::string& foodNo);
   void EditFoodKind(const std::string& foodNo);

@@ -3,11 +3,13 @@
 // answer back; none writes to a table.
 #include <cstdio>
 #include <ctime>
+#include <set>
 
 #include "backoffice/shell/Enterhz.h"
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Proc.h"
 #include "common/screen/LoginText.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -65,19 +67,24 @@ int ChooseNumber(const std::string& list, const char* title, size_t count, int c
 }
 
 // Every record of the image, marked deleted or not, as stored: "" when it has none.
-std::string ImageList(TableImage& image, const char* codeField, const std::string& captionField) {
+// once: a code offered already (untrimmed) is not offered again, and captions are trimmed.
+std::string ImageList(TableImage& image, const char* codeField, const std::string& captionField, bool once) {
   CMemDbf cursor;
   cursor.Attach(&image);
   std::string list;
-  for (cursor.GoTop(); !cursor.IsEof(); cursor.Skip(1))
-    list += logintext::ListItem(cursor.GetString(codeField, false), cursor.GetString(captionField, false));
+  std::set<std::string> offered;
+  for (cursor.GoTop(); !cursor.IsEof(); cursor.Skip(1)) {
+    const std::string code = cursor.GetString(codeField, false);
+    if (once && !offered.insert(code).second) continue;
+    list += logintext::ListItem(code, cursor.GetString(captionField, once));
+  }
   return list.empty() ? "" : "|" + list;
 }
 
 // The chosen item (code, bar, caption, bar) of an image's list, or "".
 std::string ChooseItem(TableImage& image, const char* codeField, const std::string& captionField,
-                       const char* title, int bars) {
-  const std::string list = ImageList(image, codeField, captionField);
+                       const char* title, int bars, bool once = false) {
+  const std::string list = ImageList(image, codeField, captionField, once);
   if (list.empty()) return "";
   const int p = RunPickList(list, title);
   if (p < 0) return "";
@@ -226,6 +233,12 @@ void CProc::ChooseMemberCardState(std::string& out) {
 
 void CProc::ChooseUnit(std::string& out) {
   out = ChooseItem(state().images.units, "units", NameField("units_namc", "units_name"), "选择计量单位", 2);
+}
+
+std::string CProc::ChooseStatisticsKind() {
+  TableImage rich;
+  if (::CProc::LoadFileImage(&rich, state().folders.food_path + "\\rich.kuv", 1) != 0) return "";
+  return ChooseItem(rich, "grow_no", "grow_name", "选择品种", 2, true);
 }
 
 // ---- names ----

@@ -280,7 +280,8 @@ bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const
   return WriteField(t, keys, field, FieldValue::Money(hundredths), where);
 }
 
-CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values) {
+CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values,
+                                 const std::string& base) {
   CDbf file;
   int cause = file.Open(t.path, false);
   bool exists = false;
@@ -292,7 +293,8 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
       file.GoTop();
       exists = file.RecordCount() > 0 && LocateKeys(file, t, keys);
       if (!exists) {
-        std::string record = file.BlankRecord();
+        std::string record = base.empty() ? file.BlankRecord() : base;
+        if (record.size() != static_cast<size_t>(file.RecordLength())) throw CFileException(causeInvalidFile, 0, t.path);
         for (const auto& [field, value] : values) Fill(file, &record, field, value);
         const uint32_t before = file.RecordCount();
         file.AppendRecords(record, 1);

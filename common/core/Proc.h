@@ -90,8 +90,8 @@ class CProc {
   static int LoadFileImage(CFile* image, const std::string& path, int report);
   // Replaces the file whole through a temporary file: 0 written, 1 no memory, else the
   // cause (1-14; 11 while another holder has the file open). The last-error code is not
-  // touched.
-  static int SaveFileImage(CFile* image, const std::string& path);
+  // touched. held: the caller holds the file open exclusively and closes it afterwards.
+  static int SaveFileImage(CFile* image, const std::string& path, bool held = false);
   // Reads an opened file whole into block and closes it. false when it is too large or
   // there is no memory (result 1), or its length or bytes could not be read (result 10
   // with report on, else 0).

@@ -83,7 +83,7 @@ bool CProc::ReadOpenedFile(CFile& file, int report, std::string* block, int* res
   return true;
 }
 
-int CProc::SaveFileImage(CFile* image, const std::string& path) {
+int CProc::SaveFileImage(CFile* image, const std::string& path, bool held) {
   std::string bytes;
   try {
     bytes = ImageBytes(image);
@@ -97,7 +97,7 @@ int CProc::SaveFileImage(CFile* image, const std::string& path) {
   // The result carries the failure; the thread's last-error code stays as it was.
   const int lastError = LastErrorCode();
   int cause = causeNone;
-  if (!WriteWholeFile(path, bytes)) {
+  if (!(held ? ReplaceHeldFile(path, bytes) : WriteWholeFile(path, bytes))) {
     cause = CauseFromSysError(LastErrorCode());
     if (cause == causeNone) cause = causeGeneric;
   }

@@ -346,7 +346,7 @@ int WriteTemporary(const std::string& native, const std::string& bytes, const mo
 // (refused while anyone has it open), else shared (refused only while someone holds it
 // exclusively). It keeps its permission bits; a read-only target is refused.
 bool ReplaceFile(const std::string& native, const std::string& bytes, bool refuseOpen, bool failIfExists,
-                 bool sync) {
+                 bool sync, bool heldByCaller = false) {
   int holdFd = -1;
   mode_t mode = 0666;
   struct stat st;
@@ -356,8 +356,9 @@ bool ReplaceFile(const std::string& native, const std::string& bytes, bool refus
     if (S_ISDIR(st.st_mode)) return Fail(sysAccessDenied);
     if (!(st.st_mode & S_IWUSR)) return Fail(sysAccessDenied);
     int err = 0;
-    holdFd = TakeSentinel(native, refuseOpen ? F_WRLCK : F_RDLCK, &err);
-    if (holdFd < 0) return Fail(err);
+    // A caller that holds the file exclusively already keeps every other opener out.
+    if (!heldByCaller) holdFd = TakeSentinel(native, refuseOpen ? F_WRLCK : F_RDLCK, &err);
+    if (holdFd < 0 && !heldByCaller) return Fail(err);
     mode = st.st_mode & 07777;
   }
   std::string temp;
@@ -583,6 +584,10 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   // The target is replaced as a whole, which the programs do with an exclusive open: a file
   // that another handle has open is refused with a sharing violation.
   return ReplaceFile(MapPath(path), bytes, true, false, true);
+}
+
+bool ReplaceHeldFile(const std::string& path, const std::string& bytes) {
+  return ReplaceFile(MapPath(path), bytes, true, false, true, true);
 }
 
 int RemoveStaleTemporaries(const std::string& path) {

@@ -54,6 +54,9 @@ std::vector<std::string> ListFolder(const std::string& pattern);
 // and renames it into place, so a failure never leaves a truncated file.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// The same for a file the caller holds open exclusively (the hold is its own, so it is
+// not refused); the caller closes its handle after the rename.
+bool ReplaceHeldFile(const std::string& path, const std::string& bytes);
 // Writes a new file whole under a hidden temporary name (".<name>.tmp...", which no
 // listing for "*.<ext>" matches) and links it in only when no file of that name exists:
 // an existing file is never replaced (false, sysFileExists). A reader sees the whole

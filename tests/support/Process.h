@@ -68,6 +68,26 @@ class ProcessSignal {
   int fds_[2] = {-1, -1};
 };
 
+// Another station forked at construction that runs round() over and over until Stop:
+// Stop returns the sum of the rounds' results, at most 100 (the faults it met).
+class RepeatingChild {
+ public:
+  explicit RepeatingChild(std::function<int()> round)
+      : child_([this, round] {
+          int faults = 0;
+          while (!stop_.Wait(0) && faults < 100) faults += round();
+          return faults > 100 ? 100 : faults;
+        }) {}
+  int Stop() {
+    stop_.Send();
+    return child_.Wait();
+  }
+
+ private:
+  ProcessSignal stop_;
+  ChildProcess child_;
+};
+
 // Another station forked at construction, so that a test can make it before it starts
 // any thread of its own and still use it later: each Ask sends one request line to the
 // child, which answers with handler(request); its state (a room it claimed, a lock it

@@ -122,30 +122,14 @@ const Operation kOperations[] = {
 
 // Another station loading the table over and over until told to stop: the number of
 // loads that found the table unsound.
-class Reader {
- public:
-  Reader()
-      : child_([this] {
-          int unsound = 0;
-          while (!stop_.Wait(0)) {
-            std::map<std::string, Dish> d;
-            std::string why;
-            if (!ReadDishes(&d, &why) && why != "not loaded") ++unsound;
-          }
-          return unsound > 100 ? 100 : unsound;
-        }) {}
-  int Stop() {
-    stop_.Send();
-    return child_.Wait();
-  }
-
- private:
-  ProcessSignal stop_;
-  ChildProcess child_;
-};
+int UnsoundLoad() {
+  std::map<std::string, Dish> d;
+  std::string why;
+  return !ReadDishes(&d, &why) && why != "not loaded" ? 1 : 0;
+}
 
 TEST_F(BexEditKill, EveryWrite) {
-  Reader reader;
+  RepeatingChild reader(UnsoundLoad);
   for (const Operation& op : kOperations) {
     SCOPED_TRACE(op.name);
     auto body = [&op] {

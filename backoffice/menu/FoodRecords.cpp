@@ -1,0 +1,254 @@
+// Food records: add, delete, renumber and copy. A food that an open table's order names
+// keeps its number; every write goes through the record edit pattern, and a changed
+// table is published once it is written.
+#include <memory>
+
+#include "backoffice/menu/FoodTables.h"
+#include "backoffice/shell/State.h"
+#include "common/core/Journal.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
+#include "platform/file/File.h"
+#include "storage/FieldText.h"
+
+namespace bex {
+
+namespace foodtables {
+
+namespace {
+
+std::string FoodFile(const char* name) { return state().folders.food_path + "\\" + name; }
+
+// A table of the food folder on a cursor and image of its own (tables the back office
+// keeps no image of); the image is loaded from the file.
+struct OwnTable {
+  explicit OwnTable(const char* name, std::vector<std::string> keys)
+      : table{&cursor, &image, FoodFile(name), std::move(keys)} {}
+  TableImage image;
+  CMemDbf cursor;
+  EditTable table;
+};
+
+}  // namespace
+
+EditTable GroupTable(CProc& p, const char* keyField) {
+  return {&p.foodgrp, &state().images.foodgrp, FoodFile("foodgrp.kuv"), {keyField}};
+}
+
+EditTable TasteLinkTable(CProc& p) {
+  return {&p.foodfeel, &state().images.foodfeel, FoodFile("foodfeel.kuv"), {"food_no"}};
+}
+
+bool SetDayCount(CProc& p, const std::string& foodNo, int count) {
+  OwnTable own("foodnum.kuv", {"food_no"});
+  EditTable& t = own.table;
+  switch (p.AppendRecord(t, {foodNo}, {{"food_no", foodNo}, {"food_num", count}})) {
+    case CProc::Added::kAdded: return true;
+    case CProc::Added::kFailed: return false;
+    case CProc::Added::kExists: break;
+  }
+  p.ReloadImage(t);
+  if (!p.FindInImageFromTop(t, {foodNo})) return false;
+  return p.WriteFields(t, {foodNo}, {{"food_num", count}});
+}
+
+bool OrderedOnOpenTable(CProc& p, const std::string& foodNo) {
+  CMemDbf rooms;
+  rooms.Attach(&state().images.room);
+  for (int r = 1; r <= rooms.GetCount(); ++r) {
+    rooms.Go(r);
+    const std::string room = rooms.GetString("room_no", true);
+    if (room.empty()) continue;
+    // The station's working order file of the room; none while the table is not open.
+    const std::string path = state().folders.tmp_path + "\\food\\food" + room + ".KUV";
+    CDbf lines;
+    const int cause = lines.Open(path, false);
+    if (cause == causeFileNotFound) continue;
+    if (cause != 0) {
+      p.ShowMessage(path + "\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
+      return true;
+    }
+    bool named = false;
+    for (lines.GoTop(); !named && lines.RecordCount() > 0 && !lines.IsEof(); lines.Skip(1)) {
+      if (lines.GetRecords(1).starts_with("*")) continue;
+      named = fieldtext::Trim(lines.GetString("food_no", false)) == fieldtext::Trim(foodNo) ||
+              fieldtext::Trim(lines.GetString("food_grp", false)) == fieldtext::Trim(foodNo);
+    }
+    lines.Close();
+    if (named) {
+      p.ShowMessage("房台" + room + "的点单中有食品编号" + fieldtext::Trim(foodNo) + ",不能修改!");
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace foodtables
+
+using namespace foodtables;
+
+int CProc::AddFood(const std::string& foodNo) {
+  if (foodNo.empty()) return 1;
+  EditTable t = FoodTable(*this);
+  if (FindInImageFromTop(t, {foodNo})) {
+    ShowMessage("食品编号" + foodNo + "已经存在");
+    return 1;
+  }
+  const FieldValues values = {{"food_no", foodNo}, {"deal", 1}, {"rich", 1}};
+  switch (AppendRecord(t, {foodNo}, values)) {
+    case Added::kAdded: return 0;
+    case Added::kFailed: return 1;
+    case Added::kExists: break;
+  }
+  // Another back office added it: its record is reused.
+  ReloadImage(t);
+  if (!FindInImageFromTop(t, {foodNo})) return 1;
+  return WriteFields(t, {foodNo}, values) ? 0 : 1;
+}
+
+int CProc::DeleteFood(const std::string& foodNo) {
+  if (foodNo.size() < 4) return 1;
+  EditTable t = FoodTable(*this);
+  if (!FindInImage(t, {foodNo})) return 1;
+  const std::string name = t.cursor->GetString("food_namc", true);
+  if (t.cursor->GetInt("pause") == 0) {
+    ShowMessage("食品编号:" + foodNo + "\n食品名称:" + name + "\n不是沽清食品，不能删除!");
+    return 1;
+  }
+  EditTable members = GroupTable(*this, "food_no");
+  if (FindInImageFromTop(members, {foodNo})) {
+    ShowMessage("组别库中有" + foodNo + "食品编号,不能删除!");
+    return 1;
+  }
+  if (!AskYesNo("信息提示", "删除" + foodNo + "食品?", "食品名称:" + name)) return 1;
+  if (OrderedOnOpenTable(*this, foodNo)) return 1;
+  // Every record of the number is blanked in place, each whole in one write.
+  const FieldValues blank = {{"food_no", ""}, {"kind_no", ""}, {"print", ""},
+                             {"food_mode", ""}, {"food_namc", ""}, {"food_name", ""}};
+  ReloadImage(t);
+  bool deleted = false;
+  while (FindInImageFromTop(t, {foodNo}) && WriteFields(t, {foodNo}, blank)) deleted = true;
+  ReloadImage(t);
+  if (!deleted) return 1;
+  Publish(t);
+  return 0;
+}
+
+namespace {
+
+// The renumber under way, left before its first write and removed after the last.
+std::string RenumberJournal() { return state().folders.food_path + "\\foodno.jnl"; }
+
+// Every record whose key field holds from gets to in that field; the image loaded
+// afresh first so that it stands on the records the file holds.
+void RewriteAll(CProc& p, EditTable t, const std::string& from, const std::string& to) {
+  p.ReloadImage(t);
+  while (p.FindInImageFromTop(t, {from}) && p.WriteField(t, {from}, t.key_fields[0], to)) {
+  }
+}
+
+// Moves the food from one number to the other in every table that names it (each step
+// finds what is left, so a renumber cut short is finished by running it again), then
+// publishes the tables and lets the journal go. false when the food was not moved.
+bool CompleteRenumber(CProc& p, const std::string& from, const std::string& to) {
+  EditTable foods = FoodTable(p), groups = GroupTable(p, "grp_no"), members = GroupTable(p, "food_no");
+  EditTable tastes = TasteLinkTable(p);
+  p.ReloadImage(foods);
+  if (p.FindInImageFromTop(foods, {from})) {
+    // A food another office gave the new number meanwhile: its links are never merged.
+    if (p.FindInImageFromTop(foods, {to})) {
+      journal::Remove(RenumberJournal());
+      p.ShowMessage("食品编号" + to + "已存在!");
+      return false;
+    }
+    // The first record of the number alone: a second one is another food's.
+    p.FindInImageFromTop(foods, {from});
+    if (!p.WriteField(foods, {from}, "food_no", to)) return false;
+  }
+  RewriteAll(p, groups, from, to);
+  RewriteAll(p, members, from, to);
+  RewriteAll(p, tastes, from, to);
+  // The day's count follows the food, so its quota is not sold twice.
+  OwnTable counts("foodnum.kuv", {"food_no"});
+  RewriteAll(p, counts.table, from, to);
+  // Published once every table holds the new number.
+  for (EditTable* e : {&foods, &groups, &tastes, &counts.table}) p.Publish(*e);
+  for (EditTable* e : {&foods, &groups, &tastes}) p.ReloadImage(*e);
+  journal::Remove(RenumberJournal());
+  p.FindInImageFromTop(foods, {to});
+  return true;
+}
+
+}  // namespace
+
+void CProc::FinishFoodRenumber() {
+  journal::Entries e;
+  if (journal::Read(RenumberJournal(), &e) && !e.Get("from").empty() && !e.Get("to").empty())
+    CompleteRenumber(*this, e.Get("from"), e.Get("to"));
+}
+
+bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
+  FinishFoodRenumber();
+  std::string to = newNo;
+  if (!AskKey(to, KeyPrompt{16, 4, "食品新编号"})) return false;
+  EditTable t = FoodTable(*this);
+  if (FindInImageFromTop(t, {to})) {
+    ShowMessage("食品编号" + to + "已存在!");
+    return false;
+  }
+  if (!FindInImageFromTop(t, {foodNo})) {
+    ShowMessage("食品编号" + foodNo + "不存在!");
+    return false;
+  }
+  if (!ConfirmRecord(t, foodNo, "food_namc", "food_name", "修改", "新编号为" + to + "!")) return false;
+  if (OrderedOnOpenTable(*this, foodNo)) return false;
+  journal::Entries e;
+  e.Set("from", foodNo);
+  e.Set("to", to);
+  if (!journal::Write(RenumberJournal(), e)) {
+    ShowMessage(RenumberJournal() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
+    return false;
+  }
+  return CompleteRenumber(*this, foodNo, to);
+}
+
+std::string CProc::CopyFood(const std::string& foodNo) {
+  const std::string source = foodNo.empty() ? view.selection[0] : foodNo;
+  EditTable t = FoodTable(*this);
+  if (source.empty() || !FindInImage(t, {source})) return "";
+  const std::string record = t.cursor->ReadRecords(1);
+  std::string to;
+  InputFoodNo(to, "食品新编号");
+  if (to.empty()) return "";
+  while (FindInImageFromTop(t, {to})) {
+    to.clear();
+    InputFoodNo(to, "编号存在,重输!");
+    if (to.empty()) return "";
+  }
+  // Each copy is appended whole under its new number in one write.
+  if (AppendRecord(t, {to}, {{"food_no", to}}, record) != Added::kAdded) return "";
+  Publish(t);
+  // One group membership.
+  EditTable members = GroupTable(*this, "food_no");
+  if (FindInImage(members, {source}) && !FindInImageFromTop(members, {to})) {
+    FindInImage(members, {source});
+    if (AppendRecord(members, {to}, {{"food_no", to}}, members.cursor->ReadRecords(1)) == Added::kAdded)
+      Publish(members);
+  }
+  // Every taste link, each appended once under the new food and its own taste number.
+  EditTable tastes = TasteLinkTable(*this);
+  tastes.key_fields = {"food_no", "feel_no"};
+  std::vector<std::pair<std::string, std::string>> links;  // feel_no, raw record
+  if (!tastes.cursor->IsAttached()) tastes.cursor->Attach(tastes.image);
+  tastes.cursor->GoTop();
+  for (int f = tastes.cursor->GetCount() > 0 ? tastes.cursor->Locate("food_no", '=', source) : 1; f == 0;
+       f = tastes.cursor->LocateNext("food_no", '=', source))
+    links.emplace_back(tastes.cursor->GetString("feel_no", false), tastes.cursor->ReadRecords(1));
+  for (const auto& [feelNo, link] : links) AppendRecord(tastes, {to, feelNo}, {{"food_no", to}}, link);
+  ReloadImage(tastes);
+  Publish(tastes);
+  FindInImageFromTop(t, {to});
+  return to;
+}
+
+}  // namespace bex
