@@ -19,10 +19,12 @@
 #include <random>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
+#include "tests/backoffice/report/SheetFixture.h"
 #include "tests/day/DayBex.h"
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
@@ -113,6 +115,7 @@ void CheckMasterTable(const std::string& path, const std::string& keyField, day:
 const char* const kOfficeLogin = "wait 1100\nkeys 0000147193\nwait 1000\n";
 const char* const kMembersScreen = "click 540 170\nwait 500\n";
 const char* const kStaffScreen = "click 257 249\nwait 500\n";
+const char* const kMenuScreen = "click 257 169\nwait 500\n";
 const char* const kLeave = "key Escape\nwait 500\nkey Escape\n";
 // 陈建国 (the first member) reported lost (Delete, confirmed); 发布 (47).
 const char* const kChenLost = "click 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\n";
@@ -121,6 +124,44 @@ const char* const kPublishKey = "vk 47\nwait 500\n";
 const char* const kZhaoRepriceWithdrawn =
     "click 399 128\nwait 200\nkey F2\nwait 300\nclick 659 172\nwait 200\nvk 75\nkey Return\nwait 300\n"
     "click 444 531\nwait 500\n";
+
+// On the menu screen: the dish found by its number (the find key, 111).
+std::string FindDish(const std::string& dish) { return "vk 111\nwait 200\nkeys " + dish + "\nkey Return\nwait 300\n"; }
+
+// On 报表: 会员 printed to PDF (打印, the dialog's PDF choice, the file's name) and
+// exported (导出, the name); then 员工 the same. The files land in the program folder.
+std::string ReportsScript() {
+  std::string s = "click 257 409\nwait 1000\n";
+  for (const auto& [key, name] : {std::pair<const char*, const char*>{"649 145", "office-members"}, {"649 101", "office-staff"}})
+    s += std::string("click ") + key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + name +
+         ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + name + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
+  return s;
+}
+
+// UTF-8 text, as the outside tools give it (the build's strings are GBK).
+std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// The cells of the workbook's row whose first cell is key, by their heading, read with
+// openpyxl.
+std::map<std::string, std::string> WorkbookRow(const std::string& path, const std::string& key) {
+  const std::string out = reporttest::Tool(
+      "/usr/bin/python3",
+      {"-c",
+       "import openpyxl,sys\n"
+       "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+       "rows=[[('' if c is None else str(c).strip()) for c in r] for r in s.iter_rows(values_only=True)]\n"
+       "for r in rows[1:]:\n"
+       "  if r and r[0]==sys.argv[2]:\n"
+       "    for h,c in zip(rows[0],r): print(h+'\\t'+c)\n",
+       path, key});
+  std::map<std::string, std::string> row;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) row[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return row;
+}
 
 // On the bill view: 会员, 陈建国's card swiped, the member panel pictured and closed.
 std::string SwipeChen(const std::string& shot) {
@@ -234,12 +275,19 @@ class Office {
 std::vector<Action> Actions() {
   auto lost = [] { return Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed") == "T"; };
   auto withdrawn = [] { return Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice") == "0"; };
-  const std::string members = kMembersScreen, staff = kStaffScreen;
+  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen;
   return {
       {"member-lost", members + kChenLost, "leaguer.kuv", lost, ""},
       // Only a publication: it landed when the counter moved.
       {"member-publish", members + kPublishKey, "leaguer.kuv", nullptr, ""},
       {"staff-right", staff + kZhaoRepriceWithdrawn, "worker.kuv", withdrawn, staff + "click 444 531\nwait 500\n"},
+      // 0201's price 46.00 (H), saved, not published; then 发布 on its own.
+      {"food-price", menu + FindDish("0201") + "vk 72\nwait 300\nkeys 46\nkey Return\nwait 500\n", "food.kuv",
+       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0201", "price") == "4600"; }, ""},
+      {"food-publish", menu + kPublishKey, "food.kuv", nullptr, ""},
+      // 0104 sold out (W, confirmed) and published.
+      {"food-soldout", menu + FindDish("0104") + "vk 87\nwait 300\nkey Return\nwait 300\n" + kPublishKey, "food.kuv",
+       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0104", "pause") == "1"; }, menu + kPublishKey},
   };
 }
 
@@ -257,7 +305,8 @@ void OfficeDay(bool faulted) {
   const char* kept = std::getenv("KUV_DAY_WRITES");
   day::DayWrites writes(kept != nullptr ? kept : "");
   const std::vector<Action> actions = Actions();
-  if (faulted) {
+  const bool counted = std::all_of(actions.begin(), actions.end(), [&](const Action& a) { return writes.Count(a.name) > 0; });
+  if (faulted && !counted) {
     // The writes of each action, counted on a fresh shop of their own.
     DayRig copy;
     Office counting(copy, false, &random, &writes);
@@ -291,6 +340,9 @@ void OfficeDay(bool faulted) {
   const std::string repriced = dir + "repriced.png", waiting = dir + "waiting.png";
   const std::string lostSaved = dir + "lost-saved", lostPublished = dir + "lost-published",
                     withdrawn = dir + "right-withdrawn";
+  const std::string priceBefore = dir + "price-before.png", priceStale = dir + "price-stale.png",
+                    priceNew = dir + "price-new.png", priceSaved = dir + "price-saved",
+                    pricePublished = dir + "price-published", soldOut = dir + "sold-out";
   const Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101"}};
   const std::string station =
       day::OpenAndKeyScript(a01) + "click 751 103\nwait 1000\nsleep 1000\n" + SwipeChen(shots + "1-granted.png") +
@@ -301,7 +353,14 @@ void OfficeDay(bool faulted) {
       "shot " + repriced + "\n" +
       "click 545 74\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0101\nwait 200\nshot " +
       waiting + "\nuntil " + withdrawn + " 300000\nsleep 6000\nclick 751 103\nwait 1000\nsleep 1000\nclick 751 63\nwait 1000\nclick 640 151\nwait 500\n" +
-      ZhaoReprices(55, 130, shots + "5-not-repriced.png");
+      ZhaoReprices(55, 130, shots + "5-not-repriced.png") +
+      // 张经理 keys 0201 at A08 before the price changes, two poll periods after it was
+      // saved unpublished, and one after its publication; 0104 one after its sold-out mark.
+      "click 153 130\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0201\nwait 500\nshot " +
+      priceBefore + "\nuntil " + priceSaved + " 300000\nsleep 12000\nkeys 0201\nwait 500\nshot " + priceStale +
+      "\nuntil " + pricePublished + " 300000\nsleep 6000\nkeys 0201\nwait 500\nshot " + shots + "6-new-price.png\nshot " +
+      priceNew + "\nuntil " + soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots +
+      "7-sold-out.png\nkey Return\nwait 500\nclick 751 103\nwait 1000\nsleep 1000\n";
   const pid_t s1 = rig.StartStation("0001", station, "office-station");
   ASSERT_GT(s1, 0);
 
@@ -322,6 +381,21 @@ void OfficeDay(bool faulted) {
   EXPECT_EQ(Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice"), "0");
   EXPECT_EQ(office.Moved("worker.kuv"), 1);
   Touch(withdrawn, "worker.KUV published");
+  // 1: 0201's price saved, left unpublished for two poll periods, then published.
+  ASSERT_TRUE(day::WaitForFile(priceBefore)) << "station 0001 never keyed 0201 at A08";
+  EXPECT_TRUE(office.Act(actions[3]));
+  EXPECT_EQ(office.Moved("food.kuv"), 0) << "saved, not published";
+  Touch(priceSaved, "food.KUV saved, unpublished");
+  ASSERT_TRUE(day::WaitForFile(priceStale)) << "station 0001 never keyed 0201 again";
+  EXPECT_EQ(office.Moved("food.kuv"), 0) << "no publication of food.KUV in the unpublished price's window";
+  EXPECT_TRUE(office.Act(actions[4]));
+  EXPECT_EQ(office.Moved("food.kuv"), 1);
+  Touch(pricePublished, "food.KUV published (price)");
+  // 3: 0104 sold out and published.
+  ASSERT_TRUE(day::WaitForFile(priceNew)) << "station 0001 never keyed 0201 after the publication";
+  EXPECT_TRUE(office.Act(actions[5]));
+  EXPECT_EQ(office.Moved("food.kuv"), 2);
+  Touch(soldOut, "food.KUV published (0104 sold out)");
   EXPECT_EQ(DayRig::Wait(s1, 400000), 0) << "station 0001";
   second.join();
   for (size_t i = 0; i < served.size(); ++i) EXPECT_EQ(servedResults[i], 0) << served[i].room;
@@ -338,6 +412,8 @@ void OfficeDay(bool faulted) {
   EXPECT_EQ(member("A03"), "") << "refused a poll period after the publication";
   EXPECT_EQ(LinePrices("A04", "0301"), (std::vector<int64_t>{9900})) << "repriced with the right";
   EXPECT_EQ(LinePrices("A07", "0301"), (std::vector<int64_t>{12000})) << "the right withdrawn and published";
+  EXPECT_EQ(LinePrices("A08", "0201"), (std::vector<int64_t>{4200, 4200, 4600})) << "old, old while unpublished, new";
+  EXPECT_TRUE(LinePrices("A08", "0104").empty()) << "0104 sold out";
 
   // Station 0001 settles its tables, takes every bill's payment and closes the day.
   const std::vector<Table> own = {a01,
@@ -345,7 +421,8 @@ void OfficeDay(bool faulted) {
                                   {"0001", "A03", 251, 74, "", kManager, {"0101"}},
                                   {"0001", "A04", 349, 74, "", kZhao, {"0301"}},
                                   {"0001", "A06", 545, 74, "", kManager, {"0101"}},
-                                  {"0001", "A07", 55, 130, "", kZhao, {"0301"}}};
+                                  {"0001", "A07", 55, 130, "", kZhao, {"0301"}},
+                                  {"0001", "A08", 153, 130, "", kManager, {"0201", "0201", "0201"}}};
   for (const Table& t : own) {
     const day::TableFiles f = day::ReadTable(t);
     std::printf("day: %s open %d, lines %d, unsent %d, room status %s\n", t.room.c_str(), f.open, f.lines, f.unsent,
@@ -379,18 +456,39 @@ void OfficeDay(bool faulted) {
   day::CheckHistory(logs, rig.root(), "2024/06/01", &t);
   day::CheckRooms(rooms, rig.root(), &t);
 
+  // The office's reports of the edited tables after the close: PDF pages as pictures and
+  // text, the workbooks read back.
+  EXPECT_EQ(office.Run("reports", ReportsScript()), 0);
+  const std::string program = rig.root() + "/program/";
+  for (const char* stem : {"office-members", "office-staff"}) {
+    EXPECT_GT(reporttest::RenderPages(program + stem + ".pdf", std::string("day_") + stem), 0) << stem;
+  }
+  // The members report has no column for a lost card: 陈建国's row is there in both.
+  const std::string members = reporttest::PdfText(program + "office-members.pdf");
+  EXPECT_NE(members.find("8800000001"), std::string::npos) << members;
+  EXPECT_NE(members.find(U(u8"陈建国")), std::string::npos) << members;
+  EXPECT_EQ(WorkbookRow(program + "office-members.xlsx", "8800000001")[U(u8"会员名称")], U(u8"陈建国"));
+  // 赵楼面's withdrawn right (改价钱权 0) in the staff workbook, his row in the PDF.
+  EXPECT_NE(reporttest::PdfText(program + "office-staff.pdf").find(U(u8"赵楼面")), std::string::npos);
+  std::map<std::string, std::string> zhao = WorkbookRow(program + "office-staff.xlsx", "0000100003");
+  std::printf("day: workbook office-staff.xlsx: 0000100003 reprice %s\n", zhao[U(u8"改价钱权")].c_str());
+  EXPECT_EQ(zhao[U(u8"改价钱权")], "0") << "赵楼面's right in the workbook";
+  EXPECT_EQ(zhao[U(u8"收银权")], "0") << "his other rights kept";
+  EXPECT_EQ(zhao[U(u8"改数量权")], "1") << "his other rights kept";
+
   // The master tables the office wrote, whole; each edit once; each publication counted once.
   CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
+  CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
   }
   writes.Save();
-  std::printf("day: kills survived %d, edits redone %d\n", office.kills(), office.redone());
-  std::printf("day: checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
+  std::printf("day: kills survived %d\nday: edits redone %d\n", office.kills(), office.redone());
+  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   for (const std::string& f : t.failures) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost, 0);
   EXPECT_EQ(t.doubled, 0);
