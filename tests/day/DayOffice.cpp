@@ -163,6 +163,11 @@ std::map<std::string, std::string> WorkbookRow(const std::string& path, const st
   return row;
 }
 
+// 送单看帐 from the ordering screen (what was keyed goes out as its own lines), and 点菜
+// from the bill view back to it.
+const char* const kSendView = "click 751 103\nwait 1000\nsleep 1000\n";
+const char* const kOrderAgain = "click 751 103\nwait 1000\n";
+
 // On the bill view: 会员, 陈建国's card swiped, the member panel pictured and closed.
 std::string SwipeChen(const std::string& shot) {
   return "click 751 539\nwait 1000\nkeys ;3405691582?\nkey Return\nwait 1000\nshot " + shot +
@@ -356,11 +361,12 @@ void OfficeDay(bool faulted) {
       ZhaoReprices(55, 130, shots + "5-not-repriced.png") +
       // 张经理 keys 0201 at A08 before the price changes, two poll periods after it was
       // saved unpublished, and one after its publication; 0104 one after its sold-out mark.
-      "click 153 130\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0201\nwait 500\nshot " +
-      priceBefore + "\nuntil " + priceSaved + " 300000\nsleep 12000\nkeys 0201\nwait 500\nshot " + priceStale +
-      "\nuntil " + pricePublished + " 300000\nsleep 6000\nkeys 0201\nwait 500\nshot " + shots + "6-new-price.png\nshot " +
-      priceNew + "\nuntil " + soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots +
-      "7-sold-out.png\nkey Return\nwait 500\nclick 751 103\nwait 1000\nsleep 1000\n";
+      "click 153 130\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0201\nwait 500\n" + kSendView +
+      "shot " + priceBefore + "\nuntil " + priceSaved + " 300000\n" + kOrderAgain + "sleep 12000\nkeys 0201\nwait 500\n" +
+      kSendView + "shot " + priceStale + "\nuntil " + pricePublished + " 300000\n" + kOrderAgain +
+      "sleep 6000\nkeys 0201\nwait 500\nshot " + shots + "6-new-price.png\n" + kSendView + "shot " + priceNew + "\n" +
+      kOrderAgain + "until " + soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots +
+      "7-sold-out.png\nkey Return\nwait 500\n" + kSendView;
   const pid_t s1 = rig.StartStation("0001", station, "office-station");
   ASSERT_GT(s1, 0);
 
