@@ -486,6 +486,7 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
   CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
+  CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
   const std::map<std::string, int> end = Counters();
   for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
