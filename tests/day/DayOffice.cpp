@@ -413,6 +413,18 @@ void OfficeDay(bool faulted) {
     bill.GoTop();
     return bill.RecordCount() > 0 ? fieldtext::Trim(bill.GetString("agior", false)) : std::string("<empty>");
   };
+  // Each publication with the station's actions before and after it.
+  std::printf("day: leaguer.KUV: before, A01 and A02 (saved, unpublished) granted to %s, %s; after, A03 granted to '%s'\n",
+              member("A01").c_str(), member("A02").c_str(), member("A03").c_str());
+  auto prices = [](const std::string& room, const std::string& dish) {
+    std::string text;
+    for (int64_t p : LinePrices(room, dish)) text += std::to_string(p) + " ";
+    return text;
+  };
+  std::printf("day: worker.KUV: before, Zhao's 0301 at A04 %s; after, at A07 %s\n", prices("A04", "0301").c_str(),
+              prices("A07", "0301").c_str());
+  std::printf("day: food.KUV: 0201 at A08 before, while unpublished and after: %s; 0104 after its mark: %zu lines\n",
+              prices("A08", "0201").c_str(), LinePrices("A08", "0104").size());
   EXPECT_EQ(member("A01"), "8800000001");
   EXPECT_EQ(member("A02"), "8800000001") << "granted while the loss was unpublished";
   EXPECT_EQ(member("A03"), "") << "refused a poll period after the publication";
