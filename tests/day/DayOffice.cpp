@@ -8,6 +8,8 @@
 // the new. The files alone must then show nothing lost, doubled or torn.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -517,5 +519,82 @@ TEST(Day, Office) { OfficeDay(false); }
 
 // The same day with the office's actions killed while they write (seeded).
 TEST(Day, OfficeFaulted) { OfficeDay(true); }
+
+}  // namespace
+
+namespace {
+
+double Seconds() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// One station on A01's ordering screen keys 0201 and sends it about every 250 ms while
+// bex sets 0201's price and publishes it, ten times. For each: the time from the moment
+// renewal.KUV's counter moved to the first line at the new price in the room's food
+// file, and bex's run from its start to the publication. Latencies in seconds.
+void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<double>* bexRuns) {
+  DayRig rig;
+  {
+    CDbf shop;
+    ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.KUV"), 0);
+    shop.GoTop();
+    ASSERT_TRUE(shop.SetInt("freshtime", freshtime));
+  }
+  const std::string up = rig.root() + "/up.png";
+  std::string script = day::OpenAndKeyScript({"0001", "A01", 55, 74, "", kManager, {}}) + "shot " + up + "\n";
+  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\n" + std::string(kSendView) + kOrderAgain + "sleep 250\n";
+  const pid_t station = rig.StartStation("0001", script, "bench");
+  ASSERT_GT(station, 0);
+  ASSERT_TRUE(day::WaitForFile(up));
+  const double begun = Seconds();
+  for (int i = 1; i <= 10; ++i) {
+    const int price = 42 + i;
+    const int before = Counters()["food.kuv"];
+    const double start = Seconds();
+    const pid_t bex = rig.StartBackOffice(std::string(kOfficeLogin) + kMenuScreen + FindDish("0201") +
+                                              "vk 72\nwait 300\nkeys " + std::to_string(price) +
+                                              "\nkey Return\nwait 500\n" + kPublishKey + kLeave,
+                                          "bench-" + std::to_string(i));
+    double published = 0, seen = 0;
+    while (Seconds() - start < 120 && published == 0) {
+      if (Counters()["food.kuv"] > before) published = Seconds();
+      usleep(5000);
+    }
+    while (published > 0 && Seconds() - published < 120 && seen == 0) {
+      const std::vector<int64_t> prices = LinePrices("A01", "0201");
+      if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = Seconds();
+      usleep(5000);
+    }
+    EXPECT_EQ(DayRig::Wait(bex, 60000), 0);
+    ASSERT_GT(seen, 0) << "price " << price << " never reached the station";
+    latencies->push_back(seen - published);
+    bexRuns->push_back(published - start);
+  }
+  const double keyed = static_cast<double>(LinePrices("A01", "0201").size());
+  std::printf("bench: freshtime %d: the station keyed and sent 0201 %.0f times, %.2f s apart\n", freshtime, keyed,
+              (Seconds() - begun) / keyed);
+  kill(station, SIGKILL);
+  DayRig::Wait(station, 10000);
+}
+
+// Not in the gate (bench/office/run runs it): latency over the ordering screen's poll
+// period (freshtime + 1 passes of the watcher, each 1.001 s of sleep) at freshtime 2 and 9.
+TEST(OfficeBench, Latency) {
+  for (int freshtime : {2, 9}) {
+    std::vector<double> latencies, bexRuns;
+    MeasureLatency(freshtime, &latencies, &bexRuns);
+    if (latencies.empty()) continue;
+    const double period = (freshtime + 1) * 1.001;
+    double sum = 0, max = 0, bexSum = 0;
+    for (double l : latencies) sum += l, max = std::max(max, l);
+    for (double b : bexRuns) bexSum += b;
+    std::printf("bench: freshtime %d: poll period %.3f s; latency / period mean %.2f, max %.2f (goal max <= 1.1) over %zu edits\n",
+                freshtime, period, sum / latencies.size() / period, max / period, latencies.size());
+    std::printf("bench: freshtime %d: bex from its start to the publication mean %.2f s\n", freshtime,
+                bexSum / bexRuns.size());
+  }
+}
 
 }  // namespace
