@@ -544,7 +544,9 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   }
   const std::string up = rig.root() + "/up.png";
   std::string script = day::OpenAndKeyScript({"0001", "A01", 55, 74, "", kManager, {}}) + "shot " + up + "\n";
-  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\n" + std::string(kSendView) + kOrderAgain + "sleep 250\n";
+  // 送单看帐 and 点菜 at once: the real time passes on the ordering screen, whose poll
+  // period is measured (the bill view compares only every 300 passes).
+  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\nclick 751 103\nwait 500\nclick 751 103\nwait 500\nsleep 250\n";
   const pid_t station = rig.StartStation("0001", script, "bench");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(up));
