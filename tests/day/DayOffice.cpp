@@ -524,12 +524,6 @@ TEST(Day, OfficeFaulted) { OfficeDay(true); }
 
 namespace {
 
-double Seconds() {
-  struct timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // One station on A01's ordering screen keys 0201 and sends it about every 250 ms while
 // bex sets 0201's price and publishes it, ten times. For each: the time from the moment
 // renewal.KUV's counter moved to the first line at the new price in the room's food
@@ -550,23 +544,23 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   const pid_t station = rig.StartStation("0001", script, "bench");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(up));
-  const double begun = Seconds();
+  const double begun = day::Seconds();
   for (int i = 1; i <= 10; ++i) {
     const int price = 42 + i;
     const int before = Counters()["food.kuv"];
-    const double start = Seconds();
+    const double start = day::Seconds();
     const pid_t bex = rig.StartBackOffice(std::string(kOfficeLogin) + kMenuScreen + FindDish("0201") +
                                               "vk 72\nwait 300\nkeys " + std::to_string(price) +
                                               "\nkey Return\nwait 500\n" + kPublishKey + kLeave,
                                           "bench-" + std::to_string(i));
     double published = 0, seen = 0;
-    while (Seconds() - start < 120 && published == 0) {
-      if (Counters()["food.kuv"] > before) published = Seconds();
+    while (day::Seconds() - start < 120 && published == 0) {
+      if (Counters()["food.kuv"] > before) published = day::Seconds();
       usleep(5000);
     }
-    while (published > 0 && Seconds() - published < 120 && seen == 0) {
+    while (published > 0 && day::Seconds() - published < 120 && seen == 0) {
       const std::vector<int64_t> prices = LinePrices("A01", "0201");
-      if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = Seconds();
+      if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = day::Seconds();
       usleep(5000);
     }
     EXPECT_EQ(DayRig::Wait(bex, 60000), 0);
@@ -576,7 +570,7 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   }
   const double keyed = static_cast<double>(LinePrices("A01", "0201").size());
   std::printf("bench: freshtime %d: the station keyed and sent 0201 %.0f times, %.2f s apart\n", freshtime, keyed,
-              (Seconds() - begun) / keyed);
+              (day::Seconds() - begun) / keyed);
   kill(station, SIGKILL);
   DayRig::Wait(station, 10000);
 }

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +30,12 @@ std::string ReadAll(const fs::path& p) {
 }
 
 }  // namespace
+
+double Seconds() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 std::string MapScript(const Table& t) {
   std::ostringstream s;

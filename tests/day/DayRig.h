@@ -29,6 +29,9 @@ struct Table {
   std::vector<std::string> dishes;  // dish numbers; "0201+" clicks the first taste after it
 };
 
+// The monotonic clock, in seconds (for the benchmarks).
+double Seconds();
+
 // Script lines: the table clicked on its station's map (after the floor key); dishes
 // keyed on the ordering screen; the free table opened, logged in and keyed.
 std::string MapScript(const Table& t);
