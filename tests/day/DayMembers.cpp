@@ -30,28 +30,6 @@ std::string MemberOnBill(const std::string& room, const char* field = "agior") {
   return member;
 }
 
-// bex on the shop, headless, playing script; its process id.
-pid_t StartOffice(const DayRig& rig, const std::string& script) {
-  const std::string root = rig.root();
-  fs::copy_file(BinaryDir() + "/programs/bex", root + "/program/bex", fs::copy_options::overwrite_existing);
-  fs::create_directories(root + "/lock-bex");
-  std::ofstream(root + "/script-bex.txt") << script;
-  std::string conf = demo::StationConfText(root);
-  conf += "lockdir = " + root + "/lock-bex\nheadless = 1\nbex.script = " + root + "/script-bex.txt\n";
-  std::ofstream(root + "/station-bex.conf") << conf;
-  std::string env = "KUV_CONF=" + root + "/station-bex.conf", lang = "LANG=C.UTF-8";
-  const std::string program = root + "/program", log = root + "/out-bex.txt", bex = root + "/program/bex";
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  if (chdir(program.c_str()) != 0) _exit(126);
-  FILE* out = std::freopen(log.c_str(), "w", stderr);
-  (void)out;
-  char* const argv[] = {const_cast<char*>(bex.c_str()), nullptr};
-  char* const envp[] = {env.data(), lang.data(), nullptr};
-  execve(bex.c_str(), argv, envp);
-  _exit(127);
-}
-
 // The office's first steps: the system user's card at the login, then 会员管理.
 const char* const kOfficeOpensMembers =
     "wait 1100\nkeys ;9100000001?\nkey Return\nwait 1000\nclick 540 170\nwait 500\n";
@@ -60,7 +38,7 @@ const char* const kOfficeOpensMembers =
 void RunBoth(DayRig& rig, const std::string& station, const std::string& office) {
   const pid_t kuv = rig.StartStation("0001", station, "members");
   ASSERT_GT(kuv, 0);
-  const pid_t bex = StartOffice(rig, office);
+  const pid_t bex = rig.StartBackOffice(office, "bex");
   ASSERT_GT(bex, 0);
   EXPECT_EQ(DayRig::Wait(bex, 300000), 0);
   EXPECT_EQ(DayRig::Wait(kuv, 300000), 0);

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +30,12 @@ std::string ReadAll(const fs::path& p) {
 }
 
 }  // namespace
+
+double Seconds() {
+  struct timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 std::string MapScript(const Table& t) {
   std::ostringstream s;
@@ -84,7 +91,7 @@ printer::StandIn* DayRig::Printer(const std::string& station, const std::string&
 }
 
 std::string DayRig::WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
-                              const std::string& script) {
+                              const std::string& script, const std::string& scriptKey) {
   std::string text = demo::StationConfText(root());
   const size_t at = text.find("station = 1");
   if (at != std::string::npos) text.replace(at, 11, "station = " + std::to_string(std::stoi(station)));
@@ -96,7 +103,7 @@ std::string DayRig::WriteConf(const std::string& station, const std::string& tag
   for (const std::string& port : ports) text += "port." + port + " = " + root() + "/dev" + station + "/" + port + "\n";
   const std::string scriptPath = root() + "/script-" + tag + ".txt";
   WriteTextFile(scriptPath, script);
-  text += "script = " + scriptPath + "\n";
+  text += scriptKey + " = " + scriptPath + "\n";
   const std::string conf = root() + "/station-" + tag + ".conf";
   WriteTextFile(conf, text);
   return conf;
@@ -105,21 +112,35 @@ std::string DayRig::WriteConf(const std::string& station, const std::string& tag
 pid_t DayRig::StartStation(const std::string& station, const std::string& script, const std::string& tag,
                            const std::vector<std::string>& env) {
   // The screens' process has the bill printer; the kitchen printers are the spoolers'.
-  const std::string conf = WriteConf(station, tag, {"COM1"}, script);
+  return Start(kuv_, WriteConf(station, tag, {"COM1"}, script), tag, env);
+}
+
+pid_t DayRig::StartBackOffice(const std::string& script, const std::string& tag, const std::vector<std::string>& env) {
+  if (bex_.empty()) {
+    const std::string built = BinaryDir() + "/programs/bex";
+    if (!fs::exists(built)) return -1;
+    bex_ = root() + "/program/bex";
+    fs::copy_file(built, bex_, fs::copy_options::overwrite_existing);
+  }
+  return Start(bex_, WriteConf("0001", tag, {}, script, "bex.script"), tag, env);
+}
+
+pid_t DayRig::Start(const std::string& program, const std::string& conf, const std::string& tag,
+                    const std::vector<std::string>& env) {
   std::vector<std::string> entries = {"KUV_CONF=" + conf, "LANG=C.UTF-8"};
   entries.insert(entries.end(), env.begin(), env.end());
   std::vector<char*> envp;
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
-  const std::string program = root() + "/program";
+  const std::string folder = root() + "/program";
   const std::string log = root() + "/out-" + tag + ".txt";
   const pid_t pid = fork();
   if (pid != 0) return pid;
-  if (chdir(program.c_str()) != 0) _exit(126);
+  if (chdir(folder.c_str()) != 0) _exit(126);
   FILE* out = std::freopen(log.c_str(), "w", stderr);
   (void)out;
-  char* const argv[] = {const_cast<char*>(kuv_.c_str()), nullptr};
-  execve(kuv_.c_str(), argv, envp.data());
+  char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  execve(program.c_str(), argv, envp.data());
   _exit(127);
 }
 

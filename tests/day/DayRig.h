@@ -29,6 +29,9 @@ struct Table {
   std::vector<std::string> dishes;  // dish numbers; "0201+" clicks the first taste after it
 };
 
+// The monotonic clock, in seconds (for the benchmarks).
+double Seconds();
+
 // Script lines: the table clicked on its station's map (after the floor key); dishes
 // keyed on the ordering screen; the free table opened, logged in and keyed.
 std::string MapScript(const Table& t);
@@ -51,6 +54,9 @@ class DayRig {
   // NAME=value entries to its environment (e.g. the write hook's KUV_WRITE_KILL_AT).
   pid_t StartStation(const std::string& station, const std::string& script, const std::string& tag,
                      const std::vector<std::string>& env = {});
+  // The back office (bex) headless on a station configuration of its own, playing script
+  // (its bex.script); the process id (-1 on failure). env as for StartStation.
+  pid_t StartBackOffice(const std::string& script, const std::string& tag, const std::vector<std::string>& env = {});
   // A station that only serves its kitchen printers (its spoolers) until stopped.
   pid_t StartSpoolers(const std::string& station);
   // Waits for a process; its exit code, 128 + signal, or -2 after timeoutMs (then killed).
@@ -69,11 +75,14 @@ class DayRig {
 
  private:
   std::string WriteConf(const std::string& station, const std::string& tag, const std::vector<std::string>& ports,
-                        const std::string& script);
+                        const std::string& script, const std::string& scriptKey = "script");
+  pid_t Start(const std::string& program, const std::string& conf, const std::string& tag,
+              const std::vector<std::string>& env);
   void CaptureJobs();
 
   ShopInstallation shop_;
   std::string kuv_;
+  std::string bex_;
   std::map<std::string, std::unique_ptr<printer::StandIn>> printers_;  // "0001/COM2"
   std::mutex jobsMutex_;
   std::map<std::string, std::string> jobs_;

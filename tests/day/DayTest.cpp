@@ -222,12 +222,6 @@ TEST(Day, Faulted) {
 
 namespace {
 
-double Seconds() {
-  struct timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // Not in the gate (bench/day/run runs it): the day's tables served by one station, each
 // timed alone, against the same tables served by two stations at once on one folder.
 TEST(DayBench, Ratios) {
@@ -236,25 +230,25 @@ TEST(DayBench, Ratios) {
   {
     DayRig rig;
     const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
-    const double start = Seconds();
+    const double start = day::Seconds();
     for (Table t : tables) {
       t.station = "0001";
       t.floorClick.clear();  // station 0001's map shows every floor
       if (t.room == "201") t.x = 545, t.y = 130;
       if (t.room == "202") t.x = 55, t.y = 186;
       if (t.room == "A05") t.x = 447, t.y = 74;
-      const double s = Seconds();
+      const double s = day::Seconds();
       EXPECT_EQ(rig.RunStation(t.station, day::OrderAndSettleScript(t), "t" + t.room), 0);
-      alone += Seconds() - s;
+      alone += day::Seconds() - s;
     }
-    one = Seconds() - start;
+    one = day::Seconds() - start;
     StopSpoolers(spoolers);
   }
   double two = 0;
   {
     DayRig rig;
     const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
-    const double start = Seconds();
+    const double start = day::Seconds();
     auto serve = [&](const std::string& station) {
       for (const Table& t : tables)
         if (t.station == station) {
@@ -264,7 +258,7 @@ TEST(DayBench, Ratios) {
     std::thread second(serve, "0002");
     serve("0001");
     second.join();
-    two = Seconds() - start;
+    two = day::Seconds() - start;
     StopSpoolers(spoolers);
   }
   const double n = static_cast<double>(tables.size());

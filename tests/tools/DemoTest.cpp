@@ -294,6 +294,21 @@ TEST(DemoProgram, BackOfficeMenuSampleWalksTheMenuScreen) {
                                         "bex-menu-4-catalogue.png"});
 }
 
+// The walk through the back office for the README: a price set and published, a card
+// reported lost, a right withdrawn, the members report printed and exported; played to
+// its end, every picture saved and both files made.
+TEST(DemoProgram, BackOfficeWalkSamplePlaysToItsEnd) {
+  PlayBackOfficeSample("backoffice.txt",
+                       {"backoffice-1-login.png", "backoffice-2-menu.png", "backoffice-3-menu-screen.png",
+                        "backoffice-4-price.png", "backoffice-5-published.png", "backoffice-6-lost.png",
+                        "backoffice-7-members.png", "backoffice-8-right.png", "backoffice-9-staff.png",
+                        "backoffice-10-report.png", "backoffice-11-exported.png"},
+                       [](const std::string& program) {
+                         EXPECT_TRUE(fs::is_regular_file(program + "/members.pdf"));
+                         EXPECT_TRUE(fs::is_regular_file(program + "/members.xlsx"));
+                       });
+}
+
 // The printing sample: the staff and food reports printed to PDF files through 打印,
 // the staff report and the food groups exported from page 92 through 导出.
 TEST(DemoProgram, BackOfficePrintSamplePrintsAndExportsReports) {

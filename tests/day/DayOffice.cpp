@@ -1,0 +1,596 @@
+// A day of service with the back office editing the master data live: station 0002
+// serves its tables while station 0001 takes the office's edits at its screens, settles,
+// takes the payments and closes the day. Each office action is one short bex run (log
+// in, open a screen, one edit, publish or not, leave). A publication is the moment the
+// table's counter in renewal.KUV moves on disk; the station waits for it through a file
+// the driver writes, then one poll period on its ordering screen, then acts on the
+// screen that reads the table. Before the publication it sees the old state, after it
+// the new. The files alone must then show nothing lost, doubled or torn.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <cstdlib>
+#include <random>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "storage/Dbf.h"
+#include "storage/FieldText.h"
+#include "tests/backoffice/report/SheetFixture.h"
+#include "tests/day/DayBex.h"
+#include "tests/day/DayCashier.h"
+#include "tests/day/DayChecks.h"
+#include "tests/day/DayFaults.h"
+#include "tests/day/DayRig.h"
+#include "tests/day/DayWrites.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using day::DayRig;
+using day::Table;
+
+const char* const kManager = "0000188888";  // 张经理
+const char* const kZhao = "0000311111";     // 赵楼面 (0000100003)
+
+// The counters of renewal.KUV by the table file's name (lower case, no folder).
+std::map<std::string, int> Counters() {
+  std::map<std::string, int> counters;
+  CDbf renewal;
+  if (renewal.Open("Y:\\zovur\\run\\renewal.KUV") != 0) return counters;
+  for (uint32_t r = 1; r <= renewal.RecordCount(); ++r) {
+    renewal.Go(static_cast<int>(r));
+    if (renewal.GetRecords(1).substr(0, 1) == "*") continue;
+    std::string name = renewal.GetString("filename");
+    name = name.substr(name.find_last_of("\\/") + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    counters[name] += renewal.GetInt("status");
+  }
+  return counters;
+}
+
+// One field of the record whose key field holds key, trimmed ("<none>" without it).
+std::string Field(const std::string& path, const std::string& keyField, const std::string& key,
+                  const std::string& field) {
+  CDbf t;
+  if (t.Open(path) != 0) return "<no file>";
+  t.GoTop();
+  if (t.RecordCount() == 0 || t.Locate(keyField, '=', key) != 0) return "<none>";
+  return fieldtext::Trim(t.GetString(field, false));
+}
+
+// The price of each line of dish in the room's working food file, in order.
+std::vector<int64_t> LinePrices(const std::string& room, const std::string& dish) {
+  CDbf lines;
+  std::vector<int64_t> prices;
+  if (lines.Open("Y:\\zovur\\tmp\\food\\food" + room + ".KUV") != 0) return prices;
+  for (uint32_t r = 1; r <= lines.RecordCount(); ++r) {
+    lines.Go(static_cast<int>(r));
+    if (lines.GetString("food_no") == dish) prices.push_back(lines.GetMoney("price"));
+  }
+  return prices;
+}
+
+// A master table the office wrote: it opens undamaged, no live record is blank or holds
+// a byte a field never holds (torn), and every key is unique.
+void CheckMasterTable(const std::string& path, const std::string& keyField, day::Tally* t) {
+  CDbf table;
+  if (table.Open(path) != 0 || table.Damaged()) {
+    t->Fail(path + " does not open whole");
+    return;
+  }
+  std::set<std::string> keys;
+  int live = 0;
+  for (uint32_t r = 1; r <= table.RecordCount(); ++r) {
+    table.Go(static_cast<int>(r));
+    const std::string raw = table.GetRecords(1);
+    if (raw.empty() || raw[0] == '*') continue;
+    ++live;
+    ++t->checked;
+    if (raw.size() != static_cast<size_t>(table.RecordLength()) || raw.find('\0') != std::string::npos ||
+        raw.find_first_not_of(' ', 1) == std::string::npos) {
+      t->Fail(path + ": record " + std::to_string(r) + " is blank or torn");
+      continue;
+    }
+    const std::string key = table.GetString(keyField);
+    if (key.empty()) t->Fail(path + ": record " + std::to_string(r) + " has no key");
+    if (!keys.insert(key).second) {
+      ++t->doubled;
+      t->Fail(path + ": key " + key + " twice");
+    }
+  }
+  std::printf("day: %s: %d records, %zu keys\n", path.c_str(), live, keys.size());
+}
+
+// The office's steps: the administrator's password at the log-in; 会员管理 or 员工管理;
+// both Escapes back out.
+const char* const kOfficeLogin = "wait 1100\nkeys 0000147193\nwait 1000\n";
+const char* const kMembersScreen = "click 540 170\nwait 500\n";
+const char* const kStaffScreen = "click 257 249\nwait 500\n";
+const char* const kMenuScreen = "click 257 169\nwait 500\n";
+const char* const kLeave = "key Escape\nwait 500\nkey Escape\n";
+// 陈建国 (the first member) reported lost (Delete, confirmed); 发布 (47).
+const char* const kChenLost = "click 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\n";
+const char* const kPublishKey = "vk 47\nwait 500\n";
+// 赵楼面 (the third worker): his rights (F2), 改价格权 toggled (K), kept, then 发布.
+const char* const kZhaoRepriceWithdrawn =
+    "click 399 128\nwait 200\nkey F2\nwait 300\nclick 659 172\nwait 200\nvk 75\nkey Return\nwait 300\n"
+    "click 444 531\nwait 500\n";
+
+// On the menu screen: the dish found by its number (the find key, 111).
+std::string FindDish(const std::string& dish) { return "vk 111\nwait 200\nkeys " + dish + "\nkey Return\nwait 300\n"; }
+
+// On 报表: 会员 printed to PDF (打印, the dialog's PDF choice, the file's name) and
+// exported (导出, the name); then 员工 the same. The files land in the program folder.
+std::string ReportsScript() {
+  std::string s = "click 257 409\nwait 1000\n";
+  for (const auto& [key, name] : {std::pair<const char*, const char*>{"649 145", "office-members"}, {"649 101", "office-staff"}})
+    s += std::string("click ") + key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + name +
+         ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + name + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
+  return s;
+}
+
+// UTF-8 text, as the outside tools give it (the build's strings are GBK).
+std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
+
+// The cells of the workbook's row whose first cell is key, by their heading, read with
+// openpyxl.
+std::map<std::string, std::string> WorkbookRow(const std::string& path, const std::string& key) {
+  const std::string out = reporttest::Tool(
+      "/usr/bin/python3",
+      {"-c",
+       "import openpyxl,sys\n"
+       "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+       "rows=[[('' if c is None else str(c).strip()) for c in r] for r in s.iter_rows(values_only=True)]\n"
+       "for r in rows[1:]:\n"
+       "  if r and r[0]==sys.argv[2]:\n"
+       "    for h,c in zip(rows[0],r): print(h+'\\t'+c)\n",
+       path, key});
+  std::map<std::string, std::string> row;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) row[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return row;
+}
+
+// 送单看帐 from the ordering screen (what was keyed goes out as its own lines), and 点菜
+// from the bill view back to it.
+const char* const kSendView = "click 751 103\nwait 1000\nsleep 1000\n";
+const char* const kOrderAgain = "click 751 103\nwait 1000\n";
+
+// On the bill view: 会员, 陈建国's card swiped, the member panel pictured and closed.
+std::string SwipeChen(const std::string& shot) {
+  return "click 751 539\nwait 1000\nkeys ;3405691582?\nkey Return\nwait 1000\nshot " + shot +
+         "\nkey Return\nwait 1000\n";
+}
+
+// From the map: the free table opened for 4 guests (with the log-in keys when given), dish
+// 0101 keyed; when given, the office's moment waited for and one poll period on the
+// ordering screen (freshtime 2: three watcher passes); 送单看帐.
+std::string OrderFromMap(int x, int y, const std::string& login, const std::string& waitFor) {
+  return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 1000\n" +
+         (login.empty() ? "" : "keys " + login + "\n") + "keys 4\nkey Return\nwait 1000\nkeys 0101\nwait 200\n" +
+         (waitFor.empty() ? "" : "until " + waitFor + " 300000\nsleep 6000\n") + "click 751 103\nwait 1000\nsleep 1000\n";
+}
+
+// 赵楼面 opens the free table, keys the market-price fish 0301 at 120.00, views the bill
+// (送单看帐) and asks its first line's price to be 99.00 (改价); the view pictured; 台图,
+// 注销.
+std::string ZhaoReprices(int x, int y, const std::string& shot) {
+  return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 1000\nkeys " + kZhao +
+         "\nkeys 4\nkey Return\nwait 1000\nkeys 0301\nwait 500\nkeys 120\nkey Return\nwait 500\n"
+         "click 751 103\nwait 1000\nsleep 1000\nclick 751 379\nwait 500\nkeys 99\nkey Return\nwait 1000\nshot " +
+         shot + "\nclick 751 63\nwait 1000\nclick 640 151\nwait 500\n";
+}
+
+// One office action: its keys after the log-in, the table it writes, whether the files
+// show its edit landed, and (for an edit that publishes) the keys that only publish.
+struct Action {
+  std::string name;
+  std::string keys;
+  std::string table;  // "leaguer.kuv"
+  std::function<bool()> landed;  // null: landed when the counter moved
+  std::string publishKeys;  // "" : the action does not publish
+};
+
+class Office {
+ public:
+  // faulted: each action's run is killed before a write drawn from its count.
+  Office(DayRig& rig, bool faulted, std::mt19937* random, day::DayWrites* writes)
+      : rig_(rig), faulted_(faulted), random_(random), writes_(writes) {}
+
+  // One bex run of keys to its end (or its kill): its exit code. The counters that moved
+  // are logged and added up.
+  int Run(const std::string& name, const std::string& keys, const std::vector<std::string>& env = {}) {
+    const std::map<std::string, int> before = Counters();
+    const int rc = DayRig::Wait(
+        rig_.StartBackOffice(std::string(kOfficeLogin) + keys + kLeave, "office-" + name + std::to_string(++runs_), env),
+        120000);
+    const std::map<std::string, int> after = Counters();
+    for (const auto& [table, n] : after) {
+      const int was = before.count(table) ? before.at(table) : 0;
+      if (n == was) continue;
+      std::printf("day: office %s: %s counter %d -> %d\n", name.c_str(), table.c_str(), was, n);
+      moved_[table] += n - was;
+    }
+    std::printf("day: office %s exited %d\n", name.c_str(), rc);
+    return rc;
+  }
+
+  // The action run; when faulted, killed first, and then run again (or only published)
+  // where the files show it did not take effect. False when a run failed.
+  bool Act(const Action& a) {
+    if (!faulted_) return Run(a.name, a.keys) == 0;
+    const int published = Moved(a.table);
+    const uint64_t at = writes_->Draw(a.name, *random_);
+    const int rc = Run(a.name + "-armed", a.keys, {"KUV_WRITE_KILL_AT=" + std::to_string(at)});
+    if (rc != 128 + SIGKILL) return rc == 0;
+    ++kills_;
+    writes_->Hit(a.name, at);
+    const bool moved = Moved(a.table) > published, landed = a.landed ? a.landed() : moved;
+    std::printf("day: kill %d: office before write %llu of %llu of %s; landed %d, published %d\n", kills_,
+                static_cast<unsigned long long>(at), static_cast<unsigned long long>(writes_->Count(a.name)),
+                a.name.c_str(), landed, moved);
+    if (!landed) {
+      ++redone_;
+      return Run(a.name + "-again", a.keys) == 0;
+    }
+    if (!a.publishKeys.empty() && !moved) {
+      ++redone_;
+      return Run(a.name + "-publish", a.publishKeys) == 0;
+    }
+    return true;
+  }
+
+  // Each action's writes counted on this (fresh) shop: the runs to their ends in order.
+  void Count(const std::vector<Action>& actions) {
+    for (const Action& a : actions) {
+      const std::string file = rig_.root() + "/writes-" + a.name + ".txt";
+      Run(a.name + "-counted", a.keys, {"KUV_WRITE_COUNT_FILE=" + file});
+      writes_->Learn(a.name, std::strtoull(ReadTextFile(file).c_str(), nullptr, 10));
+      std::printf("day: office %s counted: %llu writes\n", a.name.c_str(),
+                  static_cast<unsigned long long>(writes_->Count(a.name)));
+    }
+  }
+
+  int Moved(const std::string& table) const { return moved_.count(table) ? moved_.at(table) : 0; }
+  int kills() const { return kills_; }
+  int redone() const { return redone_; }
+
+ private:
+  DayRig& rig_;
+  bool faulted_;
+  std::mt19937* random_;
+  day::DayWrites* writes_;
+  std::map<std::string, int> moved_;
+  int runs_ = 0, kills_ = 0, redone_ = 0;
+};
+
+// The office's actions of the day, in order.
+std::vector<Action> Actions() {
+  auto lost = [] { return Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed") == "T"; };
+  auto withdrawn = [] { return Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice") == "0"; };
+  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen;
+  return {
+      {"member-lost", members + kChenLost, "leaguer.kuv", lost, ""},
+      // Only a publication: it landed when the counter moved.
+      {"member-publish", members + kPublishKey, "leaguer.kuv", nullptr, ""},
+      {"staff-right", staff + kZhaoRepriceWithdrawn, "worker.kuv", withdrawn, staff + "click 444 531\nwait 500\n"},
+      // 0201's price 46.00 (H), saved, not published; then 发布 on its own.
+      {"food-price", menu + FindDish("0201") + "vk 72\nwait 300\nkeys 46\nkey Return\nwait 500\n", "food.kuv",
+       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0201", "price") == "4600"; }, ""},
+      {"food-publish", menu + kPublishKey, "food.kuv", nullptr, ""},
+      // 0104 sold out (W, confirmed) and published.
+      {"food-soldout", menu + FindDish("0104") + "vk 87\nwait 300\nkey Return\nwait 300\n" + kPublishKey, "food.kuv",
+       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0104", "pause") == "1"; }, menu + kPublishKey},
+  };
+}
+
+void Touch(const std::string& path, const std::string& what) {
+  std::ofstream(path) << what;
+  std::printf("day: moment %s\n", what.c_str());
+}
+
+// The day; faulted: every office action killed once at a seeded write first.
+void OfficeDay(bool faulted) {
+  const char* given = std::getenv("KUV_DAY_SEED");
+  const unsigned seed = given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+  if (faulted) std::printf("day: seed %u\n", seed);
+  std::mt19937 random(seed);
+  const char* kept = std::getenv("KUV_DAY_WRITES");
+  day::DayWrites writes(kept != nullptr ? kept : "");
+  const std::vector<Action> actions = Actions();
+  const bool counted = std::all_of(actions.begin(), actions.end(), [&](const Action& a) { return writes.Count(a.name) > 0; });
+  if (faulted && !counted) {
+    // The writes of each action, counted on a fresh shop of their own.
+    DayRig copy;
+    Office counting(copy, false, &random, &writes);
+    counting.Count(actions);
+  }
+  DayRig rig;
+  {
+    CDbf shop;
+    ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.KUV"), 0);
+    shop.GoTop();
+    ASSERT_TRUE(shop.SetInt("freshtime", 2));
+  }
+  const std::string dir = rig.root() + "/", shots = BinaryDir() + "/day_office_";
+  const std::vector<pid_t> spoolers = {rig.StartSpoolers("0001"), rig.StartSpoolers("0002")};
+  const std::map<std::string, int> start = Counters();
+
+  // Station 0002 serves its tables meanwhile, as in the clean day.
+  const std::vector<Table> served = {{"0002", "201", 55, 74, "", kManager, {"0201+", "0101", "0801"}},
+                                     {"0002", "202", 153, 74, "", kManager, {"0207", "0103", "0502"}},
+                                     {"0002", "A05", 447, 74, "639 236", kManager, {"0105", "0201", "0101"}}};
+  std::vector<int> servedResults(served.size(), -1);
+  std::thread second([&] {
+    for (size_t i = 0; i < served.size(); ++i)
+      servedResults[i] = rig.RunStation("0002", day::OrderAndSettleScript(served[i]), "t" + served[i].room, 300000);
+  });
+
+  // Station 0001: 陈建国 granted at A01; after the loss saved, still at A02; after its
+  // publication refused at A03. Then 赵楼面 changes a price at A04; 张经理 waits at A06
+  // while the right is withdrawn; after it 赵楼面's price change at A07 does nothing.
+  const std::string granted = dir + "granted.png", stale = dir + "stale.png", refused = dir + "refused.png";
+  const std::string repriced = dir + "repriced.png", waiting = dir + "waiting.png";
+  const std::string lostSaved = dir + "lost-saved", lostPublished = dir + "lost-published",
+                    withdrawn = dir + "right-withdrawn";
+  const std::string priceBefore = dir + "price-before.png", priceStale = dir + "price-stale.png",
+                    priceNew = dir + "price-new.png", priceSaved = dir + "price-saved",
+                    pricePublished = dir + "price-published", soldOut = dir + "sold-out";
+  const Table a01 = {"0001", "A01", 55, 74, "", kManager, {"0101"}};
+  const std::string station =
+      day::OpenAndKeyScript(a01) + "click 751 103\nwait 1000\nsleep 1000\n" + SwipeChen(shots + "1-granted.png") +
+      "shot " + granted + "\nclick 751 63\nwait 1000\n" + OrderFromMap(153, 74, "", lostSaved) +
+      SwipeChen(shots + "2-stale.png") + "shot " + stale + "\nclick 751 63\nwait 1000\n" +
+      OrderFromMap(251, 74, "", lostPublished) + SwipeChen(shots + "3-refused.png") + "shot " + refused +
+      "\nclick 751 63\nwait 1000\nclick 640 151\nwait 500\n" + ZhaoReprices(349, 74, shots + "4-repriced.png") +
+      "shot " + repriced + "\n" +
+      "click 545 74\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0101\nwait 200\nshot " +
+      waiting + "\nuntil " + withdrawn + " 300000\nsleep 6000\nclick 751 103\nwait 1000\nsleep 1000\nclick 751 63\nwait 1000\nclick 640 151\nwait 500\n" +
+      ZhaoReprices(55, 130, shots + "5-not-repriced.png") +
+      // 张经理 keys 0201 at A08 before the price changes, two poll periods after it was
+      // saved unpublished, and one after its publication; 0104 one after its sold-out mark.
+      "click 153 130\nwait 1000\nkeys " + kManager + "\nkeys 4\nkey Return\nwait 1000\nkeys 0201\nwait 500\n" + kSendView +
+      "shot " + priceBefore + "\nuntil " + priceSaved + " 300000\n" + kOrderAgain + "sleep 12000\nkeys 0201\nwait 500\n" +
+      kSendView + "shot " + priceStale + "\nuntil " + pricePublished + " 300000\n" + kOrderAgain +
+      "sleep 6000\nkeys 0201\nwait 500\nshot " + shots + "6-new-price.png\n" + kSendView + "shot " + priceNew + "\n" +
+      kOrderAgain + "until " + soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots +
+      "7-sold-out.png\nkey Return\nwait 500\n" + kSendView;
+  const pid_t s1 = rig.StartStation("0001", station, "office-station");
+  ASSERT_GT(s1, 0);
+
+  Office office(rig, faulted, &random, &writes);
+  // 5: 陈建国's card lost, saved; published once the station saw it still granted.
+  ASSERT_TRUE(day::WaitForFile(granted)) << "station 0001 never swiped at A01";
+  EXPECT_TRUE(office.Act(actions[0]));
+  EXPECT_EQ(Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed"), "T");
+  EXPECT_EQ(office.Moved("leaguer.kuv"), 0) << "saved, not published";
+  Touch(lostSaved, "leaguer.KUV saved, unpublished");
+  ASSERT_TRUE(day::WaitForFile(stale)) << "station 0001 never swiped at A02";
+  EXPECT_TRUE(office.Act(actions[1]));
+  EXPECT_EQ(office.Moved("leaguer.kuv"), 1);
+  Touch(lostPublished, "leaguer.KUV published");
+  // 6: 改价格权 withdrawn from 赵楼面 and worker.KUV published while 张经理 waits.
+  ASSERT_TRUE(day::WaitForFile(waiting)) << "station 0001 never reached A06";
+  EXPECT_TRUE(office.Act(actions[2]));
+  EXPECT_EQ(Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice"), "0");
+  EXPECT_EQ(office.Moved("worker.kuv"), 1);
+  Touch(withdrawn, "worker.KUV published");
+  // 1: 0201's price saved, left unpublished for two poll periods, then published.
+  ASSERT_TRUE(day::WaitForFile(priceBefore)) << "station 0001 never keyed 0201 at A08";
+  EXPECT_TRUE(office.Act(actions[3]));
+  EXPECT_EQ(office.Moved("food.kuv"), 0) << "saved, not published";
+  Touch(priceSaved, "food.KUV saved, unpublished");
+  ASSERT_TRUE(day::WaitForFile(priceStale)) << "station 0001 never keyed 0201 again";
+  EXPECT_EQ(office.Moved("food.kuv"), 0) << "no publication of food.KUV in the unpublished price's window";
+  EXPECT_TRUE(office.Act(actions[4]));
+  EXPECT_EQ(office.Moved("food.kuv"), 1);
+  Touch(pricePublished, "food.KUV published (price)");
+  // 3: 0104 sold out and published.
+  ASSERT_TRUE(day::WaitForFile(priceNew)) << "station 0001 never keyed 0201 after the publication";
+  EXPECT_TRUE(office.Act(actions[5]));
+  EXPECT_EQ(office.Moved("food.kuv"), 2);
+  Touch(soldOut, "food.KUV published (0104 sold out)");
+  EXPECT_EQ(DayRig::Wait(s1, 400000), 0) << "station 0001";
+  second.join();
+  for (size_t i = 0; i < served.size(); ++i) EXPECT_EQ(servedResults[i], 0) << served[i].room;
+
+  // What the station showed, from its working files.
+  auto member = [](const std::string& room) {
+    CDbf bill;
+    if (bill.Open("Y:\\zovur\\tmp\\bill\\bill" + room + ".KUV") != 0) return std::string("<no bill>");
+    bill.GoTop();
+    return bill.RecordCount() > 0 ? fieldtext::Trim(bill.GetString("agior", false)) : std::string("<empty>");
+  };
+  // Each publication with the station's actions before and after it.
+  std::printf("day: leaguer.KUV: before, A01 and A02 (saved, unpublished) granted to %s, %s; after, A03 granted to '%s'\n",
+              member("A01").c_str(), member("A02").c_str(), member("A03").c_str());
+  auto prices = [](const std::string& room, const std::string& dish) {
+    std::string text;
+    for (int64_t p : LinePrices(room, dish)) text += std::to_string(p) + " ";
+    return text;
+  };
+  std::printf("day: worker.KUV: before, Zhao's 0301 at A04 %s; after, at A07 %s\n", prices("A04", "0301").c_str(),
+              prices("A07", "0301").c_str());
+  std::printf("day: food.KUV: 0201 at A08 before, while unpublished and after: %s; 0104 after its mark: %zu lines\n",
+              prices("A08", "0201").c_str(), LinePrices("A08", "0104").size());
+  EXPECT_EQ(member("A01"), "8800000001");
+  EXPECT_EQ(member("A02"), "8800000001") << "granted while the loss was unpublished";
+  EXPECT_EQ(member("A03"), "") << "refused a poll period after the publication";
+  EXPECT_EQ(LinePrices("A04", "0301"), (std::vector<int64_t>{9900})) << "repriced with the right";
+  EXPECT_EQ(LinePrices("A07", "0301"), (std::vector<int64_t>{12000})) << "the right withdrawn and published";
+  EXPECT_EQ(LinePrices("A08", "0201"), (std::vector<int64_t>{4200, 4200, 4600})) << "old, old while unpublished, new";
+  EXPECT_TRUE(LinePrices("A08", "0104").empty()) << "0104 sold out";
+
+  // Station 0001 settles its tables, takes every bill's payment and closes the day.
+  const std::vector<Table> own = {a01,
+                                  {"0001", "A02", 153, 74, "", kManager, {"0101"}},
+                                  {"0001", "A03", 251, 74, "", kManager, {"0101"}},
+                                  {"0001", "A04", 349, 74, "", kZhao, {"0301"}},
+                                  {"0001", "A06", 545, 74, "", kManager, {"0101"}},
+                                  {"0001", "A07", 55, 130, "", kZhao, {"0301"}},
+                                  {"0001", "A08", 153, 130, "", kManager, {"0201", "0201", "0201"}}};
+  for (const Table& t : own) {
+    const day::TableFiles f = day::ReadTable(t);
+    std::printf("day: %s open %d, lines %d, unsent %d, room status %s\n", t.room.c_str(), f.open, f.lines, f.unsent,
+                Field("Y:\\zovur\\run\\readroom.kuv", "room_no", t.room, "status").c_str());
+    if (f.open) {
+      EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(t, f, true), "settle-" + t.room), 0) << t.room;
+    }
+  }
+  std::vector<day::Payment> payments;
+  for (const day::LoggedBill& b : day::LoggedBills())
+    if (b.mode == 0 && b.paid < b.sum) payments.push_back({b.no, day::Method::Cash, b.sum - b.paid});
+  if (!payments.empty()) {
+    EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript(payments), "pay"), 0);
+  }
+  EXPECT_TRUE(rig.PrintFoldersEmpty(90000));
+
+  std::vector<std::string> rooms;
+  for (const Table& t : served) rooms.push_back(t.room);
+  for (const Table& t : own) rooms.push_back(t.room);
+  day::Tally t;
+  day::CheckBills(rooms, &t);
+  day::CheckTickets(rig.Jobs(), rig.root(), 0, &t);
+  day::CheckRooms(rooms, rig.root(), &t);
+  day::CheckPayments({"1001"}, &t);
+  const day::LogRecords logs = day::DayLogRecords(rig.root() + "/zovur/day");
+  EXPECT_EQ(rig.RunStation("0001", day::CloseDayScript(), "close"), 0);
+  for (pid_t pid : spoolers) {
+    kill(pid, SIGKILL);
+    DayRig::Wait(pid, 10000);
+  }
+  day::CheckHistory(logs, rig.root(), "2024/06/01", &t);
+  day::CheckRooms(rooms, rig.root(), &t);
+
+  // The office's reports of the edited tables after the close: PDF pages as pictures and
+  // text, the workbooks read back.
+  EXPECT_EQ(office.Run("reports", ReportsScript()), 0);
+  const std::string program = rig.root() + "/program/";
+  for (const char* stem : {"office-members", "office-staff"}) {
+    EXPECT_GT(reporttest::RenderPages(program + stem + ".pdf", std::string("day_") + stem), 0) << stem;
+  }
+  // The members report has no column for a lost card: 陈建国's row is there in both.
+  const std::string members = reporttest::PdfText(program + "office-members.pdf");
+  EXPECT_NE(members.find("8800000001"), std::string::npos) << members;
+  EXPECT_NE(members.find(U(u8"陈建国")), std::string::npos) << members;
+  EXPECT_EQ(WorkbookRow(program + "office-members.xlsx", "8800000001")[U(u8"会员名称")], U(u8"陈建国"));
+  // 赵楼面's withdrawn right (改价钱权 0) in the staff workbook, his row in the PDF.
+  EXPECT_NE(reporttest::PdfText(program + "office-staff.pdf").find(U(u8"赵楼面")), std::string::npos);
+  std::map<std::string, std::string> zhao = WorkbookRow(program + "office-staff.xlsx", "0000100003");
+  std::printf("day: workbook office-staff.xlsx: 0000100003 reprice %s\n", zhao[U(u8"改价钱权")].c_str());
+  EXPECT_EQ(zhao[U(u8"改价钱权")], "0") << "赵楼面's right in the workbook";
+  EXPECT_EQ(zhao[U(u8"收银权")], "0") << "his other rights kept";
+  EXPECT_EQ(zhao[U(u8"改数量权")], "1") << "his other rights kept";
+
+  // The master tables the office wrote, whole; each edit once; each publication counted once.
+  CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);
+  CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
+  CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
+  CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
+  const std::map<std::string, int> end = Counters();
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}}) {
+    const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
+    std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
+    if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
+  }
+  writes.Save();
+  std::printf("day: kills survived %d\nday: edits redone %d\n", office.kills(), office.redone());
+  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
+  for (const std::string& f : t.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(t.lost, 0);
+  EXPECT_EQ(t.doubled, 0);
+}
+
+TEST(Day, Office) { OfficeDay(false); }
+
+// The same day with the office's actions killed while they write (seeded).
+TEST(Day, OfficeFaulted) { OfficeDay(true); }
+
+}  // namespace
+
+namespace {
+
+// One station on A01's ordering screen keys 0201 and sends it about every 250 ms while
+// bex sets 0201's price and publishes it, ten times. For each: the time from the moment
+// renewal.KUV's counter moved to the first line at the new price in the room's food
+// file, and bex's run from its start to the publication. Latencies in seconds.
+void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<double>* bexRuns) {
+  DayRig rig;
+  {
+    CDbf shop;
+    ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.KUV"), 0);
+    shop.GoTop();
+    ASSERT_TRUE(shop.SetInt("freshtime", freshtime));
+  }
+  const std::string up = rig.root() + "/up.png";
+  std::string script = day::OpenAndKeyScript({"0001", "A01", 55, 74, "", kManager, {}}) + "shot " + up + "\n";
+  // 送单看帐 and 点菜 at once: the real time passes on the ordering screen, whose poll
+  // period is measured (the bill view compares only every 300 passes).
+  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\nclick 751 103\nwait 500\nclick 751 103\nwait 500\nsleep 250\n";
+  const pid_t station = rig.StartStation("0001", script, "bench");
+  ASSERT_GT(station, 0);
+  ASSERT_TRUE(day::WaitForFile(up));
+  const double begun = day::Seconds();
+  for (int i = 1; i <= 10; ++i) {
+    const int price = 42 + i;
+    const int before = Counters()["food.kuv"];
+    const double start = day::Seconds();
+    const pid_t bex = rig.StartBackOffice(std::string(kOfficeLogin) + kMenuScreen + FindDish("0201") +
+                                              "vk 72\nwait 300\nkeys " + std::to_string(price) +
+                                              "\nkey Return\nwait 500\n" + kPublishKey + kLeave,
+                                          "bench-" + std::to_string(i));
+    double published = 0, seen = 0;
+    while (day::Seconds() - start < 120 && published == 0) {
+      if (Counters()["food.kuv"] > before) published = day::Seconds();
+      usleep(5000);
+    }
+    while (published > 0 && day::Seconds() - published < 120 && seen == 0) {
+      const std::vector<int64_t> prices = LinePrices("A01", "0201");
+      if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = day::Seconds();
+      usleep(5000);
+    }
+    EXPECT_EQ(DayRig::Wait(bex, 60000), 0);
+    ASSERT_GT(seen, 0) << "price " << price << " never reached the station";
+    latencies->push_back(seen - published);
+    bexRuns->push_back(published - start);
+  }
+  const double keyed = static_cast<double>(LinePrices("A01", "0201").size());
+  std::printf("bench: freshtime %d: the station keyed and sent 0201 %.0f times, %.2f s apart\n", freshtime, keyed,
+              (day::Seconds() - begun) / keyed);
+  kill(station, SIGKILL);
+  DayRig::Wait(station, 10000);
+}
+
+// Not in the gate (bench/office/run runs it): latency over the ordering screen's poll
+// period (freshtime + 1 passes of the watcher, each 1.001 s of sleep) at freshtime 2 and 9.
+TEST(OfficeBench, Latency) {
+  for (int freshtime : {2, 9}) {
+    std::vector<double> latencies, bexRuns;
+    MeasureLatency(freshtime, &latencies, &bexRuns);
+    if (latencies.empty()) continue;
+    const double period = (freshtime + 1) * 1.001;
+    double sum = 0, max = 0, bexSum = 0;
+    for (double l : latencies) sum += l, max = std::max(max, l);
+    for (double b : bexRuns) bexSum += b;
+    std::printf("bench: freshtime %d: poll period %.3f s; latency / period mean %.2f, max %.2f (goal max <= 1.1) over %zu edits\n",
+                freshtime, period, sum / latencies.size() / period, max / period, latencies.size());
+    std::printf("bench: freshtime %d: bex from its start to the publication mean %.2f s\n", freshtime,
+                bexSum / bexRuns.size());
+  }
+}
+
+}  // namespace
