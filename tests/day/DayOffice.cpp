@@ -118,10 +118,17 @@ const char* const kOfficeLogin = "wait 1100\nkeys 0000147193\nwait 1000\n";
 const char* const kMembersScreen = "click 540 170\nwait 500\n";
 const char* const kStaffScreen = "click 257 249\nwait 500\n";
 const char* const kMenuScreen = "click 257 169\nwait 500\n";
+// 系统设置, then its 付款方式 page.
+const char* const kPaymentsScreen = "click 542 329\nwait 500\nclick 356 554\nwait 500\n";
 const char* const kLeave = "key Escape\nwait 500\nkey Escape\n";
 // 陈建国 (the first member) reported lost (Delete, confirmed); 发布 (47).
 const char* const kChenLost = "click 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\n";
 const char* const kPublishKey = "vk 47\nwait 500\n";
+// 港币 (the second method): 比率, the rate's text replaced by 9300, 正确; the code
+// table publishes payment.KUV by itself.
+const char* const kHkdRate =
+    "click 400 113\nwait 200\nclick 550 458\nwait 300\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n"
+    "type 9300\nclick 476 416\nwait 500\n";
 // 赵楼面 (the third worker): his rights (F2), 改价格权 toggled (K), kept, then 发布.
 const char* const kZhaoRepriceWithdrawn =
     "click 399 128\nwait 200\nkey F2\nwait 300\nclick 659 172\nwait 200\nvk 75\nkey Return\nwait 300\n"
@@ -138,6 +145,19 @@ std::string ReportsScript() {
     s += std::string("click ") + key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + name +
          ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + name + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
   return s;
+}
+
+// The rate of the bill's 港币 (1002) payment line in pay_log.KUV; "<none>" without one.
+std::string HkdLineRate(const std::string& billNo) {
+  CDbf log;
+  if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";
+  std::string rate = "<none>";
+  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
+    log.Go(static_cast<int>(r));
+    if (fieldtext::Trim(log.GetString("bill_no")) == billNo && fieldtext::Trim(log.GetString("pay_no")) == "1002")
+      rate = fieldtext::Trim(log.GetString("pay_rate"));
+  }
+  return rate;
 }
 
 // UTF-8 text, as the outside tools give it (the build's strings are GBK).
@@ -282,7 +302,8 @@ class Office {
 std::vector<Action> Actions() {
   auto lost = [] { return Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed") == "T"; };
   auto withdrawn = [] { return Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice") == "0"; };
-  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen;
+  auto hkd = [] { return Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate") == "9300"; };
+  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen, payments = kPaymentsScreen;
   return {
       {"member-lost", members + kChenLost, "leaguer.kuv", lost, ""},
       // Only a publication: it landed when the counter moved.
@@ -295,6 +316,9 @@ std::vector<Action> Actions() {
       // 0104 sold out (W, confirmed) and published.
       {"food-soldout", menu + FindDish("0104") + "vk 87\nwait 300\nkey Return\nwait 300\n" + kPublishKey, "food.kuv",
        [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0104", "pause") == "1"; }, menu + kPublishKey},
+      // 港币's rate 9200 -> 9300, published with its write; entered again where the kill
+      // fell between the two.
+      {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},
   };
 }
 
@@ -454,6 +478,30 @@ void OfficeDay(bool faulted) {
   std::vector<day::Payment> payments;
   for (const day::LoggedBill& b : day::LoggedBills())
     if (b.mode == 0 && b.paid < b.sum) payments.push_back({b.no, day::Method::Cash, b.sum - b.paid});
+  // 7: one bill paid in 港币 at 9200; its rate set to 9300 and published while the
+  // cashier waits; the next bill paid in 港币 a poll period after.
+  ASSERT_GE(payments.size(), 3u);
+  const std::string hkdBefore = payments[0].billNo, hkdAfter = payments[1].billNo;
+  payments[0].method = payments[1].method = day::Method::Foreign;
+  EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript({payments[0]}), "pay-hkd-before"), 0);
+  const std::string rateUp = dir + "rate-up.png", ratePublished = dir + "rate-published";
+  const pid_t cashier = rig.StartStation("0001",
+                                         "wait 1000\nshot " + rateUp + "\nuntil " + ratePublished +
+                                             " 300000\nsleep 7000\n" + day::PayBillsScript({payments[1]}),
+                                         "pay-hkd-after");
+  ASSERT_GT(cashier, 0);
+  ASSERT_TRUE(day::WaitForFile(rateUp)) << "the cashier never came up";
+  EXPECT_TRUE(office.Act(actions[6]));
+  EXPECT_EQ(Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate"), "9300");
+  EXPECT_EQ(office.Moved("payment.kuv"), 1);
+  Touch(ratePublished, "payment.KUV published (1002 at 9300)");
+  EXPECT_EQ(DayRig::Wait(cashier, 300000), 0) << "the cashier after the rate";
+  const std::string rateBefore = HkdLineRate(hkdBefore), rateAfter = HkdLineRate(hkdAfter);
+  std::printf("day: payment.KUV: 1002 before, bill %s at %s; after, bill %s at %s\n", hkdBefore.c_str(),
+              rateBefore.c_str(), hkdAfter.c_str(), rateAfter.c_str());
+  EXPECT_EQ(rateBefore, "9200") << "a payment taken before keeps its rate";
+  EXPECT_EQ(rateAfter, "9300") << "港币 after the publication";
+  payments.erase(payments.begin(), payments.begin() + 2);
   if (!payments.empty()) {
     EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript(payments), "pay"), 0);
   }
@@ -500,9 +548,10 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
   CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
+  CheckMasterTable("Y:\\zovur\\work\\payment.KUV", "pay_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
