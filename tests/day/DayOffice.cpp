@@ -120,6 +120,10 @@ const char* const kStaffScreen = "click 257 249\nwait 500\n";
 const char* const kMenuScreen = "click 257 169\nwait 500\n";
 // 系统设置, then its 付款方式 page.
 const char* const kPaymentsScreen = "click 542 329\nwait 500\nclick 356 554\nwait 500\n";
+// 系统设置, then its 折扣类型 page.
+const char* const kDiscountsScreen = "click 542 329\nwait 500\nclick 453 554\nwait 500\n";
+// 九折 (the second type): 比率 12; published with its write.
+const char* const kNinetyRate = "click 400 113\nwait 200\nclick 647 458\nwait 300\nkeys 12\nkey Return\nwait 500\n";
 const char* const kLeave = "key Escape\nwait 500\nkey Escape\n";
 // 陈建国 (the first member) reported lost (Delete, confirmed); 发布 (47).
 const char* const kChenLost = "click 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\n";
@@ -303,7 +307,9 @@ std::vector<Action> Actions() {
   auto lost = [] { return Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed") == "T"; };
   auto withdrawn = [] { return Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice") == "0"; };
   auto hkd = [] { return Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate") == "9300"; };
-  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen, payments = kPaymentsScreen;
+  auto ninety = [] { return Field("Y:\\zovur\\work\\agiotype.KUV", "agio_no", "02", "agio_rate") == "12"; };
+  const std::string members = kMembersScreen, staff = kStaffScreen, menu = kMenuScreen, payments = kPaymentsScreen,
+                    discounts = kDiscountsScreen;
   return {
       {"member-lost", members + kChenLost, "leaguer.kuv", lost, ""},
       // Only a publication: it landed when the counter moved.
@@ -319,6 +325,8 @@ std::vector<Action> Actions() {
       // 港币's rate 9200 -> 9300, published with its write; entered again where the kill
       // fell between the two.
       {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},
+      // 九折's rate 10 -> 12, likewise.
+      {"discount-rate", discounts + kNinetyRate, "agiotype.kuv", ninety, discounts + kNinetyRate},
   };
 }
 
@@ -475,6 +483,39 @@ void OfficeDay(bool faulted) {
       EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(t, f, true), "settle-" + t.room), 0) << t.room;
     }
   }
+  // 8: A09 ordered and sent; 九折's rate set to 12 and published while the cashier waits
+  // on the map; a poll period after, 九折 chosen for A09 and the bill settled.
+  const Table a09 = {"0001", "A09", 251, 130, "", kManager, {"0101", "0102"}};
+  EXPECT_EQ(rig.RunStation("0001", day::OpenAndKeyScript(a09) + kSendView, "order-a09"), 0);
+  const std::string agioUp = dir + "agio-up.png", agioPublished = dir + "agio-published";
+  const pid_t chooser = rig.StartStation(
+      "0001",
+      "wait 1000\nshot " + agioUp + "\nuntil " + agioPublished +
+          " 300000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick 251 130\nwait 1000\nkeys ;9000000002?\n"
+          "key Return\nwait 500\nclick 751 419\nwait 500\nshot " + shots +
+          "8-discounts.png\nclick 300 245\nwait 500\nclick 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n",
+      "discount-after");
+  ASSERT_GT(chooser, 0);
+  ASSERT_TRUE(day::WaitForFile(agioUp)) << "the chooser never came up";
+  EXPECT_TRUE(office.Act(actions[7]));
+  EXPECT_EQ(Field("Y:\\zovur\\work\\agiotype.KUV", "agio_no", "02", "agio_rate"), "12");
+  EXPECT_EQ(office.Moved("agiotype.kuv"), 1);
+  Touch(agioPublished, "agiotype.KUV published (02 at 12)");
+  EXPECT_EQ(DayRig::Wait(chooser, 300000), 0) << "the chooser after the rate";
+  {
+    CDbf log;
+    ASSERT_EQ(log.Open("Y:\\zovur\\day\\bill_log.KUV"), 0);
+    ASSERT_EQ(log.Locate("room_no", '=', "A09"), 0) << "A09 settled";
+    const int64_t book = log.GetMoney("book_amt"), agio = log.GetMoney("agio_amt");
+    std::printf("day: agiotype.KUV: after, A09 settled with %s at %s: book %lld, discount %lld, bill %lld\n",
+                fieldtext::Trim(log.GetString("agio_no")).c_str(), fieldtext::Trim(log.GetString("agio_rate")).c_str(),
+                static_cast<long long>(book), static_cast<long long>(agio),
+                static_cast<long long>(log.GetMoney("bill_sum")));
+    EXPECT_EQ(fieldtext::Trim(log.GetString("agio_no")), "02");
+    EXPECT_EQ(fieldtext::Trim(log.GetString("agio_rate")), "12");
+    EXPECT_EQ(agio, book * 12 / 100) << "the bill computes with 12";
+  }
+
   std::vector<day::Payment> payments;
   for (const day::LoggedBill& b : day::LoggedBills())
     if (b.mode == 0 && b.paid < b.sum) payments.push_back({b.no, day::Method::Cash, b.sum - b.paid});
@@ -510,6 +551,7 @@ void OfficeDay(bool faulted) {
   std::vector<std::string> rooms;
   for (const Table& t : served) rooms.push_back(t.room);
   for (const Table& t : own) rooms.push_back(t.room);
+  rooms.push_back(a09.room);
   day::Tally t;
   day::CheckBills(rooms, &t);
   day::CheckTickets(rig.Jobs(), rig.root(), 0, &t);
@@ -549,9 +591,10 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
   CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\payment.KUV", "pay_no", &t);
+  CheckMasterTable("Y:\\zovur\\work\\agiotype.KUV", "agio_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}, {"agiotype.kuv", 1}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
