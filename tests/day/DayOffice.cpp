@@ -128,6 +128,26 @@ const char* const kLeave = "key Escape\nwait 500\nkey Escape\n";
 // 陈建国 (the first member) reported lost (Delete, confirmed); 发布 (47).
 const char* const kChenLost = "click 400 91\nwait 200\nvk 46\nwait 500\nkey Return\nwait 500\n";
 const char* const kPublishKey = "vk 47\nwait 500\n";
+// On the menu screen's tastes of the dish found (F3), the catalogue (Ins), 中辣 (0002)
+// 选中 and confirmed; the link editor publishes foodfeel.KUV by itself.
+const char* const kMediumHot =
+    "key F3\nwait 500\nvk 45\nwait 500\nclick 300 117\nwait 200\nclick 307 414\nwait 300\nkey Return\nwait 500\n"
+    "key Escape\nwait 300\nkey Escape\nwait 300\n";
+
+// Whether the table holds a live record whose fields hold the values.
+bool HasRecord(const std::string& path, const std::map<std::string, std::string>& values) {
+  CDbf t;
+  if (t.Open(path) != 0) return false;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    t.Go(static_cast<int>(r));
+    if (t.GetRecords(1).substr(0, 1) == "*") continue;
+    if (std::all_of(values.begin(), values.end(),
+                    [&](const auto& v) { return fieldtext::Trim(t.GetString(v.first, false)) == v.second; }))
+      return true;
+  }
+  return false;
+}
+
 // 港币 (the second method): 比率, the rate's text replaced by 9300, 正确; the code
 // table publishes payment.KUV by itself.
 const char* const kHkdRate =
@@ -322,6 +342,12 @@ std::vector<Action> Actions() {
       // 0104 sold out (W, confirmed) and published.
       {"food-soldout", menu + FindDish("0104") + "vk 87\nwait 300\nkey Return\nwait 300\n" + kPublishKey, "food.kuv",
        [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0104", "pause") == "1"; }, menu + kPublishKey},
+      // 中辣 linked to 0202; entered again it would be unlinked, so a link that landed
+      // unpublished is only published (发布 on the catalogue).
+      {"taste-link", menu + FindDish("0202") + kMediumHot, "foodfeel.kuv",
+       [] { return HasRecord("Y:\\zovur\\food\\foodfeel.KUV", {{"food_no", "0202"}, {"taste_no", "0002"}}); },
+       menu + FindDish("0202") + "key F3\nwait 500\nvk 45\nwait 500\n" + kPublishKey +
+           "key Escape\nwait 300\nkey Escape\nwait 300\n"},
       // 港币's rate 9200 -> 9300, published with its write; entered again where the kill
       // fell between the two.
       {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},
@@ -468,7 +494,7 @@ void OfficeDay(bool faulted) {
   EXPECT_TRUE(LinePrices("A08", "0104").empty()) << "0104 sold out";
 
   // Station 0001 settles its tables, takes every bill's payment and closes the day.
-  const std::vector<Table> own = {a01,
+  std::vector<Table> own = {a01,
                                   {"0001", "A02", 153, 74, "", kManager, {"0101"}},
                                   {"0001", "A03", 251, 74, "", kManager, {"0101"}},
                                   {"0001", "A04", 349, 74, "", kZhao, {"0301"}},
@@ -497,7 +523,7 @@ void OfficeDay(bool faulted) {
       "discount-after");
   ASSERT_GT(chooser, 0);
   ASSERT_TRUE(day::WaitForFile(agioUp)) << "the chooser never came up";
-  EXPECT_TRUE(office.Act(actions[7]));
+  EXPECT_TRUE(office.Act(actions[8]));
   EXPECT_EQ(Field("Y:\\zovur\\work\\agiotype.KUV", "agio_no", "02", "agio_rate"), "12");
   EXPECT_EQ(office.Moved("agiotype.kuv"), 1);
   Touch(agioPublished, "agiotype.KUV published (02 at 12)");
@@ -516,6 +542,34 @@ void OfficeDay(bool faulted) {
     EXPECT_EQ(agio, book * 12 / 100) << "the bill computes with 12";
   }
 
+  // 4: A10 opened on its ordering screen; 中辣 linked to 0202 meanwhile; a poll period
+  // after the publication 0202 keyed, its sixth taste (中辣) chosen and sent.
+  const Table a10 = {"0001", "A10", 349, 130, "", kManager, {"0202"}};
+  const std::string tasteUp = dir + "taste-up.png", tastePublished = dir + "taste-published";
+  const pid_t taster = rig.StartStation(
+      "0001",
+      day::OpenAndKeyScript({"0001", "A10", 349, 130, "", kManager, {}}) + "shot " + tasteUp + "\nuntil " +
+          tastePublished + " 300000\nsleep 6000\nkeys 0202\nwait 500\nshot " + shots +
+          "9-taste-offered.png\nclick 657 485\nwait 300\n" + kSendView,
+      "taste-after");
+  ASSERT_GT(taster, 0);
+  ASSERT_TRUE(day::WaitForFile(tasteUp)) << "station 0001 never reached A10";
+  EXPECT_TRUE(office.Act(actions[6]));
+  EXPECT_EQ(office.Moved("foodfeel.kuv"), 1);
+  Touch(tastePublished, "foodfeel.KUV published (0202 with 0002)");
+  EXPECT_EQ(DayRig::Wait(taster, 300000), 0) << "the station after the taste";
+  const bool tasted = HasRecord("Y:\\zovur\\tmp\\feel\\feelA10.KUV", {{"food_no", "0202"}, {"feel_name", "中辣"}}) ||
+                      HasRecord("Y:\\zovur\\tmp\\feel\\feelA10.KUV", {{"food_no", "0202"}, {"feel_namc", "中辣"}});
+  std::printf("day: foodfeel.KUV: after, A10's 0202 with the new taste: %d\n", tasted);
+  EXPECT_TRUE(tasted) << "the new taste offered with 0202";
+  own.push_back(a10);
+  for (const Table& t : {a10}) {
+    const day::TableFiles f = day::ReadTable(t);
+    if (f.open) {
+      EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(t, f, true), "settle-" + t.room), 0) << t.room;
+    }
+  }
+
   std::vector<day::Payment> payments;
   for (const day::LoggedBill& b : day::LoggedBills())
     if (b.mode == 0 && b.paid < b.sum) payments.push_back({b.no, day::Method::Cash, b.sum - b.paid});
@@ -532,7 +586,7 @@ void OfficeDay(bool faulted) {
                                          "pay-hkd-after");
   ASSERT_GT(cashier, 0);
   ASSERT_TRUE(day::WaitForFile(rateUp)) << "the cashier never came up";
-  EXPECT_TRUE(office.Act(actions[6]));
+  EXPECT_TRUE(office.Act(actions[7]));
   EXPECT_EQ(Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate"), "9300");
   EXPECT_EQ(office.Moved("payment.kuv"), 1);
   Touch(ratePublished, "payment.KUV published (1002 at 9300)");
@@ -594,7 +648,7 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\agiotype.KUV", "agio_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}, {"agiotype.kuv", 1}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}, {"agiotype.kuv", 1}, {"foodfeel.kuv", 1}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
