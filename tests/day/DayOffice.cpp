@@ -361,6 +361,25 @@ void Touch(const std::string& path, const std::string& what) {
   std::printf("day: moment %s\n", what.c_str());
 }
 
+// A station of 0001 plays before, pictured, waits for the office's publication, then one
+// poll period, and plays after; meanwhile the office acts and its table's counter moves
+// once. The station's exit code.
+int AfterPublication(DayRig& rig, Office& office, const Action& a, const std::string& before,
+                     const std::string& after, const std::string& moment) {
+  const std::string up = rig.root() + "/" + a.name + "-up.png", published = rig.root() + "/" + a.name + "-published";
+  const pid_t station = rig.StartStation("0001", before + "shot " + up + "\nuntil " + published + " 300000\nsleep 7000\n" + after,
+                                         a.name + "-after");
+  if (station <= 0 || !day::WaitForFile(up)) {
+    ADD_FAILURE() << "the station never came up before " << a.name;
+    return -1;
+  }
+  const int was = office.Moved(a.table);
+  EXPECT_TRUE(office.Act(a)) << a.name;
+  EXPECT_EQ(office.Moved(a.table), was + 1) << a.name;
+  Touch(published, moment);
+  return DayRig::Wait(station, 300000);
+}
+
 // The day; faulted: every office action killed once at a seeded write first.
 void OfficeDay(bool faulted) {
   const char* given = std::getenv("KUV_DAY_SEED");
@@ -513,21 +532,15 @@ void OfficeDay(bool faulted) {
   // on the map; a poll period after, 九折 chosen for A09 and the bill settled.
   const Table a09 = {"0001", "A09", 251, 130, "", kManager, {"0101", "0102"}};
   EXPECT_EQ(rig.RunStation("0001", day::OpenAndKeyScript(a09) + kSendView, "order-a09"), 0);
-  const std::string agioUp = dir + "agio-up.png", agioPublished = dir + "agio-published";
-  const pid_t chooser = rig.StartStation(
-      "0001",
-      "wait 1000\nshot " + agioUp + "\nuntil " + agioPublished +
-          " 300000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick 251 130\nwait 1000\nkeys ;9000000002?\n"
-          "key Return\nwait 500\nclick 751 419\nwait 500\nshot " + shots +
-          "8-discounts.png\nclick 300 245\nwait 500\nclick 751 179\nwait 500\nkey Return\nwait 2000\nsleep 2500\nwait 2000\n",
-      "discount-after");
-  ASSERT_GT(chooser, 0);
-  ASSERT_TRUE(day::WaitForFile(agioUp)) << "the chooser never came up";
-  EXPECT_TRUE(office.Act(actions[8]));
+  EXPECT_EQ(AfterPublication(rig, office, actions[8], "wait 1000\n",
+                             "wait 1000\nclick 110 183\nwait 500\nclick 251 130\nwait 1000\nkeys ;9000000002?\n"
+                             "key Return\nwait 500\nclick 751 419\nwait 500\nshot " + shots +
+                                 "8-discounts.png\nclick 300 245\nwait 500\nclick 751 179\nwait 500\nkey Return\n"
+                                 "wait 2000\nsleep 2500\nwait 2000\n",
+                             "agiotype.KUV published (02 at 12)"),
+            0)
+      << "the chooser after the rate";
   EXPECT_EQ(Field("Y:\\zovur\\work\\agiotype.KUV", "agio_no", "02", "agio_rate"), "12");
-  EXPECT_EQ(office.Moved("agiotype.kuv"), 1);
-  Touch(agioPublished, "agiotype.KUV published (02 at 12)");
-  EXPECT_EQ(DayRig::Wait(chooser, 300000), 0) << "the chooser after the rate";
   {
     CDbf log;
     ASSERT_EQ(log.Open("Y:\\zovur\\day\\bill_log.KUV"), 0);
@@ -545,19 +558,12 @@ void OfficeDay(bool faulted) {
   // 4: A10 opened on its ordering screen; 中辣 linked to 0202 meanwhile; a poll period
   // after the publication 0202 keyed, its sixth taste (中辣) chosen and sent.
   const Table a10 = {"0001", "A10", 349, 130, "", kManager, {"0202"}};
-  const std::string tasteUp = dir + "taste-up.png", tastePublished = dir + "taste-published";
-  const pid_t taster = rig.StartStation(
-      "0001",
-      day::OpenAndKeyScript({"0001", "A10", 349, 130, "", kManager, {}}) + "shot " + tasteUp + "\nuntil " +
-          tastePublished + " 300000\nsleep 6000\nkeys 0202\nwait 500\nshot " + shots +
-          "9-taste-offered.png\nclick 657 485\nwait 300\n" + kSendView,
-      "taste-after");
-  ASSERT_GT(taster, 0);
-  ASSERT_TRUE(day::WaitForFile(tasteUp)) << "station 0001 never reached A10";
-  EXPECT_TRUE(office.Act(actions[6]));
-  EXPECT_EQ(office.Moved("foodfeel.kuv"), 1);
-  Touch(tastePublished, "foodfeel.KUV published (0202 with 0002)");
-  EXPECT_EQ(DayRig::Wait(taster, 300000), 0) << "the station after the taste";
+  EXPECT_EQ(AfterPublication(rig, office, actions[6], day::OpenAndKeyScript({"0001", "A10", 349, 130, "", kManager, {}}),
+                             "keys 0202\nwait 500\nshot " + shots + "9-taste-offered.png\nclick 657 485\nwait 300\n" +
+                                 kSendView,
+                             "foodfeel.KUV published (0202 with 0002)"),
+            0)
+      << "the station after the taste";
   const bool tasted = HasRecord("Y:\\zovur\\tmp\\feel\\feelA10.KUV", {{"food_no", "0202"}, {"feel_name", "中辣"}}) ||
                       HasRecord("Y:\\zovur\\tmp\\feel\\feelA10.KUV", {{"food_no", "0202"}, {"feel_namc", "中辣"}});
   std::printf("day: foodfeel.KUV: after, A10's 0202 with the new taste: %d\n", tasted);
@@ -579,18 +585,11 @@ void OfficeDay(bool faulted) {
   const std::string hkdBefore = payments[0].billNo, hkdAfter = payments[1].billNo;
   payments[0].method = payments[1].method = day::Method::Foreign;
   EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript({payments[0]}), "pay-hkd-before"), 0);
-  const std::string rateUp = dir + "rate-up.png", ratePublished = dir + "rate-published";
-  const pid_t cashier = rig.StartStation("0001",
-                                         "wait 1000\nshot " + rateUp + "\nuntil " + ratePublished +
-                                             " 300000\nsleep 7000\n" + day::PayBillsScript({payments[1]}),
-                                         "pay-hkd-after");
-  ASSERT_GT(cashier, 0);
-  ASSERT_TRUE(day::WaitForFile(rateUp)) << "the cashier never came up";
-  EXPECT_TRUE(office.Act(actions[7]));
+  EXPECT_EQ(AfterPublication(rig, office, actions[7], "wait 1000\n", day::PayBillsScript({payments[1]}),
+                             "payment.KUV published (1002 at 9300)"),
+            0)
+      << "the cashier after the rate";
   EXPECT_EQ(Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate"), "9300");
-  EXPECT_EQ(office.Moved("payment.kuv"), 1);
-  Touch(ratePublished, "payment.KUV published (1002 at 9300)");
-  EXPECT_EQ(DayRig::Wait(cashier, 300000), 0) << "the cashier after the rate";
   const std::string rateBefore = HkdLineRate(hkdBefore), rateAfter = HkdLineRate(hkdAfter);
   std::printf("day: payment.KUV: 1002 before, bill %s at %s; after, bill %s at %s\n", hkdBefore.c_str(),
               rateBefore.c_str(), hkdAfter.c_str(), rateAfter.c_str());
