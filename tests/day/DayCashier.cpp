@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "storage/Dbf.h"
+#include "storage/FieldText.h"
 #include "tests/day/DayRig.h"
 
 namespace day {
@@ -135,6 +136,18 @@ std::vector<LoggedBill> LoggedBills() {
     out.push_back(b);
   }
   return out;
+}
+
+std::string PayLineRate(const std::string& billNo, const std::string& payNo) {
+  CDbf log;
+  if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";
+  std::string rate = "<none>";
+  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
+    log.Go(static_cast<int>(r));
+    if (fieldtext::Trim(log.GetString("bill_no")) == billNo && fieldtext::Trim(log.GetString("pay_no")) == payNo)
+      rate = fieldtext::Trim(log.GetString("pay_rate"));
+  }
+  return rate;
 }
 
 std::vector<int> ServeCashierDay(DayRig& rig) {

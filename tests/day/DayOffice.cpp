@@ -134,6 +134,15 @@ const char* const kMediumHot =
     "key F3\nwait 500\nvk 45\nwait 500\nclick 300 117\nwait 200\nclick 307 414\nwait 300\nkey Return\nwait 500\n"
     "key Escape\nwait 300\nkey Escape\nwait 300\n";
 
+// On the menu screen: a new dish 0209 (Ins), its name 干煸豆角 (C, 正确), category 02 热菜
+// (B), printer 01 热菜档 (P), price 32.00 (H); then 发布.
+// (The script's text is UTF-8.)
+const std::string kNewDish =
+    "vk 45\nwait 500\nkeys 0209\nkey Return\nwait 500\nvk 67\nwait 300\ntype " +
+    std::string(reinterpret_cast<const char*>(u8"干煸豆角")) + "\nclick 476 416\nwait 500\n"
+    "vk 66\nwait 300\nkeys 02\nkey Return\nwait 500\nvk 80\nwait 300\nkeys 1\nkey Return\nwait 500\n"
+    "vk 72\nwait 300\nkeys 32\nkey Return\nwait 500\nvk 47\nwait 500\n";
+
 // Whether the table holds a live record whose fields hold the values.
 bool HasRecord(const std::string& path, const std::map<std::string, std::string>& values) {
   CDbf t;
@@ -169,19 +178,6 @@ std::string ReportsScript() {
     s += std::string("click ") + key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + name +
          ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + name + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
   return s;
-}
-
-// The rate of the bill's 港币 (1002) payment line in pay_log.KUV; "<none>" without one.
-std::string HkdLineRate(const std::string& billNo) {
-  CDbf log;
-  if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";
-  std::string rate = "<none>";
-  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
-    log.Go(static_cast<int>(r));
-    if (fieldtext::Trim(log.GetString("bill_no")) == billNo && fieldtext::Trim(log.GetString("pay_no")) == "1002")
-      rate = fieldtext::Trim(log.GetString("pay_rate"));
-  }
-  return rate;
 }
 
 // UTF-8 text, as the outside tools give it (the build's strings are GBK).
@@ -568,8 +564,24 @@ void OfficeDay(bool faulted) {
                       HasRecord("Y:\\zovur\\tmp\\feel\\feelA10.KUV", {{"food_no", "0202"}, {"feel_namc", "中辣"}});
   std::printf("day: foodfeel.KUV: after, A10's 0202 with the new taste: %d\n", tasted);
   EXPECT_TRUE(tasted) << "the new taste offered with 0202";
+  // 2: A11 opened on its ordering screen; the new dish 0209 added and published
+  // meanwhile (unarmed even in the faulted day: its run enters several fields); a poll
+  // period after, 0209 keyed by its number and sent.
+  const Table a11 = {"0001", "A11", 447, 130, "", kManager, {"0209"}};
+  {
+    const Action dish = {"new-dish", std::string(kMenuScreen) + kNewDish, "food.kuv", nullptr, ""};
+    Office clean(rig, false, &random, &writes);
+    EXPECT_EQ(AfterPublication(rig, clean, dish, day::OpenAndKeyScript({"0001", "A11", 447, 130, "", kManager, {}}),
+                               "keys 0209\nwait 500\nshot " + shots + "10-new-dish.png\n" + kSendView,
+                               "food.KUV published (0209 added)"),
+              0)
+        << "the station after the new dish";
+  }
+  EXPECT_EQ(Field("Y:\\zovur\\food\\food.kuv", "food_no", "0209", "price"), "3200");
+  EXPECT_EQ(LinePrices("A11", "0209"), (std::vector<int64_t>{3200})) << "0209 ordered by its number";
   own.push_back(a10);
-  for (const Table& t : {a10}) {
+  own.push_back(a11);
+  for (const Table& t : {a10, a11}) {
     const day::TableFiles f = day::ReadTable(t);
     if (f.open) {
       EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(t, f, true), "settle-" + t.room), 0) << t.room;
@@ -590,7 +602,7 @@ void OfficeDay(bool faulted) {
             0)
       << "the cashier after the rate";
   EXPECT_EQ(Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate"), "9300");
-  const std::string rateBefore = HkdLineRate(hkdBefore), rateAfter = HkdLineRate(hkdAfter);
+  const std::string rateBefore = day::PayLineRate(hkdBefore, "1002"), rateAfter = day::PayLineRate(hkdAfter, "1002");
   std::printf("day: payment.KUV: 1002 before, bill %s at %s; after, bill %s at %s\n", hkdBefore.c_str(),
               rateBefore.c_str(), hkdAfter.c_str(), rateAfter.c_str());
   EXPECT_EQ(rateBefore, "9200") << "a payment taken before keeps its rate";
@@ -600,6 +612,18 @@ void OfficeDay(bool faulted) {
     EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript(payments), "pay"), 0);
   }
   EXPECT_TRUE(rig.PrintFoldersEmpty(90000));
+  // 0209's ticket, on its printer.
+  // (Each routed line on one order ticket is checked below; the bill goes to 05.)
+  {
+    std::map<std::string, int> byPrinter;
+    for (const auto& [key, bytes] : rig.Jobs())
+      if (bytes.find("干煸豆角") != std::string::npos) {
+        ++byPrinter[key.substr(0, 2)];
+        std::printf("day: food.KUV: 0209 on job %s\n", key.c_str());
+      }
+    EXPECT_GT(byPrinter["01"], 0) << "0209 on its printer 01 热菜档";
+    for (const char* other : {"02", "03", "04"}) EXPECT_EQ(byPrinter[other], 0) << "0209 on printer " << other;
+  }
 
   std::vector<std::string> rooms;
   for (const Table& t : served) rooms.push_back(t.room);
@@ -647,7 +671,7 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\agiotype.KUV", "agio_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2}, {"payment.kuv", 1}, {"agiotype.kuv", 1}, {"foodfeel.kuv", 1}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 3}, {"payment.kuv", 1}, {"agiotype.kuv", 1}, {"foodfeel.kuv", 1}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));

@@ -21,20 +21,6 @@ namespace {
 
 const char* const kManager = "0000188888";
 
-// The rate of the bill's payment line of the method in pay_log.KUV; "<none>" without one.
-std::string LineRate(const std::string& billNo, const std::string& payNo) {
-  CDbf log;
-  if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";
-  std::string rate = "<none>";
-  for (uint32_t r = 1; r <= log.RecordCount(); ++r) {
-    log.Go(static_cast<int>(r));
-    if (fieldtext::Trim(log.GetString("bill_no")) == billNo && fieldtext::Trim(log.GetString("pay_no")) == payNo)
-      rate = fieldtext::Trim(log.GetString("pay_rate"));
-  }
-  log.Close();
-  return rate;
-}
-
 // The back office's editor of a rate: one field of the record of the keys, then the
 // table published; no message shown.
 void SetRate(const std::string& path, const std::vector<std::string>& keyFields,
@@ -80,8 +66,8 @@ TEST(Day, PublishedPaymentRateReachesARunningStation) {
   WriteTextFile(published, "");
   EXPECT_EQ(day::DayRig::Wait(station, 180000), 0);
 
-  EXPECT_EQ(LineRate(bills[0].no, "1002"), "9200");
-  EXPECT_EQ(LineRate(bills[1].no, "1002"), "9300");
+  EXPECT_EQ(day::PayLineRate(bills[0].no, "1002"), "9200");
+  EXPECT_EQ(day::PayLineRate(bills[1].no, "1002"), "9300");
 }
 
 // The bill fields of the room in bill_log.KUV, "agio_no|agio_rate|book_amt|agio_amt|bill_sum".
