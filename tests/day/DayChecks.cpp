@@ -527,7 +527,7 @@ void CheckHistory(const LogRecords& before, const std::string& root, const std::
     return;
   }
   const LogRecords kept = DayLogRecords(folders[0].string()), left = DayLogRecords(root + "/zovur/day");
-  size_t records = 0, once = 0, emptied = 0, extras = 0;
+  size_t records = 0, once = 0, emptied = 0, extras = 0, carried = 0;
   for (const auto& [name, wanted] : before) {
     const std::multiset<std::string>& got = kept.at(name);
     records += wanted.size();
@@ -543,13 +543,20 @@ void CheckHistory(const LogRecords& before, const std::string& root, const std::
         if (!extraRoom.empty() && r.find(extraRoom) != std::string::npos) ++extras;
         else t->Fail(name + " in history holds a record the day did not");
       }
+    // A table settled on the other station once the close had emptied the logs starts the
+    // next day's logs: only its records may be left.
+    size_t others = 0;
+    for (const std::string& r : left.at(name))
+      if (extraRoom.empty() || r.find(extraRoom) == std::string::npos) ++others;
     if (left.at(name).empty()) ++emptied;
-    else t->Fail(name + " still holds " + std::to_string(left.at(name).size()) + " records after the close");
+    else if (others > 0) t->Fail(name + " still holds " + std::to_string(others) + " records after the close");
+    else carried += left.at(name).size();
   }
   t->checked += static_cast<int>(records);
   std::printf("day: history: %s holds %zu of %zu day-log records once (and %zu settled during the close), %zu of %zu "
-              "day logs emptied\n",
-              folders[0].lexically_relative(root).string().c_str(), once, records, extras, emptied, before.size());
+              "day logs emptied (%zu records of a table settled once the close was done carried to the next day)\n",
+              folders[0].lexically_relative(root).string().c_str(), once, records, extras, emptied, before.size(),
+              carried);
 }
 
 void CheckBillNumbers(const std::string& folder, Tally* t) {
