@@ -112,7 +112,7 @@ void CFoodcard::RenumberCategory(const std::string& kindNo, const std::string& n
   }
   // The confirmation names the category in the other language than the lists do.
   const std::string name = proc.foodkind.GetString(state().lang_no != 0 ? "kind_namc" : "kind_name", true);
-  if (proc.PromptBox(23, CProc::RecordSpec(kindNo, name, "修改", "新编号为" + to + "!")) != 1) return;
+  if (proc.PromptBox(23, CProc::RecordFill(kindNo, name, "修改", "新编号为" + to + "!")) != 1) return;
   // The foods keep the number they hold.
   proc.WriteField(t, {kindNo}, "kind_no", to, FindIn::kAtImageRecord);
   Current() = proc.view.last_selection = proc.foodkind.GetString("kind_no", false);

@@ -115,7 +115,7 @@ void CProc::ToggleFoodStatistics(const std::string& foodNo) {
   if (foodNo.empty() || ::CProc::LoadFileImage(&image, t.path, 1) != 0) return;
   const FieldValues blank = {{"grow_no", ""}, {"grow_name", ""}, {"food_no", ""}, {"food_name", ""}};
   if (FindInImage(t, {foodNo})) {
-    if (PromptBox(17, RecordSpec(foodNo, cursor.GetString("food_name", true), "暂停统计", "已在统计中!")) != 1) return;
+    if (PromptBox(17, RecordFill(foodNo, cursor.GetString("food_name", true), "暂停统计", "已在统计中!")) != 1) return;
     WriteFields(t, {foodNo}, blank);
     return;
   }

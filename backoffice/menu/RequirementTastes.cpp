@@ -147,7 +147,7 @@ void CFoodcard::RenumberRequirementTaste(const std::string& key, const std::stri
     return;
   }
   const std::string name = proc.needfeel.GetString(state().lang_no != 0 ? "feel_namc" : "feel_name", true);
-  if (proc.PromptBox(23, CProc::RecordSpec(key, name, "修改", "新编号为" + typed + "!")) != 1) return;
+  if (proc.PromptBox(23, CProc::RecordFill(key, name, "修改", "新编号为" + typed + "!")) != 1) return;
   proc.WriteField(t, Keys(key), "feel_no", number, FindIn::kAtImageRecord);
   proc.view.selection[5] = proc.view.last_selection =
       proc.needfeel.GetString("need_no", false) + proc.needfeel.GetString("feel_no", false);

@@ -80,9 +80,9 @@ void CProc::RenumberMember(std::string oldNumber, std::string newNumber) {
     ShowMessage("会员用户编号" + oldNumber + "不存在!");
     return;
   }
-  const std::string spec = "|FDNO|:" + oldNumber + "|FDNM|:" + MemberName(leaguer) + "|STOP|修改|FDST|:新编号为" +
+  const std::string fill = "|FDNO|:" + oldNumber + "|FDNM|:" + MemberName(leaguer) + "|STOP|修改|FDST|:新编号为" +
                            newNumber + "!|";
-  if (PromptBox(23, spec) != 1) return;
+  if (PromptBox(23, fill) != 1) return;
   switch (WriteNewKey(t, {oldNumber}, "leag_no", newNumber, FindIn::kAtImageRecord)) {
     case NewKey::kWritten: break;
     case NewKey::kTaken:
@@ -183,10 +183,10 @@ void CLeaguer::ToggleCardLoss(std::string number) {
   if (!FindMember(proc, t, number)) return;
   CMemDbf& member = proc.leaguer;
   const bool lost = member.GetInt("lossed") != 0;
-  const std::string spec = "|FDNO|:" + number + "的IC卡号\n为" + member.GetString("leag_icno", true) + "|FDNM|:" +
+  const std::string fill = "|FDNO|:" + number + "的IC卡号\n为" + member.GetString("leag_icno", true) + "|FDNM|:" +
                            MemberName(member) +
                            (lost ? "|STOP|恢复|FDST|:此卡号已挂失!|" : "|STOP|挂失|FDST|:此卡号正在使用!|");
-  if (proc.PromptBox(23, spec) != 1) return;
+  if (proc.PromptBox(23, fill) != 1) return;
   // The file's value is the one flipped: another office may have toggled it meanwhile.
   proc.ToggleField(t, {number}, "lossed", nullptr, FindIn::kAtImageRecord);
 }

@@ -382,9 +382,9 @@ void CRoom::RenumberRoom(const std::string& oldNumber, std::string newNumber) {
     proc.ShowMessage("房台编号" + oldNumber + "不存在!");
     return;
   }
-  const std::string spec = "|MSGI|房台信息|ISNO|退出|ISOK|修改|" + std::string("|MES1|编号:") + oldNumber + "|" +
+  const std::string fill = "|MSGI|房台信息|ISNO|退出|ISOK|修改|" + std::string("|MES1|编号:") + oldNumber + "|" +
                            "|MES2|状态: 新编号为" + newNumber + "!|";
-  if (proc.PromptBox(24, spec) != 1) return;
+  if (proc.PromptBox(24, fill) != 1) return;
   // The room's claim is held from the status check to the last write: no station opens
   // the table under the old number meanwhile.
   rooms::RoomClaim claim;
@@ -458,7 +458,7 @@ void CRoom::EditRoomName2(const std::string& number, const std::string& prompt) 
 void CRoom::ResetRoomStatus(const std::string& number) {
   EditTable rt = RoomTable();
   if (number.empty() || !proc.FindInImage(rt, {number})) return;
-  if (proc.PromptBox(24, CProc::QuestionSpec("信息", "修改房台状态", "是否现在复位? ")) != 1) return;
+  if (proc.PromptBox(24, CProc::QuestionFill("信息", "修改房台状态", "是否现在复位? ")) != 1) return;
   rooms::RoomClaim claim;
   int status = 0;
   if (!ClaimRoom(number, &claim, &status)) return;
@@ -477,9 +477,9 @@ void CRoom::ToggleRoomDisplay(const std::string& number) {
   EditTable rt = RoomTable(), rr = ReadroomTable();
   if (number.empty() || !proc.FindInImage(rt, {number})) return;
   const bool shown = proc.room.GetBool("disp_flag");
-  const std::string spec = std::string("|ISOK|是|ISNO|否|MSGI|信息|MES1|修改房台显示状态\n") +
+  const std::string fill = std::string("|ISOK|是|ISNO|否|MSGI|信息|MES1|修改房台显示状态\n") +
                            (shown ? "显台->隐台!" : "隐台->显台!") + "|MES2|是否现在更改? |";
-  if (proc.PromptBox(24, spec) != 1) return;
+  if (proc.PromptBox(24, fill) != 1) return;
   const std::string flag = shown ? "F" : "T";
   if (!proc.WriteField(rt, {number}, "disp_flag", flag, FindIn::kAtImageRecord)) return;
   if (proc.FindInImageFromTop(rr, {number})) proc.WriteField(rr, {number}, "disp_flag", flag);

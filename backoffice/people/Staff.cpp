@@ -155,8 +155,8 @@ void RenumberPerson(CProc& proc, EditTable& t, const std::string& oldNumber, std
     proc.ShowMessage(texts.renumber_head + oldNumber + "不存在!");
     return;
   }
-  const std::string spec = CProc::RecordSpec(oldNumber, PersonName(t), "修改", "新编号为" + newNumber + "!");
-  if (proc.PromptBox(23, spec) != 1) return;
+  const std::string fill = CProc::RecordFill(oldNumber, PersonName(t), "修改", "新编号为" + newNumber + "!");
+  if (proc.PromptBox(23, fill) != 1) return;
   switch (proc.WriteNewKey(t, {oldNumber}, kNumberField, newNumber, FindIn::kAtImageRecord)) {
     case CProc::NewKey::kWritten: break;
     case CProc::NewKey::kTaken:
@@ -197,10 +197,10 @@ void EditCardNo(CProc& proc, EditTable& t, const std::string& number, const std:
 void ToggleCardLoss(CProc& proc, EditTable& t, const std::string& number) {
   if (!FindPerson(proc, t, number)) return;
   const bool lost = t.cursor->GetInt(kLossField) != 0;
-  const std::string spec =
-      CProc::RecordSpec(number + "的IC卡号\n为" + t.cursor->GetString(kCardField, true), PersonName(t),
+  const std::string fill =
+      CProc::RecordFill(number + "的IC卡号\n为" + t.cursor->GetString(kCardField, true), PersonName(t),
                         lost ? "恢复" : "挂失", lost ? "此卡号已挂失!" : "此卡号正在使用!");
-  if (proc.PromptBox(23, spec) != 1) return;
+  if (proc.PromptBox(23, fill) != 1) return;
   proc.ToggleField(t, {number}, kLossField, nullptr, FindIn::kAtImageRecord);
 }
 

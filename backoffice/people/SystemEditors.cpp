@@ -102,7 +102,7 @@ void CSystem::RenumberCode(CodeTable& c, const std::string& old, std::string fre
   }
   // The name in the other language than the station's.
   const std::string name = c.cursor.GetString(state().lang_no != 0 ? c.name1 : c.name2, true);
-  if (proc.PromptBox(23, CProc::RecordSpec(old, name, "修改", "新编号为" + fresh + "!")) != 1) return;
+  if (proc.PromptBox(23, CProc::RecordFill(old, name, "修改", "新编号为" + fresh + "!")) != 1) return;
   if (proc.WriteField(c.table, {old}, c.table.key_fields[0], Trimmed(fresh), FindIn::kAtImageRecord)) Published(c);
   current_key() = c.cursor.GetString(c.table.key_fields[0], false);
   last_selection() = current_key();
@@ -255,7 +255,7 @@ void CSystem::RenumberCategoryDiscount(const std::string& key, std::string fresh
     return;
   }
   FindCategory(key);
-  if (proc.PromptBox(23, CProc::RecordSpec(keys[0], keys[0], "修改", "新编号为" + fresh + "!")) != 1) return;
+  if (proc.PromptBox(23, CProc::RecordFill(keys[0], keys[0], "修改", "新编号为" + fresh + "!")) != 1) return;
   if (proc.WriteField(foodagio_.table, keys, "agio_no", Trimmed(fresh), FindIn::kAtImageRecord)) Published(foodagio_);
   current_key() = foodagio_.cursor.GetString("agio_no", false) + foodagio_.cursor.GetString("kind_no", false);
   last_selection() = current_key();

@@ -11,7 +11,7 @@ namespace bex {
 namespace {
 
 constexpr UINT kSkinIds[CLogin::kSkinSlots] = {130, 132, 132, 140, 165, 136, 182, 140, 161, 140};
-constexpr int kEnter = 13, kEsc = 27, kClear = 10, kSpec = 28, kDelete = 127, kBack = 8, kPageUp = 33, kPageDown = 34;
+constexpr int kEnter = 13, kEsc = 27, kClear = 10, kFill = 28, kDelete = 127, kBack = 8, kPageUp = 33, kPageDown = 34;
 constexpr size_t kLoginPart = 5;
 constexpr size_t kPadLimit = 14;  // the most blanks a code entry is padded with
 const char* const kLoginRefused = "用户输入错请重来.";
@@ -49,7 +49,7 @@ BOOL CLogin::OnInitDialog() {
 void CLogin::LoadPage() {
   if (prompt_mode == 11) {
     list_page = 0;
-    last_list_page = logintext::LastListPage(message_spec);
+    last_list_page = logintext::LastListPage(message_fill);
     if (last_list_page > 0) prompt_mode = 22;
   }
   CMemDbf cursor;
@@ -61,7 +61,7 @@ void CLogin::LoadPage() {
   } else {
     for (SoftKey& k : keys) {
       if (k.code.empty()) continue;
-      if (auto value = logintext::ValueAfter(message_spec, k.code)) k.caption += *value;
+      if (auto value = logintext::ValueAfter(message_fill, k.code)) k.caption += *value;
     }
     NoteNamedAreas();
   }
@@ -90,17 +90,17 @@ void CLogin::FillListPage() {
   int item = list_page * 10;
   for (SoftKey& k : keys) {
     if (Trimmed(k.code) != "RSNO") continue;
-    const auto pos = logintext::ListItemPosition(message_spec, item++);
+    const auto pos = logintext::ListItemPosition(message_fill, item++);
     if (!pos) {
       k.caption.clear();
       k.memo.clear();
       k.action = 0;
       continue;
     }
-    const size_t bar = message_spec.find('|', *pos);
-    const size_t end = message_spec.find('|', bar + 1);
-    k.memo = message_spec.substr(*pos, bar - *pos);
-    k.caption = message_spec.substr(bar + 1, end - bar - 1);
+    const size_t bar = message_fill.find('|', *pos);
+    const size_t end = message_fill.find('|', bar + 1);
+    k.memo = message_fill.substr(*pos, bar - *pos);
+    k.caption = message_fill.substr(bar + 1, end - bar - 1);
     k.action = 2;
   }
   NoteNamedAreas();
@@ -150,7 +150,7 @@ bool CLogin::KeyLogin(int key) {
     return false;
   }
   if (key == kClear) entry.clear();
-  else if (key == kSpec) message = message_spec;
+  else if (key == kFill) message = message_fill;
   else if (key == kDelete) {
     if (!entry.empty()) entry.pop_back();
   } else if (key >= 32) {
@@ -208,7 +208,7 @@ bool CLogin::KeyNumber(int key) {
   message = entry;
   if (limit >= 1 && result > limit) {
     entry.clear();
-    message = message_spec;
+    message = message_fill;
   }
   return true;
 }
@@ -228,7 +228,7 @@ bool CLogin::KeyPickList(int key) {
   }
   if (!IsDigit(key)) return false;
   const int item = list_page * 10 + (key == '0' ? 9 : key - '1');
-  const auto pos = logintext::ListItemPosition(message_spec, item);
+  const auto pos = logintext::ListItemPosition(message_fill, item);
   if (!pos) return false;
   result = static_cast<int>(*pos);
   Close();
@@ -290,7 +290,7 @@ void CLogin::OnOK() {
 void CLogin::OnCancel() { HandleKey(kEsc, false); }
 
 BOOL CLogin::OnHelpInfo(HELPINFO*) {
-  HandleKey(kSpec, false);
+  HandleKey(kFill, false);
   return TRUE;
 }
 

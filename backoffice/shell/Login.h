@@ -31,7 +31,7 @@ class CLogin : public CBitmapDialog {
   bool masked = false;  // mode 19: the entry shows one "*" per character (a password)
   std::string entry;
   std::string message;
-  std::string message_spec;
+  std::string message_fill;
   std::string clicked_code;
 
   // ---- the page ----

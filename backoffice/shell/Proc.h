@@ -221,9 +221,9 @@ class CProc {
   void ShowMessage(const std::string& text);
   // The last hundred messages shown in this process, oldest first.
   static std::vector<std::string>& MessagesShown();
-  // The prompt in mode with the message spec; its result (17, 23, 24: 1 after Enter, 0
+  // The prompt in mode, its areas filled from fill ("|FDNO|:…" or "|ISOK|…"); its result (17, 23, 24: 1 after Enter, 0
   // after Esc or a close key).
-  int PromptBox(int mode, const std::string& spec);
+  int PromptBox(int mode, const std::string& fill);
   // Mode 9: hundredths; -1 after Esc, 0 after a close key.
   int64_t InputAmount(const std::string& prompt);
   // Mode 10 without an upper limit; -1 after Esc or a close key.
@@ -285,10 +285,10 @@ class CProc {
   bool FindInImage(EditTable& table, const std::vector<std::string>& keys);
   // The same from the first record only (an add must not find its key).
   bool FindInImageFromTop(EditTable& table, const std::vector<std::string>& keys);
-  // Step 3: the two message specs, and the prompts on them (true: confirmed).
-  static std::string RecordSpec(const std::string& key, const std::string& name, const std::string& action,
+  // Step 3: the two message fills, and the prompts on them (true: confirmed).
+  static std::string RecordFill(const std::string& key, const std::string& name, const std::string& action,
                                 const std::string& stateText);
-  static std::string QuestionSpec(const std::string& title, const std::string& question, const std::string& detail);
+  static std::string QuestionFill(const std::string& title, const std::string& question, const std::string& detail);
   // Mode 17 on the image's current record, its name by the language (second name when
   // lang_no is not 0) read trimmed from nameFirst or nameSecond.
   bool ConfirmRecord(EditTable& table, const std::string& key, const std::string& nameFirst,

@@ -44,7 +44,7 @@ std::string NameField(const char* first, const char* second) { return state().la
 int RunPickList(const std::string& list, const std::string& title) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = kPickListMode;
-  dlg.message_spec = list;
+  dlg.message_fill = list;
   dlg.message = title;
   dlg.DoModal();
   return logintext::IsListAnswer(list, dlg.result) ? dlg.result : -1;
@@ -134,10 +134,10 @@ void CProc::ShowMessage(const std::string& text) {
   dlg.DoModal();
 }
 
-int CProc::PromptBox(int mode, const std::string& spec) {
+int CProc::PromptBox(int mode, const std::string& fill) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = mode;
-  dlg.message_spec = spec;
+  dlg.message_fill = fill;
   dlg.DoModal();
   return dlg.result;
 }

@@ -169,23 +169,23 @@ bool CProc::FindInImageFromTop(EditTable& t, const std::vector<std::string>& key
   return LocateKeys(*t.cursor, t, keys);
 }
 
-std::string CProc::RecordSpec(const std::string& key, const std::string& name, const std::string& action,
+std::string CProc::RecordFill(const std::string& key, const std::string& name, const std::string& action,
                               const std::string& stateText) {
   return "|FDNO|:" + key + "|FDNM|:" + name + "|STOP|" + action + "|FDST|:" + stateText + "|";
 }
 
-std::string CProc::QuestionSpec(const std::string& title, const std::string& question, const std::string& detail) {
+std::string CProc::QuestionFill(const std::string& title, const std::string& question, const std::string& detail) {
   return "|ISOK|是|ISNO|否|MSGI|" + title + "|MES1|" + question + "|MES2|" + detail + "|";
 }
 
 bool CProc::ConfirmRecord(EditTable& t, const std::string& key, const std::string& nameFirst,
                           const std::string& nameSecond, const std::string& action, const std::string& stateText) {
   const std::string name = t.cursor->GetString(state().lang_no != 0 ? nameSecond : nameFirst, true);
-  return PromptBox(17, RecordSpec(key, name, action, stateText)) == 1;
+  return PromptBox(17, RecordFill(key, name, action, stateText)) == 1;
 }
 
 bool CProc::AskYesNo(const std::string& title, const std::string& question, const std::string& detail) {
-  return PromptBox(24, QuestionSpec(title, question, detail)) == 1;
+  return PromptBox(24, QuestionFill(title, question, detail)) == 1;
 }
 
 bool CProc::ChooseValue(void (CProc::*chooser)(std::string&), int width, std::string& out) {

@@ -34,7 +34,7 @@ BOOL CProc::LoginLoop() {
 BOOL CProc::LoginPrompt() {
   CLogin dlg;
   dlg.prompt_mode = 3;
-  dlg.message_spec = kLoginPromptText;
+  dlg.message_fill = kLoginPromptText;
   dlg.DoModal();
   return dlg.result == -1 ? FALSE : TRUE;
 }

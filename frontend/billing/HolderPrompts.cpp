@@ -164,7 +164,7 @@ std::string CProc::SelectArea() {
   list += "|";
   CLogin dlg(nullptr);
   dlg.prompt_mode = 20;
-  dlg.message_spec = list;
+  dlg.message_fill = list;
   dlg.message_text = "选择区域";
   dlg.DoModal();
   return std::string();

@@ -49,7 +49,7 @@ void CLogin::OnOK() { EnterPressed(); }
 void CLogin::OnCancel() { HandleKey(promptkey::kEsc, false); }
 
 BOOL CLogin::OnHelpInfo(HELPINFO*) {
-  HandleKey(promptkey::kSpec, false);
+  HandleKey(promptkey::kFill, false);
   return TRUE;
 }
 

@@ -48,11 +48,11 @@ void MakeInert(SoftKey& k, bool clearMemo, bool clearKeyCode) {
 
 void CLoginCore::LoadPage(CMemDbf& cursor) {
   if (prompt_mode == 11 || prompt_mode == 22) {
-    last_list_page = logintext::LastListPage(message_spec);
+    last_list_page = logintext::LastListPage(message_fill);
     if (last_list_page != 0) prompt_mode = 22;
   }
   key_count = LoadSoftKeyPage(cursor, prompt_mode, prompt_hooks().second_language(), keys, kKeys);
-  FillFromSpec();
+  FillFromMessage();
   pressed = kNone;
   typed_text.clear();
   result_code = 0;
@@ -79,9 +79,9 @@ void CLoginCore::NoteNamedAreas() {
   }
 }
 
-void CLoginCore::FillFromSpec() {
+void CLoginCore::FillFromMessage() {
   NoteNamedAreas();
-  const std::string& kv = message_spec;
+  const std::string& kv = message_fill;
   switch (prompt_mode) {
     case 11:
     case 22:
@@ -144,8 +144,8 @@ void CLoginCore::FillFromSpec() {
 }
 
 void CLoginCore::FillListPage() {
-  size_t start = logintext::SkipBars(message_spec, list_page * 20);
-  logintext::PairWalker walk(message_spec, start == std::string::npos ? message_spec.size() : start + 1);
+  size_t start = logintext::SkipBars(message_fill, list_page * 20);
+  logintext::PairWalker walk(message_fill, start == std::string::npos ? message_fill.size() : start + 1);
   for (int i = 0; i < key_count; ++i) {
     SoftKey& k = keys[i];
     if (!IsCode(k, "RSNO")) continue;

@@ -31,7 +31,7 @@ PromptHooks DefaultPromptHooks();
 // Key codes the prompt works on.
 namespace promptkey {
 enum : int {
-  kBack = 8, kTab = 9, kClear = 10, kEnter = 13, kEsc = 27, kSpec = 28, kPageUp = 33,
+  kBack = 8, kTab = 9, kClear = 10, kEnter = 13, kEsc = 27, kFill = 28, kPageUp = 33,
   kPageDown = 34, kStar = 42, kPlus = 43, kMinus = 45, kPoint = 46, kSlash = 47,
   kStarPad = 58, kPlusPad = 59, kMinusPad = 61, kDelete = 127,
 };
@@ -56,7 +56,7 @@ class CLoginCore {
   int result_code = 0;
   std::string typed_text;
   std::string message_text;
-  std::string message_spec;
+  std::string message_fill;
   std::string card_no;
   int expect_len = 0;              // mode 4: the expected length of the entry
   int& kept_digits = expect_len;   // mode 14: trailing digits kept from a card swipe (0: all)
@@ -116,7 +116,7 @@ class CLoginCore {
  private:
   // A keyboard key as this mode takes it.
   int KeyboardKey(int vk) const;
-  void FillFromSpec();
+  void FillFromMessage();
   void NoteNamedAreas();
   void CompleteBurst();
   void EndSingleCapture();

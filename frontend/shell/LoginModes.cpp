@@ -25,7 +25,7 @@ void CLoginCore::Finish(int result) {
 // The end of a typing mode's key: the help key shows the mode's hint, and a message
 // area left empty echoes what is typed.
 bool CLoginCore::EchoTyped(int key) {
-  if (key == kSpec) message_text = message_spec;
+  if (key == kFill) message_text = message_fill;
   if (message_text.empty()) message_text = typed_text;
   return true;
 }
@@ -40,8 +40,8 @@ bool CLoginCore::KeyLogin(int key) {
     DropLast(typed_text);
   } else if (key == kClear) {
     typed_text.clear();
-  } else if (key == kSpec) {
-    message_text = message_spec;
+  } else if (key == kFill) {
+    message_text = message_fill;
   } else if (key > 32 && key < 256) {
     typed_text += static_cast<char>(key);
   }
@@ -93,8 +93,8 @@ bool CLoginCore::KeyGuests(int key) {
     expect_len = static_cast<int>(typed_text.size()) + 1;
   } else if (key == kStar || key == kStarPad) {
     if (expect_len < 8) ++expect_len;
-  } else if (key == kSpec) {
-    message_text = message_spec;
+  } else if (key == kFill) {
+    message_text = message_fill;
   } else if (key == kEnter) {
     enter = true;
   }
@@ -173,12 +173,12 @@ bool CLoginCore::KeyBounded(int key) {
       Close();
       return true;
     }
-  } else if (key == kSpec) {
+  } else if (key == kFill) {
     typed_text = std::to_string(static_cast<long long>(input_limit) + 1);
   }
   long long n = logintext::DigitValue(typed_text);
   if (n > input_limit) {
-    message_text = message_spec;
+    message_text = message_fill;
     typed_text.clear();
     n = 0;
   }
@@ -205,7 +205,7 @@ bool CLoginCore::KeyPickList(int key) {
   }
   if (IsDigitKey(key)) {
     int item = list_page * 10 + (key == '0' ? 9 : key - '1');
-    if (auto pos = logintext::ListItemPosition(message_spec, item)) Finish(static_cast<int>(*pos));
+    if (auto pos = logintext::ListItemPosition(message_fill, item)) Finish(static_cast<int>(*pos));
   }
   return false;
 }

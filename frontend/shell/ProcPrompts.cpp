@@ -57,7 +57,7 @@ bool Every(CMemDbf&) { return true; }
 int RunPickList(const PickList& list, const std::string& title) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = kPickListMode;
-  dlg.message_spec = list.text;
+  dlg.message_fill = list.text;
   dlg.message_text = title;
   dlg.DoModal();
   const int p = dlg.result_code;
@@ -104,7 +104,7 @@ int CProc::InputNumber(int max) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = kNumberMode;
   dlg.input_limit = max;
-  dlg.message_spec = "最大值为" + std::to_string(max) + "!";
+  dlg.message_fill = "最大值为" + std::to_string(max) + "!";
   dlg.message_text = "";
   dlg.DoModal();
   return dlg.result_code;
@@ -113,7 +113,7 @@ int CProc::InputNumber(int max) {
 int CProc::ShowInfo(int mode, const std::string& kv, const std::string& text) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = mode;
-  dlg.message_spec = kv;
+  dlg.message_fill = kv;
   dlg.message_text = text;
   dlg.DoModal();
   return dlg.result_code;
@@ -125,7 +125,7 @@ int CProc::ShowPrinterError() {
   dlg.input_limit = 1;
   dlg.result_code = 0;
   dlg.message_text = "印机错误!";
-  dlg.message_spec = "|PCOM|端口:" + billport.Get() + "|";
+  dlg.message_fill = "|PCOM|端口:" + billport.Get() + "|";
   dlg.DoModal();
   return dlg.result_code;
 }

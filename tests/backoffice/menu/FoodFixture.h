@@ -42,7 +42,7 @@ inline void Answer(std::vector<Seen>* seen, const Script& script) {
   hl::Call([seen] {
     CDialog* top = ui::Kit::Get().Top();
     if (auto* prompt = dynamic_cast<bex::CLogin*>(top)) {
-      seen->push_back({prompt->prompt_mode, prompt->prompt_mode == 91 ? prompt->message : prompt->message_spec});
+      seen->push_back({prompt->prompt_mode, prompt->prompt_mode == 91 ? prompt->message : prompt->message_fill});
     } else if (dynamic_cast<bex::CEnterhz*>(top)) {
       seen->push_back({-1, ""});
     } else {

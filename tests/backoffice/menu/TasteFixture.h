@@ -27,7 +27,7 @@ using bex::state;
 
 inline std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-// The prompts the scripts met: mode (-1 the text entry) and the message spec or prompt.
+// The prompts the scripts met: mode (-1 the text entry) and the message fill or prompt.
 struct Seen {
   int mode;
   std::string text;
@@ -42,7 +42,7 @@ inline void Answer(const std::string& keys) {
   hl::Call([] {
     CDialog* top = ui::Kit::Get().Top();
     if (auto* prompt = dynamic_cast<bex::CLogin*>(top)) {
-      SeenPrompts().push_back({prompt->prompt_mode, prompt->message_spec.empty() ? prompt->message : prompt->message_spec});
+      SeenPrompts().push_back({prompt->prompt_mode, prompt->message_fill.empty() ? prompt->message : prompt->message_fill});
     } else if (auto* entry = dynamic_cast<bex::CEnterhz*>(top)) {
       SeenPrompts().push_back({-1, entry->prompt});
     } else {
@@ -56,7 +56,7 @@ inline void Answer(const std::string& keys) {
 inline CPoint NoKey() {
   bex::CLogin dlg(nullptr);
   dlg.prompt_mode = 24;
-  dlg.message_spec = bex::CProc::QuestionSpec("信息", "?", " ");
+  dlg.message_fill = bex::CProc::QuestionFill("信息", "?", " ");
   CPoint at(-1, -1);
   hl::Call([&at, &dlg] {
     for (const SoftKey& k : dlg.keys)

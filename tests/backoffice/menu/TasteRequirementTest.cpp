@@ -45,7 +45,7 @@ TEST_F(TasteTest, RequirementEditors) {
     bool stillOpen = false;
     bex::CLogin question(nullptr);
     question.prompt_mode = 24;
-    question.message_spec = bex::CProc::QuestionSpec("信息", "?", " ");
+    question.message_fill = bex::CProc::QuestionFill("信息", "?", " ");
     hl::Click(no.x, no.y);
     hl::Call([&stillOpen] { stillOpen = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top()) != nullptr; });
     hl::Key(VK_ESCAPE);

@@ -149,7 +149,7 @@ TEST_F(RoomEdit, ConfirmationsNameTheState) {
   SetFields(kStylePath, "style_no", "1", {{"cover", "2"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string spec;
+    std::string fill;
     c.open([&] {
       hl::Key(c.key);
       if (c.key == 'A') {
@@ -157,11 +157,11 @@ TEST_F(RoomEdit, ConfirmationsNameTheState) {
         Enter();
       }
       hl::Call([&] {
-        if (auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top())) spec = prompt->message_spec;
+        if (auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top())) fill = prompt->message_fill;
       });
       Esc();
     });
-    EXPECT_NE(spec.find(c.want), std::string::npos) << spec;
+    EXPECT_NE(fill.find(c.want), std::string::npos) << fill;
   }
 }
 

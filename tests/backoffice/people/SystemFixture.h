@@ -125,14 +125,14 @@ inline std::string Png(const std::string& name) { return BinaryDir() + "/" + nam
 namespace systemtest {
 
 // What is in front when the queue reaches it: "screen", "entry:<prompt>", "message:<text>"
-// or "mode N:<spec>".
+// or "mode N:<fill>".
 inline void Front(std::vector<std::string>* seen) {
   hl::Call([seen] {
     CDialog* top = ui::Kit::Get().Top();
     if (auto* p = dynamic_cast<bex::CLogin*>(top)) {
       if (p->prompt_mode == 91)
         seen->push_back("message:" + (p->user_index >= 0 ? p->keys[p->user_index].caption : p->message));
-      else seen->push_back("mode " + std::to_string(p->prompt_mode) + ":" + (p->message_spec.empty() ? p->message : p->message_spec));
+      else seen->push_back("mode " + std::to_string(p->prompt_mode) + ":" + (p->message_fill.empty() ? p->message : p->message_fill));
     } else if (auto* e = dynamic_cast<bex::CEnterhz*>(top)) {
       seen->push_back("entry:" + e->prompt);
     } else {

@@ -43,7 +43,7 @@ void Answer(std::vector<Seen>* seen, std::function<void()> script) {
   hl::Call([seen] {
     CDialog* top = ui::Kit::Get().Top();
     if (auto* prompt = dynamic_cast<bex::CLogin*>(top)) {
-      std::string text = prompt->message_spec;
+      std::string text = prompt->message_fill;
       if (prompt->user_index >= 0) text = prompt->keys[prompt->user_index].caption;
       seen->push_back({prompt->prompt_mode, text});
     } else if (dynamic_cast<bex::CEnterhz*>(top)) {

@@ -159,7 +159,7 @@ TEST_F(BexPrompt, KeysByMode) {
       CLogin dlg;
       dlg.prompt_mode = c.mode;
       dlg.limit = c.limit;
-      dlg.message_spec = c.messageText;
+      dlg.message_fill = c.messageText;
       dlg.LoadPage();
       Feed(dlg, c.keys, keyboard);
       c.check(dlg);
@@ -184,7 +184,7 @@ TEST_F(BexPrompt, CloseKeysByMode) {
     CLogin dlg;
     dlg.prompt_mode = c.mode;
     dlg.limit = c.limit;
-    dlg.message_spec = c.mode == 22 ? List(25) : List(3);
+    dlg.message_fill = c.mode == 22 ? List(25) : List(3);
     dlg.LoadPage();
     dlg.prompt_mode = c.mode;
     SoftKey& k = dlg.keys[0];
@@ -202,7 +202,7 @@ TEST_F(BexPrompt, CloseKeysByMode) {
 TEST_F(BexPrompt, ClickedListKey) {
   CLogin dlg;
   dlg.prompt_mode = 11;
-  dlg.message_spec = "|0|食品|1|组别|2|套餐|";
+  dlg.message_fill = "|0|食品|1|组别|2|套餐|";
   dlg.LoadPage();
   dlg.OnLButtonDown(0, CPoint(20, 100));  // the second RSNO key
   dlg.OnLButtonUp(0, CPoint(20, 100));

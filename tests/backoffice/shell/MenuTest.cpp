@@ -160,7 +160,7 @@ TEST_F(BexMenu, Pictures) {
   {
     bex::CLogin dlg;
     dlg.prompt_mode = 24;
-    dlg.message_spec = "|ISOK|是|ISNO|否|MSGI|信息|MES1|修改统计状态|MES2|是否现在修改? |";
+    dlg.message_fill = "|ISOK|是|ISNO|否|MSGI|信息|MES1|修改统计状态|MES2|是否现在修改? |";
     hl::Call([] { EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_yesno.png")); });
     hl::Key(VK_RETURN);
     dlg.DoModal();
@@ -170,8 +170,8 @@ TEST_F(BexMenu, Pictures) {
     bex::CLogin dlg;
     dlg.prompt_mode = 11;
     dlg.message = "选择类别";
-    for (int i = 0; i < 15; ++i) dlg.message_spec += "|" + std::to_string(i) + "|类别" + std::to_string(i);
-    dlg.message_spec += "|";
+    for (int i = 0; i < 15; ++i) dlg.message_fill += "|" + std::to_string(i) + "|类别" + std::to_string(i);
+    dlg.message_fill += "|";
     hl::Call([] { EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_list.png")); });
     hl::Key(VK_ESCAPE);
     dlg.DoModal();
@@ -201,7 +201,7 @@ TEST_F(BexMenu, PromptPages) {
     bex::CLogin dlg;
     dlg.prompt_mode = mode;
     dlg.message = mode == 91 ? "已经保存." : "";
-    dlg.message_spec = mode == 11   ? "|0|食品|1|组别|2|套餐|3|酒席|"
+    dlg.message_fill = mode == 11   ? "|0|食品|1|组别|2|套餐|3|酒席|"
                        : mode == 22 ? "|0|a|1|b|2|c|3|d|4|e|5|f|6|g|7|h|8|i|9|j|10|k|"
                        : mode == 17 ? "|STOP|是否删除该记录?|FDST|删除|"
                                     : "|ISOK|是|ISNO|否|MSGI|信息|MES1|修改统计状态|MES2|是否现在修改? |";
@@ -269,7 +269,7 @@ TEST_F(BexMenu, ClosingTheWindow) {
 TEST_F(BexMenu, HelpShowsThePrompt) {
   bex::CLogin dlg;
   dlg.prompt_mode = 3;
-  dlg.message_spec = "输入用名和密码.";
+  dlg.message_fill = "输入用名和密码.";
   dlg.LoadPage();
   dlg.HandleKey('1', false);
   dlg.OnHelpInfo(nullptr);

@@ -387,7 +387,7 @@ TEST_F(BillComputeTest, SummaryShownHeadless) {
       auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
       if (d == nullptr) return;
       mode = d->prompt_mode;
-      kv = d->message_spec;
+      kv = d->message_fill;
       h::SaveScreen(png);
     });
     h::Key(c.key);

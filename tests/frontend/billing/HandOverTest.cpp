@@ -63,7 +63,7 @@ void Watch(std::vector<Prompt>* seen) {
   h::Call([seen] {
     auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
     if (d == nullptr) return;
-    Prompt p{d->prompt_mode, d->message_text + "|" + d->message_spec};
+    Prompt p{d->prompt_mode, d->message_text + "|" + d->message_fill};
     for (int i = 0; i < d->key_count; ++i) p.text += "|" + d->keys[i].caption;
     seen->push_back(p);
   });

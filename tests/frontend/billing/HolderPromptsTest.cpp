@@ -44,7 +44,7 @@ void Look(std::vector<Shown>* seen) {
     if (d == nullptr) return;
     Shown s;
     s.mode = d->prompt_mode;
-    s.kv = d->message_spec;
+    s.kv = d->message_fill;
     for (int i = 0; i < d->key_count; ++i) {
       const SoftKey& k = d->keys[i];
       s.captions[k.code] = k.caption;

@@ -345,12 +345,12 @@ TEST_F(RvwSplitTest, TheKitchenIsToldOnlyWhenTheOperatorSaysSo) {
     Rooms("A02", 1, 0);
     const int line = Line({{"amount", 2}, {"price", 1000}, {"money", 2000}, {"rate", 100}, {"print_no", "01"}});
     SaveRoom("A01");
-    std::vector<std::string> specs;
+    std::vector<std::string> fills;
     Type("1");
     h::Call([&] { h::SaveScreen(BinaryDir() + "/split-target-prompt.png"); });
     Type("A02");
     h::Call([&] {
-      if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top())) specs.push_back(d->message_spec);
+      if (auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top())) fills.push_back(d->message_fill);
       h::SaveScreen(BinaryDir() + "/split-kitchen-question.png");
     });
     h::Key(tell ? VK_RETURN : VK_ESCAPE);
@@ -358,7 +358,7 @@ TEST_F(RvwSplitTest, TheKitchenIsToldOnlyWhenTheOperatorSaysSo) {
     view.set_selected_line(line);
     view.SplitBill();
     EXPECT_TRUE(view.closed());
-    EXPECT_EQ(specs, std::vector<std::string>{kNotice});
+    EXPECT_EQ(fills, std::vector<std::string>{kNotice});
     EXPECT_EQ(Field("food", "A02", "amount"), std::vector<std::string>{"1"});
     const std::vector<std::string> told = {"01", "T1"};
     EXPECT_EQ(Jobs(), tell ? told : std::vector<std::string>());

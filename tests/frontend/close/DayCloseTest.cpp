@@ -80,7 +80,7 @@ void WatchPrompt(std::vector<std::string>* shown) {
   h::Call([shown] {
     auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
     if (d == nullptr) return;
-    std::string text = d->message_text + "|" + d->message_spec;
+    std::string text = d->message_text + "|" + d->message_fill;
     for (int k = 0; k < d->key_count; ++k) text += "|" + d->keys[k].caption;
     shown->push_back(text);
   });

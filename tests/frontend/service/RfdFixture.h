@@ -34,7 +34,7 @@ namespace h = ui::headless;
 inline std::string TopPrompt() {
   auto* prompt = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
   if (!prompt) return "";
-  std::string out = prompt->message_text + "|" + prompt->message_spec;
+  std::string out = prompt->message_text + "|" + prompt->message_fill;
   for (int i = 0; i < prompt->key_count; ++i) out += "|" + prompt->keys[i].caption;
   return out;
 }

@@ -85,7 +85,7 @@ inline void SetWorkshop(const std::vector<std::pair<std::string, int>>& values) 
 inline std::string PromptText() {
   auto* prompt = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
   if (!prompt) return "";
-  std::string out = prompt->message_text + "|" + prompt->message_spec;
+  std::string out = prompt->message_text + "|" + prompt->message_fill;
   for (int i = 0; i < prompt->key_count; ++i) out += "|" + prompt->keys[i].caption;
   return out;
 }

@@ -43,7 +43,7 @@ void Look(std::vector<Shown>* seen) {
   h::Call([seen] {
     auto* d = dynamic_cast<CLogin*>(ui::Kit::Get().Top());
     if (d == nullptr) return;
-    Shown s{d->prompt_mode, "", d->message_spec};
+    Shown s{d->prompt_mode, "", d->message_fill};
     for (int i = 0; i < d->key_count; ++i)
       if (d->keys[i].code == "USER") s.title = d->keys[i].caption;
     seen->push_back(s);

@@ -69,10 +69,10 @@ inline const std::string kList15 = ListOf(15);
 inline std::vector<PromptCase> PromptCases() {
   std::vector<PromptCase> c;
   auto add = [&](PromptCase p) { c.push_back(p); };
-  const char* roomSpec = "|ROOM|:101|RMNM|:牡丹厅|STIN|:02|STNM|:收银台|URNM|:张三|STEL|:订餐|";
-  add({.name = "holder_enter", .mode = 1, .limit = 0, .message = "", .kv = roomSpec, .script = "c#13", .closes = true, .result = 1});
-  add({.name = "holder_esc", .mode = 1, .limit = 0, .message = "", .kv = roomSpec, .script = "c#27", .closes = true, .result = 0});
-  add({.name = "holder_keyboard_enter", .mode = 1, .limit = 0, .message = "", .kv = roomSpec, .script = "enter", .closes = true, .result = 1});
+  const char* roomFill = "|ROOM|:101|RMNM|:牡丹厅|STIN|:02|STNM|:收银台|URNM|:张三|STEL|:订餐|";
+  add({.name = "holder_enter", .mode = 1, .limit = 0, .message = "", .kv = roomFill, .script = "c#13", .closes = true, .result = 1});
+  add({.name = "holder_esc", .mode = 1, .limit = 0, .message = "", .kv = roomFill, .script = "c#27", .closes = true, .result = 0});
+  add({.name = "holder_keyboard_enter", .mode = 1, .limit = 0, .message = "", .kv = roomFill, .script = "enter", .closes = true, .result = 1});
   add({.name = "login_keys_unaccepted", .mode = 3, .limit = 0, .message = "", .kv = "输入用名和密码.", .script = "k:00001 k:1234", .closes = false, .typed = "000011234"});
   add({.name = "login_enter_closes", .mode = 3, .limit = 0, .message = "", .kv = "输入用名和密码.", .script = "c:1 c:2 c#13", .closes = true, .result = 0, .typed = "12"});
   add({.name = "guests_single_digit", .mode = 4, .limit = 0, .message = "", .kv = "输入客人数.", .script = "c:4", .closes = true, .guests = 4});
@@ -157,7 +157,7 @@ inline void SetUpPrompt(CLoginCore& p, const PromptCase& c) {
   p.prompt_mode = c.mode;
   p.input_limit = c.limit;
   p.message_text = c.message;
-  p.message_spec = c.kv;
+  p.message_fill = c.kv;
   p.kept_digits = c.kept;
 }
 

@@ -312,7 +312,7 @@ TEST_F(PromptTest, PickListTurnsToPagesAfterTenItems) {
     SCOPED_TRACE(c.items);
     Prompt p;
     p.prompt_mode = 11;
-    p.message_spec = c.items ? ListOf(c.items) : "";
+    p.message_fill = c.items ? ListOf(c.items) : "";
     OpenDemo(p);
     EXPECT_EQ(p.prompt_mode, c.mode);
     EXPECT_EQ(p.last_list_page, c.last);
@@ -322,7 +322,7 @@ TEST_F(PromptTest, PickListTurnsToPagesAfterTenItems) {
 TEST_F(PromptTest, SecondPageOfFifteenLeavesFiveKeysInert) {
   Prompt p;
   p.prompt_mode = 11;
-  p.message_spec = kList15;
+  p.message_fill = kList15;
   OpenDemo(p);
   Run(p, "c#34");
   std::vector<std::string> captions;
@@ -357,7 +357,7 @@ TEST_F(PromptTest, LeavingAPickListIsNeverAChoice) {
   for (const std::string& kv : {kList3, kList15}) {
     Prompt p;
     p.prompt_mode = 11;
-    p.message_spec = kv;
+    p.message_fill = kv;
     Open(p, image2);
     p.ButtonDown(CPoint(150, 20), false);
     p.ButtonUp(CPoint(150, 20));
@@ -484,11 +484,11 @@ TEST_F(PromptTest, MessageTextMovesIntoTheUserArea) {
   EXPECT_EQ(p.message_text, "");
 }
 
-TEST_F(PromptTest, SpecValuesAreAppendedToCaptions) {
+TEST_F(PromptTest, FillValuesAreAppendedToCaptions) {
   Prompt p;
   p.prompt_mode = 1;
   // ROOM occurs first inside a value, and is found there.
-  p.message_spec = "|RMNM|:ROOM|x|ROOM|:101|";
+  p.message_fill = "|RMNM|:ROOM|x|ROOM|:101|";
   OpenDemo(p);
   std::string room, name;
   for (int i = 0; i < p.key_count; ++i) {
@@ -503,7 +503,7 @@ TEST_F(PromptTest, SecondLanguageCaptions) {
   prompt_hooks().second_language = [] { return true; };
   Prompt p;
   p.prompt_mode = 6;
-  p.message_spec = "|BILL|:00012|";
+  p.message_fill = "|BILL|:00012|";
   OpenDemo(p);
   bool found = false;
   for (int i = 0; i < p.key_count; ++i)
@@ -517,7 +517,7 @@ TEST_F(PromptTest, SecondLanguageCaptions) {
 TEST_F(PromptTest, MemberPanelTakesCaptionAndMemo) {
   Prompt p;
   p.prompt_mode = 13;
-  p.message_spec = "|MENO|会员号:M001|金卡|MSTU|状态:正常|8800123|MAMT| | |";
+  p.message_fill = "|MENO|会员号:M001|金卡|MSTU|状态:正常|8800123|MAMT| | |";
   OpenDemo(p);
   std::string meno, memoMeno, mstu, mamt;
   for (int i = 0; i < p.key_count; ++i) {
@@ -535,7 +535,7 @@ TEST_F(PromptTest, MemberPanelTakesCaptionAndMemo) {
 TEST_F(PromptTest, PreviewFillsCashLinesInPageOrder) {
   Prompt p;
   p.prompt_mode = 21;
-  p.message_spec = "|CASH|现金:100.00|CASH|挂帐:20.00|";
+  p.message_fill = "|CASH|现金:100.00|CASH|挂帐:20.00|";
   OpenDemo(p);
   std::vector<std::string> lines;
   int inert = 0;
@@ -565,7 +565,7 @@ TEST_F(PromptTest, AreaChoice) {
   };
   Prompt p;
   p.prompt_mode = 20;
-  p.message_spec = kv;
+  p.message_fill = kv;
   OpenDemo(p);
   EXPECT_EQ(chosen(p), "+++");  // an empty list shows every area chosen
   Run(p, "c:2");

@@ -60,7 +60,7 @@ class LoginDialogTest : public SkinnedScreenTest {
   // The page as the dialog will load it, for the keys' places.
   static void LoadLike(CLoginCore& page, const CLogin& dlg) {
     page.prompt_mode = dlg.prompt_mode;
-    page.message_spec = dlg.message_spec;
+    page.message_fill = dlg.message_fill;
     CMemDbf cursor;
     cursor.Attach(&images.showmsg);
     page.LoadPage(cursor);
@@ -177,11 +177,11 @@ TEST_F(LoginDialogTest, IdleTimeOutClosesAsEsc) {
   EXPECT_EQ(dlg.amount_result, -1);
 }
 
-TEST_F(LoginDialogTest, HelpKeyShowsTheSpecInTheMessageArea) {
+TEST_F(LoginDialogTest, HelpKeyShowsTheFillInTheMessageArea) {
   CLogin dlg;
   dlg.prompt_mode = 10;
   dlg.input_limit = 20;
-  dlg.message_spec = "最大值为20!";
+  dlg.message_fill = "最大值为20!";
   CLoginCore page;
   LoadLike(page, dlg);
   ASSERT_NE(page.mess_index, CLoginCore::kNone);
@@ -330,7 +330,7 @@ TEST_F(LoginDialogTest, PicturesOfEveryPage) {
     dlg.prompt_mode = p.mode;
     dlg.input_limit = p.mode == 19 ? 4 : p.mode == 16 ? 5 : p.mode == 10 ? 20 : 0;
     dlg.message_text = p.message;
-    dlg.message_spec = p.kv;
+    dlg.message_fill = p.kv;
     CLoginCore page;
     LoadLike(page, dlg);
     Queue(page, p.keys);

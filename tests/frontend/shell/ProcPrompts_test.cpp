@@ -130,7 +130,7 @@ class ProcPromptsTest : public ::testing::Test {
     if (d == nullptr) return;
     seen.shown = true;
     seen.mode = d->prompt_mode;
-    seen.kv = d->message_spec;
+    seen.kv = d->message_fill;
     seen.message = d->message_text;
     seen.typed = d->typed_text;
     for (int i = 0; i < d->key_count; ++i) {
