@@ -221,8 +221,8 @@ class CProc {
   void ShowMessage(const std::string& text);
   // The last hundred messages shown in this process, oldest first.
   static std::vector<std::string>& MessagesShown();
-  // The prompt in mode, its areas filled from fill ("|FDNO|:…" or "|ISOK|…"); its result (17, 23, 24: 1 after Enter, 0
-  // after Esc or a close key).
+  // The prompt in mode, its areas filled from fill ("|FDNO|:…" or "|ISOK|…"); its result
+  // (17, 23, 24: 1 after Enter, 0 after Esc or a close key).
   int PromptBox(int mode, const std::string& fill);
   // Mode 9: hundredths; -1 after Esc, 0 after a close key.
   int64_t InputAmount(const std::string& prompt);
