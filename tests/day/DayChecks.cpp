@@ -53,6 +53,19 @@ void Tally::Fail(const std::string& what) {
   std::printf("day: FAILED %s\n", what.c_str());
 }
 
+int CountRecords(const std::string& path, const std::map<std::string, std::string>& values) {
+  CDbf t;
+  if (t.Open(path) != 0) return -1;
+  int n = 0;
+  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
+    t.Go(static_cast<int>(r));
+    if (t.GetRecords(1).substr(0, 1) == "*") continue;
+    n += std::all_of(values.begin(), values.end(),
+                     [&](const auto& v) { return fieldtext::Trim(t.GetString(v.first, false)) == v.second; });
+  }
+  return n;
+}
+
 std::vector<std::string> JobLines(const std::string& b) {
   std::vector<std::string> out;
   if (b.size() < 32) return out;

@@ -72,6 +72,10 @@ void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const
 // Times each job ("<printer>\<name>") is named in the spoolers' logs.
 std::map<std::string, int> PrintedJobs(const std::string& root);
 
+// Live records of the table at path (a Windows path) whose fields hold the values
+// (trimmed); -1 when the table does not open.
+int CountRecords(const std::string& path, const std::map<std::string, std::string>& values);
+
 // The text lines (GBK) of a job file's print-line records.
 std::vector<std::string> JobLines(const std::string& bytes);
 

@@ -145,16 +145,7 @@ const std::string kNewDish =
 
 // Whether the table holds a live record whose fields hold the values.
 bool HasRecord(const std::string& path, const std::map<std::string, std::string>& values) {
-  CDbf t;
-  if (t.Open(path) != 0) return false;
-  for (uint32_t r = 1; r <= t.RecordCount(); ++r) {
-    t.Go(static_cast<int>(r));
-    if (t.GetRecords(1).substr(0, 1) == "*") continue;
-    if (std::all_of(values.begin(), values.end(),
-                    [&](const auto& v) { return fieldtext::Trim(t.GetString(v.first, false)) == v.second; }))
-      return true;
-  }
-  return false;
+  return day::CountRecords(path, values) > 0;
 }
 
 // 港币 (the second method): 比率, the rate's text replaced by 9300, 正确; the code
