@@ -89,14 +89,14 @@ TEST(Day, OpenTableKeepsItsDishes) {
   // A03 sent, then settled (送单结帐) once the office has tried; A05 opened and 0201 keyed
   // but not sent. Once the renumbers are published, one poll period on the ordering screen
   // (freshtime 4: five watcher passes; the map compares only every 300), then 0299 with
-  // its first taste, 0297 and 0201 keyed, and A05 sent and settled.
+  // its first taste, 0297, 0201 and set meal 0801 keyed, and A05 sent and settled.
   const std::string settle = "click 751 192\nwait 1000\nkey Return\nwait 3000\nsleep 2000\n";
   const std::string script = day::OpenAndKeyScript(t) + "click 751 65\nwait 1000\nsleep 1000\nshot " + sent +
                              "\nuntil " + checked + " 120000\n" + settle +
                              "click 447 74\nwait 1000\nkeys 4\nkey Return\nwait 1000\nkeys 0201\nwait 500\nshot " +
                              keyed + "\nuntil " + renumbered + " 120000\nsleep 7000\nkeys 0299\nwait 500\nshot " +
                              tastes + "\nclick 220 485\nwait 200\nkeys 0297\nwait 200\nkeys 0201\nwait 500\nshot " +
-                             refused + "\n" + settle;
+                             refused + "\nkeys 0801\nwait 500\n" + settle;
   for (const std::string& shot : {sent, keyed, tastes, refused}) fs::remove(shot);
   const pid_t station = rig.StartStation("0001", script, "open-table");
   ASSERT_GT(station, 0);
@@ -162,10 +162,13 @@ TEST(Day, OpenTableKeepsItsDishes) {
   EXPECT_TRUE(rig.PrintFoldersEmpty(90000));
   kill(spoolers, SIGKILL);
   DayRig::Wait(spoolers, 10000);
-  // A05 as settled: 0299 with a taste, 0297 from the day's remaining portions, 0201 only
-  // as the line keyed before the renumber, at its price and on its printer 01 (热菜档).
+  // A05 as settled: 0299 with a taste and as 0801's member, 0297 from the day's remaining
+  // portions, 0201 only as the line keyed before the renumber, at its price and on its
+  // printer 01 (热菜档).
   const std::string log = "Y:\\zovur\\day\\";
-  EXPECT_EQ(day::CountRecords(log + "food_log.KUV", {{"room_no", "A05"}, {"food_no", "0299"}}), 1);
+  EXPECT_EQ(day::CountRecords(log + "food_log.KUV", {{"room_no", "A05"}, {"food_no", "0299"}, {"food_grp", ""}}), 1);
+  EXPECT_EQ(day::CountRecords(log + "food_log.KUV", {{"room_no", "A05"}, {"food_no", "0299"}, {"food_grp", "0801"}}), 1)
+      << "0801's member under its new number";
   EXPECT_GT(day::CountRecords(log + "feel_log.KUV", {{"room_no", "A05"}, {"food_no", "0299"}}), 0) << "its taste";
   EXPECT_EQ(day::CountRecords(log + "food_log.KUV", {{"room_no", "A05"}, {"food_no", "0297"}}), 1);
   EXPECT_EQ(Portions("0297"), remaining - 1);
@@ -177,8 +180,8 @@ TEST(Day, OpenTableKeepsItsDishes) {
   day::CheckBills({"A03", "A05"}, &checks);
   day::CheckTickets(rig.Jobs(), rig.root(), 0, &checks);
   for (const std::string& f : checks.failures) ADD_FAILURE() << f;
-  // A05's order tickets on printer 01 (热菜档, port COM2): 0299 with its taste, and the
-  // line keyed before the renumber without one. Printer 01's jobs print in their order,
+  // A05's order tickets on printer 01 (热菜档, port COM2): 0299 with its taste; the line
+  // keyed before the renumber and 0801's member without one. Printer 01's jobs print in their order,
   // one cut piece each; A05's pieces are pictured.
   int jobs = 0, first = 0, tasted = 0, plain = 0;
   for (const auto& [key, bytes] : rig.Jobs()) {
@@ -192,7 +195,7 @@ TEST(Day, OpenTableKeepsItsDishes) {
     ++(text.find("少辣") != std::string::npos ? tasted : plain);
   }
   EXPECT_EQ(tasted, 1) << "0299 with its taste";
-  EXPECT_EQ(plain, 1) << "the 0201 line keyed before the renumber";
+  EXPECT_EQ(plain, 2) << "the 0201 line keyed before the renumber and 0801's member";
   printer::StandIn* kitchen = rig.Printer("0001", "COM2");
   for (int i = 0; i < 600 && kitchen->Pieces() < jobs; ++i) usleep(100 * 1000);
   ASSERT_GT(first, 0);
