@@ -112,22 +112,29 @@ std::string TableFault(const char* file, int cause) { return std::string(file) +
 }  // namespace
 
 void CRfd::ReloadMenuTables() {
-  for (const MenuTable& m : MenuTables()) {
+  const std::vector<MenuTable>& menus = MenuTables();
+  menu_generations_.resize(menus.size(), 0);
+  for (size_t i = 0; i < menus.size(); ++i) {
+    const MenuTable& m = menus[i];
     if (!m.Used()) continue;
     // The counter is taken before the file is read: a change announced meanwhile
     // raises it again and is read next time.
-    if (TakeChange(m.watch) == 0) continue;
-    // A failed reload keeps the image as it was and is said on the screen.
-    if (const int cause = CProc::LoadFileImage(m.image, food_path + "\\" + m.file, 1); cause != 0)
-      reload_fault_ = TableFault(m.file, cause);
-    else if (reload_fault_.rfind(std::string(m.file) + "\n", 0) == 0)
-      reload_fault_.clear();
+    if (TakeChange(m.watch) != 0) {
+      // A failed reload keeps the image as it was and is said on the screen.
+      if (const int cause = CProc::LoadFileImage(m.image, food_path + "\\" + m.file, 1); cause != 0)
+        reload_fault_ = TableFault(m.file, cause);
+      else if (reload_fault_.rfind(std::string(m.file) + "\n", 0) == 0)
+        reload_fault_.clear();
+    }
+    // The cursor follows every reload of its image, also one another reader made after
+    // taking the counter (the pause key reads the announced menu itself).
     CMemDbf& cursor = this->*m.cursor;
-    if (cursor.IsAttached()) {
+    if (cursor.IsAttached() && menu_generations_[i] != m.image->Generation()) {
       const int at = cursor.GetRecNo();
       cursor.Attach(m.image);
       cursor.Go(std::max(1, at));
     }
+    menu_generations_[i] = m.image->Generation();
   }
 }
 

@@ -232,6 +232,7 @@ class CRfd : public CBitmapDialog {
   std::string typed_;
   std::string status_;
   std::string reload_fault_;  // the last menu reload that failed
+  std::vector<uint64_t> menu_generations_;  // the reload of each menu image its cursor follows
   std::string food_field_ = "food_namc", feel_field_ = "feel_namc", need_field_ = "need_namc";
   std::string caption_field_ = "soft_namc";
   int mode_ = 5;

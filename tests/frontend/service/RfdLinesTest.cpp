@@ -386,6 +386,28 @@ TEST_F(RfdLinesTest, AMenuChangeAnnouncedByAnotherStationReachesTheNextOrder) {
   EXPECT_EQ(change_count[watchFood].load(), 0);
 }
 
+// The pause key reads the announced menu itself; the ordering screen then orders a dish
+// the other station added, not from its own view of the menu before.
+TEST_F(RfdLinesTest, ADishAnnouncedBeforeThePauseKeyIsOrderedAfterIt) {
+  {
+    CDbf food;
+    ASSERT_EQ(food.Open("Y:\\zovur\\food\\food.KUV"), 0);
+    ASSERT_EQ(food.LocateFirst("food_no", '=', "0101"), 0);
+    std::string record = food.GetRecords(1);
+    ASSERT_TRUE(food.FillString(&record, "food_no", "0999"));
+    food.AppendRecords(record, 1);
+  }
+  TestRfd screen;
+  At([] { change_count[watchFood] = 1; });
+  Click(KeyCentre("STOP"));
+  Digits("0102");
+  h::Key(VK_RETURN);
+  h::Key(VK_ESCAPE);  // the pause page left unanswered
+  Digits("0999");
+  Run(screen);
+  EXPECT_EQ(Lines("food_no"), std::vector<std::string>{"0999"});
+}
+
 // ---- the quick discount ----
 
 struct BillState {
