@@ -21,6 +21,7 @@
 #include "tests/backoffice/menu/FoodFixture.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/support/Golden.h"
+#include "tests/support/LocalTime.h"
 #include "tools/printer/Paper.h"
 #include "tools/printer/StandIn.h"
 
@@ -29,18 +30,7 @@ namespace {
 using namespace foodtest;
 using bex::state;
 
-// 2024-06-01 08:09:10 local time.
-std::time_t Morning() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 5;
-  t.tm_mday = 1;
-  t.tm_hour = 8;
-  t.tm_min = 9;
-  t.tm_sec = 10;
-  t.tm_isdst = -1;
-  return std::mktime(&t);
-}
+std::time_t Morning() { return LocalMoment(2024, 6, 1, 8, 9, 10); }
 
 // One print line as the printer gets it: size, text, line end.
 std::string Line(char size, const std::string& text) { return std::string("\x1d\x21", 2) + size + text + "\r\n"; }
