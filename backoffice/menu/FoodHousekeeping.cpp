@@ -11,6 +11,7 @@
 #include "backoffice/shell/State.h"
 #include "common/core/Proc.h"
 #include "common/core/TableImage.h"
+#include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "platform/system/Sleep.h"
 #include "storage/FieldText.h"
@@ -93,6 +94,8 @@ bool SortTable(CProc& p, EditTable t, std::vector<std::string>* keys,
   return cause == 0;
 }
 
+constexpr int kRuleWidth = 41;
+
 }  // namespace
 
 void CFoodcard::SortFoods() {
@@ -135,8 +138,31 @@ void CProc::ToggleFoodStatistics(const std::string& foodNo) {
   if (FindInImageFromTop(t, {foodNo})) WriteFields(t, {foodNo}, blank);
 }
 
-}  // namespace bex
+void CProc::PrintSoldOutList() {
+  if (!AskYesNo("沽清列表", "是否打印?", " ")) return;
+  State& s = state();
+  printline::Document doc(s.images.bill_buffer);
+  doc.Start();
+  doc.Add(" 34 1", "沽清列表");
+  doc.Add("  1 1", "机号:" + s.station.station_no + "    员工:" + s.oper.disp_name);
+  doc.Add("  1 1", GetDateString() + std::string(7, ' ') + GetTimeString());
+  doc.Add("  0 1", std::string(kRuleWidth, '-'));
+  ::CProc::LoadFileImage(&s.images.food, s.folders.food_path + "\\food.kuv", 1);
+  ::CProc::LoadFileImage(&s.images.foodname, s.folders.food_path + "\\foodname.kuv", 1);
+  food.Attach(&s.images.food);
+  foodname.Attach(&s.images.foodname);
+  // The list names a dish by the other language than the screens do.
+  const char* nameField = s.lang_no != 0 ? "food_namc" : "food_name";
+  CMemDbf foods;
+  foods.Attach(&s.images.food);
+  for (int r = 1; r <= foods.GetCount(); ++r) {
+    foods.Go(r);
+    if (foods.GetInt("pause") <= 0) continue;
+    const std::string number = foods.GetString("food_no", false);
+    if (foodname.LocateFirst("food_no", '=', number) != 0) continue;  // no name: left out
+    doc.Add("  1 1", number + "  " + foodname.GetString(nameField, true));
+  }
+  PrintBillBuffer();
+}
 
-namespace bex {
-void CProc::PrintSoldOutList() {}
 }  // namespace bex

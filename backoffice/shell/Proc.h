@@ -224,6 +224,8 @@ class CProc {
   // The prompt in mode, its areas filled from fill ("|FDNO|:…" or "|ISOK|…"); its result
   // (17, 23, 24: 1 after Enter, 0 after Esc or a close key).
   int PromptBox(int mode, const std::string& fill);
+  // Mode 15 naming the bill port: 1 retry (Enter), 0 give up (Esc or a close key).
+  int ShowPrinterError();
   // Mode 9: hundredths; -1 after Esc, 0 after a close key.
   int64_t InputAmount(const std::string& prompt);
   // Mode 10 without an upper limit; -1 after Esc or a close key.
@@ -269,6 +271,11 @@ class CProc {
   void GetFoodKindName(std::string& out, const std::string& kindNo, int width);
   void GetKitchenPrinterName(std::string& out, const std::string& printNo, int width);
   void GetFoodTypeName(std::string& out, int code, int width);
+
+  // ---- the bill printer (BillPrinter.cpp) ----
+  // Prints the bill print buffer on the station's bill port, opened for this print alone
+  // and closed afterwards (common/printing/BillPrinter.h has the printer's rules).
+  void PrintBillBuffer();
 
   // ---- the record edit pattern (ProcEdit.cpp) ----
   // Every editor: key, lookup in the image, confirmation, value, file step, reload,

@@ -10,6 +10,7 @@
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Proc.h"
+#include "common/printing/BillPrinter.h"
 #include "common/screen/LoginText.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -18,8 +19,8 @@ namespace bex {
 
 namespace {
 
-constexpr int kAmountMode = 9, kNumberMode = 10, kPickListMode = 11, kDigitsMode = 16, kCodeMode = 19,
-              kMessageMode = 91;
+constexpr int kAmountMode = 9, kNumberMode = 10, kPickListMode = 11, kPrinterMode = 15, kDigitsMode = 16,
+              kCodeMode = 19, kMessageMode = 91;
 constexpr size_t kMessagesKept = 100;
 constexpr int kUserNoLength = 10, kRoomNoLength = 4, kFoodNoLength = 4, kPasswordLength = 5;
 
@@ -132,6 +133,15 @@ void CProc::ShowMessage(const std::string& text) {
   dlg.prompt_mode = kMessageMode;
   dlg.message = text;
   dlg.DoModal();
+}
+
+int CProc::ShowPrinterError() {
+  CLogin dlg(nullptr);
+  dlg.prompt_mode = kPrinterMode;
+  dlg.message = printing::kPrinterErrorText;
+  dlg.message_fill = printing::PrinterErrorFill(state().station.billport);
+  dlg.DoModal();
+  return dlg.result;
 }
 
 int CProc::PromptBox(int mode, const std::string& fill) {

@@ -211,7 +211,7 @@ class CProc {
   void PrintTransferTicket(const std::string& fromRoom, const std::string& toRoom);
 
   // ---- Print lines, job files, bill printer, send states (frontend/printing) ----
-  // Documents are built in the two print-line buffers of frontend/printing/PrintLine.h.
+  // Documents are built in the two print-line buffers of frontend/printing/PrintBuffers.h.
   // 1 when the bill port cannot be opened, its modem lines cannot be read or are not
   // exactly CTS and DSR; else 0.
   int CheckBillPrinter();

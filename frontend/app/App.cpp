@@ -13,6 +13,7 @@
 #include "common/core/MessageHook.h"
 #include "frontend/core/Session.h"
 #include "common/core/StationIdentity.h"
+#include "common/printing/BillPrinter.h"
 #include "frontend/printing/PrintSpool.h"
 #include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Ports.h"
@@ -324,7 +325,7 @@ bool CKUVApp::CheckForcedStation() {
 
 bool CKUVApp::OpenBillPort() {
   if (billport.IsEmpty()) return true;
-  if (OpenPortSlot(kBillPortSlot, billport.Get(), BillPortBaud(baudrate))) return true;
+  if (OpenPortSlot(kBillPortSlot, billport.Get(), printing::BillPortBaud(baudrate))) return true;
   return PortMayStartOn(port_handles[kBillPortSlot]);
 }
 

@@ -4,7 +4,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "common/core/RoomFiles.h"
 #include "storage/FieldText.h"
 

@@ -5,7 +5,7 @@
 #include "frontend/billing/DayLogs.h"
 #include "common/core/Globals.h"
 #include "common/core/Journal.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"

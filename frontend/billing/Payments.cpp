@@ -8,7 +8,7 @@
 #include "common/core/Globals.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "frontend/shell/Login.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"

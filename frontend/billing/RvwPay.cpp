@@ -10,7 +10,7 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "common/core/StationIdentity.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "storage/FieldText.h"
 
 namespace {

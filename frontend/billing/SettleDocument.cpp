@@ -9,7 +9,8 @@
 #include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "common/core/RoomFiles.h"
 #include "storage/FieldText.h"
 

@@ -9,7 +9,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Threads.h"
 #include "storage/FieldText.h"
 

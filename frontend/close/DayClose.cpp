@@ -17,7 +17,8 @@
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "platform/file/FileSystem.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "common/core/Proc.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
 #include "frontend/printing/KitchenTicket.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/printing/TicketText.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/File.h"

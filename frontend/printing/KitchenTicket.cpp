@@ -9,6 +9,7 @@
 #include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "storage/FieldText.h"
 
 namespace ticket {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 
 class CProc;
 class TableImage;

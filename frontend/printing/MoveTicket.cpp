@@ -5,7 +5,8 @@
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "frontend/printing/KitchenTicket.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/printing/TicketText.h"
 #include "storage/FieldText.h"
 

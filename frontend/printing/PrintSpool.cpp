@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/printing/PrintClock.h"
+#include "common/printing/PrintClock.h"
 #include "frontend/printing/Spooler.h"
 #include "frontend/shell/Ports.h"
 

@@ -9,7 +9,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
 #include "common/core/TableImage.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/printing/TicketText.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"

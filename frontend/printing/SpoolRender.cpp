@@ -4,7 +4,7 @@
 
 #include "common/core/Proc.h"
 #include "common/core/TableImage.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"

@@ -7,7 +7,7 @@
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "common/core/TableImage.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
 

@@ -17,7 +17,6 @@ bool OpenPortSlot(int slot, const std::string& name, int baud) {
   return port_handles[static_cast<std::size_t>(slot)].Open(name, baud);
 }
 
-int BillPortBaud(int configured) { return configured == 9600 ? 9600 : 19200; }
 int PrinterPortBaud(int configured) { return configured == 19200 ? 19200 : 9600; }
 
 void OfferPort(int slot, const std::string& printerNo) {

@@ -24,9 +24,8 @@ extern std::atomic<int> port_slot;  // port_printer_no is in Globals.h
 // when the port cannot be opened or configured. (Buffer sizes are the driver's own.)
 bool OpenPortSlot(int slot, const std::string& name, int baud);
 
-// The rate a port is opened at: the bill port runs at 9600 only when so configured,
-// a printer port at 19200 only when so configured.
-int BillPortBaud(int configured);
+// The rate a printer port is opened at: 19200 only when so configured (the bill port's
+// is printing::BillPortBaud).
 int PrinterPortBaud(int configured);
 
 // Start-up: offers a slot and its printer number to the next spooler.

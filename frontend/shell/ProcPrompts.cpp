@@ -7,6 +7,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
+#include "common/printing/BillPrinter.h"
 #include "common/screen/LoginText.h"
 #include "frontend/core/Session.h"
 #include "frontend/shell/Login.h"
@@ -124,8 +125,8 @@ int CProc::ShowPrinterError() {
   dlg.prompt_mode = kPrinterMode;
   dlg.input_limit = 1;
   dlg.result_code = 0;
-  dlg.message_text = "印机错误!";
-  dlg.message_fill = "|PCOM|端口:" + billport.Get() + "|";
+  dlg.message_text = printing::kPrinterErrorText;
+  dlg.message_fill = printing::PrinterErrorFill(billport.Get());
   dlg.DoModal();
   return dlg.result_code;
 }

@@ -10,7 +10,7 @@
 #include "platform/ui/Headless.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/SettleFixture.h"
 #include "tests/support/Golden.h"

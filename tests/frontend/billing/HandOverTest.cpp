@@ -11,7 +11,7 @@
 #include "frontend/billing/Payments.h"
 #include "common/core/Clock.h"
 #include "common/core/CodeList.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Login.h"
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Kit.h"

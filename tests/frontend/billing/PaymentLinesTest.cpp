@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/billing/Payments.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
 #include "tests/frontend/billing/RvwFixture.h"

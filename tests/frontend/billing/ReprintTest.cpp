@@ -8,7 +8,7 @@
 
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Images.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "platform/ui/Headless.h"
 #include "storage/Dbf.h"
 #include "tests/frontend/billing/SettleFixture.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "frontend/billing/RoomFileSync.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/shell/Login.h"
 #include "platform/ui/Kit.h"
 #include "common/core/RoomFiles.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/billing/TempBill.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Ports.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/billing/RvwFixture.h"

@@ -13,7 +13,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Ports.h"
 #include "platform/file/FileSystem.h"
 #include "platform/system/StationConfig.h"

@@ -10,7 +10,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/shell/LoginCore.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"

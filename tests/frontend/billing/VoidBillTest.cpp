@@ -17,7 +17,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "frontend/shell/Ports.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"

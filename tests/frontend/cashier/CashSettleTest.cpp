@@ -6,7 +6,7 @@
 #include <set>
 
 #include "common/core/Clock.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/shell/Ports.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/cashier/CashFixture.h"

@@ -11,7 +11,7 @@
 
 #include "frontend/billing/HandOverJournal.h"
 #include "frontend/billing/Rvw.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/service/Rms.h"
 #include "common/core/RoomFiles.h"
 #include "platform/file/WriteHook.h"

@@ -11,7 +11,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "frontend/printing/PrintBuffers.h"
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "tests/frontend/billing/SettleFixture.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 #include "tests/frontend/service/RfdFixture.h"

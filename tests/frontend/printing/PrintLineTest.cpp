@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/core/Images.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "tests/support/KuvTables.h"
 
 TEST(PrintLine, ReadingRules) {

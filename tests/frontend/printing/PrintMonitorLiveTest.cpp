@@ -11,7 +11,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "frontend/printing/PrintMonitor.h"
 #include "frontend/printing/Spooler.h"
 #include "platform/device/SerialPort.h"

@@ -10,7 +10,7 @@
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/shell/Threads.h"
 #include "storage/Dbf.h"
 #include "storage/MemDbf.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontend/core/Images.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "frontend/printing/SpoolRender.h"
 #include "platform/file/File.h"
 #include "tests/support/DbfImage.h"

@@ -14,7 +14,7 @@
 #include "common/core/Clock.h"
 #include "frontend/core/FeatureFlags.h"
 #include "frontend/core/Session.h"
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "frontend/shell/Ports.h"

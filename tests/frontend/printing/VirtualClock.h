@@ -4,7 +4,7 @@
 #include <ctime>
 #include <functional>
 
-#include "frontend/printing/PrintClock.h"
+#include "common/printing/PrintClock.h"
 
 class VirtualClock : public printing::PrintClock {
  public:

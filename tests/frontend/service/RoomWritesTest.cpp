@@ -9,7 +9,7 @@
 
 #include "common/core/Globals.h"
 #include "common/core/Proc.h"
-#include "frontend/printing/PrintClock.h"
+#include "frontend/printing/PrintHooks.h"
 #include "frontend/service/Rooms.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"

@@ -1,9 +1,8 @@
-#include "frontend/printing/PrintClock.h"
+#include "common/printing/PrintClock.h"
 
 #include <atomic>
 
 #include "common/core/Clock.h"
-#include "common/core/Proc.h"
 #include "platform/device/SerialPort.h"
 #include "platform/system/Sleep.h"
 
@@ -43,11 +42,6 @@ int SecondOfDay(PrintClock& clock) {
   return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
 }
 
-std::function<void()>& WritePointHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-
 bool PrinterReady(SerialPort& port) {
   unsigned lines = 0;
   return port.ModemStatus(&lines) && lines == modemReady;
@@ -62,18 +56,6 @@ bool SendOneByte(SerialPort& port, char byte, PrintClock& clock) {
     if (n < 0 || clock.Millis() - start >= kByteWaitMs) return false;
     clock.Sleep(2);
   }
-}
-
-PrintPrompts DefaultPrompts() {
-  PrintPrompts p;
-  p.message = [](CProc& proc, const std::string& text) { proc.ShowMessage(text); };
-  p.printer_error = [](CProc& proc) { return proc.ShowPrinterError(); };
-  return p;
-}
-
-PrintPrompts& Prompts() {
-  static PrintPrompts prompts = DefaultPrompts();
-  return prompts;
 }
 
 }  // namespace printing

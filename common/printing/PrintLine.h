@@ -3,15 +3,12 @@
 // printinf.KUV (deletion flag, size 2, color 2, hzstr). A record is always written as one
 // raw string: the 5-byte prefix (" 16 0", "  0 5", " -1-1", ...) followed by the text.
 //
-// Two program-wide images of printinf.KUV hold the documents being built: the kitchen
-// ticket buffer (saved as a job file for a spooler) and the bill print buffer (printed
-// at once on this station's bill printer). Only the user-interface thread touches them.
+// Each program keeps its documents being built in its own images of printinf.KUV; only
+// the user-interface thread touches them.
 #include <string>
 #include <string_view>
 
 #include "storage/MemDbf.h"
-
-class TableImage;
 
 namespace printline {
 
@@ -38,10 +35,6 @@ std::string Cut(std::string_view text, size_t width);
 std::string Fit(std::string_view text, size_t width);
 // text right-aligned in width bytes ("%<width>s"; a longer text stays whole).
 std::string Right(std::string_view text, size_t width);
-
-// The two shared buffer images.
-TableImage& KitchenTicketBuffer();
-TableImage& BillPrintBuffer();
 
 // A document being built in one buffer image: Start empties it, Add appends one record
 // in one raw append.

@@ -1,8 +1,7 @@
-#include "frontend/printing/PrintLine.h"
+#include "common/printing/PrintLine.h"
 
 #include <cstdio>
 
-#include "frontend/core/Images.h"
 #include "storage/FieldText.h"
 
 namespace printline {
@@ -52,9 +51,6 @@ std::string Right(std::string_view text, size_t width) {
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
 }
-
-TableImage& KitchenTicketBuffer() { return images.ticket_buffer; }
-TableImage& BillPrintBuffer() { return images.bill_buffer; }
 
 Document::Document(CFile& buffer) { cursor_.Attach(&buffer); }
 
