@@ -17,6 +17,7 @@
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "storage/FieldText.h"
+#include "storage/RecordFields.h"
 
 namespace {
 
@@ -47,39 +48,12 @@ struct DiscountType {
   }
 };
 
-// Where a field lies in the records of a cursor's table. The computation reads each
-// order line once and takes its fields by the cursor's own rules; a field the table
-// lacks reads as blank.
-struct Slot {
-  bool present = false;
-  char type = 0;
-  size_t offset = 0, length = 0;
-};
-
-Slot Locate(CMemDbf& table, const char* field) {
-  Slot slot;
-  if (table.FindField(field) != 0) return slot;
-  slot.present = true;
-  slot.type = table.FieldType();
-  slot.offset = static_cast<size_t>(table.FieldOffset());
-  slot.length = static_cast<size_t>(table.FieldLength());
-  return slot;
-}
-
-// The field's bytes up to a NUL, untrimmed.
-std::string_view TextOf(std::string_view record, const Slot& slot) {
-  if (!slot.present || slot.offset + slot.length > record.size()) return {};
-  std::string_view text = record.substr(slot.offset, slot.length);
-  return text.substr(0, text.find('\0'));
-}
-
-// A number as GetMoney reads it: 0 for a field that is neither text nor number. The
-// parse ends at the first byte that is no digit, a NUL among them, so the field's bytes
-// are parsed as they lie.
-int64_t NumberOf(std::string_view record, const Slot& slot) {
-  if ((slot.type != 'C' && slot.type != 'N') || slot.offset + slot.length > record.size()) return 0;
-  return fieldtext::ParseInt64(record.substr(slot.offset, slot.length));
-}
+// The computation reads each order line once and takes its fields by the cursor's own
+// rules; a field the table lacks reads as blank.
+using recordfields::Locate;
+using recordfields::NumberOf;
+using recordfields::Slot;
+using recordfields::TextOf;
 
 // The field's text of value, when it can be written whole: SetMoney refuses, never cuts.
 bool Format(const Slot& slot, Wide value, std::string* text) {

@@ -20,12 +20,28 @@ void MakeFolder(const std::string& path) {
   if (GetFileAttributes(path) != static_cast<long>(attrDirectory)) CreateDirectory(path);
 }
 
+// The file holds exactly bytes, compared a block at a time as it is read.
+bool Holds(const std::string& path, const std::string& bytes) {
+  CFile f;
+  if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone)) return false;
+  char block[65536];
+  size_t at = 0;
+  for (;;) {
+    int err = 0;
+    const long n = f.ReadSome(block, sizeof block, &err);
+    if (n < 0) return false;
+    if (n == 0) return at == bytes.size();
+    const size_t got = static_cast<size_t>(n);
+    if (got > bytes.size() - at || bytes.compare(at, got, block, got) != 0) return false;
+    at += got;
+  }
+}
+
 // Written aside, flushed and renamed in, then read back: a kill leaves the old file or
 // the whole copy, and a copy that does not read back as written counts as failed.
 bool WriteOne(const std::string& folder, const char* file, const std::string& bytes) {
   const std::string path = folder + "\\" + file;
-  std::string back;
-  return WriteWholeFile(path, bytes) && ReadWholeFile(path, &back) && back == bytes;
+  return WriteWholeFile(path, bytes) && Holds(path, bytes);
 }
 
 // bill_log.KUV marks a folder taken, so it goes last.

@@ -20,6 +20,7 @@
 #include "common/printing/PrintLine.h"
 #include "frontend/printing/PrintBuffers.h"
 #include "platform/file/FileSystem.h"
+#include "storage/RecordFields.h"
 
 namespace {
 
@@ -56,28 +57,33 @@ void LoadDay(const LogBytes& bytes) {
 // reversing bill take its mode, wherever they lie in the log (memory only). The first
 // ordinary bill not fully paid comes back as its message, else "".
 std::string PairVoidsAndFindUnpaid() {
+  using namespace recordfields;
   CMemDbf bill, food;
   bill.Attach(&images.cur_bill);
   food.Attach(&images.cur_food);
   std::unordered_map<std::string, int> modeOf;
   std::string unpaid;
-  for (bill.GoTop(); !bill.IsEof(); bill.Skip(1)) {
-    const int mode = bill.GetInt("bill_mode");
+  const Slot billMode = Locate(bill, "bill_mode"), billNo = Locate(bill, "bill_no"), voids = Locate(bill, "void_bill"),
+             sum = Locate(bill, "bill_sum"), paid = Locate(bill, "pay_sum"), room = Locate(bill, "room_no");
+  EachRecord(bill, [&](std::string_view r) {
+    const int mode = IntOf(r, billMode);
     if (mode > 0) {
-      modeOf.emplace(bill.GetString("bill_no", false), mode);
-      continue;
+      modeOf.emplace(Text(r, billNo, false), mode);
+      return;
     }
-    if (mode != 0) continue;
-    if (!bill.GetString("void_bill").empty()) bill.SetInt("bill_mode", 1);
-    if (unpaid.empty() && bill.GetMoney("bill_sum") > bill.GetMoney("pay_sum"))
-      unpaid = bill.GetString("room_no", false) + "未结帐,帐单号:" + bill.GetString("bill_no", false) + ".";
-  }
-  if (!modeOf.empty())
-    for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-      if (food.GetInt("bill_mode") != 0) continue;
-      const auto found = modeOf.find(food.GetString("bill_no", false));
+    if (mode != 0) return;
+    if (!Text(r, voids).empty()) bill.SetInt("bill_mode", 1);
+    if (unpaid.empty() && NumberOf(r, sum) > NumberOf(r, paid))
+      unpaid = Text(r, room, false) + "未结帐,帐单号:" + Text(r, billNo, false) + ".";
+  });
+  if (!modeOf.empty()) {
+    const Slot lineMode = Locate(food, "bill_mode"), lineBill = Locate(food, "bill_no");
+    EachRecord(food, [&](std::string_view r) {
+      if (IntOf(r, lineMode) != 0) return;
+      const auto found = modeOf.find(Text(r, lineBill, false));
       if (found != modeOf.end()) food.SetInt("bill_mode", found->second);
-    }
+    });
+  }
   return unpaid;
 }
 
@@ -119,20 +125,23 @@ struct DishSums {
 
 // One walk over the day's order lines, summed by dish.
 std::unordered_map<std::string, DishSums> SumByDish() {
+  using namespace recordfields;
   std::unordered_map<std::string, DishSums> sums;
   CMemDbf line;
   line.Attach(&images.cur_food);
-  const std::string nameField = NameField("food_");
-  for (line.GoTop(); !line.IsEof(); line.Skip(1)) {
-    DishSums& d = sums[CodeKey(line.GetString("food_no"))];
+  const Slot dish = Locate(line, "food_no"), name = Locate(line, NameField("food_").c_str()),
+             mode = Locate(line, "bill_mode"), tend = Locate(line, "tend"), amount = Locate(line, "amount"),
+             money = Locate(line, "money");
+  EachRecord(line, [&](std::string_view r) {
+    DishSums& d = sums[CodeKey(Text(r, dish))];
     if (!d.named) {
-      d.name = line.GetString(nameField, false);
+      d.name = Text(r, name, false);
       d.named = true;
     }
-    if (line.GetInt("bill_mode") != 0) continue;
-    if (line.GetInt("tend") <= 0) d.portions += line.GetInt("amount");
-    d.money += line.GetMoney("money");
-  }
+    if (IntOf(r, mode) != 0) return;
+    if (IntOf(r, tend) <= 0) d.portions += IntOf(r, amount);
+    d.money += NumberOf(r, money);
+  });
   return sums;
 }
 

@@ -23,8 +23,12 @@ bool Busy(int cause) { return cause == causeSharingViolation || cause == causeLo
 // the table whole after a kill.
 bool EmptyLog(CDbf& log, int cut) {
   try {
-    log.ReadCount();
-    const int count = static_cast<int>(log.RecordCount());
+    // Zap counts the records itself: a log emptied whole is not counted first.
+    int count = 0;
+    if (cut >= 0) {
+      log.ReadCount();
+      count = static_cast<int>(log.RecordCount());
+    }
     if (cut < 0 || cut >= count) {
       log.Zap();
       return true;

@@ -1,6 +1,8 @@
 #include "frontend/close/ReportBody.h"
 
 #include <cstdio>
+#include <tuple>
+#include <utility>
 #include <unordered_map>
 
 #include "common/core/CodeList.h"
@@ -12,6 +14,7 @@
 #include "frontend/core/Session.h"
 #include "common/printing/PrintLine.h"
 #include "frontend/printing/PrintBuffers.h"
+#include "storage/RecordFields.h"
 
 namespace report {
 namespace {
@@ -36,38 +39,44 @@ std::string Rate(int rate) {
 std::string NameField(const char* stem) { return std::string(stem) + (lang_flag.load() ? "name" : "namc"); }
 
 void Tally(CMemDbf& bill, Tallies& t) {
-  for (bill.GoTop(); !bill.IsEof(); bill.Skip(1)) {
-    const int mode = bill.GetInt("bill_mode");
-    if (mode == 1) {
+  using namespace recordfields;
+  const Slot mode = Locate(bill, "bill_mode"), poll = Locate(bill, "poll"), food = Locate(bill, "book_amt"),
+             service = Locate(bill, "charge_amt"), lineDiscount = Locate(bill, "agio_ramt"),
+             billDiscount = Locate(bill, "agio_bamt"), sum = Locate(bill, "bill_sum"), tail = Locate(bill, "tail"),
+             invoice = Locate(bill, "invoice"), agioNo = Locate(bill, "agio_no"), agioName = Locate(bill, "agio_nm");
+  const bool invoices = feature.invoice.load();
+  EachRecord(bill, [&](std::string_view r) {
+    const int m = IntOf(r, mode);
+    if (m == 1) {
       ++t.voided;
-      continue;
+      return;
     }
-    if (mode != 0) continue;
+    if (m != 0) return;
     ++t.bills;
-    t.guests += bill.GetInt("poll");
-    t.food += bill.GetMoney("book_amt");
-    t.service += bill.GetMoney("charge_amt");
-    const int64_t lineDiscount = bill.GetMoney("agio_ramt");
-    t.line_discounts += lineDiscount;
-    t.bill_discounts += bill.GetMoney("agio_bamt");
-    t.bill_amount += bill.GetMoney("bill_sum");
-    t.tail += bill.GetMoney("tail");
-    if (feature.invoice.load() && bill.GetMoney("invoice") > 0) {
+    t.guests += IntOf(r, poll);
+    t.food += NumberOf(r, food);
+    t.service += NumberOf(r, service);
+    const int64_t discount = NumberOf(r, lineDiscount);
+    t.line_discounts += discount;
+    t.bill_discounts += NumberOf(r, billDiscount);
+    t.bill_amount += NumberOf(r, sum);
+    t.tail += NumberOf(r, tail);
+    if (invoices && NumberOf(r, invoice) > 0) {
       ++t.invoices;
-      t.invoice_amount += bill.GetMoney("invoice");
+      t.invoice_amount += NumberOf(r, invoice);
     }
-    if (lineDiscount == 0) continue;
-    const std::string no = bill.GetString("agio_no", false);
+    if (discount == 0) return;
+    const std::string no = Text(r, agioNo, false);
     DiscountEntry* entry = nullptr;
     for (DiscountEntry& e : t.discounts)
       if (e.no == no) entry = &e;
     if (entry == nullptr) {
-      t.discounts.push_back({no, bill.GetString("agio_nm", false), 0, 0});
+      t.discounts.push_back({no, Text(r, agioName, false), 0, 0});
       entry = &t.discounts.back();
     }
     ++entry->count;
-    entry->amount += lineDiscount;
-  }
+    entry->amount += discount;
+  });
 }
 
 struct PaySums {
@@ -78,12 +87,16 @@ struct PaySums {
 // One walk over the payment lines, summed by method, whatever the number of methods.
 void TallyPayments(CMemDbf& pay, Tallies& t) {
   std::unordered_map<std::string, PaySums> byMethod;
-  for (pay.GoTop(); !pay.IsEof(); pay.Skip(1)) {
-    PaySums& m = byMethod[pay.GetString("pay_no", false)];
-    const int64_t money = pay.GetMoney("pay_money");
-    if (money > 0) ++m.lines;
-    m.sum += pay.GetMoney("pay_sum");
-    m.money += money;
+  {
+    using namespace recordfields;
+    const Slot no = Locate(pay, "pay_no"), sum = Locate(pay, "pay_sum"), paid = Locate(pay, "pay_money");
+    EachRecord(pay, [&](std::string_view r) {
+      PaySums& m = byMethod[Text(r, no, false)];
+      const int64_t money = NumberOf(r, paid);
+      if (money > 0) ++m.lines;
+      m.sum += NumberOf(r, sum);
+      m.money += money;
+    });
   }
   CMemDbf method;
   method.Attach(&images.payment);
@@ -112,13 +125,16 @@ using KindSums = std::unordered_map<std::string, CategorySale>;
 
 // One walk over the order lines of ordinary bills, summed by category.
 KindSums SumByKind(CMemDbf& food) {
+  using namespace recordfields;
   KindSums sums;
-  for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    if (food.GetInt("bill_mode") != 0) continue;
-    CategorySale& s = sums[food.GetString("kind_no", false)];
-    s.money += food.GetMoney("money");
-    if (food.GetInt("tend") <= 0) s.quantity += food.GetInt("amount");
-  }
+  const Slot mode = Locate(food, "bill_mode"), kind = Locate(food, "kind_no"), money = Locate(food, "money"),
+             tend = Locate(food, "tend"), amount = Locate(food, "amount");
+  EachRecord(food, [&](std::string_view r) {
+    if (IntOf(r, mode) != 0) return;
+    CategorySale& s = sums[Text(r, kind, false)];
+    s.money += NumberOf(r, money);
+    if (IntOf(r, tend) <= 0) s.quantity += IntOf(r, amount);
+  });
   return sums;
 }
 
@@ -150,21 +166,30 @@ std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
   return sales;
 }
 
-int64_t FoodModeTotal(CMemDbf& food, int mode) {
-  int64_t total = 0;
-  for (food.GoTop(); !food.IsEof(); food.Skip(1))
-    if (food.GetInt("food_mode") == mode && food.GetInt("bill_mode") == 0) total += food.GetMoney("bill_money");
-  return total;
+// The money of the ordinary bills' banquet (food_mode 3) and set-meal (2) lines, in one walk.
+std::pair<int64_t, int64_t> BanquetAndSetMeals(CMemDbf& food) {
+  using namespace recordfields;
+  std::pair<int64_t, int64_t> totals{0, 0};
+  const Slot foodMode = Locate(food, "food_mode"), billMode = Locate(food, "bill_mode"),
+             money = Locate(food, "bill_money");
+  EachRecord(food, [&](std::string_view r) {
+    if (IntOf(r, billMode) != 0) return;
+    const int mode = IntOf(r, foodMode);
+    if (mode == 3) totals.first += NumberOf(r, money);
+    else if (mode == 2) totals.second += NumberOf(r, money);
+  });
+  return totals;
 }
 
 void MarkVoided(CMemDbf& bill, Settings::VoidMark mark) {
   if (mark == Settings::VoidMark::kNone) return;
-  for (bill.GoTop(); !bill.IsEof(); bill.Skip(1)) {
-    if (bill.GetInt("bill_mode") != 0) continue;
-    const bool marked = mark == Settings::VoidMark::kAbove0 ? bill.GetInt("void_bill") > 0
-                                                            : !bill.GetString("void_bill").empty();
+  using namespace recordfields;
+  const Slot mode = Locate(bill, "bill_mode"), voids = Locate(bill, "void_bill");
+  EachRecord(bill, [&](std::string_view r) {
+    if (IntOf(r, mode) != 0) return;
+    const bool marked = mark == Settings::VoidMark::kAbove0 ? IntOf(r, voids) > 0 : !Text(r, voids).empty();
     if (marked) bill.SetString("bill_mode", "1");
-  }
+  });
 }
 
 }  // namespace
@@ -250,8 +275,7 @@ void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
   report::TallyPayments(pay, t);
   const std::vector<report::CategorySale> sales = report::TallySales(food, s.by_department);
   for (const report::CategorySale& c : sales) t.category_total += c.money;
-  t.banquet = report::FoodModeTotal(food, 3);
-  t.set_meal = report::FoodModeTotal(food, 2);
+  std::tie(t.banquet, t.set_meal) = report::BanquetAndSetMeals(food);
 
   using report::Int;
   const std::string data = std::string(report::kData) + "      ";

@@ -138,6 +138,13 @@ std::vector<LoggedBill> LoggedBills() {
   return out;
 }
 
+std::vector<Payment> WaitingBills() {
+  std::vector<Payment> waiting;
+  for (const LoggedBill& b : LoggedBills())
+    if (b.mode == 0 && b.paid < b.sum) waiting.push_back({b.no, Method::Cash, b.sum});
+  return waiting;
+}
+
 std::string PayLineRate(const std::string& billNo, const std::string& payNo) {
   CDbf log;
   if (log.Open("Y:\\zovur\\day\\pay_log.KUV") != 0) return "<no file>";

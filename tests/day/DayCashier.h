@@ -46,6 +46,8 @@ struct LoggedBill {
 };
 // The bills of bill_log.KUV in log order.
 std::vector<LoggedBill> LoggedBills();
+// The ordinary bills of bill_log.KUV not paid in full, each to be paid in cash.
+std::vector<Payment> WaitingBills();
 // The rate of the bill's payment line of the method in pay_log.KUV; "<none>" without one.
 std::string PayLineRate(const std::string& billNo, const std::string& payNo);
 

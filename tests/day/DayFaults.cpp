@@ -672,10 +672,14 @@ FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes,
   Actions a(rig, random, writes, c, noSpoolers);
   const std::string before = BusinessDate();
   const std::string journal = rig.Local("Y:\\zovur\\day\\dayclose.jnl");
-  // The other station opens, orders and settles a table while the close runs.
-  std::printf("day: table %s opened and settled on station %s while the day closes\n", during.room.c_str(),
-              during.station.c_str());
-  pid_t other = rig.StartStation(during.station, OrderAndSettleScript(during), "during-close");
+  // The other station opens, orders and settles a table while the close runs, starting
+  // a seeded while after it: the settlement lands before the close holds the logs, while
+  // it holds them, or after a kill, before the close runs again.
+  const unsigned delay = random() % 8000;
+  std::printf("day: table %s opened and settled on station %s while the day closes, %.1f s after it starts\n",
+              during.room.c_str(), during.station.c_str(), delay / 1000.0);
+  pid_t other = rig.StartStation(during.station, "sleep " + std::to_string(delay) + "\n" + OrderAndSettleScript(during),
+                                 "during-close");
   a.UntilDone("close of " + before, [&] {
     return BusinessDate() != before ? std::string() : std::string("business date still ") + before;
   }, [&](bool first) {
@@ -685,16 +689,17 @@ FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes,
       if (rc != 0) a.Fail("the table settled during the close ended with " + std::to_string(rc));
       other = -1;
     }
-    // A close refused for the table opened during it: the table settled and its bill paid first.
-    const Table onMap = {"0001", during.room, during.x, during.y, "", during.login, during.dishes};
-    if (!std::filesystem::exists(journal)) {
-      const TableFiles f = ReadTable(onMap);
-      if (f.open) a.Run("0001", "settle " + during.room, ResumeScript(onMap, f, true));
-      std::vector<Payment> waiting;
-      for (const LoggedBill& b : LoggedBills())
-        if (b.mode == 0 && b.paid < b.sum) waiting.push_back({b.no, Method::Cash, b.sum});
-      if (!waiting.empty()) a.Run("0001", "pay before the close", PayBillsScript(waiting));
+    // The table opened during the close is settled on its own station before the close
+    // runs again, also when the close was killed after it emptied the logs: its bill then
+    // opens the next day's. Every bill waiting is paid first.
+    const TableFiles f = ReadTable(during);
+    if (f.open) {
+      std::printf("day: table %s settled on station %s before the close runs again\n", during.room.c_str(),
+                  during.station.c_str());
+      a.Run(during.station, "settle " + during.room, ResumeScript(during, f, true));
     }
+    const std::vector<Payment> waiting = WaitingBills();
+    if (!waiting.empty()) a.Run("0001", "pay before the close", PayBillsScript(waiting));
     // A close that resumes says so first: one more key.
     const bool resumes = std::filesystem::exists(journal);
     std::printf("day: close run again%s\n", resumes ? ", resuming from its journal" : "");

@@ -158,6 +158,15 @@ TEST(Day, Faulted) {
       if (f.open) {
         EXPECT_EQ(rig.RunStation("0001", day::ResumeScript(onMap, f, true), "settle-" + last.room), 0);
       }
+      // Its station serves the new day's first guest there, so the new day numbers one bill
+      // more than the closed one: a number carried over the close would be met again.
+      std::printf("day: the new day's first guest served at %s on station %s\n", last.room.c_str(),
+                  last.station.c_str());
+      EXPECT_EQ(rig.RunStation(last.station, day::OrderAndSettleScript(last), "first-" + last.room), 0);
+      const std::vector<day::Payment> waiting = day::WaitingBills();
+      if (!waiting.empty()) {
+        EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript(waiting), "pay-first-" + last.room), 0);
+      }
     }
     const day::FaultCount faults = day::RunFaultedDay(rig, tables, random, writes);
     EXPECT_TRUE(faults.failures.empty()) << date;
