@@ -302,14 +302,15 @@ class Office {
   // The action run; when faulted, killed first, and then run again (or only published)
   // where the files show it did not take effect. False when a run failed.
   // A station's publications of the table during the first run (a.alongside) are not
-  // the office's.
-  bool Act(const Action& a, const std::function<void(pid_t)>& meanwhile = nullptr) {
+  // the office's. mayKill false: not killed even when faulted.
+  bool Act(const Action& a, const std::function<void(pid_t)>& meanwhile = nullptr, bool mayKill = true) {
+    const bool armed = faulted_ && mayKill;
     const int published = Moved(a.table);
-    const uint64_t at = faulted_ ? writes_->Draw(a.name, *random_) : 0;
-    const int rc = faulted_ ? Run(a.name + "-armed", a.keys, {"KUV_WRITE_KILL_AT=" + std::to_string(at)}, meanwhile)
-                            : Run(a.name, a.keys, {}, meanwhile);
+    const uint64_t at = armed ? writes_->Draw(a.name, *random_) : 0;
+    const int rc = armed ? Run(a.name + "-armed", a.keys, {"KUV_WRITE_KILL_AT=" + std::to_string(at)}, meanwhile)
+                         : Run(a.name, a.keys, {}, meanwhile);
     moved_[a.table] -= a.alongside;
-    if (!faulted_ || rc != 128 + SIGKILL) return rc == 0;
+    if (!armed || rc != 128 + SIGKILL) return rc == 0;
     ++kills_;
     writes_->Hit(a.name, at);
     const bool moved = Moved(a.table) > published, landed = a.landed ? a.landed() : moved;
@@ -319,7 +320,10 @@ class Office {
     if (!landed) {
       ++redone_;
       const std::string rest = a.repair ? a.repair() : "";
-      if (!rest.empty()) std::printf("day: %s half made: finished\n", a.name.c_str());
+      if (!rest.empty()) {
+        ++finished_;
+        std::printf("day: %s half made: finished with its editors\n", a.name.c_str());
+      }
       return rest.empty() ? Run(a.name + "-again", a.keys) == 0 : Run(a.name + "-finish", rest) == 0;
     }
     if (!a.publishKeys.empty() && !moved) {
@@ -345,6 +349,7 @@ class Office {
   int Moved(const std::string& table) const { return moved_.count(table) ? moved_.at(table) : 0; }
   int kills() const { return kills_; }
   int redone() const { return redone_; }
+  int finished() const { return finished_; }
 
  private:
   DayRig& rig_;
@@ -352,8 +357,20 @@ class Office {
   std::mt19937* random_;
   day::DayWrites* writes_;
   std::map<std::string, int> moved_;
-  int runs_ = 0, kills_ = 0, redone_ = 0;
+  int runs_ = 0, kills_ = 0, redone_ = 0, finished_ = 0;
 };
+
+// The new dish 0209 with its fields, published. A run killed after the add leaves the
+// record with some fields unset: found and finished with their editors.
+Action NewDish() {
+  const std::string menu = kMenuScreen;
+  return {"new-dish", menu + kNewDish, "food.kuv", [] { return DishFieldKeys(true).empty(); }, menu + kPublishKey,
+          [menu] {
+            return Field(kFood, "food_no", "0209", "food_no") == "0209"
+                       ? menu + FindDish("0209") + DishFieldKeys(true) + kPublishKey
+                       : std::string();
+          }};
+}
 
 // The files of the sold-out race's round in the folder sync: the office's confirmation
 // and the station's pause page up, the moment both confirm, the station's pause done.
@@ -416,14 +433,7 @@ std::vector<Action> Actions(const std::string& sync) {
       {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},
       // 九折's rate 10 -> 12, likewise.
       {"discount-rate", discounts + kNinetyRate, "agiotype.kuv", ninety, discounts + kNinetyRate},
-      // The new dish 0209 with its fields, published. A run killed after the add left
-      // the record with some fields unset: found and finished with their editors.
-      {"new-dish", menu + kNewDish, "food.kuv",
-       [] { return DishFieldKeys(true).empty(); }, menu + kPublishKey,
-       [menu] {
-         return Field(kFood, "food_no", "0209", "food_no") == "0209" ? menu + FindDish("0209") + DishFieldKeys(true) + kPublishKey
-                                                                  : std::string();
-       }},
+      NewDish(),
   };
 }
 
@@ -467,7 +477,8 @@ void OfficeDay(bool faulted) {
   std::mt19937 random(seed);
   const char* kept = std::getenv("KUV_DAY_WRITES");
   day::DayWrites writes(kept != nullptr ? kept : "");
-  // The sold-out race's files, apart from both shops; three rounds when faulted.
+  // The sold-out race's files, apart from both shops; three rounds when faulted, the
+  // office killed in the second.
   const std::string sync = (fs::temp_directory_path() / ("kuv-office-" + std::to_string(getpid()))).string();
   fs::remove_all(sync);
   fs::create_directories(sync);
@@ -578,7 +589,7 @@ void OfficeDay(bool faulted) {
       for (int i = 0; i < 12000 && !fs::exists(OfficeReady(sync, r)) && Running(bex); ++i) usleep(10000);
       Touch(Go(sync, r), "round " + std::to_string(r) + ": the office marks 0104 and the station pauses 0105 at once");
       EXPECT_TRUE(day::WaitForFile(Paused(sync, r))) << "the station's pause, round " << r;
-    }));
+    }, r == 1));
     EXPECT_EQ(office.Moved("food.kuv"), was + 1) << "the office's publication, round " << r;
     std::printf("day: food.KUV: round %d: counter %d -> %d; 0104 pause %s, 0105 pause %s\n", r, counter,
                 Counters()["food.kuv"], Field(kFood, "food_no", "0104", "pause").c_str(),
@@ -794,7 +805,8 @@ void OfficeDay(bool faulted) {
   }
   fs::remove_all(sync);
   writes.Save();
-  std::printf("day: kills survived %d\nday: edits redone %d\n", office.kills(), office.redone());
+  std::printf("day: kills survived %d\nday: edits redone %d (%d half made, finished)\n", office.kills(), office.redone(),
+              office.finished());
   std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   for (const std::string& f : t.failures) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost, 0);
@@ -805,6 +817,40 @@ TEST(Day, Office) { OfficeDay(false); }
 
 // The same day with the office's actions killed while they write (seeded).
 TEST(Day, OfficeFaulted) { OfficeDay(true); }
+
+// The new dish's run killed before each of its writes in turn, each on a fresh shop: the
+// driver reads the files and adds the dish again, finishes a half-made one with the
+// editors, or only publishes; the dish then stands once, whole, published once.
+TEST(Day, OfficeNewDishKilledAtEachWrite) {
+  std::mt19937 random(20261213);
+  day::DayWrites writes("");
+  const Action dish = NewDish();
+  {
+    DayRig copy;
+    Office counting(copy, false, &random, &writes);
+    counting.Count({dish});
+  }
+  const uint64_t count = writes.Count(dish.name);
+  ASSERT_GT(count, 0u);
+  int finished = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    DayRig rig;
+    Office office(rig, true, &random, &writes);
+    EXPECT_TRUE(office.Act(dish));
+    finished += office.finished();
+    EXPECT_EQ(office.Moved("food.kuv"), 1) << "published once";
+    for (const DishField& f : kNewDishFields) EXPECT_EQ(Field(kFood, "food_no", "0209", f.field), f.value) << f.field;
+    EXPECT_EQ(CountRecords(kFood, {{"food_no", "0209"}}), 1) << "0209 once";
+    day::Tally t;
+    CheckMasterTable(kFood, "food_no", &t);
+    for (const std::string& f : t.failures) ADD_FAILURE() << f;
+  }
+  const std::set<uint64_t>& hit = writes.All().at(dish.name).second;
+  std::printf("day: new-dish: %zu of %llu writes killed before, %d half-made dishes finished\n", hit.size(),
+              static_cast<unsigned long long>(count), finished);
+  EXPECT_EQ(hit.size(), count) << "each write killed before once";
+  EXPECT_GT(finished, 0) << "a kill between the add and the last field";
+}
 
 }  // namespace
 
