@@ -856,7 +856,7 @@ TEST(Day, OfficeNewDishKilledAtEachWrite) {
 
 namespace {
 
-// One station on A01's ordering screen keys 0201 about every 250 ms while
+// One station on A01's ordering screen keys 0201 and sends it (送单) about every 250 ms while
 // bex sets 0201's price and publishes it, ten times. For each: the time from the moment
 // renewal.KUV's counter moved to the first line at the new price in the room's food
 // file, and bex's run from its start to the publication. Latencies in seconds.
@@ -870,9 +870,9 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   }
   const std::string up = rig.root() + "/up.png";
   std::string script = day::OpenAndKeyScript({"0001", "A01", 55, 74, "", kManager, {}}) + "shot " + up + "\n";
-  // The station never leaves the ordering screen, whose poll period is measured: a keyed
-  // line goes into the room's food file at once, unsent.
-  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\nsleep 250\n";
+  // 送单 sends the keyed line into the room's food file and stays on the ordering screen,
+  // whose poll period is measured (the bill view compares only every 300 passes).
+  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 100\nclick 751 65\nwait 100\nsleep 150\n";
   const pid_t station = rig.StartStation("0001", script, "bench");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(up));
@@ -890,18 +890,25 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
       if (Counters()["food.kuv"] > before) published = day::Seconds();
       usleep(5000);
     }
+    // The last line at the old price before it: how long the station's keying paused.
+    size_t lines = 0;
+    double lastOld = published;
     while (published > 0 && day::Seconds() - published < 120 && seen == 0) {
       const std::vector<int64_t> prices = LinePrices("A01", "0201");
       if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = day::Seconds();
+      else if (prices.size() > lines) lastOld = day::Seconds();
+      lines = std::max(lines, prices.size());
       usleep(5000);
     }
     EXPECT_EQ(DayRig::Wait(bex, 60000), 0);
     ASSERT_GT(seen, 0) << "price " << price << " never reached the station";
+    std::printf("bench: freshtime %d: edit %d: %.2f s, the last line at the old price %.2f s after the publication\n",
+                freshtime, i, seen - published, lastOld - published);
     latencies->push_back(seen - published);
     bexRuns->push_back(published - start);
   }
   const double keyed = static_cast<double>(LinePrices("A01", "0201").size());
-  std::printf("bench: freshtime %d: the station keyed 0201 %.0f times, %.2f s apart\n", freshtime, keyed,
+  std::printf("bench: freshtime %d: the station keyed and sent 0201 %.0f times, %.2f s apart\n", freshtime, keyed,
               (day::Seconds() - begun) / keyed);
   kill(station, SIGKILL);
   DayRig::Wait(station, 10000);
