@@ -67,6 +67,11 @@ unsigned TableLockThread(void* unused);
 unsigned CallerIdThread(void* unused);
 std::atomic<bool>& BackgroundThreadsStop();
 
+// Whether a pass of the watcher's loop is the one for a step taken every period + 1
+// passes; passes counts those since the step was last taken, and start-up counts as a
+// taking (start-up reads the last-seen copy of renewal.KUV). Reset when due.
+bool PassDue(int period, int* passes);
+
 // One look at renewal.KUV as the watcher takes it every renewal_period + 1 passes:
 // reloads the fresh copy and moves the counters of the changed tables.
 void CompareRenewal();

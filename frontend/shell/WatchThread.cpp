@@ -51,6 +51,14 @@ const WatchedTableInfo& WatchedTableOf(int table) { return kWatched[table]; }
 
 int TakeChange(WatchedTable table) { return change_count[table].exchange(0); }
 
+bool PassDue(int period, int* passes) {
+  // Counted before the test, so the step falls on the (period + 1)-th pass after the last
+  // one, start-up included.
+  if (++*passes <= period) return false;
+  *passes = 0;
+  return true;
+}
+
 bool ReloadOnChange(WatchedTable table, CFile* image) {
   if (TakeChange(table) == 0) return false;
   const WatchedTableInfo& t = kWatched[table];
@@ -147,17 +155,9 @@ unsigned WatchThread(void*) {
     SleepUnlessStopped(1000);
     SleepUnlessStopped(1);
     if (stop.load()) break;
-    if (refresh_period.load() < c2) {
-      refresh_tick.fetch_add(1);
-      c2 = 0;
-    }
-    if (renewal_period.load() < c3) {
-      CompareRenewal();
-      c3 = 0;
-    }
+    if (PassDue(refresh_period.load(), &c2)) refresh_tick.fetch_add(1);
+    if (PassDue(renewal_period.load(), &c3)) CompareRenewal();
     ++c1;
-    ++c2;
-    ++c3;
   }
   return 0;
 }

@@ -18,6 +18,9 @@ namespace {
 
 constexpr UINT kShift = 0x10;
 constexpr int kSleepSlice = 100;
+// An until looks for its file this often: two processes released by one file act within
+// a few milliseconds of each other.
+constexpr int kUntilSlice = 5;
 
 struct UsKey {
   UINT vk;
@@ -164,8 +167,8 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
       if (file.empty() || !ReadInt(in, &x) || (in >> extra) || x < 0) return fail("until takes a file and milliseconds");
       actions.push_back([=] {
         Call([file, x] {
-          for (int waited = 0; waited < x && !std::filesystem::exists(file); waited += kSleepSlice)
-            SleepMilliseconds(static_cast<unsigned>(std::min(kSleepSlice, x - waited)));
+          for (int waited = 0; waited < x && !std::filesystem::exists(file); waited += kUntilSlice)
+            SleepMilliseconds(static_cast<unsigned>(std::min(kUntilSlice, x - waited)));
         });
       });
     } else if (word == "shot") {

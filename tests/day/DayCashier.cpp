@@ -87,7 +87,7 @@ std::string PayBillsScript(const std::vector<Payment>& payments) {
         s << "key 1\nwait 500\n" << Keys(std::to_string(p.due / 10000 * 100 + 100));
         break;
       case Method::Foreign:  // 港币, the amount proposed
-        s << "key 2\nwait 500\nkey Return\nwait 500\n";
+        s << "key 2\nwait 500\n" << (p.shot.empty() ? "" : "shot " + p.shot + "\n") << "key Return\nwait 500\n";
         break;
       case Method::Member:  // 会员卡: 陈建国's card number, the amount proposed
         s << "key 4\nwait 500\n" << Keys("8800000001") << "key Return\nwait 500\n";

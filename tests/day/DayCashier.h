@@ -28,6 +28,7 @@ struct Payment {
   std::string billNo;
   Method method = Method::Cash;
   int64_t due = 0;  // hundredths, for the cash handed over
+  std::string shot = "";  // a picture of the page with the amount proposed (港币), or none
 };
 // Station 0001: 刘收银 at 收银 finds each bill by its number, pays it and hands it over (埋脚).
 std::string PayBillsScript(const std::vector<Payment>& payments);

@@ -134,14 +134,33 @@ const char* const kMediumHot =
     "key F3\nwait 500\nvk 45\nwait 500\nclick 300 117\nwait 200\nclick 307 414\nwait 300\nkey Return\nwait 500\n"
     "key Escape\nwait 300\nkey Escape\nwait 300\n";
 
-// On the menu screen: a new dish 0209 (Ins), its name 干煸豆角 (C, 正确), category 02 热菜
-// (B), printer 01 热菜档 (P), price 32.00 (H); then 发布.
-// (The script's text is UTF-8.)
-const std::string kNewDish =
-    "vk 45\nwait 500\nkeys 0209\nkey Return\nwait 500\nvk 67\nwait 300\ntype " +
-    std::string(reinterpret_cast<const char*>(u8"干煸豆角")) + "\nclick 476 416\nwait 500\n"
-    "vk 66\nwait 300\nkeys 02\nkey Return\nwait 500\nvk 80\nwait 300\nkeys 1\nkey Return\nwait 500\n"
-    "vk 72\nwait 300\nkeys 32\nkey Return\nwait 500\nvk 47\nwait 500\n";
+// The new dish 0209's fields: each with its value in food.kuv and its editor's keys on
+// the menu screen's dish: name 干煸豆角 (C, 正确), category 02 热菜 (B), printer 01 热菜档
+// (P), price 32.00 (H). (The script's text is UTF-8.)
+struct DishField {
+  const char* field;
+  std::string value;
+  std::string keys;
+};
+const std::vector<DishField> kNewDishFields = {
+    {"food_namc", "干煸豆角",
+     "vk 67\nwait 300\ntype " + std::string(reinterpret_cast<const char*>(u8"干煸豆角")) + "\nclick 476 416\nwait 500\n"},
+    {"kind_no", "02", "vk 66\nwait 300\nkeys 02\nkey Return\nwait 500\n"},
+    {"print_no", "01", "vk 80\nwait 300\nkeys 1\nkey Return\nwait 500\n"},
+    {"price", "3200", "vk 72\nwait 300\nkeys 32\nkey Return\nwait 500\n"},
+};
+const char* const kFood = "Y:\\zovur\\food\\food.kuv";
+
+// The editors' keys of the new dish's fields food.kuv does not hold (all when missing).
+std::string DishFieldKeys(bool missingOnly) {
+  std::string keys;
+  for (const DishField& f : kNewDishFields)
+    if (!missingOnly || Field(kFood, "food_no", "0209", f.field) != f.value) keys += f.keys;
+  return keys;
+}
+
+// On the menu screen: the new dish 0209 (Ins), its fields, 发布.
+const std::string kNewDish = "vk 45\nwait 500\nkeys 0209\nkey Return\nwait 500\n" + DishFieldKeys(false) + "vk 47\nwait 500\n";
 
 // Whether the table holds a live record whose fields hold the values.
 bool HasRecord(const std::string& path, const std::map<std::string, std::string>& values) {
@@ -234,6 +253,11 @@ struct Action {
   std::string table;  // "leaguer.kuv"
   std::function<bool()> landed;  // null: landed when the counter moved
   std::string publishKeys;  // "" : the action does not publish
+  // The keys that finish an edit a kill left half made, judged from the files ("": none
+  // is half made, the action runs again whole).
+  std::function<std::string()> repair = nullptr;
+  std::string go = "";  // a file the keys wait for ("": none)
+  int alongside = 0;    // publications of the table a station makes during the first run
 };
 
 class Office {
@@ -244,11 +268,14 @@ class Office {
 
   // One bex run of keys to its end (or its kill): its exit code. The counters that moved
   // are logged and added up.
-  int Run(const std::string& name, const std::string& keys, const std::vector<std::string>& env = {}) {
+  // meanwhile runs while bex does.
+  int Run(const std::string& name, const std::string& keys, const std::vector<std::string>& env = {},
+          const std::function<void(pid_t)>& meanwhile = nullptr) {
     const std::map<std::string, int> before = Counters();
-    const int rc = DayRig::Wait(
-        rig_.StartBackOffice(std::string(kOfficeLogin) + keys + kLeave, "office-" + name + std::to_string(++runs_), env),
-        120000);
+    const pid_t bex =
+        rig_.StartBackOffice(std::string(kOfficeLogin) + keys + kLeave, "office-" + name + std::to_string(++runs_), env);
+    if (meanwhile && bex > 0) meanwhile(bex);
+    const int rc = DayRig::Wait(bex, 120000);
     const std::map<std::string, int> after = Counters();
     for (const auto& [table, n] : after) {
       const int was = before.count(table) ? before.at(table) : 0;
@@ -262,12 +289,16 @@ class Office {
 
   // The action run; when faulted, killed first, and then run again (or only published)
   // where the files show it did not take effect. False when a run failed.
-  bool Act(const Action& a) {
-    if (!faulted_) return Run(a.name, a.keys) == 0;
+  // A station's publications of the table during the first run (a.alongside) are not
+  // the office's. mayKill false: not killed even when faulted.
+  bool Act(const Action& a, const std::function<void(pid_t)>& meanwhile = nullptr, bool mayKill = true) {
+    const bool armed = faulted_ && mayKill;
     const int published = Moved(a.table);
-    const uint64_t at = writes_->Draw(a.name, *random_);
-    const int rc = Run(a.name + "-armed", a.keys, {"KUV_WRITE_KILL_AT=" + std::to_string(at)});
-    if (rc != 128 + SIGKILL) return rc == 0;
+    const uint64_t at = armed ? writes_->Draw(a.name, *random_) : 0;
+    const int rc = armed ? Run(a.name + "-armed", a.keys, {"KUV_WRITE_KILL_AT=" + std::to_string(at)}, meanwhile)
+                         : Run(a.name, a.keys, {}, meanwhile);
+    moved_[a.table] -= a.alongside;
+    if (!armed || rc != 128 + SIGKILL) return rc == 0;
     ++kills_;
     writes_->Hit(a.name, at);
     const bool moved = Moved(a.table) > published, landed = a.landed ? a.landed() : moved;
@@ -276,7 +307,12 @@ class Office {
                 a.name.c_str(), landed, moved);
     if (!landed) {
       ++redone_;
-      return Run(a.name + "-again", a.keys) == 0;
+      const std::string rest = a.repair ? a.repair() : "";
+      if (!rest.empty()) {
+        ++finished_;
+        std::printf("day: %s half made: finished with its editors\n", a.name.c_str());
+      }
+      return rest.empty() ? Run(a.name + "-again", a.keys) == 0 : Run(a.name + "-finish", rest) == 0;
     }
     if (!a.publishKeys.empty() && !moved) {
       ++redone_;
@@ -289,7 +325,9 @@ class Office {
   void Count(const std::vector<Action>& actions) {
     for (const Action& a : actions) {
       const std::string file = rig_.root() + "/writes-" + a.name + ".txt";
+      if (!a.go.empty()) std::ofstream(a.go) << "counting";
       Run(a.name + "-counted", a.keys, {"KUV_WRITE_COUNT_FILE=" + file});
+      if (!a.go.empty()) fs::remove(a.go);
       writes_->Learn(a.name, std::strtoull(ReadTextFile(file).c_str(), nullptr, 10));
       std::printf("day: office %s counted: %llu writes\n", a.name.c_str(),
                   static_cast<unsigned long long>(writes_->Count(a.name)));
@@ -299,6 +337,7 @@ class Office {
   int Moved(const std::string& table) const { return moved_.count(table) ? moved_.at(table) : 0; }
   int kills() const { return kills_; }
   int redone() const { return redone_; }
+  int finished() const { return finished_; }
 
  private:
   DayRig& rig_;
@@ -306,11 +345,55 @@ class Office {
   std::mt19937* random_;
   day::DayWrites* writes_;
   std::map<std::string, int> moved_;
-  int runs_ = 0, kills_ = 0, redone_ = 0;
+  int runs_ = 0, kills_ = 0, redone_ = 0, finished_ = 0;
 };
 
-// The office's actions of the day, in order.
-std::vector<Action> Actions() {
+// The new dish 0209 with its fields, published. A run killed after the add leaves the
+// record with some fields unset: found and finished with their editors.
+Action NewDish() {
+  const std::string menu = kMenuScreen;
+  return {"new-dish", menu + kNewDish, "food.kuv", [] { return DishFieldKeys(true).empty(); }, menu + kPublishKey,
+          [menu] {
+            return Field(kFood, "food_no", "0209", "food_no") == "0209"
+                       ? menu + FindDish("0209") + DishFieldKeys(true) + kPublishKey
+                       : std::string();
+          }};
+}
+
+// The files of the sold-out race's round in the folder sync: the office's confirmation
+// and the station's pause page up, the moment both confirm, the station's pause done.
+std::string OfficeReady(const std::string& sync, int round) { return sync + "/office-ready-" + std::to_string(round) + ".png"; }
+std::string PausePage(const std::string& sync, int round) { return sync + "/pause-page-" + std::to_string(round) + ".png"; }
+std::string Go(const std::string& sync, int round) { return sync + "/go-" + std::to_string(round); }
+std::string Paused(const std::string& sync, int round) { return sync + "/paused-" + std::to_string(round) + ".png"; }
+
+// 0104's sale toggled (W) in round (sold out in even rounds, back on sale in odd ones)
+// and published at once: its confirmation waits for the round's moment.
+Action SoldOut(int round, const std::string& sync) {
+  const std::string menu = kMenuScreen, mark = round % 2 == 0 ? "1" : "0";
+  return {"food-soldout",
+          menu + FindDish("0104") + "vk 87\nwait 300\nshot " + OfficeReady(sync, round) + "\nuntil " + Go(sync, round) +
+              " 300000\nkey Return\n" + kPublishKey,
+          "food.kuv",
+          [mark] { return Field(kFood, "food_no", "0104", "pause") == mark; },
+          menu + kPublishKey,
+          nullptr,
+          Go(sync, round),
+          1};
+}
+
+// The station's part of rounds: from the bill view to the main menu (台图, 主菜单); each
+// round 暂停菜品 for 0105, its page pictured, confirmed at the round's moment; 餐台.
+std::string PauseRounds(int rounds, const std::string& sync) {
+  std::string s = "click 751 63\nwait 1000\nclick 735 452\nwait 1000\n";
+  for (int r = 0; r < rounds; ++r)
+    s += "click 530 293\nwait 1000\nkeys 0105\nkey Return\nwait 500\nshot " + PausePage(sync, r) + "\nuntil " +
+         Go(sync, r) + " 300000\nkey Return\nwait 1000\nshot " + Paused(sync, r) + "\n";
+  return s + "click 110 183\nwait 1000\n";
+}
+
+// The office's actions of the day, in order (the sold-out race's files in sync).
+std::vector<Action> Actions(const std::string& sync) {
   auto lost = [] { return Field("Y:\\zovur\\work\\leaguer.KUV", "leag_no", "8800000001", "lossed") == "T"; };
   auto withdrawn = [] { return Field("Y:\\zovur\\work\\worker.KUV", "user_no", "0000100003", "reprice") == "0"; };
   auto hkd = [] { return Field("Y:\\zovur\\work\\payment.KUV", "pay_no", "1002", "pay_rate") == "9300"; };
@@ -326,9 +409,7 @@ std::vector<Action> Actions() {
       {"food-price", menu + FindDish("0201") + "vk 72\nwait 300\nkeys 46\nkey Return\nwait 500\n", "food.kuv",
        [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0201", "price") == "4600"; }, ""},
       {"food-publish", menu + kPublishKey, "food.kuv", nullptr, ""},
-      // 0104 sold out (W, confirmed) and published.
-      {"food-soldout", menu + FindDish("0104") + "vk 87\nwait 300\nkey Return\nwait 300\n" + kPublishKey, "food.kuv",
-       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0104", "pause") == "1"; }, menu + kPublishKey},
+      SoldOut(0, sync),
       // 中辣 linked to 0202; entered again it would be unlinked, so a link that landed
       // unpublished is only published (发布 on the catalogue).
       {"taste-link", menu + FindDish("0202") + kMediumHot, "foodfeel.kuv",
@@ -340,7 +421,16 @@ std::vector<Action> Actions() {
       {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},
       // 九折's rate 10 -> 12, likewise.
       {"discount-rate", discounts + kNinetyRate, "agiotype.kuv", ninety, discounts + kNinetyRate},
+      NewDish(),
   };
+}
+
+// Whether the process still runs (not yet ended, or ended and not yet waited for).
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t paren = text.rfind(')');
+  return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] != 'Z';
 }
 
 void Touch(const std::string& path, const std::string& what) {
@@ -375,7 +465,13 @@ void OfficeDay(bool faulted) {
   std::mt19937 random(seed);
   const char* kept = std::getenv("KUV_DAY_WRITES");
   day::DayWrites writes(kept != nullptr ? kept : "");
-  const std::vector<Action> actions = Actions();
+  // The sold-out race's files, apart from both shops; three rounds when faulted, the
+  // office killed in the second.
+  const std::string sync = (fs::temp_directory_path() / ("kuv-office-" + std::to_string(getpid()))).string();
+  fs::remove_all(sync);
+  fs::create_directories(sync);
+  const int rounds = faulted ? 3 : 1;
+  const std::vector<Action> actions = Actions(sync);
   const bool counted = std::all_of(actions.begin(), actions.end(), [&](const Action& a) { return writes.Count(a.name) > 0; });
   if (faulted && !counted) {
     // The writes of each action, counted on a fresh shop of their own.
@@ -431,8 +527,11 @@ void OfficeDay(bool faulted) {
       "shot " + priceBefore + "\nuntil " + priceSaved + " 300000\n" + kOrderAgain + "sleep 12000\nkeys 0201\nwait 500\n" +
       kSendView + "shot " + priceStale + "\nuntil " + pricePublished + " 300000\n" + kOrderAgain +
       "sleep 6000\nkeys 0201\nwait 500\nshot " + shots + "6-new-price.png\n" + kSendView + "shot " + priceNew + "\n" +
-      kOrderAgain + "until " + soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots +
-      "7-sold-out.png\nkey Return\nwait 500\n" + kSendView;
+      // 0105 paused from the main menu while the office marks 0104; a poll period after,
+      // both refused at 203.
+      PauseRounds(rounds, sync) + "click 153 186\nwait 1000\nkeys 4\nkey Return\nwait 1000\nkeys 0101\nwait 200\nuntil " +
+      soldOut + " 300000\nsleep 6000\nkeys 0104\nwait 500\nshot " + shots + "7-sold-out.png\nkey Return\nwait 500\n" +
+      "keys 0105\nwait 500\nshot " + shots + "11-paused.png\nkey Return\nwait 500\n" + kSendView;
   const pid_t s1 = rig.StartStation("0001", station, "office-station");
   ASSERT_GT(s1, 0);
 
@@ -463,14 +562,29 @@ void OfficeDay(bool faulted) {
   EXPECT_TRUE(office.Act(actions[4]));
   EXPECT_EQ(office.Moved("food.kuv"), 1);
   Touch(pricePublished, "food.KUV published (price)");
-  // 3: 0104 sold out and published.
+  // 3: 0104 sold out by the office while station 0001 pauses 0105 from its main menu:
+  // each round both confirm at one moment, and both write food.KUV and publish it.
+  // (Station 0002 has ordered its 0105 by then.)
   ASSERT_TRUE(day::WaitForFile(priceNew)) << "station 0001 never keyed 0201 after the publication";
-  EXPECT_TRUE(office.Act(actions[5]));
-  EXPECT_EQ(office.Moved("food.kuv"), 2);
-  Touch(soldOut, "food.KUV published (0104 sold out)");
-  EXPECT_EQ(DayRig::Wait(s1, 400000), 0) << "station 0001";
   second.join();
   for (size_t i = 0; i < served.size(); ++i) EXPECT_EQ(servedResults[i], 0) << served[i].room;
+  for (int r = 0; r < rounds; ++r) {
+    fs::remove(OfficeReady(sync, r));
+    ASSERT_TRUE(day::WaitForFile(PausePage(sync, r))) << "station 0001 never showed 0105's pause page";
+    const int was = office.Moved("food.kuv"), counter = Counters()["food.kuv"];
+    EXPECT_TRUE(office.Act(SoldOut(r, sync), [&](pid_t bex) {
+      // bex at its confirmation, or killed before it.
+      for (int i = 0; i < 12000 && !fs::exists(OfficeReady(sync, r)) && Running(bex); ++i) usleep(10000);
+      Touch(Go(sync, r), "round " + std::to_string(r) + ": the office marks 0104 and the station pauses 0105 at once");
+      EXPECT_TRUE(day::WaitForFile(Paused(sync, r))) << "the station's pause, round " << r;
+    }, r == 1));
+    EXPECT_EQ(office.Moved("food.kuv"), was + 1) << "the office's publication, round " << r;
+    std::printf("day: food.KUV: round %d: counter %d -> %d; 0104 pause %s, 0105 pause %s\n", r, counter,
+                Counters()["food.kuv"], Field(kFood, "food_no", "0104", "pause").c_str(),
+                Field(kFood, "food_no", "0105", "pause").c_str());
+  }
+  Touch(soldOut, "food.KUV published (0104 sold out, 0105 paused)");
+  EXPECT_EQ(DayRig::Wait(s1, 400000), 0) << "station 0001";
 
   // What the station showed, from its working files.
   auto member = [](const std::string& room) {
@@ -497,7 +611,9 @@ void OfficeDay(bool faulted) {
   EXPECT_EQ(LinePrices("A04", "0301"), (std::vector<int64_t>{9900})) << "repriced with the right";
   EXPECT_EQ(LinePrices("A07", "0301"), (std::vector<int64_t>{12000})) << "the right withdrawn and published";
   EXPECT_EQ(LinePrices("A08", "0201"), (std::vector<int64_t>{4200, 4200, 4600})) << "old, old while unpublished, new";
-  EXPECT_TRUE(LinePrices("A08", "0104").empty()) << "0104 sold out";
+  EXPECT_EQ(LinePrices("203", "0101").size(), 1u) << "203 ordered after the sold-out marks";
+  EXPECT_TRUE(LinePrices("203", "0104").empty()) << "0104 sold out";
+  EXPECT_TRUE(LinePrices("203", "0105").empty()) << "0105 paused";
 
   // Station 0001 settles its tables, takes every bill's payment and closes the day.
   std::vector<Table> own = {a01,
@@ -506,7 +622,8 @@ void OfficeDay(bool faulted) {
                                   {"0001", "A04", 349, 74, "", kZhao, {"0301"}},
                                   {"0001", "A06", 545, 74, "", kManager, {"0101"}},
                                   {"0001", "A07", 55, 130, "", kZhao, {"0301"}},
-                                  {"0001", "A08", 153, 130, "", kManager, {"0201", "0201", "0201"}}};
+                                  {"0001", "A08", 153, 130, "", kManager, {"0201", "0201", "0201"}},
+                                  {"0001", "203", 153, 186, "", kManager, {"0101"}}};
   for (const Table& t : own) {
     const day::TableFiles f = day::ReadTable(t);
     std::printf("day: %s open %d, lines %d, unsent %d, room status %s\n", t.room.c_str(), f.open, f.lines, f.unsent,
@@ -556,19 +673,17 @@ void OfficeDay(bool faulted) {
   std::printf("day: foodfeel.KUV: after, A10's 0202 with the new taste: %d\n", tasted);
   EXPECT_TRUE(tasted) << "the new taste offered with 0202";
   // 2: A11 opened on its ordering screen; the new dish 0209 added and published
-  // meanwhile (unarmed even in the faulted day: its run enters several fields); a poll
-  // period after, 0209 keyed by its number and sent.
+  // meanwhile; a poll period after, 0209 keyed by its number and sent.
   const Table a11 = {"0001", "A11", 447, 130, "", kManager, {"0209"}};
-  {
-    const Action dish = {"new-dish", std::string(kMenuScreen) + kNewDish, "food.kuv", nullptr, ""};
-    Office clean(rig, false, &random, &writes);
-    EXPECT_EQ(AfterPublication(rig, clean, dish, day::OpenAndKeyScript({"0001", "A11", 447, 130, "", kManager, {}}),
-                               "keys 0209\nwait 500\nshot " + shots + "10-new-dish.png\n" + kSendView,
-                               "food.KUV published (0209 added)"),
-              0)
-        << "the station after the new dish";
+  EXPECT_EQ(AfterPublication(rig, office, actions[9], day::OpenAndKeyScript({"0001", "A11", 447, 130, "", kManager, {}}),
+                             "keys 0209\nwait 500\nshot " + shots + "10-new-dish.png\n" + kSendView,
+                             "food.KUV published (0209 added)"),
+            0)
+      << "the station after the new dish";
+  for (const DishField& f : kNewDishFields) {
+    EXPECT_EQ(Field(kFood, "food_no", "0209", f.field), f.value) << f.field;
   }
-  EXPECT_EQ(Field("Y:\\zovur\\food\\food.kuv", "food_no", "0209", "price"), "3200");
+  EXPECT_EQ(day::CountRecords(kFood, {{"food_no", "0209"}}), 1) << "0209 added once";
   EXPECT_EQ(LinePrices("A11", "0209"), (std::vector<int64_t>{3200})) << "0209 ordered by its number";
   own.push_back(a10);
   own.push_back(a11);
@@ -587,6 +702,7 @@ void OfficeDay(bool faulted) {
   ASSERT_GE(payments.size(), 3u);
   const std::string hkdBefore = payments[0].billNo, hkdAfter = payments[1].billNo;
   payments[0].method = payments[1].method = day::Method::Foreign;
+  payments[1].shot = shots + "12-hkd-at-9300.png";
   EXPECT_EQ(rig.RunStation("0001", day::PayBillsScript({payments[0]}), "pay-hkd-before"), 0);
   EXPECT_EQ(AfterPublication(rig, office, actions[7], "wait 1000\n", day::PayBillsScript({payments[1]}),
                              "payment.KUV published (1002 at 9300)"),
@@ -661,14 +777,24 @@ void OfficeDay(bool faulted) {
   CheckMasterTable("Y:\\zovur\\work\\payment.KUV", "pay_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\agiotype.KUV", "agio_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);
+  // food.kuv: the price, the new dish and each round's mark by the office, each round's
+  // pause by the station.
   const std::map<std::string, int> end = Counters();
-  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 3}, {"payment.kuv", 1}, {"agiotype.kuv", 1}, {"foodfeel.kuv", 1}}) {
+  for (const auto& [table, wanted] : std::map<std::string, int>{{"leaguer.kuv", 1}, {"worker.kuv", 1}, {"food.kuv", 2 + 2 * rounds}, {"payment.kuv", 1}, {"agiotype.kuv", 1}, {"foodfeel.kuv", 1}}) {
     const int moved = end.count(table) ? end.at(table) - (start.count(table) ? start.at(table) : 0) : 0;
     std::printf("day: %s published %d, counter moved %d\n", table.c_str(), wanted, moved);
     if (moved != wanted) t.Fail(table + "'s counter moved " + std::to_string(moved));
   }
+  // Each round's sold-out mark and pause once, their last state standing.
+  for (const char* dish : {"0104", "0105"}) {
+    const int n = day::CountRecords(kFood, {{"food_no", dish}, {"pause", "1"}});
+    std::printf("day: food.kuv: %s sold out in %d record(s)\n", dish, n);
+    if (n != 1) t.Fail(std::string(dish) + " sold out in " + std::to_string(n) + " records");
+  }
+  fs::remove_all(sync);
   writes.Save();
-  std::printf("day: kills survived %d\nday: edits redone %d\n", office.kills(), office.redone());
+  std::printf("day: kills survived %d\nday: edits redone %d (%d half made, finished)\n", office.kills(), office.redone(),
+              office.finished());
   std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
   for (const std::string& f : t.failures) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost, 0);
@@ -680,11 +806,45 @@ TEST(Day, Office) { OfficeDay(false); }
 // The same day with the office's actions killed while they write (seeded).
 TEST(Day, OfficeFaulted) { OfficeDay(true); }
 
+// The new dish's run killed before each of its writes in turn, each on a fresh shop: the
+// driver reads the files and adds the dish again, finishes a half-made one with the
+// editors, or only publishes; the dish then stands once, whole, published once.
+TEST(Day, OfficeNewDishKilledAtEachWrite) {
+  std::mt19937 random(20261213);
+  day::DayWrites writes("");
+  const Action dish = NewDish();
+  {
+    DayRig copy;
+    Office counting(copy, false, &random, &writes);
+    counting.Count({dish});
+  }
+  const uint64_t count = writes.Count(dish.name);
+  ASSERT_GT(count, 0u);
+  int finished = 0;
+  for (uint64_t i = 0; i < count; ++i) {
+    DayRig rig;
+    Office office(rig, true, &random, &writes);
+    EXPECT_TRUE(office.Act(dish));
+    finished += office.finished();
+    EXPECT_EQ(office.Moved("food.kuv"), 1) << "published once";
+    for (const DishField& f : kNewDishFields) EXPECT_EQ(Field(kFood, "food_no", "0209", f.field), f.value) << f.field;
+    EXPECT_EQ(day::CountRecords(kFood, {{"food_no", "0209"}}), 1) << "0209 once";
+    day::Tally t;
+    CheckMasterTable(kFood, "food_no", &t);
+    for (const std::string& f : t.failures) ADD_FAILURE() << f;
+  }
+  const std::set<uint64_t>& hit = writes.All().at(dish.name).second;
+  std::printf("day: new-dish: %zu of %llu writes killed before, %d half-made dishes finished\n", hit.size(),
+              static_cast<unsigned long long>(count), finished);
+  EXPECT_EQ(hit.size(), count) << "each write killed before once";
+  EXPECT_GT(finished, 0) << "a kill between the add and the last field";
+}
+
 }  // namespace
 
 namespace {
 
-// One station on A01's ordering screen keys 0201 and sends it about every 250 ms while
+// One station on A01's ordering screen keys 0201 and sends it (送单) about every 250 ms while
 // bex sets 0201's price and publishes it, ten times. For each: the time from the moment
 // renewal.KUV's counter moved to the first line at the new price in the room's food
 // file, and bex's run from its start to the publication. Latencies in seconds.
@@ -698,9 +858,9 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   }
   const std::string up = rig.root() + "/up.png";
   std::string script = day::OpenAndKeyScript({"0001", "A01", 55, 74, "", kManager, {}}) + "shot " + up + "\n";
-  // 送单看帐 and 点菜 at once: the real time passes on the ordering screen, whose poll
-  // period is measured (the bill view compares only every 300 passes).
-  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 200\nclick 751 103\nwait 500\nclick 751 103\nwait 500\nsleep 250\n";
+  // 送单 sends the keyed line into the room's food file and stays on the ordering screen,
+  // whose poll period is measured (the bill view compares only every 300 passes).
+  for (int i = 0; i < 3000; ++i) script += "keys 0201\nwait 100\nclick 751 65\nwait 100\nsleep 150\n";
   const pid_t station = rig.StartStation("0001", script, "bench");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(up));
@@ -718,13 +878,20 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
       if (Counters()["food.kuv"] > before) published = day::Seconds();
       usleep(5000);
     }
+    // The last line at the old price before it: how long the station's keying paused.
+    size_t lines = 0;
+    double lastOld = published;
     while (published > 0 && day::Seconds() - published < 120 && seen == 0) {
       const std::vector<int64_t> prices = LinePrices("A01", "0201");
       if (std::find(prices.begin(), prices.end(), price * 100) != prices.end()) seen = day::Seconds();
+      else if (prices.size() > lines) lastOld = day::Seconds();
+      lines = std::max(lines, prices.size());
       usleep(5000);
     }
     EXPECT_EQ(DayRig::Wait(bex, 60000), 0);
     ASSERT_GT(seen, 0) << "price " << price << " never reached the station";
+    std::printf("bench: freshtime %d: edit %d: %.2f s, the last line at the old price %.2f s after the publication\n",
+                freshtime, i, seen - published, lastOld - published);
     latencies->push_back(seen - published);
     bexRuns->push_back(published - start);
   }

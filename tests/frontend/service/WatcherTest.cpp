@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
@@ -92,6 +93,27 @@ TEST_F(WatcherTest, ThreadSeesAnotherProcessBumpTheCounter) {
   BackgroundThreadsStop() = true;
   watcher.join();
   EXPECT_GE(refresh_tick.load(), 0);
+}
+
+// The passes that look at renewal.KUV, counted from start-up: every period + 1 passes,
+// the first too (start-up read the last-seen copy), so a change published right after
+// start-up waits one period, never one pass more.
+TEST(WatcherPasses, EveryPeriodPlusOnePassesFromStartUp) {
+  struct Case {
+    int period;
+    std::vector<int> due;  // among passes 1..12
+  } cases[] = {{0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}, {2, {3, 6, 9, 12}}, {3, {4, 8, 12}}, {9, {10}}};
+  for (const Case& c : cases) {
+    int passes = 0;
+    std::vector<int> due;
+    for (int pass = 1; pass <= 12; ++pass)
+      if (PassDue(c.period, &passes)) due.push_back(pass);
+    EXPECT_EQ(due, c.due) << "period " << c.period;
+  }
+  // A screen with a shorter period takes over a long count: the next pass looks.
+  int passes = 40;
+  EXPECT_TRUE(PassDue(2, &passes));
+  EXPECT_EQ(passes, 0);
 }
 
 TEST_F(WatcherTest, NoIncrementIsLostWhileTheScreenTakesTheCounter) {
