@@ -180,39 +180,88 @@ const char* const kZhaoRepriceWithdrawn =
 // On the menu screen: the dish found by its number (the find key, 111).
 std::string FindDish(const std::string& dish) { return "vk 111\nwait 200\nkeys " + dish + "\nkey Return\nwait 300\n"; }
 
-// On 报表: 会员 printed to PDF (打印, the dialog's PDF choice, the file's name) and
-// exported (导出, the name); then 员工 the same. The files land in the program folder.
-std::string ReportsScript() {
+// A report of the 报表 dialog: its key's point and the stem of its files.
+struct Report {
+  const char* key;
+  const char* stem;
+};
+// 会员, 员工, 食品, 口味 (the foods' tastes) and 付款.
+const std::vector<Report> kOfficeReports = {{"649 145", "office-members"}, {"649 101", "office-staff"},
+                                            {"649 233", "office-foods"},   {"745 233", "office-tastes"},
+                                            {"745 365", "office-payments"}};
+
+// On 报表: each report printed to PDF (打印, the dialog's PDF choice, the file's name) and
+// exported (导出, the name). The files land in the program folder.
+std::string ReportsScript(const std::vector<Report>& reports) {
   std::string s = "click 257 409\nwait 1000\n";
-  for (const auto& [key, name] : {std::pair<const char*, const char*>{"649 145", "office-members"}, {"649 101", "office-staff"}})
-    s += std::string("click ") + key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + name +
-         ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + name + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
+  for (const Report& r : reports)
+    s += std::string("click ") + r.key + "\nwait 1000\nclick 745 409\nwait 300\nkey Return\nwait 300\ntype " + r.stem +
+         ".pdf\nkey Return\nwait 500\nclick 649 453\nwait 500\ntype " + r.stem + ".xlsx\nkey Return\nwait 500\nkey Escape\nwait 300\n";
   return s;
 }
 
 // UTF-8 text, as the outside tools give it (the build's strings are GBK).
 std::string U(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
-// The cells of the workbook's row whose first cell is key, by their heading, read with
-// openpyxl.
-std::map<std::string, std::string> WorkbookRow(const std::string& path, const std::string& key) {
+// The workbook's rows, the headings first, its cells read with openpyxl.
+using Sheet = std::vector<std::vector<std::string>>;
+Sheet WorkbookRows(const std::string& path) {
   const std::string out = reporttest::Tool(
       "/usr/bin/python3",
       {"-c",
        "import openpyxl,sys\n"
        "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-       "rows=[[('' if c is None else str(c).strip()) for c in r] for r in s.iter_rows(values_only=True)]\n"
-       "for r in rows[1:]:\n"
-       "  if r and r[0]==sys.argv[2]:\n"
-       "    for h,c in zip(rows[0],r): print(h+'\\t'+c)\n",
-       path, key});
-  std::map<std::string, std::string> row;
+       "for r in s.iter_rows(values_only=True):\n"
+       "  print('\\t'.join(('' if c is None else str(c).strip()) for c in r))\n",
+       path});
+  Sheet rows;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos) row[line.substr(0, tab)] = line.substr(tab + 1);
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
   }
+  return rows;
+}
+
+// The cell of the row under its heading ("" when the row is shorter).
+std::string SheetCell(const Sheet& sheet, size_t row, const std::string& heading) {
+  for (size_t c = 0; !sheet.empty() && c < sheet[0].size(); ++c)
+    if (sheet[0][c] == heading) return c < sheet[row].size() ? sheet[row][c] : "";
+  return "";
+}
+
+// The first row below the headings whose cell under the heading is key (0: none).
+size_t SheetRow(const Sheet& sheet, const std::string& heading, const std::string& key) {
+  for (size_t r = 1; r < sheet.size(); ++r)
+    if (SheetCell(sheet, r, heading) == key) return r;
+  return 0;
+}
+
+// The cells of the workbook's row whose first column holds key, by their heading.
+std::map<std::string, std::string> WorkbookRow(const std::string& path, const std::string& key) {
+  const Sheet sheet = WorkbookRows(path);
+  std::map<std::string, std::string> row;
+  const size_t r = sheet.empty() || sheet[0].empty() ? 0 : SheetRow(sheet, sheet[0][0], key);
+  for (size_t c = 0; r != 0 && c < sheet[0].size(); ++c) row[sheet[0][c]] = SheetCell(sheet, r, sheet[0][c]);
   return row;
+}
+
+// The PDF text's lines, as pdftotext lays the rows out, from the one that holds key to the
+// one before the line that holds next (just the key's line when next is ""); "" when none.
+// A row whose cell runs over several lines has its other cells centred among them.
+std::string PdfRows(const std::string& text, const std::string& key, const std::string& next = "") {
+  std::istringstream lines(text);
+  std::string rows;
+  for (std::string line; std::getline(lines, line);) {
+    if (rows.empty() ? line.find(key) == std::string::npos : next.empty() || line.find(next) != std::string::npos) {
+      if (!rows.empty()) break;
+      continue;
+    }
+    rows += line + "\n";
+  }
+  return rows;
 }
 
 // 送单看帐 from the ordering screen (what was keyed goes out as its own lines), and 点菜
@@ -752,11 +801,11 @@ void OfficeDay(bool faulted) {
 
   // The office's reports of the edited tables after the close: PDF pages as pictures and
   // text, the workbooks read back.
-  EXPECT_EQ(office.Run("reports", ReportsScript()), 0);
+  EXPECT_EQ(office.Run("reports", ReportsScript(kOfficeReports)), 0);
   const std::string program = rig.root() + "/program/";
-  for (const char* stem : {"office-members", "office-staff"}) {
-    EXPECT_GT(reporttest::RenderPages(program + stem + ".pdf", std::string("day_") + stem), 0) << stem;
-  }
+  // Large enough to read the cells.
+  for (const Report& r : kOfficeReports)
+    EXPECT_GT(reporttest::RenderPages(program + r.stem + ".pdf", std::string("day_") + r.stem, 100), 0) << r.stem;
   // The members report has no column for a lost card: 陈建国's row is there in both.
   const std::string members = reporttest::PdfText(program + "office-members.pdf");
   EXPECT_NE(members.find("8800000001"), std::string::npos) << members;
@@ -769,6 +818,49 @@ void OfficeDay(bool faulted) {
   EXPECT_EQ(zhao[U(u8"改价钱权")], "0") << "赵楼面's right in the workbook";
   EXPECT_EQ(zhao[U(u8"收银权")], "0") << "his other rights kept";
   EXPECT_EQ(zhao[U(u8"改数量权")], "1") << "his other rights kept";
+  // The foods report: 0201 at its new price; 0209 with its name, printer and price, under
+  // its category. The report has no column for a dish sold out or paused.
+  const std::string foods = reporttest::PdfText(program + "office-foods.pdf");
+  const Sheet foodSheet = WorkbookRows(program + "office-foods.xlsx");
+  std::printf("day: office-foods.pdf:\n%s%s", PdfRows(foods, "0201", "0202").c_str(), PdfRows(foods, "0209").c_str());
+  EXPECT_NE(PdfRows(foods, "0201", "0202").find("46.00"), std::string::npos) << foods;
+  for (const std::string& value : {U(u8"干煸豆角"), U(u8"热菜档"), std::string("32.00")})
+    EXPECT_NE(PdfRows(foods, "0209").find(value), std::string::npos) << value << "\n" << foods;
+  EXPECT_NE(PdfRows(foods, U(u8"02热菜"), U(u8"03海鲜")).find("0209"), std::string::npos) << "0209 under 02热菜";
+  const size_t gongbao = SheetRow(foodSheet, U(u8"编号"), "0201");
+  const size_t beans = SheetRow(foodSheet, U(u8"编号"), "0209");
+  ASSERT_NE(gongbao, 0u) << "0201 in the foods workbook";
+  ASSERT_NE(beans, 0u) << "0209 in the foods workbook";
+  // A category's name stands on its first dish's row only.
+  std::string kind;
+  for (size_t r = beans; r > 0 && kind.empty(); --r) kind = SheetCell(foodSheet, r, U(u8"大类"));
+  std::printf("day: office-foods.xlsx: 0201 %s; 0209 %s %s %s under %s\n",
+              SheetCell(foodSheet, gongbao, U(u8"默认价格")).c_str(), SheetCell(foodSheet, beans, U(u8"名称")).c_str(),
+              SheetCell(foodSheet, beans, U(u8"印机")).c_str(), SheetCell(foodSheet, beans, U(u8"默认价格")).c_str(),
+              kind.c_str());
+  EXPECT_EQ(SheetCell(foodSheet, gongbao, U(u8"默认价格")), "46.00");
+  EXPECT_EQ(SheetCell(foodSheet, beans, U(u8"名称")), U(u8"干煸豆角"));
+  EXPECT_EQ(SheetCell(foodSheet, beans, U(u8"印机")), U(u8"热菜档"));
+  EXPECT_EQ(SheetCell(foodSheet, beans, U(u8"默认价格")), "32.00");
+  EXPECT_EQ(kind, U(u8"02热菜"));
+  // The tastes report: 中辣 among 0202's tastes, whose lines follow its row.
+  const std::string tastes = PdfRows(reporttest::PdfText(program + "office-tastes.pdf"), "0202", "0203");
+  std::printf("day: office-tastes.pdf:\n%s", tastes.c_str());
+  EXPECT_NE(tastes.find(U(u8"06 中辣")), std::string::npos) << tastes;
+  const Sheet tasteSheet = WorkbookRows(program + "office-tastes.xlsx");
+  std::string linked;
+  for (size_t r = SheetRow(tasteSheet, U(u8"食品"), U(u8"0202鱼香肉丝")); r != 0 && r < tasteSheet.size(); ++r) {
+    if (!linked.empty() && !SheetCell(tasteSheet, r, U(u8"食品")).empty()) break;
+    linked += SheetCell(tasteSheet, r, U(u8"口味内容")) + " ";
+  }
+  std::printf("day: office-tastes.xlsx: 0202 %s\n", linked.c_str());
+  EXPECT_NE(linked.find(U(u8"06 中辣")), std::string::npos) << linked;
+  // The payments report: 港币's rate, in ten-thousandths.
+  const std::string hkd = PdfRows(reporttest::PdfText(program + "office-payments.pdf"), "1002");
+  const std::string hkdRate = WorkbookRow(program + "office-payments.xlsx", "1002")[U(u8"汇率")];
+  std::printf("day: office-payments.pdf: %sday: office-payments.xlsx: 1002 %s\n", hkd.c_str(), hkdRate.c_str());
+  EXPECT_NE(hkd.find("0.9300"), std::string::npos) << hkd;
+  EXPECT_EQ(hkdRate, "0.9300");
 
   // The master tables the office wrote, whole; each edit once; each publication counted once.
   CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);

@@ -63,12 +63,12 @@ int PdfPages(const std::string& path) {
 
 std::string PdfText(const std::string& path) { return Tool("pdftotext", {"-layout", MapPath(path), "-"}); }
 
-int RenderPages(const std::string& pdf, const std::string& stem) {
+int RenderPages(const std::string& pdf, const std::string& stem, int dpi) {
   const std::string dir = BinaryDir() + "/report-print";
   RunProgramOutput("mkdir", {"-p", dir});
   for (const std::string& old : ListFolder(dir + "/" + stem + "-*.png")) DeleteFile(dir + "/" + old);
   int code = 0;
-  Tool("pdftoppm", {"-r", "40", "-png", pdf, dir + "/" + stem}, &code);
+  Tool("pdftoppm", {"-r", std::to_string(dpi), "-png", pdf, dir + "/" + stem}, &code);
   return code == 0 ? static_cast<int>(ListFolder(dir + "/" + stem + "-*.png").size()) : 0;
 }
 

@@ -21,8 +21,8 @@ bool HaveTool(const std::string& program);
 int PdfPages(const std::string& path);
 // Every page's text (pdftotext), UTF-8.
 std::string PdfText(const std::string& path);
-// pdftoppm of every page into <build>/report-print/<stem>-N.png; the number of pages made.
-int RenderPages(const std::string& pdf, const std::string& stem);
+// pdftoppm of every page, at dpi, into <build>/report-print/<stem>-N.png; the number of pages made.
+int RenderPages(const std::string& pdf, const std::string& stem, int dpi = 40);
 
 // Reads the workbook with openpyxl and compares it with the cells (GBK, row 1 the headings):
 // one sheet "Exceldemo", every non-empty cell a string equal to its text, as many rows.
