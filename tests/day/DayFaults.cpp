@@ -283,9 +283,9 @@ class Actions {
   std::string Pending() const { return writes_.keep + "/.pending"; }
 
   // The shop kept before the step's run of kind, when that run made more changes than the
-  // run a shop is kept for so far.
+  // run a shop is kept for so far on this business day.
   void KeepFor(const std::string& kind, uint64_t made) {
-    std::string name = kind;
+    std::string name = kind + " " + BusinessDate();
     for (char& ch : name)
       if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
     const std::string kept = writes_.keep + "/" + name;

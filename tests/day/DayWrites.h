@@ -32,8 +32,8 @@ class DayWrites {
   void Save() const;
 
   // Shops kept (keep: a folder): each run of an action only counted, and the shop as it
-  // stood before the run of each kind that made the most changes kept in keep/<kind>/
-  // with its step, kind and count in step.txt.
+  // stood before the run of each kind that made the most changes on a business day kept
+  // in keep/<kind>-<date>/ with its step, kind and count in step.txt.
   std::string keep;
   // One step swept (sweepStep: from a shop kept before it): the other steps skipped, the
   // first run of sweepKind killed before change sweepAt, the others left to end.
