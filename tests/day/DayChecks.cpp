@@ -342,7 +342,8 @@ void CheckReprintMarks(const std::map<std::string, std::string>& lastJobs, const
   std::printf("day: reprints: %d jobs printed again, %d carried the reprint mark\n", again, marked);
 }
 
-void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t) {
+void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t,
+                const std::set<std::string>& mayHold) {
   CProc proc;
   int free = 0, emptyFiles = 0, files = 0;
   for (const std::string& room : rooms) {
@@ -358,6 +359,7 @@ void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, 
     // The pay file keeps the payment lines keyed in the bill view for the last bill
     // (handed over from there) until the next table is opened in the room.
     for (const char* kind : {"bill", "food", "feel"}) {
+      if (mayHold.count(room)) break;
       const std::string path = root + "/zovur/tmp/" + kind + "/" + kind + room + ".KUV";
       if (!fs::exists(path)) continue;
       ++files;
@@ -428,7 +430,7 @@ int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t) {
   return lines;
 }
 
-void CheckPayments(const std::vector<std::string>& wanted, Tally* t) {
+void CheckPayments(const std::vector<std::string>& wanted, Tally* t, bool waitingAllowed) {
   CDbf bills, pays;
   if (bills.Open(Log("bill_log")) != 0 || pays.Open(Log("pay_log")) != 0) {
     t->Fail("cannot open bill_log or pay_log");
@@ -449,7 +451,8 @@ void CheckPayments(const std::vector<std::string>& wanted, Tally* t) {
     ++ordinary;
     const std::string no = bills.GetString("bill_no");
     const int64_t sum = bills.GetMoney("bill_sum"), lines = paid.count(no) ? paid[no] : 0;
-    if (lines == sum && bills.GetMoney("pay_sum") == sum) {
+    if ((lines == sum && bills.GetMoney("pay_sum") == sum) ||
+        (waitingAllowed && paid.count(no) == 0 && bills.GetMoney("pay_sum") == 0)) {
       ++balanced;
       continue;
     }

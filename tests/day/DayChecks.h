@@ -27,15 +27,18 @@ void CheckBills(const std::vector<std::string>& rooms, Tally* t);
 // lines (a line split to it was ticketed under the table it came from).
 void CheckTickets(const std::map<std::string, std::string>& jobs, const std::string& root, int extra, Tally* t,
                   const std::map<std::string, std::string>& ticketedAs = {});
-// No room of the day still claimed, its bill, food and taste files empty.
-void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t);
+// No room of the day still claimed, its bill, food and taste files empty (but for rooms
+// in mayHold, whose files may still hold a table: one open, or one moved away).
+void CheckRooms(const std::vector<std::string>& rooms, const std::string& root, Tally* t,
+                const std::set<std::string>& mayHold = {});
 
 // Every cancel line of the day's bills on exactly one cancel ticket ("取消单") naming its
 // table and dish. The number of cancel lines.
 int CheckCancels(const std::map<std::string, std::string>& jobs, Tally* t);
 // Every ordinary bill paid in full: its live payment lines in pay_log.KUV add up to its
 // bill_sum, and so does its logged pay_sum; each of methods (pay_no) took a payment.
-void CheckPayments(const std::vector<std::string>& methods, Tally* t);
+// With waitingAllowed, a bill with no live payment line and no pay_sum waits to be paid.
+void CheckPayments(const std::vector<std::string>& methods, Tally* t, bool waitingAllowed = false);
 // The shift handed over on station: its workroom.KUV record carries shift number n > 0
 // and every ordinary bill it settled is stamped with n.
 void CheckShift(const std::string& station, Tally* t);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -36,9 +37,6 @@ std::string Describe(const TableFiles& f) {
     << " unsent, " << f.missing.size() << " to key, " << f.payments << " payments";
   return s.str();
 }
-
-// The room's status in readroom.KUV (3 and above: taken), -1 when not found.
-int RoomStatus(const std::string& room);
 
 }  // namespace
 
@@ -127,7 +125,8 @@ bool VoidMarked(const std::string& room) {
   return false;
 }
 
-// The room's status in readroom.KUV (3 and above: taken), -1 when not found.
+}  // namespace
+
 int RoomStatus(const std::string& room) {
   CDbf rooms;
   if (rooms.Open("Y:\\zovur\\run\\readroom.KUV") != 0) return -1;
@@ -135,6 +134,8 @@ int RoomStatus(const std::string& room) {
     if (rooms.GetString("room_no") == room) return rooms.GetInt("status");
   return -1;
 }
+
+namespace {
 
 // Runs the actions of the faulted day, each station's screens started for one action
 // and killed at random (seeded) while it runs.
@@ -153,10 +154,11 @@ class Actions {
   // a day once it is counted.
   void Act(const std::string& room, const std::string& station, const std::string& name, const std::string& script,
            int span) {
-    const unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
-    if (fault < 2 || (writes_.Count(name) > 0 && killed_.count(name) == 0))
+    unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
+    if (Sweeping()) fault = name == writes_.sweepKind && !swept_ ? 0 : 3;
+    if (fault < 2 || (!Sweeping() && writes_.Count(name) > 0 && killed_.count(name) == 0))
       return ActKilled(station, name + " table " + room, name, script);
-    const pid_t pid = rig_.StartStation(station, script, "t" + room + "-" + std::to_string(++runs_));
+    const pid_t pid = Start(station, script, "t" + room + "-" + std::to_string(++runs_));
     if (fault == 2) {
       Pause(static_cast<int>(random_() % static_cast<unsigned>(span)));
       ++c_.kills;
@@ -178,9 +180,17 @@ class Actions {
     const std::string tag = "w" + std::to_string(++runs_);
     const std::string countFile = rig_.root() + "/writes-" + tag + ".txt";
     std::vector<std::string> env = {"KUV_WRITE_COUNT_FILE=" + countFile};
-    const uint64_t total = writes_.Count(kind), at = writes_.Draw(kind, random_);
+    const bool keeping = !writes_.keep.empty();
+    uint64_t at = keeping ? 0 : writes_.Draw(kind, random_);
+    if (Sweeping()) {
+      at = kind == writes_.sweepKind && !swept_ ? writes_.sweepAt : 0;
+      swept_ = swept_ || kind == writes_.sweepKind;
+    }
+    const uint64_t total = writes_.Count(kind);
     if (at > 0) env.push_back("KUV_WRITE_KILL_AT=" + std::to_string(at));
-    const pid_t pid = rig_.StartStation(station, script, tag, env);
+    // The shop as this run finds it (as the step began, when it is the step's first run).
+    if (keeping && runsInStep_ > 0) rig_.Keep(Pending());
+    const pid_t pid = Start(station, script, tag, env);
     const int rc = DayRig::Wait(pid, 120000);
     if (at > 0 && rc == 128 + SIGKILL) {
       ++c_.kills;
@@ -195,6 +205,7 @@ class Actions {
     if (rc != 0) return Fail(name + " ended with " + std::to_string(rc) + " [" + kind + "]");
     const uint64_t made = std::strtoull(ReadTextFile(countFile).c_str(), nullptr, 10);
     writes_.Learn(kind, made);
+    if (keeping) KeepFor(kind, made);
     if (at > 0)
       std::printf("day: %s [%s] ended before write %llu: it made %llu\n", name.c_str(), kind.c_str(),
                   static_cast<unsigned long long>(at), static_cast<unsigned long long>(made));
@@ -207,8 +218,28 @@ class Actions {
   int Kills() const { return c_.kills; }
 
   void Run(const std::string& station, const std::string& name, const std::string& script) {
-    Finish(rig_.StartStation(station, script, name + "-" + std::to_string(++runs_)), name);
+    Finish(Start(station, script, name + "-" + std::to_string(++runs_)), name);
   }
+
+  // A step of the day begins: false when it is skipped, as a sweep runs only its step and
+  // finds the steps before it done in the kept shop. While keeping, the shop as the step
+  // begins is copied aside.
+  bool Begin(const std::string& step) {
+    if (step == step_) return active_;
+    step_ = step;
+    runsInStep_ = 0;
+    if (!Sweeping()) {
+      if (!writes_.keep.empty()) rig_.Keep(Pending());
+      return active_ = true;
+    }
+    if (step == writes_.sweepStep) reached_ = true;
+    else if (reached_) over_ = true;
+    return active_ = reached_ && !over_;
+  }
+  bool Sweeping() const { return !writes_.sweepStep.empty(); }
+  // A sweep's step not reached yet or already over: the day's steps are skipped.
+  bool Skipping() const { return Sweeping() && !active_; }
+  bool Reached() const { return reached_; }
 
   // An action's first run killed while it writes (or counted), the next ones left to end.
   void Step(bool first, const std::string& station, const std::string& name, const std::string& kind,
@@ -221,6 +252,7 @@ class Actions {
   // next ones left to end. False when it never took effect or a run failed.
   bool UntilDone(const std::string& name, const std::function<std::string()>& done,
                  const std::function<void(bool first)>& run) {
+    if (!Begin(name)) return true;
     for (int attempt = 0;; ++attempt) {
       const std::string state = done();
       if (state.empty()) {
@@ -242,6 +274,33 @@ class Actions {
   }
 
  private:
+  pid_t Start(const std::string& station, const std::string& script, const std::string& tag,
+              const std::vector<std::string>& env = {}) {
+    ++runsInStep_;
+    return rig_.StartStation(station, script, tag, env);
+  }
+
+  std::string Pending() const { return writes_.keep + "/.pending"; }
+
+  // The shop kept before the step's run of kind, when that run made more changes than the
+  // run a shop is kept for so far on this business day.
+  void KeepFor(const std::string& kind, uint64_t made) {
+    std::string name = kind + " " + BusinessDate();
+    for (char& ch : name)
+      if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '-';
+    const std::string kept = writes_.keep + "/" + name;
+    std::istringstream before(ReadTextFile(kept + "/step.txt"));
+    std::string line;
+    std::getline(before, line);  // its step
+    std::getline(before, line);  // its kind
+    uint64_t keptMade = 0;
+    before >> keptMade;
+    if (std::filesystem::exists(kept) && keptMade >= made) return;
+    std::filesystem::remove_all(kept);
+    std::filesystem::copy(Pending(), kept, std::filesystem::copy_options::recursive);
+    WriteTextFile(kept + "/step.txt", step_ + "\n" + kind + "\n" + std::to_string(made) + "\n");
+  }
+
   void Finish(pid_t pid, const std::string& what) {
     const int rc = DayRig::Wait(pid, 120000);
     if (rc != 0 && rc != 128 + SIGKILL) Fail(what + " ended with " + std::to_string(rc));
@@ -254,6 +313,10 @@ class Actions {
   FaultCount& c_;
   std::map<std::string, pid_t>& spoolers_;
   int runs_ = 0;
+  std::string step_;     // the step under way
+  bool active_ = true;   // it runs
+  int runsInStep_ = 0;   // screens started in it so far
+  bool reached_ = false, over_ = false, swept_ = false;  // a sweep's step reached, over; its kill drawn
 };
 
 std::string ClaimScript(const Table& t);
@@ -310,7 +373,10 @@ void ServeCashier(Actions& a) {
   std::string voided;
   for (const LoggedBill& b : LoggedBills())
     if (b.room == kMovedTo && b.mode == 0) voided = b.no;
-  if (voided.empty()) return a.Fail("no bill of 204 to void");
+  if (voided.empty()) {
+    if (!a.Skipping()) a.Fail("no bill of 204 to void");
+    return;
+  }
   // Voided once a reversing bill names it and the room's bill file no longer holds the
   // mark of a void in progress; with the mark left, claiming the room finishes it.
   a.UntilDone("void bill " + voided, [&] {
@@ -469,8 +535,9 @@ void ServeMoreCashier(Actions& a) {
            BillViewScript(into1, "click 300 82\nwait 300\nclick 389 575\nwait 500\nkeys 205\nkey Return\nwait 1000\nsleep 1000\n"));
   });
   // A temporary bill of 206 (暂结): printed, nothing settled.
-  a.Step(true, "0001", "temporary bill of 206", "temporary bill",
-         BillViewScript(into1, "click 305 575\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n"));
+  if (a.Begin("temporary bill of 206"))
+    a.Step(true, "0001", "temporary bill of 206", "temporary bill",
+           BillViewScript(into1, "click 305 575\nwait 1000\nkey Return\nwait 1000\nsleep 2000\n"));
   SettleTable(a, into1);
   SettleTable(a, from1);
   // 送单结帐: A01 ordered, sent and settled in one go.
@@ -530,7 +597,7 @@ int ShiftOf(const std::string& station) {
 
 // A07 on station 0001: the member's discount from the card reader (会员, 读卡, 打折) and
 // the bill settled; part paid by member card in the bill view and left by 返回; the bill
-// opened again and the rest added in cash (埋单); handed over at 收银; the payment cleared
+// opened again and the rest added in cash, left by 返回; handed over at 收银; the payment cleared
 // (清脚) and paid again; the shift handed over. Each action killed once while it writes.
 void ServePayments(Actions& a) {
   const Table t = {"0001", "A07", 55, 130, "", kManager, {"0201", "0101"}};
@@ -558,14 +625,16 @@ void ServePayments(Actions& a) {
            reopen + "click 751 259\nwait 1000\nkeys 8800000001\nkey Return\nwait 1000\nkeys " + half +
                "\nkey Return\nwait 1000\nclick 751 59\nwait 1000\nsleep 1000\n");
   });
-  // The rest in cash: 人民币 takes what is due, 埋单 keeps the lines. A default cash line
-  // may already stand for the rest, so the files cannot tell this done: a killed run is
-  // run once more to its end.
+  // The rest in cash: 人民币 takes what is due and 返回 keeps the lines for the cashier to
+  // hand over. A default cash line may already stand for the rest, so the files cannot
+  // tell this done: a killed run is run once more to its end.
   const std::string addCash =
-      reopen + "click 751 139\nwait 1000\nkey Return\nwait 1000\nclick 751 379\nwait 1000\nsleep 1000\n";
-  const int kills = a.Kills();
-  a.Step(true, "0001", "cash added on " + room, "reopened bill, payment added", addCash);
-  if (a.Kills() > kills) a.Run("0001", "cash added on " + room, addCash);
+      reopen + "click 751 139\nwait 1000\nkey Return\nwait 1000\nclick 751 59\nwait 1000\nsleep 1000\n";
+  if (a.Begin("cash added on " + room)) {
+    const int kills = a.Kills();
+    a.Step(true, "0001", "cash added on " + room, "reopened bill, payment added", addCash);
+    if (a.Kills() > kills) a.Run("0001", "cash added on " + room, addCash);
+  }
   auto paid = [&] {
     const LoggedBill b = BillOf(room);
     return b.paid >= b.sum && b.sum > 0 ? std::string() : "paid " + std::to_string(b.paid) + " of " + std::to_string(b.sum);
@@ -601,11 +670,12 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
                   int span) { a.Act(t.room, station, name, script, span); };
   for (size_t i = 0; i < tables.size(); ++i) {
     const Table& t = tables[i];
-    if (i == stopAt) {
+    if (i == stopAt && !a.Sweeping()) {
       std::printf("day: printer 0001/COM2 stops answering while table %s is ordered\n", t.room.c_str());
       rig.Printer("0001", "COM2")->StopReading(true);
     }
     for (const std::string name : {"order", "settle", "pay"}) {
+      if (!a.Begin(name + " table " + t.room)) continue;
       const bool settle = name == "settle";
       for (int attempt = 0;; ++attempt) {
         const TableFiles f = ReadTable(t);
@@ -624,7 +694,7 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
         else if (!settle && f.open) act(t, t.station, "order again", ResumeScript(t, f, false), 600);
         else act(t, t.station, name, settle ? ResumeScript(t, f, true) : OrderScript(t), settle ? 250 : 600);
       }
-      if (i == stopAt && name == "order") {
+      if (i == stopAt && name == "order" && !a.Sweeping()) {
         // The printer answers again a while after the table's tickets were sent.
         Pause(4000);
         rig.Printer("0001", "COM2")->StopReading(false);
@@ -639,13 +709,16 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
   for (const Table& t : tables)
     for (int n = 0; n < 3; ++n) {
       const TableFiles f = ReadTable(t);
-      if (!f.open && f.lines == 0) break;
+      if (f.bills == 0 || (!f.open && f.lines == 0)) break;
       std::printf("day: table %s settled but still taken (%s): opened again\n", t.room.c_str(), Describe(f).c_str());
       rig.RunStation(t.station, MapScript(t) + "wait 1000\nkey Escape\nwait 1000\n", "again" + t.room);
     }
-  // Each station's bill printer finishes what a killed screen left.
-  for (const char* station : {"0001", "0002"}) rig.RunStation(station, "sleep 4000\n", std::string("drain") + station);
-  if (!rig.PrintFoldersEmpty(120000)) fail("print folders not drained");
+  if (a.Sweeping() && !a.Reached()) fail("the step " + writes.sweepStep + " was never reached");
+  // Each station's bill printer finishes what a killed screen left (a sweep checks no tickets).
+  if (!a.Sweeping()) {
+    for (const char* station : {"0001", "0002"}) rig.RunStation(station, "sleep 4000\n", std::string("drain") + station);
+    if (!rig.PrintFoldersEmpty(120000)) fail("print folders not drained");
+  }
   for (auto& [station, pid] : spoolers) {
     kill(pid, SIGKILL);
     DayRig::Wait(pid, 10000);
@@ -654,9 +727,6 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
   return c;
 }
 
-namespace {
-
-// accounts.KUV's business date.
 std::string BusinessDate() {
   CDbf accounts;
   if (accounts.Open("Y:\\zovur\\run\\accounts.KUV") != 0) return "";
@@ -664,13 +734,12 @@ std::string BusinessDate() {
   return accounts.IsEof() ? "" : accounts.GetString("today");
 }
 
-}  // namespace
-
 FaultCount CloseFaultedDay(DayRig& rig, std::mt19937& random, DayWrites& writes, const Table& during) {
   FaultCount c;
   std::map<std::string, pid_t> noSpoolers;
   Actions a(rig, random, writes, c, noSpoolers);
   const std::string before = BusinessDate();
+  if (!a.Begin("close of " + before)) return c;
   const std::string journal = rig.Local("Y:\\zovur\\day\\dayclose.jnl");
   // The other station opens, orders and settles a table while the close runs, starting
   // a seeded while after it: the settlement lands before the close holds the logs, while

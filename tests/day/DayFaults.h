@@ -26,6 +26,10 @@ struct TableFiles {
   long long paid = 0;
 };
 TableFiles ReadTable(const Table& t);
+// The room's status in readroom.KUV (3 and above: taken), -1 when not found.
+int RoomStatus(const std::string& room);
+// accounts.KUV's business date.
+std::string BusinessDate();
 
 // The scripts of the actions: a free table opened, keyed and sent (送单看帐); an open
 // table reached from the map (its bill view, the manager's card swiped) to key what is

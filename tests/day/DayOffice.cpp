@@ -460,11 +460,11 @@ std::vector<Action> Actions(const std::string& sync) {
       {"food-publish", menu + kPublishKey, "food.kuv", nullptr, ""},
       SoldOut(0, sync),
       // 中辣 linked to 0202; entered again it would be unlinked, so a link that landed
-      // unpublished is only published (发布 on the catalogue).
+      // unpublished is only published (发布 on the dish's tastes, which publishes
+      // foodfeel.KUV; the catalogue's publishes foodgrp.kuv).
       {"taste-link", menu + FindDish("0202") + kMediumHot, "foodfeel.kuv",
        [] { return HasRecord("Y:\\zovur\\food\\foodfeel.KUV", {{"food_no", "0202"}, {"taste_no", "0002"}}); },
-       menu + FindDish("0202") + "key F3\nwait 500\nvk 45\nwait 500\n" + kPublishKey +
-           "key Escape\nwait 300\nkey Escape\nwait 300\n"},
+       menu + FindDish("0202") + "key F3\nwait 500\n" + kPublishKey + "key Escape\nwait 300\n"},
       // 港币's rate 9200 -> 9300, published with its write; entered again where the kill
       // fell between the two.
       {"payment-rate", payments + kHkdRate, "payment.kuv", hkd, payments + kHkdRate},

@@ -22,9 +22,7 @@ TEST(DayProbe, Play) {
     for (std::string name; names >> name;) WriteTextFile(rig.root() + "/zovur/flags/" + name + ".bat", "");
   }
   // A kept shop's files to start from (KUV_PROBE_FROM=DIR holding zovur/).
-  if (const char* from = std::getenv("KUV_PROBE_FROM"))
-    std::filesystem::copy(std::string(from) + "/zovur", rig.root() + "/zovur",
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  if (const char* from = std::getenv("KUV_PROBE_FROM")) rig.StartFrom(from);
   const pid_t sp1 = rig.StartSpoolers("0001"), sp2 = rig.StartSpoolers("0002");
   std::istringstream all(ReadTextFile(script));
   std::string line, part, station = "0002", killAt;

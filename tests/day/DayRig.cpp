@@ -64,6 +64,22 @@ std::string OrderAndSettleScript(const Table& t) {
   return OpenAndKeyScript(t) + "click 751 192\nwait 1000\nkey Return\nwait 3000\nsleep 2000\n";
 }
 
+void DayRig::StartFrom(const std::string& kept) {
+  fs::copy(kept + "/zovur", root() + "/zovur", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void DayRig::Keep(const std::string& kept) const {
+  // The spoolers may take a job file away while the shop is copied.
+  for (int attempt = 0;; ++attempt) {
+    std::error_code e;
+    fs::remove_all(kept, e);
+    fs::create_directories(kept);
+    fs::copy(root() + "/zovur", kept + "/zovur", fs::copy_options::recursive, e);
+    if (!e) return;
+    if (attempt == 5) throw std::runtime_error("cannot keep the shop: " + e.message());
+  }
+}
+
 DayRig::DayRig() {
   kuv_ = BinaryDir() + "/programs/KUV";
   if (!fs::exists(kuv_)) throw std::runtime_error("KUV is not built: " + kuv_);

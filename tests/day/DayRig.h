@@ -50,6 +50,11 @@ class DayRig {
   const std::string& root() const { return shop_.root(); }
   std::string Local(const std::string& windowsPath) const { return shop_.Local(windowsPath); }
 
+  // The shop's files replaced by a kept shop's (kept: a folder holding zovur/).
+  void StartFrom(const std::string& kept);
+  // A copy of the shop's files in kept/zovur (a file gone while copied is looked for again).
+  void Keep(const std::string& kept) const;
+
   // Starts KUV on a station playing script; the process id (-1 on failure). env adds
   // NAME=value entries to its environment (e.g. the write hook's KUV_WRITE_KILL_AT).
   pid_t StartStation(const std::string& station, const std::string& script, const std::string& tag,

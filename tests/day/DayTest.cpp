@@ -10,10 +10,13 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +123,40 @@ int BillsOfRoom(const std::string& folder, const std::string& room) {
   return n;
 }
 
+// The day's tables and those opened after them on the cashier's station: 203 moved to
+// 204; 205 moved into 206 and split back; A01 by 送单结帐; A07 paid in two methods.
+std::vector<std::string> DayRooms(const std::vector<Table>& tables) {
+  std::vector<std::string> rooms = Rooms(tables);
+  for (const char* more : {"204", "205", "206", "A01", "A07"}) rooms.push_back(more);
+  return rooms;
+}
+
+// Opened on station 0002 (一楼 first) while each day closes.
+const std::vector<Table> kDuring = {{"0002", "A02", 153, 74, kFloor1, kWaiter, {"0101", "0102"}},
+                                    {"0002", "A04", 349, 74, kFloor1, kWaiter, {"0101", "0102"}}};
+const char* const kDates[] = {"2024/06/01", "2024/06/02"};
+
+std::string HistoryFolder(const std::string& date) {
+  std::string folder = "Y:\\zovur\\history\\" + date;
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  return folder;
+}
+
+// After the close of day d: its history and no bill number twice there, no room of rooms
+// claimed, and the table settled during the close in a closed day's history or in the
+// new day's logs once at most (none while its settlement waits in its room).
+void CheckClosed(DayRig& rig, const day::LogRecords& before, size_t d, const std::vector<std::string>& rooms,
+                 day::Tally* t) {
+  day::CheckHistory(before, rig.root(), kDates[d], t, kDuring[d].room);
+  day::CheckBillNumbers(HistoryFolder(kDates[d]), t);
+  day::CheckRooms(rooms, rig.root(), t);
+  int settled = BillsOfRoom("Y:\\zovur\\day", kDuring[d].room);
+  for (size_t e = 0; e <= d; ++e) settled += BillsOfRoom(HistoryFolder(kDates[e]), kDuring[d].room);
+  std::printf("day: table %s settled during the close of %s: %d bills\n", kDuring[d].room.c_str(), kDates[d], settled);
+  if (settled > 1) t->Fail("table " + kDuring[d].room + " settled during the close has " + std::to_string(settled) + " bills");
+}
+
 // Two business days of the same tables as short actions (order, settle, pay), a table
 // moved into a free table and one into a table in use, a split and a temporary bill,
 // 送单结帐, a void and the settlement again, payments, and the day close with a table
@@ -139,11 +176,11 @@ TEST(Day, Faulted) {
   day::DayWrites writes(kept != nullptr ? kept : "");
   // The member discount reads the card on the (simulated) reader.
   WriteTextFile(rig.root() + "/zovur/flags/rf10.bat", "");
+  // Kept shops for the soak's sweeps (each action only counted then).
+  if (const char* keep = std::getenv("KUV_DAY_KEEP")) writes.keep = keep;
   const std::vector<Table> tables = Tables();
-  // Opened on station 0002 (一楼 first) while each day closes.
-  const std::vector<Table> during = {{"0002", "A02", 153, 74, kFloor1, kWaiter, {"0101", "0102"}},
-                                     {"0002", "A04", 349, 74, kFloor1, kWaiter, {"0101", "0102"}}};
-  const char* const dates[] = {"2024/06/01", "2024/06/02"};
+  const std::vector<Table>& during = kDuring;
+  const char* const* dates = kDates;
   day::Tally all;
   int kills = 0;
   for (size_t d = 0; d < 2; ++d) {
@@ -174,8 +211,7 @@ TEST(Day, Faulted) {
     // 203 moved to 204, settled, voided, settled again and paid; 205 moved into 206, split
     // back to 205, both settled; A01 by 送单结帐; A07 discounted from the card reader, paid
     // in two methods, cleared and paid again.
-    std::vector<std::string> rooms = Rooms(tables);
-    for (const char* more : {"204", "205", "206", "A01", "A07"}) rooms.push_back(more);
+    const std::vector<std::string> rooms = DayRooms(tables);
     day::Tally t;
     day::CheckBills(rooms, &t);
     // The tickets of the first day: at most the ticket in hand printed again per kill and
@@ -196,23 +232,7 @@ TEST(Day, Faulted) {
     const day::FaultCount close = day::CloseFaultedDay(rig, random, writes, during[d]);
     EXPECT_TRUE(close.failures.empty()) << date;
     kills += close.kills;
-    day::CheckHistory(day, rig.root(), date, &t, during[d].room);
-    std::string folder = std::string("Y:\\zovur\\history\\") + date;
-    for (char& c : folder)
-      if (c == '/') c = '\\';
-    day::CheckBillNumbers(folder, &t);
-    day::CheckRooms(rooms, rig.root(), &t);
-    // The table settled during the close: its bill in a closed day's history or in the
-    // new day's logs, once (or not yet, while its settlement waits in its room).
-    int settled = BillsOfRoom("Y:\\zovur\\day", during[d].room);
-    for (size_t e = 0; e <= d; ++e) {
-      std::string closed = std::string("Y:\\zovur\\history\\") + dates[e];
-      for (char& c : closed)
-        if (c == '/') c = '\\';
-      settled += BillsOfRoom(closed, during[d].room);
-    }
-    std::printf("day: table %s settled during the close of %s: %d bills\n", during[d].room.c_str(), date, settled);
-    if (settled > 1) t.Fail("table " + during[d].room + " settled during the close has " + std::to_string(settled) + " bills");
+    CheckClosed(rig, day, d, rooms, &t);
     std::printf("day: %s checked %d records, lost %d, doubled %d\n", date, t.checked, t.lost, t.doubled);
     all.checked += t.checked;
     all.lost += t.lost;
@@ -225,6 +245,72 @@ TEST(Day, Faulted) {
   EXPECT_EQ(all.lost, 0);
   EXPECT_EQ(all.doubled, 0);
   EXPECT_TRUE(all.failures.empty());
+}
+
+// The checks of a day part way through, from the files: each settled table's bill once,
+// its totals computed again from its lines and its keyed dishes logged once; the bills
+// paid balance their payment lines; no bill number twice; voids net to nothing; no room
+// claimed, and a free settled room's working files empty.
+void CheckSoFar(DayRig& rig, const std::vector<Table>& tables, day::Tally* t) {
+  const std::vector<std::string> rooms = DayRooms(tables);
+  std::vector<std::string> settled;
+  std::set<std::string> mayHold;
+  for (const std::string& room : rooms) {
+    const bool billed = BillsOfRoom("Y:\\zovur\\day", room) > 0;
+    if (billed) settled.push_back(room);
+    if (!billed || day::RoomStatus(room) >= 3) mayHold.insert(room);
+  }
+  std::map<std::string, std::vector<std::string>> keyed;
+  for (const Table& table : tables)
+    if (std::count(settled.begin(), settled.end(), table.room)) keyed[table.room] = table.dishes;
+  day::CheckBills(settled, t);
+  day::CheckOrderLines(keyed, t);
+  day::CheckPayments({}, t, true);
+  day::CheckBillNumbers("Y:\\zovur\\day", t);
+  if (day::CheckVoids(t) > 1) t->Fail("more than one void");
+  day::CheckRooms(rooms, rig.root(), t, mayHold);
+}
+
+// Not in the gate (scripts/soak runs it): one step of the faulted day from a shop kept
+// just before it (KUV_SWEEP_FROM, kept by Day.Faulted under KUV_DAY_KEEP), its action's
+// first run killed before write KUV_SWEEP_AT, finished as the day finishes it, then the
+// checks of the files that apply so far (after a close, those of the close).
+TEST(DaySweep, Write) {
+  const char* from = std::getenv("KUV_SWEEP_FROM");
+  const char* at = std::getenv("KUV_SWEEP_AT");
+  if (from == nullptr || at == nullptr) GTEST_SKIP();
+  DayRig rig;
+  rig.StartFrom(from);
+  const char* kept = std::getenv("KUV_DAY_WRITES");
+  day::DayWrites writes(kept != nullptr ? kept : "");
+  std::istringstream step(ReadTextFile(std::string(from) + "/step.txt"));
+  std::getline(step, writes.sweepStep);
+  std::getline(step, writes.sweepKind);
+  writes.sweepAt = std::strtoull(at, nullptr, 10);
+  std::mt19937 random(static_cast<unsigned>(writes.sweepAt));
+  std::string date = day::BusinessDate();  // "2024.06.01"
+  std::replace(date.begin(), date.end(), '.', '/');
+  const size_t d = date == kDates[0] ? 0 : 1;
+  std::printf("day: business day %s, step %s [%s] killed before write %s\n", date.c_str(), writes.sweepStep.c_str(),
+              writes.sweepKind.c_str(), at);
+  const std::vector<Table> tables = Tables();
+  day::Tally t;
+  day::FaultCount faults;
+  if (writes.sweepStep.rfind("close of ", 0) == 0) {
+    const day::LogRecords before = day::DayLogRecords(rig.root() + "/zovur/day");
+    faults = day::CloseFaultedDay(rig, random, writes, kDuring[d]);
+    CheckClosed(rig, before, d, DayRooms(tables), &t);
+  } else {
+    faults = day::RunFaultedDay(rig, tables, random, writes);
+    CheckSoFar(rig, tables, &t);
+  }
+  writes.Save();
+  std::printf("day: kills survived %d\n", faults.kills);
+  std::printf("day: in all, checked %d records, lost %d, doubled %d\n", t.checked, t.lost, t.doubled);
+  EXPECT_TRUE(faults.failures.empty());
+  EXPECT_EQ(t.lost, 0);
+  EXPECT_EQ(t.doubled, 0);
+  EXPECT_TRUE(t.failures.empty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "tests/day/DayWrites.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -48,6 +52,18 @@ uint64_t DayWrites::Draw(const std::string& kind, std::mt19937& random) const {
 
 void DayWrites::Save() const {
   if (file_.empty()) return;
+  const int lock = open((file_ + ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+  if (lock >= 0) flock(lock, LOCK_EX);
+  DayWrites merged(file_);
+  for (const auto& [kind, entry] : kinds_) {
+    merged.Learn(kind, entry.first);
+    for (uint64_t n : entry.second) merged.Hit(kind, n);
+  }
+  merged.Write();
+  if (lock >= 0) close(lock);
+}
+
+void DayWrites::Write() const {
   std::ofstream out(file_ + ".new");
   for (const auto& [kind, entry] : kinds_) {
     out << kind << '\t' << entry.first << '\t';

@@ -27,10 +27,22 @@ class DayWrites {
   uint64_t Draw(const std::string& kind, std::mt19937& random) const;
   // Kinds, their count and the distinct changes hit so far.
   const std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>>& All() const { return kinds_; }
-  // Writes the file (when one is named): "kind<TAB>count<TAB>n,n,..." a line.
+  // Adds what this run learned to the file (when one is named), under a lock, so that
+  // runs in parallel each add theirs: "kind<TAB>count<TAB>n,n,..." a line.
   void Save() const;
 
+  // Shops kept (keep: a folder): each run of an action only counted, and the shop as it
+  // stood before the run of each kind that made the most changes on a business day kept
+  // in keep/<kind>-<date>/ with its step, kind and count in step.txt.
+  std::string keep;
+  // One step swept (sweepStep: from a shop kept before it): the other steps skipped, the
+  // first run of sweepKind killed before change sweepAt, the others left to end.
+  std::string sweepStep, sweepKind;
+  uint64_t sweepAt = 0;
+
  private:
+  void Write() const;
+
   std::string file_;
   std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>> kinds_;
 };
