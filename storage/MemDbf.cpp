@@ -209,7 +209,9 @@ void CMemDbf::ReadHeader() {
   } else {
     emptied_ = false;
     whole = (length - headerLength_) / recordLength_;
-    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
+    // Records an append cut off by a kill left counted behind an end marker are not there
+    // yet, whether or not the image's length was seen before.
+    count_ = RecordsBeforeMarker(static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole)));
   }
   // A header that disagrees with its image (record length, header length, a count the
   // image's records cannot hold, records after the count without an end marker) is read,

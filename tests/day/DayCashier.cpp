@@ -9,7 +9,6 @@
 namespace day {
 namespace {
 
-const char* const kMap = "wait 1000\nclick 110 183\nwait 500\n";
 // The map reloads the tables' states every two seconds of real time.
 const char* const kMapReload = "wait 1000\nsleep 2500\nwait 2000\n";
 const char* const kCashierCard = "keys ;9000000002?\nkey Return\nwait 500\n";
@@ -27,7 +26,7 @@ std::string Keys(const std::string& text) { return "keys " + text + "\nkey Retur
 
 std::string RushAndCancelScript() {
   std::ostringstream s;
-  s << "# 0002: 203 ordered, sent, one line rushed, one cancelled\n" << kMap;
+  s << "# 0002: 203 ordered, sent, one line rushed, one cancelled\n" << kOpenMap;
   s << "click 251 74\nkeys 0000311111\nkeys 4\nkey Return\nwait 1000\n";
   s << "keys 0301\nwait 500\n" << Keys("88");  // the fish's price of the day
   s << "keys 0201\nwait 200\nclick 220 485\nwait 200\nkeys 0101\nwait 200\nkeys 0102\nwait 200\n";
@@ -42,7 +41,7 @@ std::string RushAndCancelScript() {
 
 std::string MoveScript() {
   std::ostringstream s;
-  s << "# 0001: 203 moved to 204\n" << kMap;
+  s << "# 0001: 203 moved to 204\n" << kOpenMap;
   s << "click 153 186\nwait 1000\n" << kCashierCard;
   s << "click 473 575\nwait 500\n" << Keys("204") << "key Return\nwait 1000\nsleep 2000\n";
   return s.str();
@@ -58,7 +57,7 @@ std::string MoveDiscountSettleScript() {
 
 std::string VoidScript(const std::string& billNo) {
   std::ostringstream s;
-  s << "# 0001: bill " << billNo << " voided\n" << kMap;
+  s << "# 0001: bill " << billNo << " voided\n" << kOpenMap;
   // 注销, 张经理's card, 切换 to the second page, 消单.
   s << kManagerCard << "click 735 150\nwait 500\nclick 640 279\nwait 500\n";
   s << Keys(billNo) << "key Return\nwait 500\nclick 300 200\nwait 1000\nkey Return\n";
@@ -74,7 +73,7 @@ std::string VoidAndSettleAgainScript(const std::string& billNo, int x, int y) {
 
 std::string PayBillsScript(const std::vector<Payment>& payments) {
   std::ostringstream s;
-  s << "# 0001: payments at 收银\n" << kMap;
+  s << "# 0001: payments at 收银\n" << kOpenMap;
   s << kCashierCard << "click 638 452\nwait 1000\n";
   for (const Payment& p : payments) {
     // 查单 by number, 付款, then the method's key on the payment page.
@@ -109,12 +108,12 @@ std::string PayReprintShiftScript(const std::vector<Payment>& payments, const st
 }
 
 std::string ShiftScript() {
-  return std::string("# 0001: the shift handed over\n") + kMap + kCashierCard + "click 638 452\nwait 1000\n" + kShift;
+  return std::string("# 0001: the shift handed over\n") + kOpenMap + kCashierCard + "click 638 452\nwait 1000\n" + kShift;
 }
 
 std::string CloseDayScript() {
   std::ostringstream s;
-  s << "# 0001: the day closed\n" << kMap;
+  s << "# 0001: the day closed\n" << kOpenMap;
   s << kCashierCard;
   // 主菜单, 清机, 是.
   s << "click 735 452\nwait 1000\nclick 530 403\nwait 1000\nkey Return\nwait 1000\nsleep 3000\nwait 1000\n";

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "storage/Dbf.h"
+#include "tests/day/DayBex.h"
 #include "tests/day/DayCashier.h"
 #include "tests/day/DayChecks.h"
 #include "tests/support/TempDir.h"
@@ -97,7 +98,7 @@ std::string ResumeScript(const Table& t, const TableFiles& f, bool settle) {
 
 std::string PayScript(const TableFiles& f) {
   std::ostringstream s;
-  s << "# bill " << f.billNo << " paid\nwait 1000\nclick 110 183\nwait 500\n";
+  s << "# bill " << f.billNo << " paid\n" << kOpenMap;
   // 请登录 with the cashier's card, 收银, the bill's row, 付款 and 人民币 with the amount
   // due in whole units, rounded up (one cash line covers it), then the key at the bottom
   // right that hands the payment over.
@@ -156,6 +157,7 @@ class Actions {
            int span) {
     unsigned fault = random_() % 4;  // 0, 1: the screens killed; 2: a spooler; 3: none
     if (Sweeping()) fault = name == writes_.sweepKind && !swept_ ? 0 : 3;
+    if (!writes_.keep.empty()) fault = 0;  // every run counted, its shop kept
     if (fault < 2 || (!Sweeping() && writes_.Count(name) > 0 && killed_.count(name) == 0))
       return ActKilled(station, name + " table " + room, name, script);
     const pid_t pid = Start(station, script, "t" + room + "-" + std::to_string(++runs_));
@@ -212,6 +214,22 @@ class Actions {
     else
       std::printf("day: %s [%s] counted: %llu writes\n", name.c_str(), kind.c_str(),
                   static_cast<unsigned long long>(made));
+  }
+
+  // The table's order cut short: its first dish keyed, then the screens killed before
+  // 送单, as a station dies mid-order, so that the order taken up again runs next.
+  void CutOrder(const Table& t) {
+    const std::string shot = rig_.root() + "/cut-" + t.room + ".png";
+    Table first = t;
+    first.dishes.resize(1);
+    const pid_t pid = Start(t.station, OpenAndKeyScript(first) + "shot " + shot + "\nsleep 600000\n", "cut" + t.room);
+    if (!WaitForFile(shot)) Fail("the order of " + t.room + " never keyed its first dish");
+    kill(pid, SIGKILL);
+    DayRig::Wait(pid, 10000);
+    ++c_.kills;
+    ++c_.screens;
+    std::printf("day: kill %d: screens of station %s after %s keyed at %s, before 送单\n", c_.kills, t.station.c_str(),
+                t.dishes[0].c_str(), t.room.c_str());
   }
 
   std::string Local(const std::string& windowsPath) const { return rig_.Local(windowsPath); }
@@ -422,7 +440,7 @@ int LinesOf(const std::string& room, const std::string& dish) {
 std::string MoveIntoScript(int x, int y, const std::string& target) {
   std::ostringstream s;
   s << "# 0001: the table at " << x << "," << y << " moved to " << target << "\n";
-  s << "wait 1000\nclick 110 183\nwait 500\nclick " << x << " " << y << "\nwait 1000\n";
+  s << kOpenMap << "click " << x << " " << y << "\nwait 1000\n";
   s << "keys ;9000000002?\nkey Return\nwait 500\n";
   s << "click 473 575\nwait 500\nkeys " << target << "\nkey Return\nwait 500\nkey Return\nwait 1000\nsleep 2000\n";
   return s.str();
@@ -579,7 +597,7 @@ LoggedBill BillOf(const std::string& room) {
 std::string ClearPaymentScript(const std::string& billNo) {
   std::ostringstream s;
   s << "# 0001: the payment of bill " << billNo << " cleared\n";
-  s << "wait 1000\nclick 110 183\nwait 500\nkeys ;9000000001?\nkey Return\nwait 500\n";
+  s << kOpenMap << "keys ;9000000001?\nkey Return\nwait 500\n";
   s << "click 735 150\nwait 500\nclick 734 279\nwait 500\nkeys " << billNo << "\nkey Return\nwait 500\n";
   s << "key Return\nwait 1000\nsleep 1000\n";
   return s.str();
@@ -616,7 +634,7 @@ void ServePayments(Actions& a) {
   if (bill.no.empty()) return;
   const std::string half = std::to_string(bill.sum / 200);
   // The settled table opened again by the logged-in cashier: its bill in payment mode.
-  const std::string reopen = "# 0001: A07 opened again to pay\nwait 1000\nclick 110 183\nwait 500\nclick 690 108\n"
+  const std::string reopen = "# 0001: A07 opened again to pay\n" + std::string(kOpenMap) + "click 690 108\n"
                              "wait 500\nkeys ;9000000002?\nkey Return\nwait 1000\nclick 55 130\nwait 1000\n";
   a.UntilDone("member card payment keyed on " + room, [&] {
     return PayLines(room, "2001") == 1 ? std::string() : std::to_string(PayLines(room, "2001")) + " member card lines";
@@ -677,6 +695,13 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
     for (const std::string name : {"order", "settle", "pay"}) {
       if (!a.Begin(name + " table " + t.room)) continue;
       const bool settle = name == "settle";
+      // While shops are kept, one order of three dishes is cut short after its first, so
+      // that the order taken up again (met otherwise only after a kill) has a shop too.
+      if (name == "order" && !writes.keep.empty() && !writes.orderCut && t.dishes.size() >= 3 &&
+          t.dishes[0].find('+') == std::string::npos && !ReadTable(t).open && ReadTable(t).bills == 0) {
+        writes.orderCut = true;
+        a.CutOrder(t);
+      }
       for (int attempt = 0;; ++attempt) {
         const TableFiles f = ReadTable(t);
         if (name == "order" && (f.bills > 0 || (f.open && f.missing.empty() && f.unsent == 0))) break;

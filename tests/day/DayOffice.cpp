@@ -686,7 +686,7 @@ void OfficeDay(bool faulted) {
   const Table a09 = {"0001", "A09", 251, 130, "", kManager, {"0101", "0102"}};
   EXPECT_EQ(rig.RunStation("0001", day::OpenAndKeyScript(a09) + kSendView, "order-a09"), 0);
   EXPECT_EQ(AfterPublication(rig, office, actions[8], "wait 1000\n",
-                             "wait 1000\nclick 110 183\nwait 500\nclick 251 130\nwait 1000\nkeys ;9000000002?\n"
+                             std::string(day::kOpenMap) + "click 251 130\nwait 1000\nkeys ;9000000002?\n"
                              "key Return\nwait 500\nclick 751 419\nwait 500\nshot " + shots +
                                  "8-discounts.png\nclick 300 245\nwait 500\nclick 751 179\nwait 500\nkey Return\n"
                                  "wait 2000\nsleep 2500\nwait 2000\n",

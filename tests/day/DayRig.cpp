@@ -5,6 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,10 +40,12 @@ double Seconds() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+const char* const kOpenMap = "wait 1000\nclick 110 183\nwait 500\n";
+
 std::string MapScript(const Table& t) {
   std::ostringstream s;
   s << "# " << t.station << " serves table " << t.room << "\n";
-  s << "wait 1000\nclick 110 183\nwait 500\n";
+  s << kOpenMap;
   if (!t.floorClick.empty()) s << "click " << t.floorClick << "\nwait 500\n";
   s << "click " << t.x << " " << t.y << "\n";
   return s.str();
@@ -85,6 +90,12 @@ DayRig::DayRig() {
   if (!fs::exists(kuv_)) throw std::runtime_error("KUV is not built: " + kuv_);
   fs::copy_file(kuv_, root() + "/program/KUV", fs::copy_options::overwrite_existing);
   kuv_ = root() + "/program/KUV";
+  // Copied before any thread starts: a child forked while the copy is open for writing
+  // would keep it open, and the program could not be started (text file busy).
+  if (fs::exists(BinaryDir() + "/programs/bex")) {
+    bex_ = root() + "/program/bex";
+    fs::copy_file(BinaryDir() + "/programs/bex", bex_, fs::copy_options::overwrite_existing);
+  }
   for (const char* station : {"0001", "0002"}) {
     fs::create_directories(root() + "/dev" + station);
     for (const char* port : kPorts) {
@@ -132,12 +143,7 @@ pid_t DayRig::StartStation(const std::string& station, const std::string& script
 }
 
 pid_t DayRig::StartBackOffice(const std::string& script, const std::string& tag, const std::vector<std::string>& env) {
-  if (bex_.empty()) {
-    const std::string built = BinaryDir() + "/programs/bex";
-    if (!fs::exists(built)) return -1;
-    bex_ = root() + "/program/bex";
-    fs::copy_file(built, bex_, fs::copy_options::overwrite_existing);
-  }
+  if (bex_.empty()) return -1;
   return Start(bex_, WriteConf("0001", tag, {}, script, "bex.script"), tag, env);
 }
 
@@ -157,6 +163,7 @@ pid_t DayRig::Start(const std::string& program, const std::string& conf, const s
   (void)out;
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   execve(program.c_str(), argv, envp.data());
+  std::fprintf(stderr, "cannot start %s: %s\n", program.c_str(), std::strerror(errno));
   _exit(127);
 }
 

@@ -32,6 +32,9 @@ struct Table {
 // The monotonic clock, in seconds (for the benchmarks).
 double Seconds();
 
+// Script lines: the map opened from the station's main screen.
+extern const char* const kOpenMap;
+
 // Script lines: the table clicked on its station's map (after the floor key); dishes
 // keyed on the ordering screen; the free table opened, logged in and keyed.
 std::string MapScript(const Table& t);

@@ -97,7 +97,7 @@ pid_t DiscountAndSettle(day::DayRig& rig, const day::Table& t, const std::string
                         const std::string& up, const std::string& published, const std::string& listShot) {
   return rig.StartStation("0001",
                           "wait 1000\nshot " + up + "\nuntil " + published +
-                              " 120000\nsleep 7000\nwait 1000\nclick 110 183\nwait 500\nclick " +
+                              " 120000\nsleep 7000\n" + day::kOpenMap + "click " +
                               std::to_string(t.x) + " " + std::to_string(t.y) +
                               "\nwait 1000\nkeys ;9000000002?\nkey Return\nwait 500\nclick 751 419\nwait 500\nshot " +
                               listShot + "\nclick " + typeClick +

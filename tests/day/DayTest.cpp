@@ -305,7 +305,7 @@ TEST(DaySweep, Write) {
     // In the day each station opens its map again for its next action, and the map
     // finishes a hand-over a kill left under way; so the files are judged after that.
     for (const char* station : {"0001", "0002"})
-      if (rig.RunStation(station, "wait 1000\nclick 110 183\nwait 1000\nsleep 500\n", "map-after-sweep") != 0)
+      if (rig.RunStation(station, std::string(day::kOpenMap) + "wait 500\nsleep 500\n", "map-after-sweep") != 0)
         faults.failures.push_back(std::string("station ") + station + "'s map did not open again cleanly");
     CheckSoFar(rig, tables, &t);
   }

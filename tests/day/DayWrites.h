@@ -35,6 +35,7 @@ class DayWrites {
   // stood before the run of each kind that made the most changes on a business day kept
   // in keep/<kind>-<date>/ with its step, kind and count in step.txt.
   std::string keep;
+  bool orderCut = false;  // an order cut short while keeping, once a test
   // One step swept (sweepStep: from a shop kept before it): the other steps skipped, the
   // first run of sweepKind killed before change sweepAt, the others left to end.
   std::string sweepStep, sweepKind;

@@ -62,6 +62,24 @@ TEST(MemDbfAttach, LowerHeaderCountKeptWhenLengthWasSeenBefore) {
   EXPECT_EQ(c.dbf.GetCount(), 3);
 }
 
+// An append of a run killed before its first byte: the count covers the run, whose first
+// record begins with an end marker. A cursor attached again to an image of the length it
+// saw last (a reload of the same file) still stops at the marker.
+TEST(MemDbfAttach, AppendCutBeforeItsFirstByteIsNotCountedOnAReloadOfTheSameLength) {
+  for (int run : {1, 3}) {
+    SCOPED_TRACE("run of " + std::to_string(run));
+    std::string bytes = MenuBytes(10);
+    const size_t recordLength = 20, headerLength = static_cast<size_t>(Menu().HeaderLength());
+    bytes[headerLength + (10 - run) * recordLength] = fieldtext::kEndMarker;
+    Cursor c(bytes);
+    EXPECT_EQ(c.dbf.GetCount(), 10 - run);
+    CMemFile reloaded(bytes);
+    c.dbf.Attach(&reloaded, 0);
+    EXPECT_EQ(c.dbf.GetCount(), 10 - run);
+    EXPECT_FALSE(c.dbf.IsDamaged());
+  }
+}
+
 TEST(MemDbfAttach, EmptyImagePositionFrontAndBackOffice) {
   struct Case {
     const char* name;
