@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace day {
 
 DayWrites::DayWrites(std::string file) : file_(std::move(file)) {
+  if (const char* spread = std::getenv("KUV_DAY_SPREAD")) spread_ = static_cast<unsigned>(std::strtoul(spread, nullptr, 10));
   if (file_.empty()) return;
   std::ifstream in(file_);
   std::string line;
@@ -47,7 +49,9 @@ uint64_t DayWrites::Draw(const std::string& kind, std::mt19937& random) const {
   const auto it = kinds_.find(kind);
   for (uint64_t n = 1; n <= total; ++n)
     if (it->second.second.count(n) == 0) left.push_back(n);
-  return left.empty() ? 1 + random() % total : left[random() % left.size()];
+  const uint64_t drawn = random();  // drawn either way, so a seed's other draws stay as they were
+  if (left.empty()) return 1 + drawn % total;
+  return spread_ > 0 ? left[(spread_ - 1) % left.size()] : left[drawn % left.size()];
 }
 
 void DayWrites::Save() const {

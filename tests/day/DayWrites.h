@@ -23,7 +23,8 @@ class DayWrites {
   // A run of kind was killed before change n.
   void Hit(const std::string& kind, uint64_t n);
   // The change to kill the next run of kind before, drawn from those not hit yet while
-  // any are left, else from all: 0 while the kind is not counted.
+  // any are left, else from all: 0 while the kind is not counted. Days run at once from
+  // the same file each take a different one: KUV_DAY_SPREAD=i takes the i-th not hit yet.
   uint64_t Draw(const std::string& kind, std::mt19937& random) const;
   // Kinds, their count and the distinct changes hit so far.
   const std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>>& All() const { return kinds_; }
@@ -45,6 +46,7 @@ class DayWrites {
   void Write() const;
 
   std::string file_;
+  unsigned spread_ = 0;  // KUV_DAY_SPREAD, 0: drawn at random
   std::map<std::string, std::pair<uint64_t, std::set<uint64_t>>> kinds_;
 };
 
