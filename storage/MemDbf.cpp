@@ -209,9 +209,12 @@ void CMemDbf::ReadHeader() {
   } else {
     emptied_ = false;
     whole = (length - headerLength_) / recordLength_;
-    // Records an append cut off by a kill left counted behind an end marker are not there
-    // yet, whether or not the image's length was seen before.
-    count_ = RecordsBeforeMarker(static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole)));
+    const uint32_t counted = count_;  // as found at the length seen last
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
+    // An image of a new length is counted to its end marker by Refresh below. One of the
+    // length seen last keeps its header's count, but records counted beyond what was found
+    // there may be an append a kill cut off behind an end marker: not there yet.
+    if (length == lastLength_ && count_ > counted) count_ = RecordsBeforeMarker(count_);
   }
   // A header that disagrees with its image (record length, header length, a count the
   // image's records cannot hold, records after the count without an end marker) is read,
