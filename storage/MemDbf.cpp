@@ -406,11 +406,13 @@ void CMemDbf::GetRaw(const std::string& field, char* buffer) {
   if (got < n) std::memset(buffer + got, ' ', n - got);
 }
 
-void CMemDbf::ReadRecord(char* buffer) {
-  if (buffer == nullptr || !HasRecord()) return;
-  size_t n = static_cast<size_t>(recordLength_);
-  size_t got = ReadAt(RecordPos(current_), buffer, n);
-  if (got < n) std::memset(buffer + got, ' ', n - got);
+void CMemDbf::ReadRecord(char* buffer) { ReadRecordPart(0, static_cast<size_t>(recordLength_), buffer); }
+
+void CMemDbf::ReadRecordPart(size_t offset, size_t n, char* record) {
+  if (record == nullptr || !HasRecord() || offset >= static_cast<size_t>(recordLength_)) return;
+  n = std::min(n, static_cast<size_t>(recordLength_) - offset);
+  const size_t got = ReadAt(RecordPos(current_) + offset, record + offset, n);
+  if (got < n) std::memset(record + offset + got, ' ', n - got);
 }
 
 std::string CMemDbf::ReadRecords(int n) {

@@ -73,6 +73,9 @@ class CMemDbf {
   void GetRaw(const std::string& field, char* buffer);
   // Copies the current record's bytes (buffer of at least the record length).
   void ReadRecord(char* buffer);
+  // Bytes [offset, offset + n) of the current record into record + offset (a buffer of
+  // the record's length); what the image does not hold reads as blanks.
+  void ReadRecordPart(size_t offset, size_t n, char* record);
   // Writes the current record's bytes whole (exactly the record length, deletion flag
   // first): one write where a record's fields change together. False, nothing written,
   // when the size is not the record's or the cursor cannot write.

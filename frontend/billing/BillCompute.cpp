@@ -2,6 +2,7 @@
 // whole-bill discount and the shop's rounding. Every amount is a 64-bit count of
 // hundredths; sums and products run in 128 bits and must fit 64 bits and their field.
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -171,6 +172,19 @@ int CProc::ComputeBill(bool display) {
              charge = Locate(food, "charge"), rate = Locate(food, "agio_rate"), amount = Locate(food, "agio_ramt"),
              special = Locate(food, "agio_sfood"), annul = Locate(food, "annul"), tend = Locate(food, "tend");
   std::string record(static_cast<size_t>(food.GetRecordLength()), ' ');
+  // Each line is read only where the fields the computation takes lie: one span, and
+  // annul and tend apart, as only a single-item discount needs them.
+  auto span = [](std::initializer_list<Slot> slots) {
+    size_t from = SIZE_MAX, to = 0;
+    for (const Slot& s : slots)
+      if (s.present) {
+        from = std::min(from, s.offset);
+        to = std::max(to, s.offset + s.length);
+      }
+    return std::pair<size_t, size_t>(from, from < to ? to - from : 0);
+  };
+  const auto [spanFrom, spanLength] = span({money, billMoney, mode, group, lineLevel, kind, charge, rate, amount, special});
+  const auto [voidFrom, voidLength] = span({annul, tend});
   // Writes the values into the line's record and the span of the record they cover back
   // in one write when each fits its field (a field the table lacks is left out);
   // otherwise notes the fields and writes nothing.
@@ -197,10 +211,11 @@ int CProc::ComputeBill(bool display) {
   // P special discounts.
   Wide F = 0, D = 0, K = 0, L = 0, S = 0, P = 0;
   for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    food.ReadRecord(record.data());
+    food.ReadRecordPart(spanFrom, spanLength, record.data());
     const std::string_view line = record;
     const int64_t sfood = single ? NumberOf(line, special) : 0;
     if (sfood != 0) {
+      food.ReadRecordPart(voidFrom, voidLength, record.data());
       S += NumberOf(line, money);
       if (NumberOf(line, annul) <= 0 && NumberOf(line, tend) <= 0 && NumberOf(line, rate) != 0) P += sfood;
     }
