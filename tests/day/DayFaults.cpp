@@ -698,9 +698,12 @@ FaultCount RunFaultedDay(DayRig& rig, const std::vector<Table>& tables, std::mt1
       // While shops are kept, one order of three dishes is cut short after its first, so
       // that the order taken up again (met otherwise only after a kill) has a shop too.
       if (name == "order" && !writes.keep.empty() && !writes.orderCut && t.dishes.size() >= 3 &&
-          t.dishes[0].find('+') == std::string::npos && !ReadTable(t).open && ReadTable(t).bills == 0) {
-        writes.orderCut = true;
-        a.CutOrder(t);
+          t.dishes[0].find('+') == std::string::npos) {
+        const TableFiles f = ReadTable(t);
+        if (!f.open && f.bills == 0) {
+          writes.orderCut = true;
+          a.CutOrder(t);
+        }
       }
       for (int attempt = 0;; ++attempt) {
         const TableFiles f = ReadTable(t);

@@ -456,7 +456,7 @@ std::vector<Action> Actions(const std::string& sync) {
       {"staff-right", staff + kZhaoRepriceWithdrawn, "worker.kuv", withdrawn, staff + "click 444 531\nwait 500\n"},
       // 0201's price 46.00 (H), saved, not published; then 发布 on its own.
       {"food-price", menu + FindDish("0201") + "vk 72\nwait 300\nkeys 46\nkey Return\nwait 500\n", "food.kuv",
-       [] { return Field("Y:\\zovur\\food\\food.kuv", "food_no", "0201", "price") == "4600"; }, ""},
+       [] { return Field(kFood, "food_no", "0201", "price") == "4600"; }, ""},
       {"food-publish", menu + kPublishKey, "food.kuv", nullptr, ""},
       SoldOut(0, sync),
       // 中辣 linked to 0202; entered again it would be unlinked, so a link that landed
@@ -865,7 +865,7 @@ void OfficeDay(bool faulted) {
   // The master tables the office wrote, whole; each edit once; each publication counted once.
   CheckMasterTable("Y:\\zovur\\work\\leaguer.KUV", "leag_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\worker.KUV", "user_no", &t);
-  CheckMasterTable("Y:\\zovur\\food\\food.kuv", "food_no", &t);
+  CheckMasterTable(kFood, "food_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\payment.KUV", "pay_no", &t);
   CheckMasterTable("Y:\\zovur\\work\\agiotype.KUV", "agio_no", &t);
   CheckMasterTable("Y:\\zovur\\run\\renewal.KUV", "filename", &t);

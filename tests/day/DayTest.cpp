@@ -179,17 +179,15 @@ TEST(Day, Faulted) {
   // Kept shops for the soak's sweeps (each action only counted then).
   if (const char* keep = std::getenv("KUV_DAY_KEEP")) writes.keep = keep;
   const std::vector<Table> tables = Tables();
-  const std::vector<Table>& during = kDuring;
-  const char* const* dates = kDates;
   day::Tally all;
   int kills = 0;
   for (size_t d = 0; d < 2; ++d) {
-    const char* date = dates[d];
+    const char* date = kDates[d];
     std::printf("day: business day %s\n", date);
     // The table opened during the last close, still open when its settlement was refused
     // while the logs were held, is settled in the new day.
     if (d > 0) {
-      const Table& last = during[d - 1];
+      const Table& last = kDuring[d - 1];
       const Table onMap = {"0001", last.room, last.x, last.y, "", last.login, last.dishes};
       const day::TableFiles f = day::ReadTable(onMap);
       if (f.open) {
@@ -229,7 +227,7 @@ TEST(Day, Faulted) {
     day::CheckPayments({"1001"}, &t);
     day::CheckBillNumbers("Y:\\zovur\\day", &t);
     const day::LogRecords day = day::DayLogRecords(rig.root() + "/zovur/day");
-    const day::FaultCount close = day::CloseFaultedDay(rig, random, writes, during[d]);
+    const day::FaultCount close = day::CloseFaultedDay(rig, random, writes, kDuring[d]);
     EXPECT_TRUE(close.failures.empty()) << date;
     kills += close.kills;
     CheckClosed(rig, day, d, rooms, &t);
