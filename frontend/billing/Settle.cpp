@@ -17,6 +17,7 @@
 // A number left in the room's bill file is the bill's own only within the business day
 // it was drawn on: after a day close the bill is given a new one.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,14 @@ struct BillRecords {
   std::string feel;
   int feel_count = 0;
 };
+
+// What a settled line keeps of its discount. A bill without line discounts logs its
+// lines without rate or amount, except a line with a single-item discount: the bill's
+// computation counts that discount only while the line keeps its rate, so the bill taken
+// up again comes to what was settled.
+bool ClearsLineDiscount(int64_t billLineDiscounts, int64_t singleItem) {
+  return billLineDiscounts == 0 && singleItem == 0;
+}
 
 // Every record of an image, raw.
 std::string AllRecords(TableImage& image, int* count) {
@@ -91,13 +100,18 @@ bool RecordsFromRoomFiles(const std::string& room, const std::string& no, BillRe
   out->bill = bill.GetRecords(1);
   bill.FillString(&out->bill, "bill_no", no);
   out->bill_sum = bill.GetMoney("bill_sum");
-  const bool clearLineDiscounts = bill.GetMoney("agio_ramt") == 0;
+  const int64_t lineDiscounts = bill.GetMoney("agio_ramt");
   const std::string lines = AllRecords(food, &out->food_count);
   const size_t foodLen = static_cast<size_t>(food.RecordLength());
   for (int i = 0; i < out->food_count; ++i) {
     std::string rec = lines.substr(i * foodLen, foodLen);
     food.FillString(&rec, "bill_no", no);
-    if (clearLineDiscounts) {
+    const int64_t singleItem =
+        food.FindField("agio_sfood") == 0
+            ? fieldtext::ParseInt64(std::string_view(rec).substr(food.CurrentFieldOffset(),
+                                                                 static_cast<size_t>(food.CurrentFieldLength())))
+            : 0;
+    if (ClearsLineDiscount(lineDiscounts, singleItem)) {
       food.FillInt(&rec, "agio_rate", 0);
       food.FillInt(&rec, "agio_ramt", 0);
     }
@@ -406,8 +420,8 @@ void CProc::SettleAndPrintBill() {
 
   CMemDbf& bill = mem[kCurBill];
   bill.GoTop();
-  if (bill.GetMoney("agio_ramt") == 0)
-    for (food.GoTop(); OnRecord(food); food.Skip(1)) {
+  for (food.GoTop(); OnRecord(food); food.Skip(1))
+    if (ClearsLineDiscount(bill.GetMoney("agio_ramt"), food.GetMoney("agio_sfood"))) {
       food.SetInt("agio_rate", 0);
       food.SetInt("agio_ramt", 0);
     }
