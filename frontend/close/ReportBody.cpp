@@ -42,7 +42,8 @@ void Tally(CMemDbf& bill, Tallies& t) {
   using namespace recordfields;
   const Slot mode = Locate(bill, "bill_mode"), poll = Locate(bill, "poll"), food = Locate(bill, "book_amt"),
              service = Locate(bill, "charge_amt"), lineDiscount = Locate(bill, "agio_ramt"),
-             billDiscount = Locate(bill, "agio_bamt"), sum = Locate(bill, "bill_sum"), tail = Locate(bill, "tail"),
+             billDiscount = Locate(bill, "agio_bamt"), wholeDiscount = Locate(bill, "agio_amt"),
+             sum = Locate(bill, "bill_sum"), tail = Locate(bill, "tail"),
              invoice = Locate(bill, "invoice"), agioNo = Locate(bill, "agio_no"), agioName = Locate(bill, "agio_nm");
   const bool invoices = feature.invoice.load();
   EachRecord(bill, [&](std::string_view r) {
@@ -59,6 +60,7 @@ void Tally(CMemDbf& bill, Tallies& t) {
     const int64_t discount = NumberOf(r, lineDiscount);
     t.line_discounts += discount;
     t.bill_discounts += NumberOf(r, billDiscount);
+    t.single_discounts += NumberOf(r, wholeDiscount) - discount - NumberOf(r, billDiscount);
     t.bill_amount += NumberOf(r, sum);
     t.tail += NumberOf(r, tail);
     if (invoices && NumberOf(r, invoice) > 0) {
@@ -291,18 +293,20 @@ void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
   doc.Add(data + "人    数:" + Int("%19lld", t.guests));
   doc.Add(data + "食品金额:" + money::Text(t.food, 19));
   doc.Add(data + "服 务 费:" + money::Text(t.service, 19));
-  doc.Add(data + "折    扣:" + money::Text(t.line_discounts + t.bill_discounts, 19));
+  // The printed lines add up: food + service - discount + tail = bill amount.
+  doc.Add(data + "折    扣:" + money::Text(t.Discounts(), 19));
   doc.Add(data + "约    数:" + money::Text(t.tail, 19));
   doc.Add(data + "帐单金额:" + money::Text(t.bill_amount, 19));
   doc.Add(rule);
-  if (t.line_discounts != 0) {
+  if (t.line_discounts != 0 || t.single_discounts != 0) {
     doc.Add(report::kTitle, "---折  扣  数  据---");
     doc.Add(rule);
     for (const report::DiscountEntry& e : t.discounts)
       doc.Add(data + printline::Fit(e.name, 8) + ":" + Int("%10lld", e.count).substr(3) + money::Text(e.amount, 12));
+    if (t.single_discounts != 0) doc.Add(data + "单项折扣:       " + money::Text(t.single_discounts, 12));
     doc.Add(data + "优惠金额:       " + money::Text(t.bill_discounts, 12));
     doc.Add(rule);
-    doc.Add(data + "折扣合计:" + money::Text(t.line_discounts + t.bill_discounts, 19));
+    doc.Add(data + "折扣合计:" + money::Text(t.Discounts(), 19));
     doc.Add(rule);
   }
   doc.Add(report::kTitle, "---营  业  数  据---");

@@ -43,6 +43,9 @@ struct Tallies {
   int voided = 0;
   int guests = 0;
   int64_t food = 0, service = 0, line_discounts = 0, bill_discounts = 0;
+  // The rest of each bill's whole discount (agio_amt): its single-item discounts.
+  int64_t single_discounts = 0;
+  int64_t Discounts() const { return line_discounts + bill_discounts + single_discounts; }
   int64_t bill_amount = 0, tail = 0;
   int invoices = 0;
   int64_t invoice_amount = 0;

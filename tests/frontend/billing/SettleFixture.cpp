@@ -39,9 +39,9 @@ bool Fill(CDbf& t, std::string* rec, const Row& row) {
 }
 
 void ClearFlags() {
-  for (std::atomic<int>* f : {&feature.demo, &feature.vuzariv, &feature.print, &feature.oldtruec, &feature.bigmoney,
-                              &feature.nobillno, &feature.agiouser, &feature.agioname, &feature.noavoid,
-                              &feature.fooditem, &feature.sqn})
+  for (std::atomic<int>* f : {&feature.single, &feature.demo, &feature.vuzariv, &feature.print, &feature.oldtruec,
+                              &feature.bigmoney, &feature.nobillno, &feature.agiouser, &feature.agioname,
+                              &feature.noavoid, &feature.fooditem, &feature.sqn})
     f->store(0);
 }
 
@@ -104,6 +104,58 @@ std::vector<Row> StandardLines() {
 std::vector<Row> StandardTastes() {
   return {{{"no", "00000001"}, {"food_no", "0207"}, {"feel_no", "0001"}, {"feel_name", "微辣"}, {"feel_namc", "微辣"}}};
 }
+
+// Three dishes as the ordering screen records them: two within discount level 3, rice
+// at level 9; all carry the service charge.
+static std::vector<Row> DiscountedLines(const Row& chicken = {}, const Row& kungPao = {}) {
+  Row a = {{"no", "00000001"}, {"food_no", "0207"}, {"food_namc", "宫保鸡丁"}, {"kind_no", "02"},
+           {"units", "0001"},  {"price", "3800"},   {"rate", "100"},        {"amount", "2"},
+           {"money", "7600"},  {"agio_no", "1"},    {"charge", "1"},        {"sent", "3"}};
+  Row b = {{"no", "00000002"}, {"food_no", "0102"}, {"food_namc", "白切鸡"}, {"kind_no", "01"},
+           {"units", "0004"},  {"price", "6800"},   {"rate", "100"},      {"amount", "1"},
+           {"money", "6800"},  {"agio_no", "3"},    {"charge", "1"},      {"sent", "3"}};
+  Row c = {{"no", "00000003"}, {"food_no", "0403"}, {"food_namc", "米饭"}, {"kind_no", "04"},
+           {"units", "0002"},  {"price", "200"},    {"rate", "100"},     {"amount", "3"},
+           {"money", "600"},   {"agio_no", "9"},    {"charge", "1"},     {"sent", "3"}};
+  a.insert(a.end(), kungPao.begin(), kungPao.end());
+  b.insert(b.end(), chicken.begin(), chicken.end());
+  return {a, b, c};
+}
+
+// Service charge 10% on every line; rounding to whole units. Kung pao 76.00 (level 1,
+// category 02), chicken 68.00 (level 3, category 01), rice 6.00 (level 9).
+const std::vector<DiscountedBill>& DiscountedBills() {
+  static const std::vector<DiscountedBill> bills = {
+    // A single-item discount of 10% on the chicken: 6.80 off.
+    {"single_item", true, {},
+     DiscountedLines({{"agio_rate", "10"}, {"agio_ramt", "680"}, {"agio_sfood", "680"}}), 15100},
+    // A single-item discount of rate 0 only marks the line.
+    {"single_item_of_rate_0", true, {},
+     DiscountedLines({{"agio_rate", "0"}, {"agio_ramt", "0"}, {"agio_sfood", "11111"}}), 15800},
+    // Type 02 (10%, level 3) on the bill: both dishes within the level.
+    {"line", false, {{"agio_no", "02"}, {"agio_nm", "九折"}, {"agio_rate", "10"}, {"agio_level", "3"}},
+     DiscountedLines(), 15100},
+    // Type 03 (12%, categories 02 and 03) taken on the kung pao as the operation takes it.
+    {"category", true, {{"agio_no", "03"}, {"agio_nm", "八八折"}, {"agio_rate", "12"}, {"agio_level", "5"}},
+     DiscountedLines({}, {{"agio_rate", "12"}, {"agio_ramt", "912"}, {"agio_sfood", "912"}}), 14800},
+    // The member type 06: 15% on category 02, 20% on category 01.
+    {"member", false,
+     {{"agio_no", "06"}, {"agio_nm", "会员折扣"}, {"agio_rate", "10"}, {"agio_level", "3"},
+      {"agior", "8800001234"}, {"agio_name", "陈会员"}},
+     DiscountedLines(), 14000},
+    // 12.00 off the whole bill.
+    {"whole_bill", false, {{"agio_bamt", "1200"}}, DiscountedLines(), 15300},
+    // A whole-bill amount beside a single-item discount.
+    {"whole_bill_and_single_item", true, {{"agio_bamt", "1200"}},
+     DiscountedLines({{"agio_rate", "10"}, {"agio_ramt", "680"}, {"agio_sfood", "680"}}), 13900},
+    // Type 02 on the bill beside a single-item discount on the chicken.
+    {"line_and_single_item", true, {{"agio_no", "02"}, {"agio_nm", "九折"}, {"agio_rate", "10"}, {"agio_level", "3"}},
+     DiscountedLines({{"agio_rate", "10"}, {"agio_ramt", "680"}, {"agio_sfood", "680"}}), 14400},
+  };
+  return bills;
+}
+
+void PrintTo(const DiscountedBill& bill, std::ostream* os) { *os << bill.name; }
 
 std::string Outcome(const std::string& room, int lines, int tastes) {
   const std::vector<std::string> bills = Values(Log("bill_log"), "bill_no");
@@ -226,6 +278,18 @@ bool SettleShop::OpenRoom(const std::string& room, int guests, const std::vector
 void SettleShop::Settle() {
   ui::headless::Key(VK_RETURN);
   proc.SettleAndPrintBill();
+}
+
+bool SettleShop::SettleDiscounted(const std::string& room, const DiscountedBill& bill) {
+  if (CProc::LoadFileImage(&images.agiotype, work_path + "\\agiotype.KUV", 1) != 0 ||
+      CProc::LoadFileImage(&images.foodagio, food_path + "\\foodagio.KUV", 1) != 0)
+    return false;
+  feature.single = bill.single ? 1 : 0;
+  Row fields = {{"agio_bamt", "0"}};
+  fields.insert(fields.end(), bill.bill.begin(), bill.bill.end());
+  if (!OpenRoom(room, 4, bill.lines, {}, fields)) return false;
+  Settle();
+  return messages().empty();
 }
 
 }  // namespace settletest

@@ -1,8 +1,10 @@
 #pragma once
 // A demo shop with a room opened and ordered on: the bill with a cancellation, a gift,
 // a taste, a discount and a service charge that the settlement tests settle.
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +43,21 @@ std::string AccountsCounter();
 std::vector<Row> StandardLines();
 std::vector<Row> StandardTastes();
 
+// A bill of three dishes with discounts as the ordering screen and the discount
+// operations leave it: its bill fields, its lines, whether single-item discounts are on,
+// and the bill_sum it settles at (service charge 10%, rounding to whole units).
+struct DiscountedBill {
+  const char* name;
+  bool single;
+  Row bill;
+  std::vector<Row> lines;
+  int64_t settled;
+};
+// One bill for each kind of discount: single-item, line, category, member card, whole
+// bill, and some together.
+const std::vector<DiscountedBill>& DiscountedBills();
+void PrintTo(const DiscountedBill& bill, std::ostream* os);
+
 // A station's settlement of the room, as a body for a child process: the room claimed
 // and loaded, settled with the summary confirmed; 3 when the room cannot be claimed.
 std::function<int()> SettleInChild(const std::string& room);
@@ -70,6 +87,9 @@ class SettleShop {
   bool Claim(const std::string& room);
   // Settles the current room, confirming the summary.
   void Settle();
+  // Opens the room with the bill's lines and discounts and settles it, with the
+  // discount tables loaded and single-item discounts switched as the bill needs.
+  bool SettleDiscounted(const std::string& room, const DiscountedBill& bill);
   std::vector<std::string>& messages();
   ShopInstallation& shop() { return *shop_; }
   CProc proc;

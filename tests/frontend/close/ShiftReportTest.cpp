@@ -66,13 +66,16 @@ class ShiftDay : public ::testing::Test {
     const std::string me = station_no.Get();
     const std::vector<Row> bills = {
         Bill("00001", "0", me, "11:05:10", {{"poll", "4"}, {"book_amt", "10000"}, {"charge_amt", "1000"},
-                                             {"agio_ramt", "500"}, {"agio_no", "01"}, {"agio_nm", "会员折"},
+                                             {"agio_ramt", "500"}, {"agio_amt", "500"}, {"agio_no", "01"},
+                                             {"agio_nm", "会员折"},
                                              {"bill_sum", "10500"}}),
         Bill("00002", "0", me, "12:00:00", {{"poll", "2"}, {"book_amt", "5000"}, {"agio_ramt", "300"},
-                                             {"agio_no", "01"}, {"agio_nm", "VIP"}, {"bill_sum", "4700"},
+                                             {"agio_amt", "300"}, {"agio_no", "01"}, {"agio_nm", "VIP"},
+                                             {"bill_sum", "4700"},
                                              {"invoice", "4700"}}),
         Bill("00003", "0", me, "12:30:00", {{"poll", "3"}, {"book_amt", "3000"}, {"agio_ramt", "200"},
                                              {"agio_no", "02"}, {"agio_nm", "员工折"}, {"agio_bamt", "100"},
+                                             {"agio_amt", "300"},
                                              {"bill_sum", "2700"}, {"tail", "-50"}}),
         Bill("00004", "1", me, "13:00:00", {{"poll", "9"}, {"book_amt", "9999"}, {"bill_sum", "9999"}}),
         Bill("00005", "2", me, "13:01:00", {{"poll", "9"}, {"book_amt", "-9999"}, {"bill_sum", "-9999"}}),
