@@ -10,8 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "common/core/Globals.h"
+#include "common/core/Proc.h"
+#include "common/core/TableImage.h"
+#include "frontend/core/FeatureFlags.h"
+#include "frontend/core/Images.h"
+#include "frontend/core/Session.h"
 #include "platform/file/FileSystem.h"
 #include "platform/system/Program.h"
+#include "storage/MemDbf.h"
+#include "tests/support/KuvTables.h"
 #include "tests/support/TempDir.h"
 #include "tools/demo/DemoInstallation.h"
 #include "tools/kuvtab/KuvTable.h"
@@ -253,6 +261,55 @@ TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
               number(bill.at("book_amt")) + number(bill.at("charge_amt")) - number(bill.at("agio_amt")));
     EXPECT_EQ(number(bill.at("pay_sum")), credited[bill.at("bill_no")]);
   }
+
+  // Every bill holds what the bill computation makes of its lines, with the shop's
+  // rounding and discount types; the demo's flags switch no single-item discounts on.
+  // A reversing bill is no computation: it holds the voided bill's amounts negated.
+  const auto shop = rows("shop/shop.csv").at(0);
+  round_amt = static_cast<int>(number(shop.at("round_amt")));
+  round_add = static_cast<int>(number(shop.at("round_add")));
+  EXPECT_EQ(ReadTextFile(SourceDir() + "/data/flags/flags.txt").find("single.bat"), std::string::npos);
+  feature.single = 0;
+  images.agiotype.Replace(DemoTableBytes("work/agiotype.csv"));
+  images.foodagio.Replace(DemoTableBytes("food/foodagio.csv"));
+  TableImage billLog, voidedLog, foodLog;
+  billLog.Replace(DemoTableBytes("day/bill_log.csv"));
+  voidedLog.Replace(billLog.Bytes());
+  foodLog.Replace(DemoTableBytes("day/food_log.csv"));
+  CMemDbf logged, voided, lines;
+  logged.Attach(&billLog);
+  voided.Attach(&voidedLog);
+  lines.Attach(&foodLog);
+  for (logged.GoTop(); !logged.IsEof(); logged.Skip(1)) {
+    const std::string no = logged.GetString("bill_no");
+    if (logged.GetInt("bill_mode") == 2) {
+      SCOPED_TRACE("reversing bill " + no);
+      ASSERT_EQ(voided.LocateFirst("bill_no", '=', logged.GetString("void_bill")), 0);
+      for (const char* field : {"book_amt", "chargebook", "agio_book", "charge_amt", "agio_ramt", "agio_amt", "bill_sum",
+                                "tail"})
+        EXPECT_EQ(logged.GetMoney(field), -voided.GetMoney(field)) << field;
+      continue;
+    }
+    SCOPED_TRACE("bill " + no + " computed again");
+    images.cur_bill.Replace(billLog.Bytes());
+    images.cur_food.Replace(foodLog.Bytes());
+    CMemDbf bill, food;
+    bill.Attach(&images.cur_bill);
+    bill.Zap();
+    bill.AppendRecords(logged.ReadRecords(1), 1);
+    food.Attach(&images.cur_food);
+    food.Zap();
+    for (lines.GoTop(); !lines.IsEof(); lines.Skip(1))
+      if (lines.GetString("bill_no") == no) food.AppendRecords(lines.ReadRecords(1), 1);
+    CProc proc;
+    proc.ComputeBill(false);
+    bill.GoTop();
+    for (const char* field : {"book_amt", "chargebook", "agio_book", "charge_amt", "agio_ramt", "agio_bamt", "agio_amt",
+                              "chargerate", "bill_sum", "tail", "tips"})
+      EXPECT_EQ(logged.GetMoney(field), bill.GetMoney(field)) << field;
+  }
+  round_amt = 100;
+  round_add = 50;
 }
 
 // Plays a sample script of the back office through scripts/demo --bex on a fresh demo
