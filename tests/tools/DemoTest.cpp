@@ -262,6 +262,19 @@ TEST(DemoData, DayRecordsAreWhatTheStationsWrite) {
     EXPECT_EQ(number(bill.at("pay_sum")), credited[bill.at("bill_no")]);
   }
 
+  // Each order line carries what the ordering screen takes from its dish, in the fields
+  // the bill computation reads.
+  std::map<std::string, std::map<std::string, std::string>> dishes;
+  for (const auto& dish : rows("food/food.csv")) dishes[dish.at("food_no")] = dish;
+  for (const auto& line : rows("day/food_log.csv")) {
+    SCOPED_TRACE("line " + line.at("no") + " of bill " + line.at("bill_no"));
+    const auto dish = dishes.find(line.at("food_no"));
+    ASSERT_NE(dish, dishes.end());
+    EXPECT_EQ(line.at("kind_no"), dish->second.at("kind_no"));
+    for (auto [lineField, dishField] : {std::pair{"food_mode", "food_mode"}, {"charge", "charge"}, {"agio_no", "discount"}})
+      EXPECT_EQ(number(line.at(lineField)), number(dish->second.at(dishField))) << lineField;
+  }
+
   // Every bill holds what the bill computation makes of its lines, with the shop's
   // rounding and discount types; the demo's flags switch no single-item discounts on.
   // A reversing bill is no computation: it holds the voided bill's amounts negated.
