@@ -17,8 +17,10 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "storage/Dbf.h"
+#include "platform/ui/Headless.h"
 #include "storage/FieldText.h"
 #include "tests/frontend/billing/SettleFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -63,12 +65,24 @@ TEST_P(ReopenedBillTest, ShowsAndIsPaidAtItsSettledAmount) {
     menu_level = 1;
     s.proc.OpenSettledBill("00001");
     ASSERT_EQ(menu_level.load(), 2);
-    {
+    if (paying) {
       CRvw view;
       ASSERT_TRUE(view.LoadBill());
       EXPECT_EQ(view.bill_total(), c.settled) << "the amount to pay shown";
+      view.SettleAtCashPoint();
+    } else {
+      // The view as the main window runs it, on the screen a waiter sees.
+      CRvw view;
+      int64_t shown = -1;
+      ui::headless::Advance(200);
+      ui::headless::Call([&] {
+        shown = view.bill_total();
+        ui::headless::SaveScreen(BinaryDir() + "/reopened_bill_" + c.name + ".png");
+      });
+      view.CreateResources();
+      view.DoModal();
+      EXPECT_EQ(shown, c.settled) << "the amount to pay shown";
       EXPECT_EQ(ReadroomField("A01", "bill_amt"), std::to_string(c.settled));
-      if (paying) view.SettleAtCashPoint();
     }
     oper.cash_mode = 0;
     if (paying) {
