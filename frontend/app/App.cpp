@@ -38,12 +38,14 @@ namespace {
 constexpr int kPrinterSlots = 8;
 constexpr UINT kProgramIcon = 128;
 
-// The local name of a Windows path, as program text.
-std::string LocalName(const std::string& windowsPath) {
+// A local path, as program text.
+std::string LocalText(const std::string& local) {
   std::string gbk;
-  const std::string local = MapPath(windowsPath);
   return Utf8ToGbk(local, &gbk) ? gbk : local;
 }
+
+// The local name of a Windows path, as program text.
+std::string LocalName(const std::string& windowsPath) { return LocalText(MapPath(windowsPath)); }
 
 // The station configuration file, for the reports of its values.
 std::string ConfigName() {
@@ -92,8 +94,15 @@ BOOL CKUVApp::InitInstance() {
     outcome_ = setupFailed;
     return FALSE;
   }
-  if (instance_.Acquire() == SingleInstance::alreadyRunning) {
+  // A guard that cannot be taken could not tell whether another copy runs: no start.
+  const SingleInstance::Result guard = instance_.Acquire();
+  if (guard == SingleInstance::alreadyRunning) {
     outcome_ = alreadyRunning;
+    return FALSE;
+  }
+  if (guard == SingleInstance::failed) {
+    ui::ReportStartFailure(LocalText(LockFolder()), ErrnoText(instance_.error()));
+    outcome_ = setupFailed;
     return FALSE;
   }
   std::srand(static_cast<unsigned>(std::time(nullptr)));

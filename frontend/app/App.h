@@ -34,8 +34,8 @@ class CKUVApp {
                      // configured station number names no station
     finished,        // the main window ran and closed
     scriptFailed,    // the configured input script could not be read
-    setupFailed,     // the station configuration, its drive, font, resources or a port
-                     // cannot serve
+    setupFailed,     // the station configuration, its drive, font, resources, a port or
+                     // the lock folder cannot serve
   };
 
   CKUVApp();

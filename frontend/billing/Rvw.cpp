@@ -80,7 +80,6 @@ void CRvw::TakeLanguage() {
   poll_text_ = std::to_string(bill_.GetInt("poll")) + (second ? poll_unit_name : poll_unit_namc);
   account_entry_ = 0;
   food_field_ = second ? "food_name" : "food_namc";
-  feel_field_ = second ? "feel_name" : "feel_namc";
   need_field_ = second ? "need_name" : "need_namc";
 }
 

@@ -222,7 +222,6 @@ class CRvw : public CBitmapDialog {
   void LeaveSettledBill(const std::string& name, void (CProc::*operation)(const std::string&), bool voiding);
 
   std::string food_field_ = "food_namc";
-  std::string feel_field_ = "feel_namc";
   std::string need_field_ = "need_namc";
   std::string poll_text_;
 

@@ -9,6 +9,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
+#include "frontend/printing/TicketText.h"
 #include "frontend/service/Quota.h"
 #include "storage/FieldText.h"
 
@@ -38,12 +39,7 @@ void CRvw::ClearRowTexts(int slot) {
 std::string CRvw::TasteRemark(const std::string& lineNo) {
   std::string remark;
   for (feel_.GoTop(); OnRecord(feel_); feel_.Skip(1)) {
-    if (feel_.GetString("no", false) != lineNo) continue;
-    const std::string name = feel_.GetString(feel_field_, true);
-    if (feel_.GetInt("amount") == 0)
-      remark += "/" + name;
-    else
-      remark += "/" + feel_.GetString("amount", true) + proc.GetUnitName(feel_.GetString("units", false)) + name;
+    if (feel_.GetString("no", false) == lineNo) remark += "/" + tickettext::TasteText(proc, feel_, "");
   }
   return remark;
 }

@@ -5,6 +5,7 @@
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
+#include "frontend/printing/TicketText.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
 
@@ -53,7 +54,6 @@ int CCash::LoadBillItems() {
 void CCash::ShowBillItems() {
   const bool second = lang_flag.load() != 0;
   const std::string foodName = second ? "food_name" : "food_namc";
-  const std::string feelName = second ? "feel_name" : "feel_namc";
   food_.Attach(&images.cur_food);
   feel_.Attach(&images.cur_feel);
   const int lines = food_.GetCount();
@@ -74,12 +74,7 @@ void CCash::ShowBillItems() {
     const std::string lineNo = food_.GetString("no", false);
     std::string tastes;
     for (feel_.GoTop(); OnRecord(feel_); feel_.Skip(1)) {
-      if (feel_.GetString("no", false) != lineNo) continue;
-      const std::string name = feel_.GetString(feelName, true);
-      if (feel_.GetInt("amount") != 0)
-        tastes += feel_.GetString("amount", true) + proc.GetUnitName(feel_.GetString("units", false)) + name + "/";
-      else
-        tastes += name + "/";
+      if (feel_.GetString("no", false) == lineNo) tastes += tickettext::TasteText(proc, feel_, "") + "/";
     }
     if (!tastes.empty()) text += "(" + tastes + ")";
     const std::string unit = proc.GetUnitName(food_.GetString("units", false));

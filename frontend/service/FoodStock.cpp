@@ -35,7 +35,6 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   if (table.Open(food_path + "\\foodnum.KUV") != 0) return 1;
   int left = 0;
   bool written = true;
-  bool damaged = false;
   try {
     // Read, check and write under the header lock, with the count and the record read
     // again once it is held: two stations never start from the same count, and a dish
@@ -55,7 +54,6 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
     }
     // A count that is not a number neither sells the dish out nor gives portions away.
     if (!ReadCount(table.GetString("food_num", false), &left)) {
-      damaged = true;
       throw CFileException(causeInvalidFile, 0, table.GetPath());
     }
     if (left >= count) {
@@ -68,9 +66,10 @@ int CProc::DeductFoodStock(const std::string& foodNo, int count, int initial) {
   }
   table.Close();
   if (!written) {
-    // The count was not written: the portions are not taken, and the operator learns why.
+    // The count was not written: the portions are not taken, and the operator learns
+    // why and in which file.
     const int cause = FailureCause();
-    messages += std::string(damaged ? "\nfoodnum.KUV" : "") + "\n" + GetFileErrorText(cause);
+    messages += "\nfoodnum.KUV\n" + GetFileErrorText(cause);
     ShowMessage(messages);
     LastErrorCode() = cause;
     return 1;

@@ -475,8 +475,9 @@ void CRms::SecondTick() {
 
 void CRms::DrawMessageLine() {
   COLORREF color = kWhite;
-  std::string text, corner;
+  std::string text, corner, file;
   const int error = LastErrorCode();
+  if (error == 0) error_file_.clear();
   if (cid_count.load() > 0) {
     color = kRed;
     if (cid_found.load() != 0) {
@@ -488,6 +489,10 @@ void CRms::DrawMessageLine() {
   } else if (error != 0) {
     color = kRed;
     text = CProc::GetFileErrorText(error);
+    if (!error_file_.empty()) {
+      file = error_file_;
+      text = file + " " + text;
+    }
     status_text = text;
   } else if (typed_.empty()) {
     text = proc.GetTimeString();
@@ -506,9 +511,19 @@ void CRms::DrawMessageLine() {
   if (slot >= 0) skins_.Draw(&dc, slot, a.left, a.top, a.Width(), a.Height());
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(color);
-  dc.SelectObject(&large_font_);
   CRect r = a.Rect();
-  dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (file.empty()) {
+    dc.SelectObject(&large_font_);
+    dc.DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  } else {
+    // A file with its error does not fit the large font: the file above, the error
+    // below, both in the footer's.
+    dc.SelectObject(&footer_font_);
+    CRect above(r.left, r.top, r.right, r.top + r.Height() / 2);
+    CRect below(r.left, above.bottom, r.right, r.bottom);
+    dc.DrawText(file, &above, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+    dc.DrawText(text.substr(file.size() + 1), &below, DT_CENTER | DT_TOP | DT_SINGLELINE);
+  }
   if (!corner.empty()) {
     dc.SelectObject(&small_font_);
     CRect c(a.left, a.top, a.right - sx0_, a.bottom - 1);

@@ -137,6 +137,9 @@ class CRms : public CBitmapDialog {
   void DrawTile(CDC* dc, int i, bool pressed);
   void DrawArea(CDC* dc, const SoftKey& a, bool pressed);
   void DrawMessageLine();
+  // The last-error code set to the cause of a failure on file, and the message line
+  // drawn naming the file with the cause's text.
+  void ShowFileError(const std::string& file);
   void SecondTick();
   void BurstTick();
   void EndSingleCapture();
@@ -190,4 +193,5 @@ class CRms : public CBitmapDialog {
 
   int open_count_ = 0, open_amount_ = 0, settled_count_ = 0, settled_amount_ = 0;
   std::string message_line_;
+  std::string error_file_;  // the file the message line's error is about
 };

@@ -11,6 +11,7 @@
 #include "common/core/StationIdentity.h"
 #include "common/core/RoomFiles.h"
 #include "frontend/service/Rms.h"
+#include "frontend/service/Rooms.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/MenuCommands.h"
 #include "frontend/shell/Threads.h"
@@ -347,14 +348,20 @@ bool CRms::ClaimRoom(const std::string& room) {
   // An unfinished split or transfer has been told already.
   if (claimed == 5) return false;
   // A room another station holds shows its holder; a claim that failed on a file (a
-  // folder, the lock file, the holder mark) shows the file-error text instead.
-  if (claimed == 2 || LastErrorCode() == 0) {
+  // folder, readroom.KUV, the lock file, the holder mark) shows the file with its
+  // error instead.
+  const std::string& file = rooms::LockFailureFile();
+  if ((claimed == 2 && file.empty()) || LastErrorCode() == 0)
     proc.ShowRoomHolder(room);
-  } else {
-    LastErrorCode() = FailureCause();
-    DrawMessageLine();
-  }
+  else
+    ShowFileError(file);
   return false;
+}
+
+void CRms::ShowFileError(const std::string& file) {
+  LastErrorCode() = FailureCause();
+  error_file_ = file;
+  DrawMessageLine();
 }
 
 // ---- card swipe ----
@@ -386,7 +393,10 @@ int CRms::OpenTableDialog(const std::string& room) {
   if (guests < 1) return 0;
   if (!readroom_.IsOpen()) {
     LastErrorCode() = OpenReadroom();
-    if (LastErrorCode() != 0) return 0;
+    if (LastErrorCode() != 0) {
+      error_file_ = "readroom.KUV";
+      return 0;
+    }
   }
   // The table stays open between openings: a room another station or the office added
   // since is found only with the count as the file holds it now.
@@ -397,21 +407,22 @@ int CRms::OpenTableDialog(const std::string& room) {
   }
   // Each write that does not happen ends the opening: the room is let go and the message
   // line shows the file-error text, so no table is shown open that is not.
-  auto failed = [this] {
+  auto failed = [this](const std::string& file) {
     const int error = LastErrorCode();
     readroom_.Close();
     proc.UnlockRoom();
     LastErrorCode() = error;
     if (error != 0) LastErrorCode() = FailureCause();
+    error_file_ = file;
     DrawMessageLine();
     return 0;
   };
-  if (proc.SetWorkroomStatus(1) != 0 || !readroom_.SetString("work_no", station_no.Get()) ||
-      !readroom_.SetString("user_name", disp_name.Get()))
-    return failed();
-  if (proc.OpenTable(room) != 0) return failed();
-  if (proc.SetGuestsAndWaiter(room, guests) != 0) return failed();
-  if (!readroom_.SetInt("poll", guests) || !readroom_.SetInt("status", 3)) return failed();
+  if (proc.SetWorkroomStatus(1) != 0) return failed("workroom.KUV");
+  if (!readroom_.SetString("work_no", station_no.Get()) || !readroom_.SetString("user_name", disp_name.Get()))
+    return failed("readroom.KUV");
+  if (proc.OpenTable(room) != 0) return failed("");
+  if (proc.SetGuestsAndWaiter(room, guests) != 0) return failed("bill" + fieldtext::Trim(room) + ".KUV");
+  if (!readroom_.SetInt("poll", guests) || !readroom_.SetInt("status", 3)) return failed("readroom.KUV");
   readroom_.Close();
   return 1;
 }
@@ -458,9 +469,6 @@ void CRms::OpenOrViewRoom() {
   proc.UnlockRoom();
   if (LoggedIn() && Holds(oper.room_close) && status > 4 && feature.demo.load() == 0) {
     const std::string kv = "|ISOK|是|ISNO|否|MSGI|信息提示|MES1|" + room + "已超时!|MES2|是否现在关台? |";
-    if (proc.ShowInfo(kConfirmMode, kv, "") == 1 && proc.SetRoomStatus(room, 1) < 0) {
-      LastErrorCode() = FailureCause();
-      DrawMessageLine();
-    }
+    if (proc.ShowInfo(kConfirmMode, kv, "") == 1 && proc.SetRoomStatus(room, 1) < 0) ShowFileError("readroom.KUV");
   }
 }

@@ -7,6 +7,7 @@
 #include "common/core/Proc.h"
 #include "frontend/core/Session.h"
 #include "common/core/RoomFiles.h"
+#include "frontend/service/Rooms.h"
 #include "frontend/service/TransferJournal.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/FileSystem.h"
@@ -39,6 +40,11 @@ void PackLeftRemovals(const std::string& room) {
   LastErrorCode() = before;
 }
 
+std::string& FailureFile() {
+  static std::string file;
+  return file;
+}
+
 bool LockValid() {
   const int h = room_lock_handle.load();
   return h != 0 && h != -1;
@@ -66,21 +72,35 @@ void WaitHoldReleased() {
 
 using namespace rooms;
 
+const std::string& rooms::LockFailureFile() { return FailureFile(); }
+
 int CProc::LockRoom(const std::string& roomIn) {
   if (LockValid()) UnlockRoom();
   hold_request.store(0);
   // The thread lets go of the previous room before this one is asked for.
   WaitHoldReleased();
   const std::string room = fieldtext::Trim(roomIn);
+  std::string& failed = FailureFile();
+  failed.clear();
 
   const std::string tmp = tmp_path.Get();
-  if (!EnsureFolder(tmp) || !EnsureFolder(tmp + "\\lock")) return 1;
+  if (!EnsureFolder(tmp) || !EnsureFolder(tmp + "\\lock")) {
+    failed = tmp + "\\lock";
+    return 1;
+  }
   // Only a room of readroom.KUV ever names a file.
-  if (!RoomInReadroom(room)) return 2;
+  const int before = LastErrorCode();
+  if (!RoomInReadroom(room)) {
+    if (LastErrorCode() != before) failed = "readroom.KUV";
+    return 2;
+  }
 
   // While another station holds the room its lock file is open with sharing refused.
   std::unique_ptr<CFile> file;
-  if (int r = ClaimLockFile(LockFile(room), RoomTemplate("log"), &file); r != 0) return r;
+  if (int r = ClaimLockFile(LockFile(room), RoomTemplate("log"), &file); r != 0) {
+    if (r == 3) failed = "lock" + room + ".KUV";
+    return r;
+  }
   AdoptRoomLock(std::move(file));
 
   hold_path.Set(RoomFile("room", room));
@@ -89,6 +109,7 @@ int CProc::LockRoom(const std::string& roomIn) {
   // A claim that other stations cannot see is no claim: without the holder mark the room
   // is let go again and the cause stays for the screen.
   if (MarkRoomHolder(room) != 0) {
+    failed = "readroom.KUV";
     const int cause = LastErrorCode();
     UnlockRoom();
     LastErrorCode() = cause;

@@ -6,6 +6,12 @@
 
 class CProc;
 
+namespace rooms {
+// The file the last CProc::LockRoom failed on (readroom.KUV, the lock file or its
+// folder); empty when it succeeded or found the room held by another station.
+const std::string& LockFailureFile();
+}  // namespace rooms
+
 // The guest count last given by CProc::SetGuestsAndWaiter.
 extern std::atomic<int> cur_guests;
 

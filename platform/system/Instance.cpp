@@ -25,20 +25,29 @@ SingleInstance::~SingleInstance() { Release(); }
 
 SingleInstance::Result SingleInstance::Acquire(const std::string& name) {
   Release();
+  error_ = 0;
   std::string program = name.empty() ? ProgramName() : name;
-  if (program.empty()) return failed;
+  if (program.empty()) {
+    error_ = ENOENT;
+    return failed;
+  }
   path_ = LockFolder() + "/" + program + ".lock";
   // Readable and writable by all, so a copy started by another user still finds it.
   int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return failed;
+  if (fd < 0) {
+    error_ = errno;
+    return failed;
+  }
   ::fchmod(fd, 0666);
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
     int e = errno;
     if (e == EINTR) continue;
     ::close(fd);
-    return e == EWOULDBLOCK ? alreadyRunning : failed;
+    if (e == EWOULDBLOCK) return alreadyRunning;
+    error_ = e;
+    return failed;
   }
   fd_ = fd;
   return acquired;

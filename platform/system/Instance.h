@@ -10,7 +10,7 @@ class SingleInstance {
   enum Result {
     acquired,        // this process is the one copy
     alreadyRunning,  // another copy holds the lock: end quietly
-    failed,          // the lock file cannot be made; the caller may go on
+    failed,          // the lock cannot be taken; error() says why
   };
 
   SingleInstance() = default;
@@ -25,9 +25,12 @@ class SingleInstance {
   void Release();
   bool held() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  // The errno of the last failed Acquire; 0 after any other result.
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::string path_;
 };
 

@@ -124,7 +124,8 @@ class RvwTest : public ::testing::Test {
     CMemDbf t;
     t.Attach(&images.cur_feel);
     t.AppendBlank();
-    Put(t, {{"no", no}, {"feel_namc", namc}, {"feel_name", namc}, {"amount", amount}, {"units", units}});
+    // The ordering screen writes the taste's name into feel_name only.
+    Put(t, {{"no", no}, {"feel_name", namc}, {"amount", amount}, {"units", units}});
   }
   // A payment line.
   static void Payment(const char* payNo, const char* namc, int rate, int64_t sum, int64_t money,

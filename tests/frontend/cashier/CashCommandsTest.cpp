@@ -149,8 +149,9 @@ TEST_F(CashCommandsTest, ItemViewRows) {
   AddBill(1, {});
   const std::string dish = FoodLine(
       "00001", {{"food_no", "0201"}, {"food_namc", "宫保鸡丁"}, {"amount", 2}, {"money", 8400}, {"units", "0001"}});
-  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "少辣"}});
-  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_namc", "加蛋"}, {"amount", 2}, {"units", "0001"}});
+  // The taste lines as the ordering screen writes them: the name in feel_name only.
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_name", "少辣"}});
+  AppendTo(kFeelLog, {{"no", dish}, {"bill_no", "00001"}, {"feel_name", "加蛋"}, {"amount", 2}, {"units", "0001"}});
   FoodLine("00001", {{"annul", -1}});
   FoodLine("00001", {{"tend", -2}});
   FoodLine("00002", {{"food_namc", "别的帐单"}});

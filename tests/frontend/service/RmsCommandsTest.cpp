@@ -100,7 +100,7 @@ TEST_F(RmsCommandsTest, AnOpeningThatFailsLeavesTheRoomFreeAndReleased) {
 
 // Another station holds readroom.KUV's lock for longer than a write waits: the room is
 // not claimed (its holder could not be written), nothing changes, and the message line
-// shows the file-error text instead of a holder.
+// shows the file with its error instead of a holder.
 TEST_F(RmsCommandsTest, ARefusedReadroomWriteShowsTheFileErrorAndClaimsNothing) {
   LogInWaiter();
   const std::string before = ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV"));
@@ -118,11 +118,33 @@ TEST_F(RmsCommandsTest, ARefusedReadroomWriteShowsTheFileErrorAndClaimsNothing) 
   EXPECT_EQ(RunMap(map), -1);  // the map goes on
   EXPECT_EQ(other.Release(), 0);
   EXPECT_EQ(prompts, std::vector<std::string>{""});  // no guest prompt, no holder shown
-  EXPECT_EQ(line, "共享冲突!") << GbkToUtf8(line);
+  EXPECT_EQ(line, "readroom.KUV 共享冲突!") << GbkToUtf8(line);
   EXPECT_EQ(ReadTextFile(shop.Local("Y:\\zovur\\run\\readroom.KUV")), before);
   EXPECT_EQ(hold_request.load(), 0);
   EXPECT_NE(room_lock_handle.load() > 0, true);
   EXPECT_EQ(menu_level.load(), 1);
+}
+
+// readroom.KUV with its header cut inside the field list: the table is not opened and
+// the message line names the file with its error, as every file message does.
+TEST_F(RmsCommandsTest, ADamagedReadroomHeaderIsNamedOnTheMessageLine) {
+  LogInWaiter();
+  const std::string path = shop.Local("Y:\\zovur\\run\\readroom.KUV");
+  const std::string damaged = ReadTextFile(path).substr(0, 100);
+  WriteTextFile(path, damaged);
+  CRms map;
+  std::vector<std::string> prompts;
+  std::string line;
+  ClickTile("A05");
+  NotePrompt(&prompts);
+  h::Call([&] {
+    line = map.message_line();
+    h::SaveScreen(BinaryDir() + "/rms_damaged_readroom.png");
+  });
+  EXPECT_EQ(RunMap(map), -1);
+  EXPECT_EQ(line, "readroom.KUV 无效文件!") << GbkToUtf8(line);
+  EXPECT_EQ(ReadTextFile(path), damaged);
+  EXPECT_NE(room_lock_handle.load() > 0, true);
 }
 
 TEST_F(RmsCommandsTest, TypedNumbersCardsAndKeys) {

@@ -122,7 +122,7 @@ TEST_F(RoomWritesTest, AStationHoldingTheLockMakesEachOperationFailAndChangeNoth
       {"guests and waiter", Kind("bill", "A01"), [&] { return proc.SetGuestsAndWaiter("A01", 6) == 1; }, kReadroom},
       {"quota deduction", kFoodnum, [&] {
          proc.messages = "菜品";
-         return proc.DeductFoodStock("0207", 1, 0) == 1 && proc.messages == "菜品\n共享冲突!";
+         return proc.DeductFoodStock("0207", 1, 0) == 1 && proc.messages == "菜品\nfoodnum.KUV\n共享冲突!";
        }, ""},
       {"holder mark", kReadroom, [&] { return proc.MarkRoomHolder("A02") == 1; }, ""},
       {"station status", kWorkroom, [&] { return proc.SetWorkroomStatus(1) == causeSharingViolation; }, ""},

@@ -93,6 +93,13 @@ TEST_F(AppFailure, EachBrokenSetupEndsTheStartNamingFileAndCause) {
   const Case cases[] = {
       {"the configuration file missing", [](DemoCopy& d) { fs::remove(d.conf()); }, confFile,
        [&](const DemoCopy&) { return notFound; }, CKUVApp::setupFailed},
+      {"a lock folder that is not there",
+       [](DemoCopy& d) {
+         WriteTextFile(d.conf(), "headless = 1\nlockdir = " + d.root() + "/nolock\nresources = " + d.root() +
+                                     "/res\ndrive.Y = " + d.root() + "\nstation = 1\n");
+       },
+       [](const DemoCopy& d) { return d.root() + "/nolock"; }, [&](const DemoCopy&) { return notFound; },
+       CKUVApp::setupFailed},
       {"no drive.Y", [](DemoCopy& d) { WriteTextFile(d.conf(), Conf(d, "station = 1\n")); }, confFile,
        fixed("drive.Y is not set"), CKUVApp::setupFailed},
       {"drive.Y on no folder",

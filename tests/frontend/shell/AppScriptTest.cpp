@@ -10,12 +10,16 @@
 #include "common/core/Proc.h"
 #include "common/core/StationIdentity.h"
 #include "frontend/app/KUVDlg.h"
+#include "frontend/billing/Rvw.h"
+#include "frontend/core/Images.h"
 #include "frontend/shell/Login.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
+#include "storage/FieldText.h"
+#include "storage/MemDbf.h"
 #include "tests/frontend/shell/AppStartup.h"
 #include "tests/support/Process.h"
 
@@ -153,6 +157,66 @@ TEST(AppScriptTest, EachKindOfScreenOfTheDemoShowsNoError) {
           << step.screen << " (" << report.at(screen + ".top") << "): " << GbkToUtf8(report.at(screen));
     }
   }
+}
+
+// The ordering screen records a dish's tastes as a station does; the bill view the
+// waiter opens with 送单看帐 shows each of them in the dish's row caption, as the
+// kitchen tickets print them.
+TEST(AppScriptTest, TheBillViewShowsTheTastesTheOrderingScreenRecorded) {
+  DemoCopy demo;
+  const std::string picture = BinaryDir() + "/rvw_tastes_recorded.png";
+  std::filesystem::remove(picture);
+  StartupRun run;
+  run.main_window = [&](StartupReport& r) {
+    CKUVDlg window;
+    h::Advance(1000);
+    h::Click(110, 183);  // the table map
+    h::Advance(500);
+    h::Click(250, 75);   // A03, 张经理 with four guests
+    for (const char* k = "00003111114"; *k; ++k) h::Key(static_cast<unsigned char>(*k));
+    h::Key(VK_RETURN);
+    h::Advance(1500);
+    // 0201 with its first two tastes (少辣, 特辣), then 0101 without any.
+    for (const char* k = "0201"; *k; ++k) h::Key(static_cast<unsigned char>(*k));
+    h::Advance(500);
+    h::Click(220, 483);
+    h::Advance(500);
+    h::Click(320, 483);
+    h::Advance(500);
+    for (const char* k = "0101"; *k; ++k) h::Key(static_cast<unsigned char>(*k));
+    h::Advance(500);
+    h::Click(751, 103);  // 送单看帐
+    h::Advance(1500);
+    h::Call([&r, picture] {
+      auto* view = dynamic_cast<CRvw*>(ui::Kit::Get().Top());
+      r["view"] = view != nullptr ? "1" : "0";
+      if (view == nullptr) return;
+      h::SaveScreen(picture);
+      for (int slot = CRvw::kFirstDisplaySlot; slot < CRvw::kAreas; ++slot) {
+        const std::string& caption = view->area(slot).caption;
+        if (view->area(slot).code == "FOOD" && !caption.empty()) r["caption." + caption.substr(0, 4)] = caption;
+      }
+      // What the station wrote: the taste names of 0201, in order.
+      CMemDbf feel;
+      feel.Attach(&images.cur_feel);
+      for (feel.GoTop(); feel.GetCount() > 0 && !feel.IsEof(); feel.Skip(1)) {
+        r["tastes"] += fieldtext::Trim(feel.GetString("feel_name", false)) + "/";
+        r["first"] += fieldtext::Trim(feel.GetString("feel_namc", false));
+      }
+    });
+    window.DoModal();
+  };
+  const StartupReport report = RunStartup(demo, run);
+  ASSERT_EQ(report.at("view"), "1") << "the bill view did not open";
+  EXPECT_EQ(report.at("tastes"), "少辣/特辣/");
+  EXPECT_EQ(report.at("first"), "") << "the station writes the name in feel_name only";
+  ASSERT_EQ(report.count("caption.0201"), 1u);
+  const std::string chicken = report.at("caption.0201");
+  EXPECT_NE(chicken.find("少辣"), std::string::npos) << GbkToUtf8(chicken);
+  EXPECT_NE(chicken.find("特辣"), std::string::npos) << GbkToUtf8(chicken);
+  EXPECT_EQ(chicken.find("()"), std::string::npos) << GbkToUtf8(chicken);
+  ASSERT_EQ(report.count("caption.0101"), 1u);
+  EXPECT_EQ(report.at("caption.0101").find("("), std::string::npos) << GbkToUtf8(report.at("caption.0101"));
 }
 
 }  // namespace
