@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/Measuring.h"
+
+// The allocator fixed for a benchmark program, before anything is allocated.
+inline void SteadyAllocatorForBench() { FixAllocatorForMeasuring(); }
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -17,6 +22,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
         times[r.benchmark_name()] = r.GetAdjustedRealTime();
         samples[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+        cpu[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
         auto items = r.counters.find("items_per_second");
         if (items != r.counters.end()) rates[r.benchmark_name()] = items->second;
       }
@@ -29,6 +35,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times;  // adjusted real time by benchmark name (the last run)
   std::map<std::string, double> rates;  // items per second, where a case counts items
   std::map<std::string, std::vector<double>> samples;  // every repetition's time, in run order
+  std::map<std::string, std::vector<double>> cpu;      // every repetition's CPU time, in run order
 };
 
 namespace steady {

@@ -5,6 +5,7 @@
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -121,6 +122,7 @@ void CProc::SetPaths() {
 }
 
 void CProc::LoadAllTables() {
+  FolderListingCache listings;  // the catalogue names its files in lower case
   State& s = state();
   int& total = ::CProc::CatalogueError();
   total = 0;

@@ -1,7 +1,8 @@
 // Time of the back office's start-up sequence (the settings tables, the station lookup,
 // the workshop table and the 64 catalogue entries) beside plain reads of the same 70
-// files by their real names, on the demo shop and on the large shop. Prints the ratio;
-// the goal is at most 1.5. Usage: bex_bench [DATADIR]
+// files by their real names, on the demo shop and on the large shop, each with its drive
+// root at folder depths 4 and 10. Prints the system calls a file and the ratio with its
+// spread; the goal is at most 1.5. Usage: bex_bench [DATADIR]
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #include "tools/demo/DemoInstallation.h"
 
@@ -50,61 +52,77 @@ std::vector<std::string> StartupFiles() {
   return files;
 }
 
-void Measure(const char* label, const std::string& root) {
+void Measure(const char* label, const std::string& root, int depth) {
   StationConfig::LoadText(demo::StationConfText(root));
-  const int runs = 15;
+  const int runs = 21;
   std::vector<double> startMs, plainMs;
   std::vector<std::string> files;
   uint64_t bytes = 0;
-  for (int i = 0; i < runs; ++i) {
+  double startCalls = -1, plainCalls = -1;
+  for (int i = 0; i <= runs; ++i) {
     bex::ResetState();
     LastErrorCode() = 0;
     bex::CBexApp app;
     app.program_folder = root + "/program/";
+    SyscallCounter counter;
     double t0 = NowMs();
     app.LoadStartupTables();
     double t1 = NowMs();
+    const uint64_t calls = counter.Count();
     if (LastErrorCode() != 0) {
       std::printf("%s: the start-up failed (%d)\n", label, LastErrorCode());
       return;
     }
-    startMs.push_back(t1 - t0);
     if (files.empty()) {
       files = StartupFiles();
       for (const std::string& f : files) bytes += fs::file_size(f);
     }
-
-    t0 = NowMs();
+    counter.Reset();
+    const double p0 = NowMs();
     const uint64_t sum = PlainRead(files);
-    t1 = NowMs();
+    const double p1 = NowMs();
     if (sum != bytes) std::printf("short read\n");
-    plainMs.push_back(t1 - t0);
+    if (i == 0) {  // the first round counts the calls and warms the caches
+      if (counter.Available()) {
+        startCalls = static_cast<double>(calls) / static_cast<double>(files.size());
+        plainCalls = static_cast<double>(counter.Count()) / static_cast<double>(files.size());
+      }
+      continue;
+    }
+    startMs.push_back(t1 - t0);
+    plainMs.push_back(p1 - p0);
   }
   const double start = Median(startMs), plain = Median(plainMs);
   const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  std::printf("%-11s %2zu files %7.2f MB | bex start-up %8.2f ms | plain read %8.2f ms | ratio %.2f (goal 1.50)\n",
-              label, files.size(), mb, start, plain, start / plain);
+  std::printf("%s, depth %d: %2zu files %7.2f MB | bex start-up %8.2f ms | plain read %8.2f ms | system calls a "
+              "file: start-up %.1f, plain read %.1f\n",
+              label, depth, files.size(), mb, start, plain, startCalls, plainCalls);
+  const std::string what = std::string(label) + ", depth " + std::to_string(depth) + ", bex start-up / plain read";
+  PrintRatio(what.c_str(), PairedRatios(startMs, plainMs), 1.5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path base = fs::temp_directory_path() /
-                        ("kuv-bex-bench-" + std::to_string(static_cast<long long>(NowMs() * 1000)));
+  SteadyAllocator();
+  const std::string base = UniqueBenchFolder("kuv-bex-bench");
   std::vector<std::string> messages;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(GbkToUtf8(text)); });
   const std::string dataDir = argc > 1 ? argv[1] : KUV_DATA_DIR;
-  const std::string demoRoot = (base / "demo").string(), largeRoot = (base / "large").string();
-  std::string error;
-  if (!demo::BuildDemoInstallation(dataDir, demoRoot, &error) ||
-      !demo::BuildDemoInstallation(dataDir, largeRoot, &error)) {
-    std::printf("demo shop: not built (%s)\n", error.c_str());
-    return 1;
+  for (int depth : {4, 10}) {
+    const std::string demoRoot = RootAtDepth(base + "/demo" + std::to_string(depth), depth);
+    const std::string largeRoot = RootAtDepth(base + "/large" + std::to_string(depth), depth);
+    std::string error;
+    if (!demo::BuildDemoInstallation(dataDir, demoRoot, &error) ||
+        !demo::BuildDemoInstallation(dataDir, largeRoot, &error)) {
+      std::printf("demo shop: not built (%s)\n", error.c_str());
+      return 1;
+    }
+    Measure("demo shop", demoRoot, depth);
+    // The large shop: the demo's settings, its catalogue tables at a big restaurant's size.
+    BuildLargeShop(largeRoot);
+    Measure("large shop", largeRoot, depth);
   }
-  Measure("demo shop", demoRoot);
-  // The large shop: the demo's settings, its catalogue tables at a big restaurant's size.
-  BuildLargeShop(largeRoot);
-  Measure("large shop", largeRoot);
   for (const std::string& m : messages) std::printf("message: %s\n", m.c_str());
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -1,6 +1,7 @@
-// Time to load the whole table catalogue, beside a plain read of the same files.
-// Prints milliseconds, megabytes per second and the ratio for the demo shop (when its
-// tables are built) and for a large generated shop. Usage: catalogue_bench [DATADIR]
+// Time to load the whole table catalogue, beside a plain read of the same files, for the
+// demo shop (when its tables are built) and a large generated shop, each with its drive
+// root at folder depths 4 and 10. Prints milliseconds, the system calls a file and the
+// ratio with its spread (goal: 1.5x). Usage: catalogue_bench [DATADIR]
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "bench/catalogue/LargeShop.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #ifdef KUV_HAVE_DEMO
 #include "tools/demo/DemoInstallation.h"
@@ -37,14 +39,27 @@ std::vector<std::string> CatalogueFiles() {
   return files;
 }
 
-void Measure(const char* label) {
+void Measure(const char* label, int depth) {
   const std::vector<std::string> files = CatalogueFiles();
   uint64_t bytes = 0;
   for (const std::string& f : files) bytes += fs::file_size(f);
 
-  const int runs = 15;
-  std::vector<double> loadMs, plainMs;
   CProc proc;
+  // The system calls of one load and of one plain read, per file.
+  double loadCalls = 0, plainCalls = 0;
+  {
+    proc.LoadAllTables();  // the images hold storage already, as on every reload
+    SyscallCounter counter;
+    proc.LoadAllTables();
+    loadCalls = static_cast<double>(counter.Count()) / static_cast<double>(files.size());
+    counter.Reset();
+    PlainRead(files);
+    plainCalls = static_cast<double>(counter.Count()) / static_cast<double>(files.size());
+    if (!counter.Available()) loadCalls = plainCalls = -1;
+  }
+
+  const int runs = 21;
+  std::vector<double> loadMs, plainMs;
   for (int i = 0; i < runs; ++i) {
     double t0 = NowMs();
     proc.LoadAllTables();
@@ -63,9 +78,11 @@ void Measure(const char* label) {
   }
   const double load = Median(loadMs), plain = Median(plainMs);
   const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  std::printf("%-14s %3zu files %8.2f MB | catalogue %8.2f ms %8.1f MB/s | plain read %8.2f ms %8.1f MB/s | ratio %.2f\n",
-              label, files.size(), mb, load, mb / (load / 1000.0), plain, mb / (plain / 1000.0),
-              load / plain);
+  std::printf("%s, depth %d: %3zu files %8.2f MB | catalogue %8.2f ms | plain read %8.2f ms | system calls a file: "
+              "catalogue %.1f, plain read %.1f\n",
+              label, depth, files.size(), mb, load, plain, loadCalls, plainCalls);
+  const std::string what = std::string(label) + ", depth " + std::to_string(depth) + ", catalogue / plain read";
+  PrintRatio(what.c_str(), PairedRatios(loadMs, plainMs), 1.5);
 }
 
 void PointAt(const std::string& root) {
@@ -80,15 +97,14 @@ void PointAt(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path base = fs::temp_directory_path() /
-                        ("kuv-catalogue-bench-" + std::to_string(static_cast<long long>(NowMs() * 1000)));
-  fs::create_directories(base);
+  SteadyAllocator();
+  const std::string base = UniqueBenchFolder("kuv-catalogue-bench");
   std::vector<std::string> messages;
   SetMessageBoxHook([&](const std::string& text, const std::string&) { messages.push_back(GbkToUtf8(text)); });
 
+  for (int depth : {4, 10}) {
 #ifdef KUV_HAVE_DEMO
-  {
-    const std::string demoRoot = (base / "demo").string();
+    const std::string demoRoot = RootAtDepth(base + "/demo" + std::to_string(depth), depth);
     std::string error;
     const std::string dataDir = argc > 1 ? argv[1] : KUV_DATA_DIR;
     if (demo::BuildDemoInstallation(dataDir, demoRoot, &error)) {
@@ -98,26 +114,23 @@ int main(int argc, char** argv) {
       if (CProc::LoadFileImage(&images.workshop, work_path + "\\workshop.KUV", 1) == 0) {
         proc.SetPaths();
         proc.LoadFeatureFlags();
-        Measure("demo shop");
+        Measure("demo shop", depth);
       } else {
         std::printf("demo shop: no workshop.KUV\n");
       }
     } else {
       std::printf("demo shop: not built (%s)\n", error.c_str());
     }
-  }
 #else
-  (void)argc;
-  (void)argv;
-  std::printf("demo shop: the demo builder is not part of this build\n");
+    (void)argc;
+    (void)argv;
+    std::printf("demo shop: the demo builder is not part of this build\n");
 #endif
-
-  {
-    const std::string root = (base / "large").string();
+    const std::string root = RootAtDepth(base + "/large" + std::to_string(depth), depth);
     BuildLargeShop(root);
     PointAt(root);
     feature.oldsys = 0;
-    Measure("large shop");
+    Measure("large shop", depth);
   }
   for (const std::string& m : messages) std::printf("message: %s\n", m.c_str());
   std::error_code ec;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
+#include "platform/system/Measuring.h"
 
 // Milliseconds of wall time (<chrono> cannot be compiled with the GBK execution charset).
 double NowMs() {
@@ -19,6 +22,46 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
+
+std::string UniqueBenchFolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
+  if (!MakeUniqueFolder(&pattern)) {
+    std::fprintf(stderr, "%s: no temporary folder\n", name.c_str());
+    std::exit(2);
+  }
+  return pattern;
+}
+
+std::string RootAtDepth(const std::string& base, int depth) {
+  std::string root = base;
+  int have = static_cast<int>(std::count(base.begin(), base.end(), '/'));
+  for (int i = have; i < depth; ++i) root += "/d" + std::to_string(i);
+  std::filesystem::create_directories(root);
+  return root;
+}
+
+RatioStats PairedRatios(const std::vector<double>& num, const std::vector<double>& den) {
+  std::vector<double> r;
+  for (size_t i = 0; i < num.size() && i < den.size(); ++i)
+    if (den[i] > 0) r.push_back(num[i] / den[i]);
+  RatioStats s;
+  s.n = r.size();
+  if (r.empty()) return s;
+  std::sort(r.begin(), r.end());
+  s.median = r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+  s.low = r.front();
+  s.high = r.back();
+  s.spread = s.median > 0 ? (r[(r.size() * 3) / 4] - r[r.size() / 4]) / 2 / s.median : 0;
+  return s;
+}
+
+void PrintRatio(const char* label, const RatioStats& r, double goal) {
+  std::printf("%s: %.2fx median of %zu, spread +-%.1f%%, range %.2f-%.2f (goal %gx or less) %s\n", label, r.median,
+              r.n, r.spread * 100, r.low, r.high, goal, r.median <= goal ? "met" : "NOT met");
+}
+
+void SteadyAllocator() { FixAllocatorForMeasuring(); }
 
 uint64_t PlainRead(const std::vector<std::string>& files) {
   uint64_t sum = 0;

@@ -1,10 +1,12 @@
-// The day close on a generated day (5,000 bills of 10 order lines, 2 tastes and 1.2
-// payments each: 50,000 order lines) with the question answered and the bill printer's
-// pseudo-terminal drained at full speed, beside copying the five day files with the file
-// layer's copy. Prints both times and their ratio. Usage: close_bench [benchmark options]
+// The day close on a generated day (bills of 10 order lines, 2 tastes and 1.2 payments
+// each: 50,000 and then 500,000 order lines) with the question answered and the bill
+// printer's pseudo-terminal drained at full speed, beside copying the five day files with
+// the file layer's copy. Prints both times, their ratio with its spread, and the close's
+// CPU time a line at both sizes. Usage: close_bench [benchmark options]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -29,14 +31,15 @@
 
 namespace {
 
-constexpr int kBills = 5000;
+int kBills = 5000;  // set for each size measured
 constexpr int kLinesPerBill = 10;
 const char* const kLogs[] = {"bill_log.KUV", "food_log.KUV", "feel_log.KUV", "work_log.KUV", "pay_log.KUV"};
 const char* const kDishes[] = {"0101", "0102", "0207", "0303", "0403", "0501", "0702", "0801"};
 
 std::string Day(const char* file) { return "Y:\\zovur\\day\\" + std::string(file); }
 
-// Appends n records made by fill(record, i) to a log in one write.
+// Appends n records made by fill(record, i) to a log, in runs as large as one append
+// takes; a log that does not end up holding them all stops the benchmark out loud.
 template <typename Fill>
 void Generate(const char* log, int n, Fill fill) {
   CDbf t;
@@ -44,17 +47,26 @@ void Generate(const char* log, int n, Fill fill) {
     std::fprintf(stderr, "%s not opened\n", log);
     std::exit(1);
   }
-  std::string all;
-  for (int i = 0; i < n; ++i) {
-    std::string rec = t.BlankRecord();
-    fill(t, &rec, i);
-    all += rec;
+  const long before = static_cast<long>(t.ReadCount());
+  for (int from = 0; from < n; from += CDbf::kMaxAppend) {
+    const int run = std::min(n - from, CDbf::kMaxAppend);
+    std::string all;
+    for (int i = from; i < from + run; ++i) {
+      std::string rec = t.BlankRecord();
+      fill(t, &rec, i);
+      all += rec;
+    }
+    t.AppendRecords(all, run);
   }
-  t.AppendRecords(all, n);
+  if (static_cast<long>(t.ReadCount()) != before + n) {
+    std::fprintf(stderr, "%s holds %ld records, not the %ld generated\n", log, static_cast<long>(t.ReadCount()),
+                 before + n);
+    std::exit(1);
+  }
 }
 
 std::string No(int bill) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%05d", bill + 1);
   return text;
 }
@@ -109,7 +121,8 @@ struct Bench {
   std::atomic<bool> stop{false};
   std::thread drain;
 
-  Bench() {
+  explicit Bench(int bills) {
+    kBills = bills;
     std::string error;
     if (!demo::BuildDemoInstallation(KUV_DATA_DIR, dir.path(), &error)) {
       std::fprintf(stderr, "demo installation: %s\n", error.c_str());
@@ -140,10 +153,10 @@ struct Bench {
     GenerateDay();
     for (int i = 0; i < 5; ++i) ReadWholeFile(Day(kLogs[i]), &logs[i]);
     ReadWholeFile(run_path + "\\accounts.KUV", &accounts);
+    // The drain waits for bytes a short while at a time, so it sees the stop flag
+    // whether or not the close ever printed.
     drain = std::thread([this] {
-      char buf[65536];
-      while (!stop.load())
-        if (::read(printer.master(), buf, sizeof buf) <= 0) std::this_thread::yield();
+      while (!stop.load()) printer.Drain(50);
     });
   }
   ~Bench() {
@@ -190,14 +203,28 @@ void CopyDayFiles(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Bench b;
-  bench = &b;
-  benchmark::RegisterBenchmark("EndOfDay/50000_lines", EndOfDay)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("CopyDayFiles/50000_lines", CopyDayFiles)->Unit(benchmark::kMillisecond);
-  RatioReporter reporter;
-  steady::RunUntilSteady(argc, argv, &reporter, {{"EndOfDay/50000_lines", "CopyDayFiles/50000_lines"}});
-  steady::PrintRatio(reporter, "EndOfDay/50000_lines", "CopyDayFiles/50000_lines", "EndOfDay / copying the day files",
-                     3);
+  SteadyAllocatorForBench();
+  double cpuPerLine[2] = {0, 0};
+  const int sizes[] = {5000, 50000};
+  for (int k = 0; k < 2; ++k) {
+    Bench b(sizes[k]);
+    bench = &b;
+    const std::string lines = std::to_string(sizes[k] * kLinesPerBill) + "_lines";
+    const std::string close = "EndOfDay/" + lines, copy = "CopyDayFiles/" + lines;
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::RegisterBenchmark(close.c_str(), EndOfDay)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(copy.c_str(), CopyDayFiles)->Unit(benchmark::kMillisecond);
+    RatioReporter reporter;
+    steady::RunUntilSteady(argc, argv, &reporter, {{close, copy}});
+    steady::PrintRatio(reporter, close, copy, ("EndOfDay / copying the day files, " + lines).c_str(), 3);
+    const auto cpu = reporter.cpu.find(close);
+    if (cpu != reporter.cpu.end()) cpuPerLine[k] = steady::Median(cpu->second) / (sizes[k] * kLinesPerBill);
+    bench = nullptr;
+  }
+  if (cpuPerLine[0] > 0 && cpuPerLine[1] > 0)
+    std::printf("EndOfDay CPU time a line: %.3f us at 50,000 lines, %.3f us at 500,000 (%.2fx; in proportion to "
+                "the lines at 1x)\n",
+                cpuPerLine[0] * 1000, cpuPerLine[1] * 1000, cpuPerLine[1] / cpuPerLine[0]);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,14 +1,18 @@
 // The spooler's throughput to the printer stand-in at 19200 baud, as a ratio of the
-// line rate (1920 bytes a second): while one large job is held, and over a queue of
-// tickets with the search spacing between jobs. Usage: spooler_bench [DATADIR]
+// line rate (1920 bytes a second): while one large job is held, three rounds quiet and
+// three with two busy loops beside it (pin the program to two cores to share them:
+// taskset -c 2,3), and over a queue of tickets with the search spacing between jobs.
+// Usage: spooler_bench [DATADIR]
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -87,18 +91,34 @@ int main(int argc, char** argv) {
   CProc::LoadFileImage(&images.ticket_buffer, "Y:\\zovur\\work\\printinf.KUV", 1);
   CProc proc;
   constexpr double kLineRate = 19200 / 10.0;
-  {
-    printer::StandIn stand(root + "/COM2", 19200);
-    SerialPort port;
-    port.Open("COM2", 19200);
-    SaveJob(proc, 400);  // one job of about 19 KB
-    spool::Spooler spooler(port, "01");
-    spooler.Start();
-    while (!spooler.holding()) spooler.Pass();
-    double seconds = 0;
-    const double rate = Run(spooler, stand, 18000, true, &seconds);
-    std::printf("held job:   %.0f bytes/s in %.1f s, %.1f%% of the line rate (goal 95%%)\n", rate, seconds,
-                100.0 * rate / kLineRate);
+  for (int busy : {0, 2}) {
+    // Loops that keep the cores busy, as other programs on a loaded station do.
+    std::atomic<bool> stopBusy{false};
+    std::vector<std::thread> loops;
+    for (int b = 0; b < busy; ++b)
+      loops.emplace_back([&] {
+        volatile unsigned long spin = 0;
+        while (!stopBusy.load(std::memory_order_relaxed)) spin = spin + 1;
+      });
+    std::vector<double> shares;
+    for (int round = 0; round < 3; ++round) {
+      printer::StandIn stand(root + "/COM2", 19200);
+      SerialPort port;
+      port.Open("COM2", 19200);
+      SaveJob(proc, 400);  // one job of about 19 KB
+      spool::Spooler spooler(port, "01");
+      spooler.Start();
+      while (!spooler.holding()) spooler.Pass();
+      double seconds = 0;
+      const double rate = Run(spooler, stand, 18000, true, &seconds);
+      shares.push_back(100.0 * rate / kLineRate);
+    }
+    stopBusy = true;
+    for (std::thread& t : loops) t.join();
+    std::sort(shares.begin(), shares.end());
+    std::printf("held job, %d busy loops: %.1f%% of the line rate median of 3, range %.1f-%.1f%% (goal 95%% or more) "
+                "%s\n",
+                busy, shares[1], shares.front(), shares.back(), shares[1] >= 95 ? "met" : "NOT met");
   }
   {
     printer::StandIn stand(root + "/COM2", 19200);

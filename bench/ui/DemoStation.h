@@ -6,16 +6,21 @@
 #include <string>
 
 #include "common/core/Globals.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
 #include "tools/demo/DemoInstallation.h"
 
-// The installation's folder; empty (after a message on standard error) when it cannot
-// be built.
+// The installation's folder, fresh for this run (two runs at once never share one);
+// empty (after a message on standard error) when it cannot be built.
 inline std::filesystem::path StartDemoStation(const char* folder) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / folder;
-  std::filesystem::remove_all(dir);
+  std::string unique = (std::filesystem::temp_directory_path() / (std::string(folder) + "-XXXXXX")).string();
+  if (!MakeUniqueFolder(&unique)) {
+    std::fprintf(stderr, "%s: no temporary folder\n", folder);
+    return {};
+  }
+  const std::filesystem::path dir = unique;
   std::string error;
   if (!demo::BuildDemoInstallation(KUV_DATA_DIR, dir.string(), &error)) {
     std::fprintf(stderr, "demo installation: %s\n", error.c_str());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/FrameTimer.h"
 #include "bench/ui/DemoStation.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -43,28 +44,17 @@ std::string ReadroomBytes() {
 }
 
 struct Result {
-  double msPerFrame = 0;
-  int frames = 200;
+  FrameTimes frames;
   int tiles = 0;
 };
 
 void Measure(CRms* map, Result* result) {
   for (int i = 0; i < map->page_size(); ++i)
     if (map->tile(i).picture != CRms::kEmptyTile && map->tile(i).paging == 0) ++result->tiles;
-  {
-    CClientDC warm(map);
-    map->PaintAll(&warm);  // fills the glyph cache
-  }
-  // <chrono> does not build with GBK literals; timespec_get is the wall clock.
-  std::timespec start{}, end{};
-  std::timespec_get(&start, TIME_UTC);
-  for (int i = 0; i < result->frames; ++i) {
+  result->frames = TimeFrames([&] {
     CClientDC dc(map);  // released: composed onto the screen
     map->PaintAll(&dc);
-  }
-  std::timespec_get(&end, TIME_UTC);
-  const double spent = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-  result->msPerFrame = spent / result->frames;
+  });
 }
 
 }  // namespace
@@ -93,7 +83,7 @@ int main() {
   ui::headless::Call([&] { Measure(&map, &result); });
   map.DoModal();
   std::filesystem::remove_all(dir);
-  std::printf("room map, full repaint of %d tables and the side panel: %.3f ms per frame (%d frames)\n",
-              result.tiles, result.msPerFrame, result.frames);
+  const std::string label = "room map, full repaint of " + std::to_string(result.tiles) + " tables and the side panel";
+  PrintFrames(label.c_str(), result.frames, 1.0);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/FrameTimer.h"
 #include "bench/ui/DemoStation.h"
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -16,16 +17,6 @@
 #include "platform/ui/Headless.h"
 #include "storage/MemDbf.h"
 
-namespace {
-
-double Now() {
-  // <chrono> does not build with GBK literals; timespec_get is the wall clock.
-  std::timespec t{};
-  std::timespec_get(&t, TIME_UTC);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-}  // namespace
 
 int main() {
   const std::filesystem::path dir = StartDemoStation("kuv_order_bench");
@@ -65,8 +56,7 @@ int main() {
   CRfd screen;
   screen.page_level = 1;
   screen.OpenTables();
-  double msPerFrame = 0;
-  const int frames = 200;
+  FrameTimes frames;
   int dishes = 0, rows = 0, bottom = 0;
   ui::headless::Call([&] {
     for (const char* dish : {"0101", "0102", "0103", "0104", "0501", "0202", "0203", "0204", "0205", "0206",
@@ -77,22 +67,16 @@ int main() {
     for (int i = CRfd::kFirstGrid; i <= CRfd::kLastGrid; ++i) dishes += screen.key(i).caption.empty() ? 0 : 1;
     for (int i = CRfd::kFirstBottom; i < CRfd::kKeys; ++i) bottom += screen.key(i).caption.empty() ? 0 : 1;
     for (int i = 0; i < CRfd::kPanel; ++i) rows += screen.panel(i).code == "BOOK" && !screen.panel(i).caption.empty();
-    {
-      CClientDC warm(&screen);
-      screen.PaintAll(&warm);  // fills the glyph cache
-    }
-    const double start = Now();
-    for (int i = 0; i < frames; ++i) {
+    frames = TimeFrames([&] {
       CClientDC dc(&screen);
       screen.PaintAll(&dc);
-    }
-    msPerFrame = (Now() - start) / frames;
+    });
   });
   screen.DoModal();
   screen.DetachRoom();
   std::filesystem::remove_all(dir);
-  std::printf("ordering screen, full repaint of %d dish keys, %d order rows and %d bottom keys: %.3f ms per frame, "
-              "%.4f of a 16 ms frame (goal at most 1/16 = 0.0625)\n",
-              dishes, rows, bottom, msPerFrame, msPerFrame / 16.0);
+  const std::string label = "ordering screen, full repaint of " + std::to_string(dishes) + " dish keys, " +
+                            std::to_string(rows) + " order rows and " + std::to_string(bottom) + " bottom keys";
+  PrintFrames(label.c_str(), frames, 1.0);
   return 0;
 }

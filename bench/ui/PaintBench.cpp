@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/FrameTimer.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Wnd.h"
 #include "tools/skins/Skins.h"
@@ -26,8 +27,7 @@ class Board : public CDialog {
  public:
   CBitmap background, tiles[6];
   CFont caption, memo;
-  double msPerFrame = 0;
-  int frames = 300;
+  FrameTimes times;
 
   BOOL OnInitDialog() override {
     Load(&background, 154);
@@ -61,20 +61,10 @@ class Board : public CDialog {
   }
 
   void Run() {
-    {
-      CClientDC warm(this);
-      Frame(warm);  // fills the glyph cache
-    }
-    // <chrono> does not build with GBK literals; timespec_get is the wall clock.
-    std::timespec start{}, end{};
-    std::timespec_get(&start, TIME_UTC);
-    for (int i = 0; i < frames; ++i) {
+    times = TimeFrames([&] {
       CClientDC dc(this);  // released: composed onto the screen
       Frame(dc);
-    }
-    std::timespec_get(&end, TIME_UTC);
-    double spent = (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-    msPerFrame = spent / frames;
+    });
     EndDialog(IDOK);
   }
 };
@@ -86,7 +76,6 @@ int main() {
   Board board;
   ui::headless::Call([&] { board.Run(); });
   board.DoModal();
-  std::printf("paint 800x600, 100 skinned keys with Chinese captions: %.3f ms per frame (%d frames)\n",
-              board.msPerFrame, board.frames);
+  PrintFrames("paint 800x600, 100 skinned keys with Chinese captions", board.times, 1.0);
   return 0;
 }

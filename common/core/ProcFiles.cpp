@@ -48,25 +48,24 @@ int CProc::LoadFileImage(CFile* image, const std::string& path, int report) {
     return error.m_cause != causeNone ? error.m_cause : causeGeneric;
   }
   std::string block;
+  if (auto* table = dynamic_cast<TableImage*>(image)) block = table->TakeSpare();
   int result = 0;
   if (!ReadOpenedFile(file, report, &block, &result)) return result;
   return StoreImage(image, std::move(block)) ? 0 : 1;
 }
 
 bool CProc::ReadOpenedFile(CFile& file, int report, std::string* block, int* result) {
-  uint64_t length = 0;
+  // The length Open saw; the block keeps whatever storage it brings (a reload's spare),
+  // so only bytes beyond its old size are filled before the read overwrites them.
+  const uint64_t length = file.LengthAtOpen();
+  if (length > CMemFile::kMaxLength) {
+    *result = 1;
+    return false;
+  }
   try {
-    length = file.GetLength();
-    if (length > CMemFile::kMaxLength) {
-      *result = 1;
-      return false;
-    }
     block->resize(length);
   } catch (const std::bad_alloc&) {
     *result = 1;
-    return false;
-  } catch (const CFileException&) {
-    *result = report ? 10 : 0;
     return false;
   }
   uint64_t got = 0;

@@ -42,7 +42,7 @@ int CProc::LoadTableImage(TableImage* image, const std::string& folder, const st
     return 1;
   }
 
-  std::string block;
+  std::string block = image->TakeSpare();
   int result = 0;
   if (!ReadOpenedFile(source, report, &block, &result)) {
     if (result != 0) CatalogueFailure() = folder + "\\" + file;

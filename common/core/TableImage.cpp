@@ -123,13 +123,22 @@ void TableImage::Replace(std::string bytes) {
     data_.swap(bytes);
     damage_ = TableDamage(data_);
     ++generation_;
+    spare_.swap(bytes);
   }
   Position() = 0;
-  // the old content is released here, outside the lock
+  // an older spare is released here, outside the lock
+}
+
+std::string TableImage::TakeSpare() {
+  std::string spare;
+  std::unique_lock<std::shared_mutex> lock(mutex_);
+  spare.swap(spare_);
+  return spare;
 }
 
 void TableImage::Clear() {
   Replace(std::string());
+  std::string spare = TakeSpare();  // an emptied image keeps no storage
   std::unique_lock<std::shared_mutex> lock(mutex_);
   damage_ = 0;
 }

@@ -39,6 +39,9 @@ class TableImage : public CFile {
   std::unique_ptr<CMemFile> Copy() const;
   // Replaces the whole content at once (a reload); this thread's position goes to 0.
   void Replace(std::string bytes);
+  // The content a reload replaced, for the next reload to read into: storage already
+  // in use, so the next read neither zero-fills nor faults in fresh pages.
+  std::string TakeSpare();
   // Empties the image (an empty image is not a damaged one).
   void Clear();
   // Counts the replacements, so a reader can tell that a reload happened.
@@ -56,6 +59,7 @@ class TableImage : public CFile {
   const uint64_t id_;
   mutable std::shared_mutex mutex_;
   std::string data_;
+  std::string spare_;
   uint64_t generation_ = 0;
   int damage_ = 0;
 };

@@ -4,8 +4,10 @@
 #include "frontend/core/Images.h"
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
 
 void CProc::LoadAllTables() {
+  FolderListingCache listings;  // a folder listed for a name in another case is listed once
   CatalogueError() = 0;
   CatalogueFailure().clear();
   const bool oldsys = feature.oldsys.load() != 0;

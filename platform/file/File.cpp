@@ -35,14 +35,6 @@ int OfdLock(int fd, short type, off_t start, off_t len) {
   return r < 0 ? errno : 0;
 }
 
-bool ParentExists(const std::string& native) {
-  size_t slash = native.find_last_of('/');
-  if (slash == std::string::npos) return true;  // relative name in the working folder
-  std::string parent = slash == 0 ? "/" : native.substr(0, slash);
-  struct stat st;
-  return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int& LastErrorCode() {
@@ -115,7 +107,8 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
   path_ = path;
   flags_ = flags;
   held_.clear();
-  native_ = MapPath(path);
+  native_ = MapPathAsSpelled(path);
+  length_at_open_ = 0;
 
   auto fail = [&](int sysErr) {
     if (error) *error = CFileException(CauseFromSysError(sysErr), sysErr, path);
@@ -133,17 +126,43 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
 
   // The descriptor is opened for reading and writing whenever the file allows it, so
   // that both kinds of lock can be taken; the access asked for is enforced above it.
-  int base = O_CLOEXEC | (create ? O_CREAT : 0);
-  int fd = ::open(native_.c_str(), base | O_RDWR, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    int fallback = access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : -1;
-    if (fallback >= 0) fd = ::open(native_.c_str(), base | fallback, 0666);
-    else errno = EACCES;
+  auto openAs = [&](const std::string& native, int extra) {
+    const int base = O_CLOEXEC | extra;
+    int fd = ::open(native.c_str(), base | O_RDWR, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      int fallback = access == modeRead ? O_RDONLY : access == modeWrite ? O_WRONLY : -1;
+      if (fallback >= 0) fd = ::open(native.c_str(), base | fallback, 0666);
+      else errno = EACCES;
+    }
+    return fd;
+  };
+  // The name as spelled first; only when it is missing are the missing components
+  // matched without regard to case (an existing file of another case is opened, never
+  // created beside it).
+  // A listing of the folder kept during a load answers first, at no cost.
+  bool parentExists = true;
+  std::string kept;
+  int fd = -1;
+  if (MatchInKeptListing(native_, &kept)) {
+    fd = openAs(kept, 0);
+    if (fd >= 0) native_ = kept;
+  }
+  if (fd < 0) fd = openAs(native_, 0);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    ResolvedPath r = ResolveMissingPath(native_, true);
+    fd = openAs(r.path, 0);
+    if (fd < 0 && errno == ENOENT && r.fromKept) {
+      r = ResolveMissingPath(native_, false);
+      fd = openAs(r.path, 0);
+    }
+    if (fd < 0 && errno == ENOENT && create) fd = openAs(r.path, O_CREAT);
+    native_ = r.path;
+    parentExists = r.parentExists;
   }
   if (fd < 0) {
     int e = errno;
     int sysErr = SysErrorFromErrno(e);
-    if (e == ENOENT && !ParentExists(native_)) sysErr = sysPathNotFound;
+    if (e == ENOENT && !parentExists) sysErr = sysPathNotFound;
     return fail(sysErr);
   }
   struct stat st;
@@ -151,6 +170,7 @@ bool CFile::Open(const std::string& path, unsigned flags, CFileException* error)
     ::close(fd);
     return fail(sysAccessDenied);
   }
+  length_at_open_ = static_cast<uint64_t>(st.st_size);
 
   int lockErr = OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, kShareSentinel, 1);
   if (lockErr == EBADF && exclusive) lockErr = OfdLock(fd, F_RDLCK, kShareSentinel, 1);  // read-only file

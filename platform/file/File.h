@@ -120,12 +120,15 @@ class CFile {
 
   const std::string& GetFilePath() const { return path_; }
   int Descriptor() const { return fd_; }
+  // The length the file had when Open looked at it: a whole-file read needs no second look.
+  uint64_t LengthAtOpen() const { return length_at_open_; }
 
  protected:
   std::string path_;   // the Windows path given to Open
   std::string native_; // the mapped local path
   int fd_ = -1;
   unsigned flags_ = 0;
+  uint64_t length_at_open_ = 0;
   std::vector<std::pair<uint64_t, uint64_t>> held_;  // ranges this handle has locked
 };
 

@@ -124,7 +124,13 @@ std::vector<std::string> ListNames(const std::string& dir) {
   return names;
 }
 
+// The name that stands for comp in a folder's sorted names: the exact name when it is
+// there, else the first in byte order that equals it without regard to case.
 bool FirstMatch(const std::vector<std::string>& sorted, const std::string& comp, std::string* best) {
+  if (std::binary_search(sorted.begin(), sorted.end(), comp)) {
+    *best = comp;
+    return true;
+  }
   for (const std::string& name : sorted)
     if (EqualsNoCaseAscii(name, comp)) {
       *best = name;
@@ -133,36 +139,19 @@ bool FirstMatch(const std::vector<std::string>& sorted, const std::string& comp,
   return false;
 }
 
-// The listings kept while a FolderListingCache lives on this thread. A listing is used
-// while its folder is the same folder, unchanged since (modification and status-change
-// times); a name it does not hold, or one no longer there, is looked for in a fresh
+// The listings kept while a FolderListingCache lives on this thread, by folder. A kept
+// listing answers without looking at the disk; the opener checks its answer by opening
+// it, and a name it does not hold, or one no longer there, is looked for in a fresh
 // listing, so a file made or removed since is never missed.
-struct Listing {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  timespec mtim{}, ctim{};
-  std::vector<std::string> names;
-};
-using Listings = std::map<std::string, Listing>;
+using Listings = std::map<std::string, std::vector<std::string>>;
 thread_local Listings* t_listings = nullptr;
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// The first name of the folder in byte order that equals comp without regard to case.
+// The first name of the folder in byte order that equals comp without regard to case,
+// from a fresh listing (kept when listings are kept).
 bool MatchInFolder(const std::string& dir, const std::string& comp, std::string* best) {
-  if (t_listings == nullptr) return FirstMatch(ListNames(dir), comp, best);
-  struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return false;
-  auto it = t_listings->find(dir);
-  if (it != t_listings->end() && it->second.dev == ds.st_dev && it->second.ino == ds.st_ino &&
-      SameTime(it->second.mtim, ds.st_mtim) && SameTime(it->second.ctim, ds.st_ctim) &&
-      FirstMatch(it->second.names, comp, best)) {
-    struct stat st;
-    if (lstat((dir + "/" + *best).c_str(), &st) == 0) return true;
-  }
-  Listing fresh{ds.st_dev, ds.st_ino, ds.st_mtim, ds.st_ctim, ListNames(dir)};
-  const bool found = FirstMatch(fresh.names, comp, best);
-  (*t_listings)[dir] = std::move(fresh);
+  std::vector<std::string> names = ListNames(dir);
+  const bool found = FirstMatch(names, comp, best);
+  if (t_listings != nullptr) (*t_listings)[dir] = std::move(names);
   return found;
 }
 
@@ -183,40 +172,87 @@ FolderListingCache::~FolderListingCache() {
 
 namespace {
 
-// Each component that does not exist as spelled is matched without regard to the case
-// of ASCII letters (UTF-8 bytes of 0x80 and above compare as they are); the first match
-// in byte order wins. Missing components keep the spelling given.
-std::string ResolveCase(const std::string& path) {
-  if (path.empty()) return path;
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+bool MatchInKeptListing(const std::string& mapped, std::string* path) {
+  if (t_listings == nullptr || mapped.empty() || mapped.back() == '/') return false;
+  const size_t slash = mapped.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mapped.substr(0, slash);
+  auto it = t_listings->find(folder);
+  std::string best;
+  if (it == t_listings->end() || !FirstMatch(it->second, mapped.substr(slash + 1), &best)) return false;
+  *path = Join(slash == std::string::npos ? "" : folder, best);
+  return true;
+}
+
+ResolvedPath ResolveMissingPath(const std::string& path, bool trustKept) {
+  ResolvedPath out{path, false, false};
+  if (path.empty()) return out;
   const bool absolute = path[0] == '/';
   const bool trailing = path.size() > 1 && path.back() == '/';
-  std::string cur = absolute ? "/" : "";
-  bool searching = true;
-  size_t i = 0;
-  while (i < path.size()) {
+  std::vector<std::string> comps;
+  for (size_t i = 0; i < path.size();) {
     size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
-    std::string comp = path.substr(i, j - i);
+    if (j > i) comps.push_back(path.substr(i, j - i));
     i = j + 1;
-    if (comp.empty()) continue;
+  }
+  if (comps.empty()) return out;
+  auto prefix = [&](size_t n) {
+    std::string p = absolute ? "/" : "";
+    for (size_t i = 0; i < n; ++i) p = Join(p, comps[i]);
+    return p;
+  };
+  auto folderOf = [](const std::string& p) { return p.empty() ? std::string(".") : p; };
+  const size_t n = comps.size();
+  auto finish = [&](std::string resolved, bool parentExists) {
+    if (trailing && (resolved.empty() || resolved.back() != '/')) resolved += '/';
+    out.path = std::move(resolved);
+    out.parentExists = parentExists;
+    return out;
+  };
+
+  // A kept listing of the folder answers for the last component at no cost.
+  const std::string parent = prefix(n - 1);
+  if (trustKept && t_listings != nullptr) {
+    auto it = t_listings->find(folderOf(parent));
+    std::string best;
+    if (it != t_listings->end() && FirstMatch(it->second, comps[n - 1], &best)) {
+      out.fromKept = true;
+      return finish(Join(parent, best), true);
+    }
+  }
+  if (t_listings != nullptr) t_listings->erase(folderOf(parent));  // stale or not listed
+
+  // The deepest folder that exists as spelled; only the components below it are matched.
+  size_t k = n - 1;
+  while (k > 0 && !Exists(prefix(k))) --k;
+  std::string cur = prefix(k);
+  for (size_t i = k; i < n; ++i) {
+    const std::string& comp = comps[i];
     std::string exact = Join(cur, comp);
-    struct stat st;
-    if (!searching || comp == "." || comp == ".." || lstat(exact.c_str(), &st) == 0) {
+    // Below a folder that was matched, a component spelled right is taken as it stands.
+    if (comp == "." || comp == ".." || (i > k && Exists(exact))) {
       cur = exact;
       continue;
     }
     std::string best;
-    const bool found = MatchInFolder(cur.empty() ? "." : cur, comp, &best);
-    if (found) {
-      cur = Join(cur, best);
-    } else {
-      cur = exact;
-      searching = false;  // nothing below a missing component exists
+    if (!MatchInFolder(folderOf(cur), comp, &best)) {
+      // Nothing below a missing component exists: the rest keeps its spelling.
+      for (size_t r = i; r < n; ++r) cur = Join(cur, comps[r]);
+      return finish(cur, i == n - 1);
     }
+    cur = Join(cur, best);
   }
-  if (trailing && (cur.empty() || cur.back() != '/')) cur += '/';
-  return cur;
+  return finish(cur, true);
 }
+
+namespace {
 
 std::string BaseName(const std::string& native) {
   std::string p = native;
@@ -394,7 +430,7 @@ bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
   return ok;
 }
 
-std::string MapPath(const std::string& windowsPath) {
+std::string MapPathAsSpelled(const std::string& windowsPath) {
   std::string p = Slashes(windowsPath);
   if (p.size() >= 2 && p[1] == ':' &&
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
@@ -410,7 +446,15 @@ std::string MapPath(const std::string& windowsPath) {
   }
   std::string utf8;
   if (!GbkToUtf8Converter().Run(p, &utf8, false)) utf8 = p;  // not GBK: bytes as they are
-  return ResolveCase(utf8);
+  return utf8;
+}
+
+std::string MapPath(const std::string& windowsPath) {
+  const std::string spelled = MapPathAsSpelled(windowsPath);
+  if (spelled.empty() || Exists(spelled)) return spelled;
+  ResolvedPath r = ResolveMissingPath(spelled, true);
+  if (r.fromKept && !Exists(r.path)) r = ResolveMissingPath(spelled, false);
+  return r.path;
 }
 
 long GetFileAttributes(const std::string& path) {

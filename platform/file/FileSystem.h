@@ -17,12 +17,29 @@ constexpr long kNoFile = -1;  // GetFileAttributes of a missing path
 // letter through the station configuration's drive.<letter> root, '\' to '/', GBK to
 // UTF-8, each component matched without regard to case when the exact name is missing.
 // Relative paths stay relative to the working folder.
+// An exact name costs one look at the disk; only the components that are missing as
+// spelled are matched, each in a listing of its folder.
 std::string MapPath(const std::string& windowsPath);
 
-// While one lives on a thread, that thread's case-insensitive match lists each folder
-// once and keeps the listing (listed again when the folder changed, and before a name
-// is reported missing); a load that names many files in another case then costs one
-// listing per folder. An exact name still wins without any listing.
+// For the file layer's openers, which try the path as spelled first: the local path
+// without looking at the disk, and the match of a mapped path found missing as spelled.
+std::string MapPathAsSpelled(const std::string& windowsPath);
+struct ResolvedPath {
+  std::string path;
+  bool parentExists;  // the folder that holds the last component exists
+  bool fromKept;      // answered by a kept listing: the caller checks it and, when the
+                      // name has gone, asks again with trustKept false
+};
+ResolvedPath ResolveMissingPath(const std::string& mapped, bool trustKept);
+// The name a kept listing of the mapped path's folder holds for it (the exact name
+// first), without looking at the disk; false when no listing of that folder is kept.
+bool MatchInKeptListing(const std::string& mapped, std::string* path);
+
+// While one lives on a thread (a whole load: start-up, a reload), that thread's
+// case-insensitive match lists each folder once and keeps the listing; a kept answer
+// that no longer opens, or a name the listing lacks, lists the folder again, so a file
+// made or removed since is never missed. A load that names many files in another case
+// then costs one listing per folder. An exact name still wins without any listing.
 class FolderListingCache {
  public:
   FolderListingCache();

@@ -7,7 +7,9 @@
 // screen that reads the table. Before the publication it sees the old state, after it
 // the new. The files alone must then show nothing lost, doubled or torn.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -940,7 +942,34 @@ namespace {
 // bex sets 0201's price and publishes it, ten times. For each: the time from the moment
 // renewal.KUV's counter moved to the first line at the new price in the room's food
 // file, and bex's run from its start to the publication. Latencies in seconds.
-void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<double>* bexRuns) {
+// The station's poll period as it runs: the median time between its watcher's opens of
+// renewal.KUV (no other process opens it meanwhile), over seconds of watching; 0 when
+// fewer than three opens were seen.
+double MeasurePollPeriod(const std::string& renewal, double seconds) {
+  const int fd = inotify_init1(IN_CLOEXEC);
+  if (fd < 0 || inotify_add_watch(fd, renewal.c_str(), IN_OPEN) < 0) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
+  std::vector<double> opens;
+  const double start = day::Seconds();
+  while (day::Seconds() - start < seconds) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0 && (opens.empty() || day::Seconds() - opens.back() > 0.05)) opens.push_back(day::Seconds());
+  }
+  close(fd);
+  std::vector<double> gaps;
+  for (size_t i = 1; i < opens.size(); ++i) gaps.push_back(opens[i] - opens[i - 1]);
+  if (gaps.size() < 2) return 0;
+  std::sort(gaps.begin(), gaps.end());
+  return gaps[gaps.size() / 2];
+}
+
+void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<double>* bexRuns,
+                    double* period) {
   DayRig rig;
   {
     CDbf shop;
@@ -956,6 +985,7 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
   const pid_t station = rig.StartStation("0001", script, "bench");
   ASSERT_GT(station, 0);
   ASSERT_TRUE(day::WaitForFile(up));
+  *period = MeasurePollPeriod(rig.root() + "/zovur/run/renewal.KUV", (freshtime + 1) * 5.5);
   const double begun = day::Seconds();
   for (int i = 1; i <= 10; ++i) {
     const int price = 42 + i;
@@ -995,18 +1025,26 @@ void MeasureLatency(int freshtime, std::vector<double>* latencies, std::vector<d
 }
 
 // Not in the gate (bench/office/run runs it): latency over the ordering screen's poll
-// period (freshtime + 1 passes of the watcher, each 1.001 s of sleep) at freshtime 2 and 9.
+// period, measured on the running station, at freshtime 2 and 9.
 TEST(OfficeBench, Latency) {
   for (int freshtime : {2, 9}) {
     std::vector<double> latencies, bexRuns;
-    MeasureLatency(freshtime, &latencies, &bexRuns);
+    double period = 0;
+    MeasureLatency(freshtime, &latencies, &bexRuns, &period);
     if (latencies.empty()) continue;
-    const double period = (freshtime + 1) * 1.001;
+    ASSERT_GT(period, 0) << "the station's polls of renewal.KUV were not seen";
     double sum = 0, max = 0, bexSum = 0;
     for (double l : latencies) sum += l, max = std::max(max, l);
     for (double b : bexRuns) bexSum += b;
-    std::printf("bench: freshtime %d: poll period %.3f s; latency / period mean %.2f, max %.2f (goal max <= 1.1) over %zu edits\n",
-                freshtime, period, sum / latencies.size() / period, max / period, latencies.size());
+    std::vector<double> ratios;
+    for (double l : latencies) ratios.push_back(l / period);
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2];
+    const double spread = (ratios[ratios.size() * 3 / 4] - ratios[ratios.size() / 4]) / 2 / median;
+    std::printf("bench: freshtime %d: poll period measured %.3f s; latency / period median %.2f, spread +-%.1f%%, mean "
+                "%.2f, max %.2f (goal max <= 1.1) over %zu edits %s\n",
+                freshtime, period, median, spread * 100, sum / latencies.size() / period, max / period,
+                latencies.size(), max / period <= 1.1 ? "met" : "NOT met");
     std::printf("bench: freshtime %d: bex from its start to the publication mean %.2f s\n", freshtime,
                 bexSum / bexRuns.size());
   }

@@ -31,6 +31,14 @@ std::string Pty::Receive(std::size_t want) {
   return got;
 }
 
+std::size_t Pty::Drain(int timeoutMs) {
+  struct pollfd p = {master_, POLLIN, 0};
+  if (master_ < 0 || poll(&p, 1, timeoutMs) <= 0) return 0;
+  char buf[65536];
+  ssize_t n = read(master_, buf, sizeof buf);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void Pty::Send(const std::string& bytes) {
   ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
 }

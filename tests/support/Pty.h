@@ -21,6 +21,9 @@ class Pty {
   // What the port sent, waiting up to 5 s for want bytes.
   std::string Receive(std::size_t want);
   void Send(const std::string& bytes);
+  // Waits up to timeoutMs for what the port sent and throws it away: the bytes taken
+  // (0 when nothing came, so a drain loop can look at its stop flag).
+  std::size_t Drain(int timeoutMs);
   // The slave's settings, as the master sees them.
   struct termios Settings() const;
 

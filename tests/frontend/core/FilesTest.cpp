@@ -57,6 +57,26 @@ TEST_F(WholeFileTest, LoadReplacesTheWholeContent) {
   }
 }
 
+// Reloads read into the storage the content before last left: whatever its size, each
+// reload holds exactly the file's bytes, and what the image held stays untouched by the
+// next read until the swap.
+TEST_F(WholeFileTest, ReloadsIntoReusedStorageHoldExactlyTheFile) {
+  TableImage image;
+  const std::string sizes[] = {std::string(70000, 'a'), std::string(3, 'b'), std::string(90000, 'c'),
+                               std::string(69999, 'd'), std::string(0, 'e'), std::string(5, 'f')};
+  std::string before;
+  for (const std::string& content : sizes) {
+    inst.WriteFile("Y:\\zovur\\t.KUV", content);
+    const std::string held = image.Bytes();
+    EXPECT_EQ(held, before);
+    EXPECT_EQ(CProc::LoadFileImage(&image, "Y:\\zovur\\t.KUV", 1), 0);
+    EXPECT_EQ(image.Bytes(), content) << content.size();
+    before = content;
+  }
+  image.Clear();
+  EXPECT_TRUE(image.TakeSpare().empty());  // an emptied image keeps no storage
+}
+
 TEST_F(WholeFileTest, SaveLeavesExactlyTheImage) {
   inst.WriteFile("Y:\\docs\\doc.KUV", std::string(5000, 'o'));
   TableImage image;

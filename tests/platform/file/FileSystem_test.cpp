@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/file/File.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #include "tests/support/TempDir.h"
 
@@ -88,6 +90,114 @@ TEST_F(FileSystemTest, KeptListingsFollowTheFolder) {
   EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Param.KUV"), Srv("zovur/Shop/PARAM.KUV"));
   fs::remove(Srv("zovur/Shop/food.KUV"));
   EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Food.KUV"), Srv("zovur/Shop/Food.KUV"));  // missing: as spelled
+}
+
+// The case rules, as an opener and MapPath apply them, with and without kept listings:
+// the name as spelled wins, else each missing component matches without regard to case
+// (the first in byte order), and a missing folder stays missing.
+TEST_F(FileSystemTest, CaseRulesTable) {
+  WriteTextFile(Srv("zovur/Shop/food.KUV"), "F");
+  WriteTextFile(Srv("zovur/Shop/Twin.KUV"), "a");
+  WriteTextFile(Srv("zovur/Shop/twin.KUV"), "b");
+  WriteTextFile(Srv("zovur/Deep/a/b/Leaf.KUV"), "L");
+  struct Case {
+    const char* windows;
+    const char* local;  // what MapPath gives, under the drive root
+    const char* bytes;  // what a whole read finds, or nullptr
+    int error;          // the failure's system error
+  } cases[] = {
+      {"Y:\\zovur\\Shop\\param.KUV", "zovur/Shop/param.KUV", "P", 0},      // exact name
+      {"y:\\ZOVUR\\shop\\PARAM.kuv", "zovur/Shop/param.KUV", "P", 0},      // other case, every component
+      {"Y:\\zovur\\Shop\\FOOD.kuv", "zovur/Shop/food.KUV", "F", 0},        // only the name's case differs
+      {"Y:\\zovur\\Shop\\Twin.KUV", "zovur/Shop/Twin.KUV", "a", 0},        // two names differing in case:
+      {"Y:\\zovur\\Shop\\twin.KUV", "zovur/Shop/twin.KUV", "b", 0},        // each exact name wins,
+      {"Y:\\zovur\\Shop\\TWIN.kuv", "zovur/Shop/Twin.KUV", "a", 0},        // else the first in byte order
+      {"Y:\\ZOVUR\\deep\\A\\b\\leaf.kuv", "zovur/Deep/a/b/Leaf.KUV", "L", 0},  // a folder matched, then exact
+      {"Y:\\zovur\\nodir\\param.KUV", "zovur/nodir/param.KUV", nullptr, sysPathNotFound},  // a missing folder
+      {"Y:\\zovur\\NODIR\\x\\Param.KUV", "zovur/NODIR/x/Param.KUV", nullptr, sysPathNotFound},
+      {"Y:\\zovur\\shop\\none.KUV", "zovur/Shop/none.KUV", nullptr, sysFileNotFound},     // a missing file
+  };
+  for (bool kept : {false, true}) {
+    std::unique_ptr<FolderListingCache> listings;
+    if (kept) listings = std::make_unique<FolderListingCache>();
+    for (int round = 0; round < 2; ++round)  // with kept listings, the second round is answered from them
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.windows) + (kept ? " kept" : "") + " round " + std::to_string(round));
+        EXPECT_EQ(MapPath(c.windows), Srv(c.local));
+        std::string bytes;
+        LastErrorCode() = 0;
+        EXPECT_EQ(ReadWholeFile(c.windows, &bytes), c.bytes != nullptr);
+        if (c.bytes) {
+          EXPECT_EQ(bytes, c.bytes);
+        }
+        EXPECT_EQ(LastErrorCode(), c.error);
+      }
+  }
+  // Opening for creation takes the file of another case, never a new one beside it.
+  CFile f;
+  ASSERT_TRUE(f.Open("Y:\\zovur\\SHOP\\Food.kuv", CFile::modeReadWrite | CFile::modeCreate |
+                                                     CFile::modeNoTruncate | CFile::shareDenyNone));
+  EXPECT_EQ(f.LengthAtOpen(), 1u);
+  f.Close();
+  EXPECT_FALSE(fs::exists(Srv("zovur/Shop/Food.kuv")));
+  ASSERT_TRUE(f.Open("Y:\\zovur\\SHOP\\New.KUV", CFile::modeWrite | CFile::modeCreate | CFile::shareDenyNone));
+  f.Close();
+  EXPECT_TRUE(fs::exists(Srv("zovur/Shop/New.KUV")));  // a new file in the matched folder
+}
+
+// A folder renamed between two loads, and during one: each load finds the folder as it
+// stands, whatever a listing kept before the rename held.
+TEST_F(FileSystemTest, AFolderRenamedBetweenLoads) {
+  WriteTextFile(Srv("zovur/Shop/food.KUV"), "F");
+  auto load = [](const char* windows) {
+    FolderListingCache listings;
+    std::string bytes;
+    std::string a = ReadWholeFile("Y:\\zovur\\shop\\PARAM.kuv", &bytes) ? bytes : "-";
+    std::string b = ReadWholeFile(windows, &bytes) ? bytes : "-";
+    return a + b;
+  };
+  EXPECT_EQ(load("Y:\\zovur\\Shop\\FOOD.kuv"), "PF");
+  fs::rename(Srv("zovur/Shop"), Srv("zovur/SHOP"));
+  EXPECT_EQ(load("Y:\\zovur\\Shop\\FOOD.kuv"), "PF");
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\food.KUV"), Srv("zovur/SHOP/food.KUV"));
+  fs::rename(Srv("zovur/SHOP"), Srv("zovur/Other"));
+  EXPECT_EQ(load("Y:\\zovur\\Shop\\FOOD.kuv"), "--");
+
+  // During one load: the kept listing of the folder answered before the rename.
+  fs::rename(Srv("zovur/Other"), Srv("zovur/Shop"));
+  FolderListingCache listings;
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("Y:\\zovur\\Shop\\PARAM.kuv", &bytes));
+  fs::rename(Srv("zovur/Shop"), Srv("zovur/shop"));
+  ASSERT_TRUE(ReadWholeFile("Y:\\zovur\\Shop\\FOOD.kuv", &bytes));
+  EXPECT_EQ(bytes, "F");
+  EXPECT_EQ(MapPath("Y:\\zovur\\Shop\\Param.kuv"), Srv("zovur/shop/param.KUV"));
+}
+
+// What a whole read of a catalogue file costs in system calls: the open, its one look at
+// the file, the share lock, the read and the close, however deep its folder; a name in
+// another case in a folder already listed during the load costs no more.
+TEST_F(FileSystemTest, AWholeReadCostsFewSystemCalls) {
+  fs::create_directories(Srv("a/b/c/d/e/f/g/h"));
+  WriteTextFile(Srv("a/b/c/d/e/f/g/h/one.KUV"), std::string(1000, 'x'));
+  WriteTextFile(Srv("a/b/c/d/e/f/g/h/two.KUV"), std::string(2000, 'y'));
+  auto readCost = [](const char* windows, uint64_t* length) {
+    SyscallCounter counter;
+    CFile f;
+    if (!f.Open(windows, CFile::modeRead | CFile::shareDenyNone)) return uint64_t{1000};
+    std::string block(f.LengthAtOpen(), '\0');
+    *length = f.Read(block.data(), static_cast<unsigned>(block.size()));
+    f.Close();
+    return counter.Count();
+  };
+  if (!SyscallCounter().Available()) GTEST_SKIP() << "the kernel does not let this process count its calls";
+  uint64_t length = 0;
+  EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\one.KUV", &length), 5u);  // deep, named exactly
+  EXPECT_EQ(length, 1000u);
+  FolderListingCache listings;
+  readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\ONE.kuv", &length);  // lists the folder once
+  EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\TWO.kuv", &length), 5u);
+  EXPECT_EQ(length, 2000u);
 }
 
 TEST_F(FileSystemTest, AttributeRuleTable) {
