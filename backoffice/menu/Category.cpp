@@ -67,11 +67,13 @@ void CFoodcard::ShowCategoryList() {
     }
     const std::string stat = fieldtext::Trim(k.GetString("floor_stat", false)) == "0" ? "      " : "  统计";
     const std::string sum = k.GetString("prt_sum", false) + "    ";
+    // The first printer's name in its first five bytes; a character the cut would halve
+    // becomes a blank, so the second name never runs into it.
     const std::string first = PrinterName(proc.printgrp, sum.substr(0, kCodeWidth));
     proc.slots[static_cast<size_t>(s)].caption =
         "  " + k.GetString("kind_no", false) + "      " + k.GetString("kind_namc", false) + "   " +
         k.GetString("kind_name", false) + "   " + deptName + " " + stat + "      " + k.GetString("kind_level", false) +
-        "   " + first.substr(0, fieldtext::GbkPrefix(first, kPrinterNameBytes)) +
+        "   " + (first.empty() ? first : fieldtext::FitText(first, kPrinterNameBytes)) +
         PrinterName(proc.printgrp, sum.substr(kCodeWidth, kCodeWidth));
     proc.slot_texts[static_cast<size_t>(s)].line_key = k.GetString("kind_no", false);
   }

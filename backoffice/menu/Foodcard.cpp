@@ -486,7 +486,9 @@ CMaintScreen::Redraw CFoodcard::ChoiceCommand(UINT key) {
     case kPgDn: CProc::PageOn(paging, true); return Redraw::kMarking;
     case kInsert:
       if (Call(MenuOp::kAddTaste, "") != 0) return Redraw::kNone;
-      paging.page = paging.last;
+      // The last page of the catalogue as the add left it: the new taste is its last record.
+      menu::Bind(proc.feel, state().images.feel);
+      paging.page = CProc::LastPage(proc.feel.GetCount(), paging.lines);
       return Redraw::kMarking;
     case kDelete: return Call(MenuOp::kDeleteTaste, Sel(kThird)) == 0 ? Redraw::kMarking : Redraw::kNone;
     case kPublish: return Publish("foodgrp.kuv");

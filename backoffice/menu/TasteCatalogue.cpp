@@ -106,7 +106,9 @@ void CProc::ToggleFoodTaste(const std::string& foodNo, const std::string& tasteN
   byTaste.key_fields = {"food_no", "taste_no"};
   const bool has = FindInImageFromTop(byTaste, {foodNo, taste});
   const std::string linkNo = has ? foodfeel.GetString("feel_no", false) : "";
-  if (!ConfirmRecord(catalogue, taste, "feel_namc", "feel_name", has ? "不选" : "选定", has ? "已选!" : "未选!")) return;
+  // The plain confirmation: the dish's one would title a taste 食品供应 and label it 食品编号.
+  if (!ConfirmRecord(catalogue, taste, "feel_namc", "feel_name", has ? "不选" : "选定", has ? "已选!" : "未选!", 23))
+    return;
   EditTable t = menu::LinkTable(*this);
   bool opened = true;
   if (has) {

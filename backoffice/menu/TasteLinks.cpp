@@ -113,7 +113,7 @@ void CProc::ToggleFoodTastePrint(const std::string& foodNo, const std::string& l
   if (!FindInImageFromTop(t, {foodNo, linkNo})) return;
   const bool printed = foodfeel.GetInt("print") != 0;
   if (!ConfirmRecord(t, foodNo + " " + linkNo, "feel_namc", "feel_name", printed ? "出品单不列印" : "出品单列印",
-                     printed ? "口味信息打印在出品单上!" : "口味信息不打印在出品单上!"))
+                     printed ? "口味信息打印在出品单上!" : "口味信息不打印在出品单上!", 23))
     return;
   ToggleField(t, {foodNo, linkNo}, "print", nullptr, FindIn::kAtImageRecord);
   if (t.opened) Publish(t);

@@ -6,6 +6,7 @@
 #include "backoffice/people/System.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Money.h"
+#include "common/core/PayMethod.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -173,8 +174,8 @@ void CSystem::ShowPayMethodList() {
     key = m.GetString("pay_no", false);
     return key + Blanks(3) + m.GetString("pay_namc", false) + Blanks(2) + m.GetString("pay_name", false) + " " +
            money::Text4(m.GetMoney("pay_rate"), 9) + Blanks(5) + PayKindText(m.GetString("pay_wise", false)) +
-           Blanks(4) + (m.GetInt("have_card") != 0 ? "有" : "  ") + Blanks(6) +
-           (m.GetInt("have_tips") != 0 ? "√" : "×") + Blanks(5) + m.GetString("card_len", false);
+           Blanks(4) + (paymethod::TakesCard(m) ? "有" : "  ") + Blanks(6) +
+           (paymethod::GivesChange(m) ? "√" : "×") + Blanks(5) + m.GetString("card_len", false);
   });
 }
 

@@ -179,7 +179,7 @@ int CProc::AddWorkerKind(const std::string& typed) {
 }
 
 int CProc::RemoveWorkerKind(std::string kind) {
-  if (!AskKey(kind, KeyPrompt{16, 4, ""})) return 1;
+  if (!AskKey(kind, KeyPrompt{16, 4, "大类编号"})) return 1;
   EditTable t = WorkerTable();
   if (!staff::FindPerson(*this, t, view.selection[0])) return 1;
   std::string kinds = worker.GetString("book_kind", true);

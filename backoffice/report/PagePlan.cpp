@@ -26,7 +26,7 @@ int PagePlan::RowsPerPage() const {
 }
 
 PagePlan MakePagePlan(const std::vector<ListColumn>& columns, const std::vector<int>& order, int rows, int W,
-                      int H, int th, int cw) {
+                      int H, int th, int cw, const PlanNeeds& needs) {
   PagePlan plan;
   const size_t n = columns.size();
   const bool ordered = IsArrangement(order, n);
@@ -42,37 +42,63 @@ PagePlan MakePagePlan(const std::vector<ListColumn>& columns, const std::vector<
     x += e.Chars() * cw;
     plan.entries.push_back(std::move(e));
   }
-  plan.tableWidth = x > W - kMarginChars * cw ? W : x;
-  plan.offset = (W - plan.tableWidth) / 2;
   plan.lineHeight = th + kLineGap;
   plan.lastLine = H / plan.lineHeight - kLinesBelow;
   if (n == 0 || rows <= 0) return plan;
 
-  const PlanEntry& last = plan.entries.back();
-  plan.frameLeft = plan.entries.front().left + plan.offset;
-  plan.frameRight = std::min(last.left + last.Chars() * cw, plan.tableWidth) + plan.offset;
-
-  auto cellAt = [&](size_t pos, int left) {
-    return PlanCell{static_cast<int>(pos), left, left + plan.entries[pos].Chars() * cw};
+  // A column's characters: its list width's, or its widest text's and half a character
+  // on either side, whichever is more.
+  auto chars = [&](size_t pos) {
+    const size_t column = static_cast<size_t>(plan.entries[pos].column);
+    const int bytes = column < needs.columnBytes.size() ? needs.columnBytes[column] : 0;
+    return std::max(plan.entries[pos].Chars(), bytes > 0 ? bytes + 1 : 0);
   };
-  std::vector<PlanCell> fixed;
-  for (size_t pos = 0; pos < n && pos < static_cast<size_t>(kFixedColumns); ++pos)
-    fixed.push_back(cellAt(pos, plan.entries[pos].left + plan.offset));
+  // The cells of a page's positions side by side, centred as the table, in characters
+  // narrow enough for the page.
+  auto layout = [&](const std::vector<size_t>& positions) {
+    PlanPage page;
+    int total = 0;
+    for (size_t pos : positions) total += chars(pos);
+    const int room = W - 2 * kMarginChars * cw;
+    page.charWidth = total * cw <= room || total == 0 ? cw : std::max(1, room / total);
+    const int T = kMarginChars * cw + total * page.charWidth;
+    page.tableWidth = T > W - kMarginChars * cw ? W : T;
+    page.offset = (W - page.tableWidth) / 2;
+    int left = kMarginChars * cw + page.offset;
+    for (size_t pos : positions) {
+      const int right = left + chars(pos) * page.charWidth;
+      page.cells.push_back(PlanCell{static_cast<int>(pos), left, right});
+      left = right;
+    }
+    page.frameLeft = page.cells.front().left;
+    page.frameRight = std::min(page.cells.back().right, page.tableWidth + page.offset);
+    // The title and header lines widen their rectangle about its middle, within the page.
+    if (page.frameRight - page.frameLeft < needs.frameWidth) {
+      const int width = std::min(W, needs.frameWidth);
+      const int middle = (page.frameLeft + page.frameRight) / 2;
+      page.frameLeft = std::clamp(middle - width / 2, 0, W - width);
+      page.frameRight = page.frameLeft + width;
+    }
+    return page;
+  };
+
+  std::vector<size_t> fixed;
+  for (size_t pos = 0; pos < n && pos < static_cast<size_t>(kFixedColumns); ++pos) fixed.push_back(pos);
 
   const int perPage = plan.RowsPerPage();
   int number = 1;
   size_t group = kFixedColumns;
   do {
-    std::vector<PlanCell> cells = fixed;
-    if (group < n) {
-      int left = plan.entries[kFixedColumns].left + plan.offset;
-      for (size_t pos = group; pos < n && pos < group + kGroupColumns; ++pos) {
-        cells.push_back(cellAt(pos, left));
-        left = cells.back().right;
-      }
+    std::vector<size_t> positions = fixed;
+    for (size_t pos = group; pos < n && pos < group + kGroupColumns; ++pos) positions.push_back(pos);
+    const PlanPage shape = layout(positions);
+    for (int first = 0; first < rows; first += perPage) {
+      PlanPage page = shape;
+      page.number = number++;
+      page.firstRow = first;
+      page.rowCount = std::min(perPage, rows - first);
+      plan.pages.push_back(std::move(page));
     }
-    for (int first = 0; first < rows; first += perPage)
-      plan.pages.push_back(PlanPage{number++, cells, first, std::min(perPage, rows - first)});
     group += kGroupColumns;
   } while (group < n);
   return plan;

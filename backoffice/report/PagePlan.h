@@ -8,6 +8,10 @@
 // groups of up to 11, and each group prints every row, page after page, before the next
 // group starts again from the first row. Any number of columns is planned: one column
 // prints position 0 alone, none prints nothing; a list without rows prints nothing.
+//
+// Every text is printed whole: a column is as wide as its list width gives it or as its
+// widest text needs, whichever is more; a page whose columns would then run beyond the
+// margins sets its headings and cells in narrower characters, so that they fit.
 #include <string>
 #include <vector>
 
@@ -56,16 +60,26 @@ struct PlanPage {
   std::vector<PlanCell> cells;  // positions 0 and 1, then the page's column group
   int firstRow = 0;
   int rowCount = 0;
+  int charWidth = 0;   // the half width its headings and cells are set in: cw, or less to fit
+  int tableWidth = 0;  // T: the left margin and the cells
+  int offset = 0;      // (W - T) / 2
+  int frameLeft = 0;   // the title's and header lines' rectangle, centring included
+  int frameRight = 0;
+};
+
+// What the texts of a report ask for.
+struct PlanNeeds {
+  // Per list column, in the list's own order: the widest of its heading and cells, in
+  // bytes (a half width each). A column not given asks for nothing.
+  std::vector<int> columnBytes;
+  // Dots the title and the header lines need (their rectangle is widened to it).
+  int frameWidth = 0;
 };
 
 struct PagePlan {
   std::vector<PlanEntry> entries;
-  int tableWidth = 0;  // T
-  int offset = 0;      // (W - T) / 2
   int lineHeight = 0;  // lh = th + 3
   int lastLine = 0;    // L = H div lh - 3
-  int frameLeft = 0;   // the title's and header lines' rectangle, centring included
-  int frameRight = 0;
   std::vector<PlanPage> pages;
   int RowsPerPage() const;
   // Top of a line.
@@ -75,7 +89,7 @@ struct PagePlan {
 // order: the list's columns in display order (indexes into columns); one that is not an
 // arrangement of all of them counts as the list's own order.
 PagePlan MakePagePlan(const std::vector<ListColumn>& columns, const std::vector<int>& order, int rows, int W,
-                      int H, int th, int cw);
+                      int H, int th, int cw, const PlanNeeds& needs = {});
 
 // The page text with every 'n' replaced by the page number in decimal.
 std::string PageText(const std::string& pattern, int page);

@@ -47,8 +47,8 @@ bool Lookup::Find(const std::string& key) {
 std::string Lookup::Get(const std::string& field) { return found_ ? cursor_.GetString(field) : std::string(); }
 
 void TasteText::Add(const std::string& entry) {
-  const size_t joined = line_.empty() ? entry.size() : line_.size() + 1 + entry.size();
-  if (joined > limit_) {
+  // The line's bytes (its own "/" included) and the entry's; the "/" joining them is not counted.
+  if (line_.size() + entry.size() > limit_) {
     done_.push_back(line_);
     line_ = entry;
   } else if (line_.empty()) {

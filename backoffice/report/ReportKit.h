@@ -90,9 +90,10 @@ void EachMatch(CMemDbf& cursor, const std::string& field, const std::string& val
 }
 
 // The taste text of one food or requirement type: entries joined by "/", cut into lines
-// at entry boundaries (never inside a character) so that no line, the "/" counted,
-// exceeds the limit in bytes but one holding a single longer entry; such an entry
-// coming first leaves the first line empty.
+// at entry boundaries (never inside a character). A line takes the next entry while its
+// bytes and the entry's stay within the limit, the "/" between them not counted; an
+// entry longer than the limit by itself starts a line of its own, and coming first
+// leaves the first line empty.
 class TasteText {
  public:
   explicit TasteText(size_t limit) : limit_(limit) {}

@@ -5,6 +5,7 @@
 #include "backoffice/report/ReportKit.h"
 #include "backoffice/shell/State.h"
 #include "common/core/Money.h"
+#include "common/core/PayMethod.h"
 
 namespace bex::report {
 
@@ -85,10 +86,11 @@ void ReportPayments(CProc&, Sink& sink) {
     rows.Cell(Has(c, "pay_rate") ? money::Text4(c.GetMoney("pay_rate")) : "");
     const std::string wise = c.GetString("pay_wise", false);
     rows.Cell(Has(c, "pay_wise") && wise == no ? "组别" : wise);
-    const bool card = c.GetInt("have_card") > 0;
+    const bool card = paymethod::TakesCard(c);
     rows.Cell(card ? "需要" : "");
     rows.Cell(card ? c.GetString("card_len") : "");
-    rows.Cell(!Has(c, "have_tips") ? "" : c.GetInt("have_tips") > 0 ? "不要" : "√");
+    // A method that gives change is ticked, as on the code-table screen.
+    rows.Cell(!Has(c, "have_tips") ? "" : paymethod::GivesChange(c) ? "√" : "不要");
   });
 }
 

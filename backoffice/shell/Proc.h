@@ -297,9 +297,11 @@ class CProc {
                                 const std::string& stateText);
   static std::string QuestionFill(const std::string& title, const std::string& question, const std::string& detail);
   // Mode 17 on the image's current record, its name by the language (second name when
-  // lang_no is not 0) read trimmed from nameFirst or nameSecond.
+  // lang_no is not 0) read trimmed from nameFirst or nameSecond. Mode 17 titles a dish
+  // and labels the key as its number; mode 23 is the plain record confirmation.
   bool ConfirmRecord(EditTable& table, const std::string& key, const std::string& nameFirst,
-                     const std::string& nameSecond, const std::string& action, const std::string& stateText);
+                     const std::string& nameSecond, const std::string& action, const std::string& stateText,
+                     int mode = 17);
   bool AskYesNo(const std::string& title, const std::string& question, const std::string& detail);
   // Step 4: a chooser's code cut to width (false: cancelled); a whole number or an amount
   // (false when negative: cancelled; 0 is a value); a text prefilled with the image

@@ -179,9 +179,10 @@ std::string CProc::QuestionFill(const std::string& title, const std::string& que
 }
 
 bool CProc::ConfirmRecord(EditTable& t, const std::string& key, const std::string& nameFirst,
-                          const std::string& nameSecond, const std::string& action, const std::string& stateText) {
+                          const std::string& nameSecond, const std::string& action, const std::string& stateText,
+                          int mode) {
   const std::string name = t.cursor->GetString(state().lang_no != 0 ? nameSecond : nameFirst, true);
-  return PromptBox(17, RecordFill(key, name, action, stateText)) == 1;
+  return PromptBox(mode, RecordFill(key, name, action, stateText)) == 1;
 }
 
 bool CProc::AskYesNo(const std::string& title, const std::string& question, const std::string& detail) {

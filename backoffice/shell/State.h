@@ -17,7 +17,8 @@ inline constexpr const char* kSystemDir = "Y:\\zovur\\shop";
 inline constexpr const char* kBuiltInTitle = "青木屿餐饮管理系统";
 // The work folder of a station whose shop record does not match.
 inline constexpr const char* kDefaultWorkFolder = "y:\\kuvtar\\work";
-// Seconds without a key or click after which the keypad prompt acts as Enter.
+// Seconds without a key or click after which the keypad prompt gives up: a question or
+// entry is left unanswered, as with Esc (the login and a message close as with Enter).
 inline constexpr int kKeypadIdleLimit = 60;
 
 struct Folders {

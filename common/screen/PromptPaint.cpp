@@ -13,6 +13,11 @@ void Key(CDC* dc, const SkinSet& skins, const SoftKey& k, CFont* small, CFont* l
   if (!k.caption.empty()) {
     dc->SelectObject(large);
     CRect r(k.left, k.top + 5, k.right + 1, k.bottom + 1);
+    // A caption whose lines do not fit its key in the large font takes the small one, so
+    // that no line is lost or drawn over the key below.
+    CRect need = r;
+    dc->DrawText(k.caption, &need, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    if (need.Height() > r.Height()) dc->SelectObject(small);
     dc->DrawText(k.caption, &r, DT_CENTER | DT_WORDBREAK);
   }
   if (!k.memo.empty()) {

@@ -9,8 +9,9 @@
 
 namespace promptpaint {
 
-// A key's skin (when it has one), its caption in the large font centred 5 pixels down,
-// its memo in the small font at the bottom right.
+// A key's skin (when it has one), its caption in the large font centred 5 pixels down
+// (in the small font when its lines need more height than the key has), its memo in the
+// small font at the bottom right.
 void Key(CDC* dc, const SkinSet& skins, const SoftKey& k, CFont* small, CFont* large);
 // The message word-wrapped over the panel (skin 0) under the message area.
 void Message(CDC* dc, const SkinSet& skins, const SoftKey& area, const std::string& text, CFont* large);

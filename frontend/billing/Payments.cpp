@@ -7,6 +7,7 @@
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
 #include "common/core/Money.h"
+#include "common/core/PayMethod.h"
 #include "frontend/core/Session.h"
 #include "common/printing/PrintLine.h"
 #include "frontend/shell/Login.h"
@@ -23,7 +24,7 @@ constexpr int kWholeAmountMode = 5;
 constexpr int kInvoiceMode = 9;
 std::string Trim(const std::string& s) { return fieldtext::Trim(s); }
 
-bool IsChangeGiving(CMemDbf& pay) { return pay.GetInt("have_tips") != 0; }
+bool IsChangeGiving(CMemDbf& pay) { return paymethod::GivesChange(pay); }
 
 // Writes a line's fields; money in hundredths. false when an amount is too wide for
 // its field (the line is then left half written).

@@ -34,12 +34,19 @@ WorkbookResult WriteStringWorkbook(const std::string& path, const std::string& s
   if (book) {
     lxw_worksheet* ws = workbook_add_worksheet(book, GbkToUtf8(sheet).c_str());
     if (!ws) err = LXW_ERROR_SHEETNAME_ALREADY_USED;
-    for (size_t r = 0; ws && err == LXW_NO_ERROR && r < rows.size(); ++r)
+    // The writer drops a blank cell without a format, so a row of empty texts holds one
+    // plainly formatted blank cell: otherwise it would vanish from the sheet.
+    lxw_format* plain = workbook_add_format(book);
+    for (size_t r = 0; ws && err == LXW_NO_ERROR && r < rows.size(); ++r) {
+      bool written = false;
       for (size_t c = 0; err == LXW_NO_ERROR && c < rows[r].size(); ++c) {
         if (rows[r][c].empty()) continue;
         err = worksheet_write_string(ws, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                      GbkToUtf8(rows[r][c]).c_str(), nullptr);
+        written = true;
       }
+      if (!written && err == LXW_NO_ERROR) err = worksheet_write_blank(ws, static_cast<lxw_row_t>(r), 0, plain);
+    }
     lxw_error closed = workbook_close(book);
     if (err == LXW_NO_ERROR) err = closed;
   }

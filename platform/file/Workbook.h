@@ -13,6 +13,7 @@ struct WorkbookResult {
 };
 
 // rows[r][c] are program text (GBK); each becomes a string cell at row r, column c,
-// unchanged (an empty text leaves its cell empty). The sheet's name is program text too.
+// unchanged (an empty text leaves its cell empty). Every row is a row of the sheet, one of
+// empty texts too (it holds a blank cell). The sheet's name is program text too.
 WorkbookResult WriteStringWorkbook(const std::string& path, const std::string& sheet,
                                    const std::vector<std::vector<std::string>>& rows);

@@ -8,6 +8,8 @@
 #include "platform/system/StationConfig.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/Kit.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/Wnd.h"
 
 namespace ui {
 namespace {
@@ -45,7 +47,9 @@ class SdlBackend : public Backend {
     }
     Uint32 flags = SDL_WINDOW_SHOWN;
     if (conf.BoolValue("fullscreen", false)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("KUV", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    // Titled after the program that opens it (bex or KUV) until a dialog names itself.
+    window_ = SDL_CreateWindow(GbkToUtf8Text(AppTitle()).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                               h, flags);
     if (!window_) {
       *error = SDL_GetError();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -133,6 +137,8 @@ class SdlBackend : public Backend {
     SDL_GetWindowSize(window_, &w, &h);
     return CSize(w, h);
   }
+
+  std::string Title() const { return SDL_GetWindowTitle(window_); }
 
   void PushClick(int x, int y) { PushDrag(x, y, x, y); }
 
@@ -306,6 +312,11 @@ bool CaptureWindow(Canvas* out) {
 CSize WindowSize() {
   SdlBackend* b = Current();
   return b ? b->Size() : CSize();
+}
+
+std::string WindowTitle() {
+  SdlBackend* b = Current();
+  return b ? b->Title() : std::string();
 }
 
 void PushClick(int x, int y) {

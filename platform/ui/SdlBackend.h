@@ -14,6 +14,8 @@ bool Use(std::string* error);
 bool CaptureWindow(Canvas* out);
 // The window's size on the desktop.
 CSize WindowSize();
+// The window's title (UTF-8).
+std::string WindowTitle();
 // Puts a left click into SDL's own event queue, as a real press and release would.
 void PushClick(int x, int y);
 // A press at x0, y0, the mouse moved to x1, y1 and released there.

@@ -75,6 +75,23 @@ TEST_F(TasteTest, CategoryAddToggleAndPrinters) {
   EXPECT_EQ(Published("foodkind.kuv"), 0);
 }
 
+// The summary printers of the demo's categories: the first name in five bytes, its third
+// character cut to a blank, so that the second name stands apart from it.
+TEST_F(TasteTest, CategoryListKeepsThePrinterNamesApart) {
+  menutest::Areas(p_, 20);
+  screen_.ShowCategoryList();
+  const std::pair<const char*, std::string> cases[] = {
+      {"01", "   凉菜 收银      "}, {"02", "   热菜 收银      "}, {"06", "   点心 收银      "},
+      {"07", "   水吧 收银      "}, {"09", "   楼面 传菜口    "},
+  };
+  for (const auto& [kind, printers] : cases) {
+    SCOPED_TRACE(kind);
+    const std::string line = LineOf(p_, kind);
+    ASSERT_GE(line.size(), printers.size());
+    EXPECT_EQ(line.substr(line.size() - printers.size()), printers) << GbkToUtf8(line);
+  }
+}
+
 TEST_F(TasteTest, CategoryRenumber) {
   struct Case {
     int lang;

@@ -1,10 +1,12 @@
 // Two back offices at once, as forked processes running the operations with queued
 // answers: link numbers stay distinct, a taste is added once, and a requirement sort
 // loses nothing that another office renames or adds meanwhile.
+#include <cstdio>
 #include <set>
 
 #include "tests/backoffice/menu/TasteFixture.h"
 #include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -73,35 +75,48 @@ TEST_F(TasteTest, TwoOfficesAddOneTaste) {
   EXPECT_EQ(CountRows("feel.kuv", {"taste_no"}, "0090"), 1);
 }
 
+// Each round renames requirement taste 102 and adds 6<round>. Every answer is queued
+// just before the prompt it answers and nothing else: a refusal's message, when one comes,
+// meets an empty script and closes at once, so no answer runs ahead into a later prompt.
 TEST_F(TasteTest, SortBesideARenameAndAnAdd) {
+  constexpr int kRounds = 20;
   SwapRecords("needfeel.kuv", 1, 13);  // out of order
   bex::EditTable needs = bex::menu::NeedfeelTable(p_);
   p_.ReloadImage(needs);
+  const std::string results = inst_.root() + "/editor.txt";
   ProcessSignal go;
   // Exit codes: 0 the change landed, 1 refused with a message.
   ChildProcess sorter(Office(go, [](Screen& s) {
     Answer("\r");
-    Answer("\r");
     s.SortRequirementTastes();
     return bex::CProc::MessagesShown().empty() ? 0 : 1;
   }));
-  ChildProcess editor(Office(go, [](Screen& s) {
-    int refused = 0;
-    for (int round = 0; round < 20; ++round) {
-      AnswerText("Hot" + std::to_string(round));
-      Answer("\r");
+  // Writes a line per round: the rename's outcome and the add's ("landed", "refused"
+  // with a message shown, or "lost" when neither), and whether the answers were used up.
+  ChildProcess editor(Office(go, [&results](Screen& s) {
+    std::string out;
+    auto outcome = [](bool done, size_t messagesBefore) {
+      return done ? "landed" : bex::CProc::MessagesShown().size() > messagesBefore ? "refused" : "lost";
+    };
+    for (int round = 0; round < kRounds; ++round) {
+      const std::string name = "Hot" + std::to_string(round);
+      size_t before = bex::CProc::MessagesShown().size();
+      AnswerText(name);
       s.EditRequirementTasteName1("102", "");
-      Answer("\r");
-      const std::string key = "6" + std::string(1, static_cast<char>('0' + round / 10)) +
-                              std::string(1, static_cast<char>('0' + round % 10));
-      if (s.proc.AddRequirementTaste(key) != 0) ++refused;
+      const bool renamed = bex::CProc::MessagesShown().size() == before;
+      out += std::string(outcome(renamed, before)) + (hl::Pending() == 0 ? "" : " out of step");
+      char key[4];
+      std::snprintf(key, sizeof key, "6%02d", round);
+      before = bex::CProc::MessagesShown().size();
+      out += std::string(" ") + outcome(s.proc.AddRequirementTaste(key) == 0, before) + "\n";
     }
-    return refused;
+    WriteTextFile(results, out);
+    return 0;
   }));
   go.Send();
   go.Send();
   const int sorted = sorter.Wait();
-  const int refusedAdds = editor.Wait();
+  ASSERT_EQ(editor.Wait(), 0);
   EXPECT_TRUE(sorted == 0 || sorted == 1);
   // Nothing beyond the count: the file is header, count records and the end mark.
   std::string bytes;
@@ -110,16 +125,29 @@ TEST_F(TasteTest, SortBesideARenameAndAnAdd) {
   const size_t length = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
   const uint32_t count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
   EXPECT_LE(bytes.size(), header + count * length + 1);
-  // Every add that was not refused is in the table once; the original tastes are all there.
-  int adds = 0;
-  for (const std::string& row : Rows("needfeel.kuv", {"need_no"}))
-    if (row == "6") ++adds;
-  EXPECT_EQ(adds, 20 - refusedAdds);
+  // Each rename and add either landed or was refused with a message, its answers used.
+  std::vector<std::string> rounds;
+  std::string text = ReadTextFile(results);
+  for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1) rounds.push_back(text.substr(at, nl - at));
+  ASSERT_EQ(rounds.size(), static_cast<size_t>(kRounds)) << text;
+  int lastRename = -1, adds = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    const std::string& r = rounds[static_cast<size_t>(round)];
+    EXPECT_TRUE(r == "landed landed" || r == "landed refused" || r == "refused landed" || r == "refused refused") << r;
+    if (r.rfind("landed", 0) == 0) lastRename = round;
+    const bool added = r.size() >= 6 && r.compare(r.size() - 6, 6, "landed") == 0;
+    char key[3];
+    std::snprintf(key, sizeof key, "%02d", round);
+    EXPECT_EQ(CountRows("needfeel.kuv", {"need_no", "feel_no"}, std::string("6,") + key), added ? 1 : 0);
+    adds += added;
+  }
   EXPECT_EQ(count, 13u + static_cast<uint32_t>(adds));
   for (const char* key : {"101", "102", "103", "201", "504"})
     EXPECT_NE(FileField("needfeel.kuv", {{"need_no", std::string(1, key[0])}, {"feel_no", key + 1}}, "feel_no"), "<none>");
   // The last rename that landed is the one the table holds.
-  EXPECT_EQ(FileField("needfeel.kuv", {{"need_no", "1"}, {"feel_no", "02"}}, "feel_namc").rfind("Hot", 0), 0u);
+  ASSERT_GE(lastRename, 0) << text;
+  EXPECT_EQ(FileField("needfeel.kuv", {{"need_no", "1"}, {"feel_no", "02"}}, "feel_namc"), "Hot" + std::to_string(lastRename));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "backoffice/people/Worker.h"
+#include "backoffice/shell/Login.h"
+#include "platform/file/FileSystem.h"
+#include "storage/FieldText.h"
 #include "tests/backoffice/people/StaffFixture.h"
 
 namespace {
@@ -167,6 +170,49 @@ TEST_F(StaffScreen, Kinds) {
     EXPECT_EQ(Liu("book_kind"), c.after);
     EXPECT_EQ(bex::CProc::MessagesShown(), c.messages);
   }
+}
+
+// The card-loss confirmation: the card's line "为<card>" under the number's line, inside
+// the number's key, the name's line below them (bex_staff_card_loss_confirmation.png).
+TEST_F(StaffScreen, CardLossConfirmationShowsEachLine) {
+  SetFileFields(kWorkerPath, kLiu, {{"user_icno", "9000000077"}});
+  const std::string lossed = Liu("lossed");
+  std::string number;
+  OnWorker(1, [&] {
+    hl::Key(VK_DELETE);
+    hl::Call([&] {
+      auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      if (!prompt) return;
+      for (const SoftKey& k : prompt->keys)
+        if (fieldtext::Trim(k.code) == "FDNO") number = k.caption;
+      EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_staff_card_loss_confirmation.png"));
+    });
+    Esc();
+  });
+  EXPECT_NE(number.find("的IC卡号\n为9000000077"), std::string::npos) << GbkToUtf8(number);
+  EXPECT_EQ(Liu("lossed"), lossed);  // Esc: unchanged
+}
+
+// Delete on page 33 with no kind chosen asks for the category's number in those words
+// (bex_staff_kind_remove_prompt.png).
+TEST_F(StaffScreen, RemovingAKindWithNoneChosenAsksForTheCategoryNumber) {
+  SetFileFields(kWorkerPath, kLiu, {{"book_kind", "03/11/"}});
+  std::string asked = "<no prompt>";
+  OnWorker(1, [&] {
+    hl::Key(VK_UP);
+    hl::Click(LineCentre(133, 5).x, LineCentre(133, 5).y);  // a blank line: no kind
+    hl::Key(VK_DELETE);
+    hl::Call([&] {
+      auto* prompt = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      if (!prompt) return;
+      for (const SoftKey& k : prompt->keys)
+        if (fieldtext::Trim(k.code) == "USER") asked = k.caption;
+      EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_staff_kind_remove_prompt.png"));
+    });
+    Esc();
+  });
+  EXPECT_EQ(asked, "大类编号");
+  EXPECT_EQ(Liu("book_kind"), "03/11/");
 }
 
 // The page 31 editors with their edge cases, as the file holds the worker afterwards.

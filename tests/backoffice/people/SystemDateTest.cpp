@@ -106,6 +106,20 @@ TEST_F(SystemScreen, WorkingDate) {
   }
 }
 
+// The question over a day with bills shows every line, its last "是否现在修改?" too
+// (bex_system_working_date_question.png).
+TEST_F(SystemScreen, WorkingDateQuestionShowsEveryLine) {
+  std::vector<std::string> seen;
+  Run([&](bex::CSystem&) {
+    EditDate(0, "2024.06.02", &seen, false);
+    hl::Call([] { EXPECT_TRUE(hl::SaveScreen(Png("bex_system_working_date_question"))); });
+    Esc();
+  });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("是否现在修改?"), std::string::npos);
+  EXPECT_EQ(Accounts(), "00009|2024.06.01;");
+}
+
 TEST_F(SystemScreen, WorkingDateOfAnotherCompany) {
   SecondCompany(inst_);
   std::vector<std::string> seen;

@@ -1,6 +1,9 @@
 // The code-table screen's pages on the demo shop: the lists, their pictures, the page
 // changes and their highlights, paging.
+#include "backoffice/report/ReportSink.h"
+#include "platform/file/FileSystem.h"
 #include "storage/MemDbf.h"
+#include "tests/backoffice/report/ReportFixture.h"
 #include "tests/backoffice/people/SystemFixture.h"
 
 namespace systemtest {
@@ -69,6 +72,46 @@ TEST_F(SystemScreen, PagesOfTheDemoShop) {
       EXPECT_TRUE(hl::SaveScreen(Png("bex_system_87")));
     });
   });
+}
+
+// The payment-method flags of every demo method read alike on page 85 and in report 51:
+// a method that gives change is ticked in both, one that takes a card marked in both.
+TEST_F(SystemScreen, PaymentFlagsReadAlikeOnThePageAndInTheReport) {
+  struct Shown {
+    std::string no;
+    bool change;
+    bool card;
+  };
+  std::vector<Shown> page;
+  Run([&](bex::CSystem& s) {
+    hl::Key(VK_F5);
+    hl::Call([&] {
+      for (int n = 0; n < 16 && !LineKey(s, n).empty(); ++n) {
+        const std::string line = Line(s, n);
+        const bool tick = line.find("√") != std::string::npos, cross = line.find("×") != std::string::npos;
+        EXPECT_NE(tick, cross) << GbkToUtf8(line);
+        page.push_back({LineKey(s, n), tick, line.find("有") != std::string::npos});
+      }
+    });
+  });
+  reporttest::VectorSink sink;
+  bex::report::Frame frame;
+  bex::CProc proc;
+  ASSERT_TRUE(bex::report::Run(51, proc, sink, frame));
+  ASSERT_EQ(page.size(), 8u);
+  ASSERT_EQ(sink.rows.size(), page.size());
+  int giving = 0;
+  for (size_t r = 0; r < page.size(); ++r) {
+    SCOPED_TRACE(page[r].no);
+    EXPECT_EQ(sink.Cell(r, 0), page[r].no);
+    EXPECT_EQ(sink.Cell(r, 7), page[r].change ? "√" : "不要");
+    EXPECT_EQ(sink.Cell(r, 5), page[r].card ? "需要" : "");
+    giving += page[r].change;
+  }
+  // The demo's cash methods (have_tips 1) give change; the cards and the rest do not.
+  EXPECT_EQ(giving, 3);
+  EXPECT_TRUE(page[0].change);
+  EXPECT_FALSE(page[3].change);
 }
 
 }  // namespace

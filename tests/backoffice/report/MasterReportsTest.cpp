@@ -142,8 +142,9 @@ TEST_F(ReportTest, MasterReportCells) {
   EXPECT_EQ(sink.Cell(0, 6), "");
   EXPECT_EQ(sink.Cell(2, 5), "需要");
   EXPECT_EQ(sink.Cell(2, 6), "16");
-  EXPECT_EQ(sink.Cell(0, 7), "√");
-  EXPECT_EQ(sink.Cell(1, 7), "不要");
+  // have_tips 1 gives change: ticked, as the code-table screen and the stations read it.
+  EXPECT_EQ(sink.Cell(0, 7), "不要");
+  EXPECT_EQ(sink.Cell(1, 7), "√");
 
   Load({{&Images::leaguer, U8(kMembers)}, {&Images::leagrp, U8(kMemberTypes)}});
   ASSERT_TRUE(Run(24));

@@ -225,8 +225,13 @@ TEST(TasteText, WrapsAtEntries) {
       {10, {}, true, {""}},
       {10, {}, false, {}},
       {10, {"ab", "cd"}, false, {"ab/cd"}},
-      {10, {"abcd", "efghi"}, false, {"abcd/efghi"}},    // 10 bytes with the "/"
-      {10, {"abcd", "efghij"}, false, {"abcd", "efghij"}},  // 11 would not fit
+      {10, {"abcd", "efghi"}, false, {"abcd/efghi"}},
+      {10, {"abcd", "efghij"}, false, {"abcd/efghij"}},      // exactly the limit, the "/" not counted
+      {10, {"abcd", "efghijk"}, false, {"abcd", "efghijk"}},  // one byte beyond it
+      {10, {"ab", "cd", "efghi"}, false, {"ab/cd/efghi"}},       // "ab/cd" is 5 bytes, its "/" counted
+      {10, {"ab", "cd", "efghij"}, false, {"ab/cd", "efghij"}},
+      {50, {std::string(24, 'a'), std::string(26, 'b')}, false, {std::string(24, 'a') + "/" + std::string(26, 'b')}},
+      {100, {std::string(60, 'a'), std::string(40, 'b')}, false, {std::string(60, 'a') + "/" + std::string(40, 'b')}},
       {10, {"abcdefghijkl", "x"}, false, {"", "abcdefghijkl", "x"}},
       {10, {"a", "abcdefghijkl", "b"}, true, {"a", "abcdefghijkl", "b"}},
   };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace bex::report {
@@ -102,14 +103,15 @@ TEST(PagePlan, EntriesPlaceColumnsByEighthsOfTheirPixelWidth) {
   EXPECT_EQ(plan.entries[2].Chars(), 0);
   EXPECT_EQ(plan.entries[3].left, 3 * cw + 30 * cw);
   const int T = 3 * cw + 38 * cw;
-  EXPECT_EQ(plan.tableWidth, T);
-  EXPECT_EQ(plan.offset, (W - T) / 2);
   const PlanPage& page = plan.pages.at(0);
+  EXPECT_EQ(page.tableWidth, T);
+  EXPECT_EQ(page.offset, (W - T) / 2);
+  EXPECT_EQ(page.charWidth, cw);
   ASSERT_EQ(page.cells.size(), 4u);
-  EXPECT_EQ(page.cells[0].left, 3 * cw + plan.offset);
+  EXPECT_EQ(page.cells[0].left, 3 * cw + page.offset);
   EXPECT_EQ(page.cells[0].right - page.cells[0].left, 210);  // 83 pixels print 10 characters wide
-  EXPECT_EQ(plan.frameLeft, 3 * cw + plan.offset);
-  EXPECT_EQ(plan.frameRight, T + plan.offset);
+  EXPECT_EQ(page.frameLeft, 3 * cw + page.offset);
+  EXPECT_EQ(page.frameRight, T + page.offset);
 }
 
 TEST(PagePlan, SecondGroupStartsWhereTheFirstGroupStarted) {
@@ -119,7 +121,8 @@ TEST(PagePlan, SecondGroupStartsWhereTheFirstGroupStarted) {
   ASSERT_EQ(plan.pages.size(), 2u);
   const auto& second = plan.pages[1].cells;
   ASSERT_EQ(second.size(), 5u);
-  EXPECT_EQ(second[2].left, plan.entries[2].left + plan.offset);
+  EXPECT_EQ(second[0].left, 3 * cw + plan.pages[1].offset);
+  EXPECT_EQ(second[2].left, second[1].right);
   EXPECT_EQ(second[2].right, second[2].left + 15 * cw);
   EXPECT_EQ(second[3].left, second[2].right);
   EXPECT_EQ(second[4].left, second[3].right);
@@ -143,17 +146,56 @@ TEST(PagePlan, DraggedOrderIsFollowedWithEachColumnsOwnHeadingAndWidth) {
   }
 }
 
-TEST(PagePlan, TableWiderThanThePageStartsAtTheLeftMargin) {
+// A page whose table would be wider than the page less the right margin sets its columns
+// in narrower characters, so that every cell lies on the page; one that fits keeps cw.
+TEST(PagePlan, TableWiderThanThePageIsSetNarrowerWithinTheMargins) {
   PagePlan plan = MakePagePlan(Columns(29, 100), {}, 1, W, H, th, cw);  // 29 x 12 characters
-  EXPECT_EQ(plan.tableWidth, W);
-  EXPECT_EQ(plan.offset, 0);
-  EXPECT_EQ(plan.pages.at(0).cells.at(0).left, 3 * cw);
-  EXPECT_EQ(plan.frameRight, W);
-  // Exactly at W - 3 cw it is still centred.
+  ASSERT_EQ(plan.pages.size(), 3u);
+  for (const PlanPage& page : plan.pages) {
+    SCOPED_TRACE(page.number);
+    int chars = 0;
+    for (const PlanCell& c : page.cells) chars += (c.right - c.left) / page.charWidth;
+    EXPECT_EQ(chars, 12 * static_cast<int>(page.cells.size()));  // each column keeps its characters
+    EXPECT_LE(page.tableWidth, W - 3 * cw);
+    EXPECT_GE(page.cells.front().left, 3 * cw);
+    EXPECT_LE(page.cells.back().right, W);
+    EXPECT_EQ(page.charWidth, std::min(cw, (W - 6 * cw) / chars));
+  }
+  EXPECT_LT(plan.pages[0].charWidth, cw);  // 13 x 12 characters do not fit
+  EXPECT_EQ(plan.pages[2].charWidth, cw);  // 2 + 5 columns do
+  // Exactly at W - 3 cw it is still centred in full-width characters.
   PagePlan fits = MakePagePlan(Columns(1, 8 * (W / cw - 6)), {}, 1, W, H, th, cw);
-  EXPECT_EQ(fits.tableWidth, 3 * cw + (W / cw - 6) * cw);
-  EXPECT_LE(fits.tableWidth, W - 3 * cw);
-  EXPECT_EQ(fits.offset, (W - fits.tableWidth) / 2);
+  EXPECT_EQ(fits.pages.at(0).charWidth, cw);
+  EXPECT_EQ(fits.pages[0].tableWidth, 3 * cw + (W / cw - 6) * cw);
+  EXPECT_LE(fits.pages[0].tableWidth, W - 3 * cw);
+  EXPECT_EQ(fits.pages[0].offset, (W - fits.pages[0].tableWidth) / 2);
+}
+
+// A column is as wide as its widest text and half a character either side when that is
+// more than its list width gives; the title's rectangle as wide as its texts need.
+TEST(PagePlan, ColumnsWidenToTheirWidestText) {
+  std::vector<ListColumn> cols = {{"编号", 40, 0}, {"名称", 80, 1}, {"楼层", 50, 2}};
+  PlanNeeds needs;
+  needs.columnBytes = {10, 4, 8};  // "     30.50", a short name, "二楼包房"
+  needs.frameWidth = 40 * cw;
+  PagePlan plan = MakePagePlan(cols, {}, 1, W, H, th, cw, needs);
+  const PlanPage& page = plan.pages.at(0);
+  ASSERT_EQ(page.cells.size(), 3u);
+  EXPECT_EQ(page.charWidth, cw);
+  EXPECT_EQ(page.cells[0].right - page.cells[0].left, 11 * cw);  // 40 px give 5
+  EXPECT_EQ(page.cells[1].right - page.cells[1].left, 10 * cw);  // 80 px give 10
+  EXPECT_EQ(page.cells[2].right - page.cells[2].left, 9 * cw);   // 50 px give 6
+  EXPECT_EQ(page.tableWidth, 3 * cw + 30 * cw);
+  EXPECT_EQ(page.frameRight - page.frameLeft, 40 * cw);
+  EXPECT_EQ(page.frameLeft + page.frameRight, page.cells.front().left + page.cells.back().right);
+  // The list's own order counts; a dragged order moves the widths with their columns.
+  PagePlan dragged = MakePagePlan(cols, {2, 0, 1}, 1, W, H, th, cw, needs);
+  EXPECT_EQ(dragged.pages.at(0).cells[0].right - dragged.pages[0].cells[0].left, 9 * cw);
+  // A frame wider than the page keeps to the page.
+  needs.frameWidth = 2 * W;
+  PagePlan wide = MakePagePlan(cols, {}, 1, W, H, th, cw, needs);
+  EXPECT_EQ(wide.pages.at(0).frameLeft, 0);
+  EXPECT_EQ(wide.pages[0].frameRight, W);
 }
 
 TEST(PagePlan, HeadingsAreCutAt99BytesOnAWholeCharacter) {

@@ -61,6 +61,26 @@ TEST_F(ReportExportTest, ThreeColumnsAndFiveRowsAndParenthesesInHeadings) {
   EXPECT_EQ(ExportCells(sheet).size(), 6u);
 }
 
+TEST_F(ReportExportTest, BlankRowsAreRowsOfTheWorkbook) {
+  // A deleted record's row is blank in every column; last, in the middle, or both.
+  Sheet last = GridSheet(3, 4);
+  last.rows.back() = {"", "", ""};
+  Sheet middle = GridSheet(3, 4);
+  middle.rows[1] = {"", "", ""};
+  Sheet both = GridSheet(2, 5);
+  both.rows[2] = {"", ""};
+  both.rows[3] = {"", ""};
+  both.rows[4] = {"", ""};
+  for (const Sheet& sheet : {last, middle, both}) {
+    SCOPED_TRACE(sheet.rows.size());
+    std::string message;
+    ASSERT_EQ(ExportSheet(sheet, dir_ / "blank.xlsx", &message), ExportResult::Written) << message;
+    std::vector<std::string> headings;
+    for (const ListColumn& c : sheet.columns) headings.push_back(c.heading);
+    EXPECT_EQ(CheckWorkbook(dir_ / "blank.xlsx", Expected(sheet, headings)), "");
+  }
+}
+
 TEST_F(ReportExportTest, EmptyListWritesNothingAndKeepsTheOldFile) {
   WriteTextFile(dir_ / "old.xlsx", "old");
   for (const Sheet& sheet : {Sheet{}, GridSheet(3, 0), GridSheet(0, 0)}) {

@@ -30,6 +30,8 @@ class Check : public bex::CBexDlg {
 }  // namespace
 
 int main() {
+  // Named as the installed program is, before the window opens.
+  SetAppTitle("bex");
   TempDir dir;
   std::string shop, error;
   if (!OpenDemoShopOnSdl(dir, &shop, &error)) return Fail(error);
@@ -39,15 +41,18 @@ int main() {
   int result = 0;
   CSize size;
   Canvas shot;
+  std::string title;
   app.run_main_window = [&] {
     Check window;
     result = window.DoModal();
     size = ui::sdl::WindowSize();
+    title = ui::sdl::WindowTitle();
     shot = window.shot;
   };
   app.InitInstance();
   if (app.outcome() != bex::CBexApp::finished) return Fail("bex did not reach its main window");
   if (size.cx != 800 || size.cy != 600) return Fail("window is not 800x600");
+  if (title != "bex") return Fail("the window is titled \"" + title + "\", not \"bex\"");
   if (result != IDCANCEL) return Fail("the window did not end by 退出");
   if (shot.Width() != 800 || shot.Height() != 600) return Fail("no picture of the window");
   shot.SavePng(BinaryDir() + "/bex_sdl.png");
