@@ -16,6 +16,7 @@
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
 #include "platform/ui/Kit.h"
+#include "platform/ui/StartReport.h"
 #include "platform/ui/Wnd.h"
 #include "storage/MemDbf.h"
 
@@ -36,11 +37,6 @@ bool LoadSettingsTable(TableImage* image, const std::string& path) {
 
 }  // namespace
 
-void ShowStartupMessage(const std::string& text, const std::string& caption) {
-  std::fprintf(stderr, "%s: %s\n", GbkToUtf8(caption).c_str(), GbkToUtf8(text).c_str());
-  if (!ui::Kit::Get().backend().IsHeadless()) MessageBox(nullptr, text, caption, MB_OK);
-}
-
 int CBexApp::ExitStatus() const {
   switch (outcome_) {
     case startFailed: return 1;
@@ -53,8 +49,7 @@ BOOL CBexApp::InitInstance() {
   // A configuration named but unreadable is a start-up failure, not an empty station.
   const char* named = std::getenv("KUV_CONF");
   if (named != nullptr && *named != '\0' && StationConfig::Get().SourcePath().empty()) {
-    SetMessageBoxHook(ShowStartupMessage);
-    ShowStartupMessage(std::string(named) + "\n" + ::CProc::GetFileErrorText(causeFileNotFound), kCaption);
+    ui::ReportStartFailure(named, ::CProc::GetFileErrorText(causeFileNotFound));
     outcome_ = startFailed;
     return FALSE;
   }
@@ -65,9 +60,9 @@ BOOL CBexApp::InitInstance() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   ui::SetResourceSpace("bex");
   SetRunSwitches();
-  // Every box before the main window also reaches standard error, under bex's name
-  // (the shared loader names no program).
-  SetMessageBoxHook([](const std::string& text, const std::string&) { ShowStartupMessage(text, kCaption); });
+  // Every box before the main window is a start-up failure, said as the front end says
+  // its own: on standard error too, under the program's name.
+  SetMessageBoxHook([](const std::string& text, const std::string&) { ui::ReportStartFailure(text); });
 
   LoadStartupTables();
   if (LastErrorCode() != 0) {

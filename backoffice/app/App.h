@@ -21,10 +21,6 @@
 
 namespace bex {
 
-// Tells why start-up stopped (or what a load failure box says): on standard error and,
-// with a display, in a message box.
-void ShowStartupMessage(const std::string& text, const std::string& caption);
-
 class CBexApp {
  public:
   enum Outcome {

@@ -3,6 +3,7 @@
 #include "backoffice/shell/State.h"
 #include "common/screen/CardCapture.h"
 #include "common/screen/LoginText.h"
+#include "common/screen/PromptModes.h"
 #include "common/screen/PromptPaint.h"
 #include "storage/MemDbf.h"
 
@@ -11,9 +12,8 @@ namespace bex {
 namespace {
 
 constexpr UINT kSkinIds[CLogin::kSkinSlots] = {130, 132, 132, 140, 165, 136, 182, 140, 161, 140};
-constexpr int kEnter = 13, kEsc = 27, kClear = 10, kFill = 28, kDelete = 127, kBack = 8, kPageUp = 33, kPageDown = 34;
+using namespace promptkey;
 constexpr size_t kLoginPart = 5;
-constexpr size_t kPadLimit = 14;  // the most blanks a code entry is padded with
 const char* const kLoginRefused = "用户输入错请重来.";
 
 bool IsDigit(int key) { return key >= '0' && key <= '9'; }
@@ -47,11 +47,7 @@ BOOL CLogin::OnInitDialog() {
 }
 
 void CLogin::LoadPage() {
-  if (prompt_mode == 11) {
-    list_page = 0;
-    last_list_page = logintext::LastListPage(message_fill);
-    if (last_list_page > 0) prompt_mode = 22;
-  }
+  promptmodes::OpenPickList(message_fill, prompt_mode, list_page, last_list_page);
   CMemDbf cursor;
   cursor.Attach(&state().images.showmsg);
   LoadSoftKeyPage(cursor, prompt_mode, state().lang_no != 0, keys, kKeys);
@@ -87,22 +83,7 @@ void CLogin::NoteNamedAreas() {
 }
 
 void CLogin::FillListPage() {
-  int item = list_page * 10;
-  for (SoftKey& k : keys) {
-    if (Trimmed(k.code) != "RSNO") continue;
-    const auto pos = logintext::ListItemPosition(message_fill, item++);
-    if (!pos) {
-      k.caption.clear();
-      k.memo.clear();
-      k.action = 0;
-      continue;
-    }
-    const size_t bar = message_fill.find('|', *pos);
-    const size_t end = message_fill.find('|', bar + 1);
-    k.memo = message_fill.substr(*pos, bar - *pos);
-    k.caption = message_fill.substr(bar + 1, end - bar - 1);
-    k.action = 2;
-  }
+  promptmodes::FillListPage(keys, kKeys, message_fill, list_page);
   NoteNamedAreas();
 }
 
@@ -173,20 +154,7 @@ bool CLogin::KeyLogin(int key) {
 }
 
 bool CLogin::KeyAmount(int key) {
-  if (key == kClear || key == kDelete) {
-    entry.clear();
-  } else if (key == kEnter) {
-    // Exactly in hundredths; the entry only ever holds an amount that parses.
-    if (auto value = logintext::ParseHundredths(entry)) {
-      amount = *value;
-      Close();
-    }
-  } else if (key == kEsc) {
-    amount = -1;
-    Close();
-  } else if ((IsDigit(key) || key == '.') && logintext::AmountAccepts(entry, static_cast<char>(key))) {
-    entry += static_cast<char>(key);
-  }
+  if (promptmodes::AmountKey(key, entry, amount) == promptmodes::Step::kClosed) Close();
   message = entry;
   return true;
 }
@@ -214,44 +182,20 @@ bool CLogin::KeyNumber(int key) {
 }
 
 bool CLogin::KeyPickList(int key) {
-  if (key == kEsc) {
-    result = -1;
-    Close();
-    return true;
+  switch (promptmodes::PickListKey(key, message_fill, last_list_page, list_page, result)) {
+    case promptmodes::Step::kClosed:
+      Close();
+      return true;
+    case promptmodes::Step::kPaged:
+      FillListPage();
+      DrawPage();
+      return false;
+    default: return false;
   }
-  if (key == kPageUp || key == kPageDown) {
-    if (key == kPageUp) list_page = list_page > 0 ? list_page - 1 : last_list_page;
-    else list_page = list_page < last_list_page ? list_page + 1 : 0;
-    FillListPage();
-    DrawPage();
-    return false;
-  }
-  if (!IsDigit(key)) return false;
-  const int item = list_page * 10 + (key == '0' ? 9 : key - '1');
-  const auto pos = logintext::ListItemPosition(message_fill, item);
-  if (!pos) return false;
-  result = static_cast<int>(*pos);
-  Close();
-  return true;
 }
 
 bool CLogin::KeyDigits(int key, bool letters) {
-  const size_t cap = limit > 0 ? static_cast<size_t>(limit) : 0;
-  if (key == kClear || key == kDelete) {
-    entry.clear();
-  } else if (key == kEnter) {
-    if (letters) {
-      if (entry.size() < cap) entry += std::string(std::min(cap - entry.size(), kPadLimit), ' ');
-      entry.resize(std::min(entry.size(), cap));
-    }
-    result = 0;
-    Close();
-  } else if (key == kEsc) {
-    result = 1;
-    Close();
-  } else if ((IsDigit(key) || (letters && key >= 'A' && key <= 'Z')) && entry.size() < cap) {
-    entry += static_cast<char>(key);
-  }
+  if (promptmodes::EntryKey(key, letters, limit, entry, result) == promptmodes::Step::kClosed) Close();
   message = masked ? std::string(entry.size(), '*') : entry;
   return true;
 }

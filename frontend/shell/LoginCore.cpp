@@ -37,20 +37,17 @@ const char* const kMemberKeys[] = {"MENO", "MEMT", "MSTU", "MCUR", "MDIS", "MAMT
 
 bool IsCode(const SoftKey& k, const char* code) { return k.code == code; }
 
-void MakeInert(SoftKey& k, bool clearMemo, bool clearKeyCode) {
+// A key of the area or preview lists with no pair left: no caption, no code, no action.
+void MakeInert(SoftKey& k) {
   k.caption.clear();
-  if (clearMemo) k.memo.clear();
-  if (clearKeyCode) k.key = 0;
+  k.key = 0;
   k.action = 0;
 }
 
 }  // namespace
 
 void CLoginCore::LoadPage(CMemDbf& cursor) {
-  if (prompt_mode == 11 || prompt_mode == 22) {
-    last_list_page = logintext::LastListPage(message_fill);
-    if (last_list_page != 0) prompt_mode = 22;
-  }
+  promptmodes::OpenPickList(message_fill, prompt_mode, list_page, last_list_page);
   key_count = LoadSoftKeyPage(cursor, prompt_mode, prompt_hooks().second_language(), keys, kKeys);
   FillFromMessage();
   pressed = kNone;
@@ -85,7 +82,6 @@ void CLoginCore::FillFromMessage() {
   switch (prompt_mode) {
     case 11:
     case 22:
-      list_page = 0;
       FillListPage();
       return;
     case 20:
@@ -99,7 +95,7 @@ void CLoginCore::FillFromMessage() {
         std::string first, second;
         size_t at = 0;
         if (!walk.Next(&first, &second, &at)) {
-          MakeInert(k, false, true);
+          MakeInert(k);
           continue;
         }
         k.list_pos = static_cast<int>(at);
@@ -144,22 +140,7 @@ void CLoginCore::FillFromMessage() {
 }
 
 void CLoginCore::FillListPage() {
-  size_t start = logintext::SkipBars(message_fill, list_page * 20);
-  logintext::PairWalker walk(message_fill, start == std::string::npos ? message_fill.size() : start + 1);
-  for (int i = 0; i < key_count; ++i) {
-    SoftKey& k = keys[i];
-    if (!IsCode(k, "RSNO")) continue;
-    std::string code, caption;
-    size_t at = 0;
-    if (!walk.Next(&code, &caption, &at)) {
-      MakeInert(k, true, false);
-      continue;
-    }
-    k.action = 2;
-    k.list_pos = static_cast<int>(at);
-    k.memo = code;
-    k.caption = caption;
-  }
+  promptmodes::FillListPage(keys, key_count, message_fill, list_page);
   NoteNamedAreas();
 }
 
@@ -184,10 +165,10 @@ void CLoginCore::HandleKey(int key, bool fromKeyboard) {
       case 22: redraw = KeyPickList(key); break;
       case 12: redraw = KeyCardSwipe(key); break;
       case 14: redraw = KeyCardNumber(key); break;
-      case 16: redraw = KeyDigits(key); break;
+      case 16:
+      case 19: redraw = KeyDigits(key); break;
       case 18:
       case 26: redraw = KeyChoice(key); break;
-      case 19: redraw = KeyCode(key); break;
       case 21: redraw = KeyPreview(key); break;
       default: redraw = KeyPlain(key); break;
     }

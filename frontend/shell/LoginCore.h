@@ -8,6 +8,7 @@
 #include "common/core/Proc.h"
 #include "common/screen/CardCapture.h"
 #include "common/screen/LoginText.h"
+#include "common/screen/PromptModes.h"
 #include "common/screen/SoftKeys.h"
 
 class CMemDbf;
@@ -27,15 +28,6 @@ struct PromptHooks {
 // The session's own state and log-in routines, unless a test puts stand-ins here.
 PromptHooks& prompt_hooks();
 PromptHooks DefaultPromptHooks();
-
-// Key codes the prompt works on.
-namespace promptkey {
-enum : int {
-  kBack = 8, kTab = 9, kClear = 10, kEnter = 13, kEsc = 27, kFill = 28, kPageUp = 33,
-  kPageDown = 34, kStar = 42, kPlus = 43, kMinus = 45, kPoint = 46, kSlash = 47,
-  kStarPad = 58, kPlusPad = 59, kMinusPad = 61, kDelete = 127,
-};
-}
 
 class CLoginCore {
  public:
@@ -133,7 +125,6 @@ class CLoginCore {
   bool KeyCardNumber(int key);
   bool KeyDigits(int key);
   bool KeyChoice(int key);
-  bool KeyCode(int key);
   bool KeyAreas(int key);
   bool KeyPreview(int key);
   bool KeyPlain(int key);

@@ -138,20 +138,9 @@ bool CLoginCore::KeyWholeAmount(int key) {
 
 // Mode 9: a decimal amount, in hundredths.
 bool CLoginCore::KeyAmount(int key) {
-  if (IsDigitKey(key) || key == kPoint) {
-    if (logintext::AmountAccepts(typed_text, static_cast<char>(key))) typed_text += static_cast<char>(key);
-  } else if (key == kBack || key == kDelete || key == kClear) {
-    typed_text.clear();
-  } else if (key == kEsc) {
-    amount_result = -1;
+  if (promptmodes::AmountKey(key, typed_text, amount_result) == promptmodes::Step::kClosed) {
     Close();
     return true;
-  } else if (key == kEnter) {
-    if (auto amount = logintext::ParseHundredths(typed_text)) {
-      amount_result = *amount;
-      Close();
-      return true;
-    }
   }
   return EchoTyped(key);
 }
@@ -189,23 +178,13 @@ bool CLoginCore::KeyBounded(int key) {
 
 // Modes 11 and 22: a pick list, ten items a page.
 bool CLoginCore::KeyPickList(int key) {
-  if (key == kEsc) {
-    Finish(-1);
-    return false;
-  }
-  if (key == kPageUp || key == kPageDown) {
-    if (key == kPageUp) {
-      list_page = list_page == 0 ? last_list_page : list_page - 1;
-    } else {
-      list_page = list_page >= last_list_page ? 0 : list_page + 1;
-    }
-    FillListPage();
-    RepaintPage();
-    return false;
-  }
-  if (IsDigitKey(key)) {
-    int item = list_page * 10 + (key == '0' ? 9 : key - '1');
-    if (auto pos = logintext::ListItemPosition(message_fill, item)) Finish(static_cast<int>(*pos));
+  switch (promptmodes::PickListKey(key, message_fill, last_list_page, list_page, result_code)) {
+    case promptmodes::Step::kClosed: Close(); break;
+    case promptmodes::Step::kPaged:
+      FillListPage();
+      RepaintPage();
+      break;
+    default: break;
   }
   return false;
 }
@@ -240,18 +219,13 @@ bool CLoginCore::KeyCardNumber(int key) {
   return EchoTyped(key);
 }
 
-// Mode 16: digits up to the input limit (a bill or dish number).
+// Mode 16: digits up to the input limit (a bill or dish number); mode 19: a code of
+// digits and capitals.
 bool CLoginCore::KeyDigits(int key) {
-  if (key == kDelete || key == kClear) {
-    typed_text.clear();
-  } else if (key == kEnter) {
-    Finish(0);
+  if (promptmodes::EntryKey(key, prompt_mode == 19, input_limit, typed_text, result_code) ==
+      promptmodes::Step::kClosed) {
+    Close();
     return true;
-  } else if (key == kEsc) {
-    Finish(1);
-    return true;
-  } else if (IsDigitKey(key)) {
-    if (static_cast<int>(typed_text.size()) < input_limit) typed_text += static_cast<char>(key);
   }
   return EchoTyped(key);
 }
@@ -264,24 +238,6 @@ bool CLoginCore::KeyChoice(int key) {
     Finish(key);
   }
   return false;
-}
-
-// Mode 19: a code of digits and capitals up to the input limit.
-bool CLoginCore::KeyCode(int key) {
-  if (key == kDelete || key == kClear) {
-    typed_text.clear();
-  } else if (IsDigitKey(key) || (key >= 'A' && key <= 'Z')) {
-    if (static_cast<int>(typed_text.size()) < input_limit) typed_text += static_cast<char>(key);
-  } else if (key == kEnter) {
-    typed_text += std::string(14, ' ');
-    typed_text.resize(input_limit > 0 ? static_cast<size_t>(input_limit) : 0);
-    Finish(0);
-    return true;
-  } else if (key == kEsc) {
-    Finish(1);
-    return true;
-  }
-  return EchoTyped(key);
 }
 
 // Mode 20: the station's areas, toggled one by one.

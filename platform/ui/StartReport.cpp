@@ -32,8 +32,14 @@ std::string StartFailureLine(const std::string& file, const std::string& cause) 
 }
 
 void ReportStartFailure(const std::string& file, const std::string& cause) {
-  WriteLine(StartFailureLine(file, cause));
-  MessageBox(nullptr, file + "\n" + cause, AppTitle(), MB_OK);
+  ReportStartFailure(file + "\n" + cause);
+}
+
+void ReportStartFailure(const std::string& text) {
+  const size_t cut = text.find('\n');
+  WriteLine(cut == std::string::npos ? GbkToUtf8Text(AppTitle() + ": " + text)
+                                     : StartFailureLine(text.substr(0, cut), text.substr(cut + 1)));
+  MessageBox(nullptr, text, AppTitle(), MB_OK);
 }
 
 void ReportStartWarning(const std::string& file, const std::string& cause) {

@@ -10,6 +10,9 @@ namespace ui {
 // the cause) with the program's title, until it is closed. Without a display the kit
 // runs headless and the box ends at once.
 void ReportStartFailure(const std::string& file, const std::string& cause);
+// The same for a box text of the load routines: its first line names the file, the
+// rest is the cause.
+void ReportStartFailure(const std::string& text);
 // A fault the program starts on with: "<program>: warning: <file>: <cause>" on
 // standard error only.
 void ReportStartWarning(const std::string& file, const std::string& cause);

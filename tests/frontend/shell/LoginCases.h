@@ -136,6 +136,9 @@ inline std::vector<PromptCase> PromptCases() {
   add({.name = "code_padded", .mode = 19, .limit = 4, .message = "房台编号", .kv = "", .script = "k:A c:1 c#13", .closes = true, .result = 0, .typed = "A1  "});
   add({.name = "code_limit", .mode = 19, .limit = 4, .message = "房间编号", .kv = "", .script = "k:B12345 c#13", .closes = true, .result = 0, .typed = "B123"});
   add({.name = "code_by_letter_keys", .mode = 19, .limit = 4, .message = "房间编号", .kv = "", .script = "c:A c:0 c:1 c#13", .closes = true, .result = 0, .typed = "A01 "});
+  // A code shorter than its limit by more than fourteen takes fourteen blanks, never a
+  // byte that is no character.
+  add({.name = "code_padded_fourteen_at_most", .mode = 19, .limit = 20, .message = "房台编号", .kv = "", .script = "k:A1 c#13", .closes = true, .result = 0, .typed = "A1              "});
   add({.name = "code_esc", .mode = 19, .limit = 4, .message = "房台编号", .kv = "", .script = "c:1 c#27", .closes = true, .result = 1});
   add({.name = "preview_point", .mode = 21, .limit = 0, .message = "", .kv = "|CASH|现金:100.00|CASH|信用卡:20.00|", .script = "k#114", .closes = true, .result = 1});
   add({.name = "preview_esc", .mode = 21, .limit = 0, .message = "", .kv = "|CASH|现金:100.00|", .script = "c#27", .closes = true, .result = 0});
