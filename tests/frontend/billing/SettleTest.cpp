@@ -412,21 +412,29 @@ std::vector<std::string> FoodLogFields() {
 }
 
 // A settlement whose lines carry discounts that only the computation wrote (rates by
-// category, or one rate by level), killed at each of its writes and finished by the
-// next claim: food_log holds the very lines an uninterrupted settlement logs.
+// category, or one rate by level) or a single-item discount alone, killed at each of its
+// writes and finished by the next claim: food_log holds the very lines an uninterrupted
+// settlement logs.
 TEST(SettleKill, FinishedSettlementLogsTheComputedLines) {
   const std::function<int()> settleInChild = SettleInChild("A01");
   struct Case {
     const char* what;
     const char* agio;
+    bool single;  // a single-item discount of 10% on the rice, the bill's only one
   };
-  const Case cases[] = {{"rates by category", "06"}, {"one rate by level", "02"}};
+  const Case cases[] = {{"rates by category", "06", false},
+                        {"one rate by level", "02", false},
+                        {"a single-item discount alone", "", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto prepared = [&c](SettleShop& s) {
       CProc::LoadFileImage(&images.agiotype, work_path + "\\agiotype.KUV", 1);
       CProc::LoadFileImage(&images.foodagio, food_path + "\\foodagio.KUV", 1);
-      const bool ok = s.OpenRoom("A01", 4, StandardLines(), StandardTastes(),
+      std::vector<Row> lines = StandardLines();
+      if (c.single)
+        lines.back().insert(lines.back().end(), {{"agio_rate", "10"}, {"agio_ramt", "60"}, {"agio_sfood", "60"}});
+      feature.single = c.single ? 1 : 0;
+      const bool ok = s.OpenRoom("A01", 4, lines, StandardTastes(),
                                  {{"agio_no", c.agio}, {"agio_level", "3"}, {"agio_bamt", "500"}});
       s.proc.UnlockRoom();
       return ok;
@@ -441,6 +449,10 @@ TEST(SettleKill, FinishedSettlementLogsTheComputedLines) {
       uninterrupted = FoodLogFields();
       const std::vector<std::string> discounts = Values(Log("food_log"), "agio_ramt");
       ASSERT_NE(std::count(discounts.begin(), discounts.end(), "0"), 5) << "no line discount computed";
+      // A line with a single-item discount keeps the rate the computation counts it by.
+      if (c.single) {
+        EXPECT_EQ(Values(Log("food_log"), "agio_rate").back(), "10");
+      }
     }
     int finished = 0;
     for (uint64_t n : SpreadOver(total, 20)) {
