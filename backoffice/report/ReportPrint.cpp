@@ -30,7 +30,8 @@ PagePlan PlanFor(CPrintDC& dc, const Sheet& sheet) {
   // rows times the column groups.
   const int pages = static_cast<int>(sheet.rows.size() * (sheet.columns.size() / kGroupColumns + 1));
   const size_t dateLine = sheet.frame.date_line.size() + 1 + PageText(sheet.frame.page_text, pages).size();
-  needs.frameWidth = static_cast<int>(std::max({2 * sheet.frame.title.size(), sheet.frame.operator_line.size(), dateLine})) * cw;
+  const size_t frame = std::max({2 * sheet.frame.title.size(), sheet.frame.operator_line.size(), dateLine});
+  needs.frameWidth = static_cast<int>(frame) * cw;
   return MakePagePlan(sheet.columns, sheet.order, static_cast<int>(sheet.rows.size()), dc.GetDeviceCaps(HORZRES),
                       dc.GetDeviceCaps(VERTRES), tm.tmHeight, cw, needs);
 }
