@@ -21,6 +21,7 @@
 #include "platform/ui/Headless.h"
 #include "tests/backoffice/shell/BexFixture.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ TEST(BexDamagedTables, TheLoginSaysADamagedUserTable) {
   inst.UseScreen();
   bex::CProc::MessagesShown().clear();
   bex::CProc proc;
+  const std::string picture = BinaryDir() + "/bex_damaged_manager.png";
+  hl::Advance(100);
+  hl::Call([&] { EXPECT_TRUE(hl::SaveScreen(picture)); });
   EXPECT_FALSE(proc.LoginLoop());  // the script runs out at the prompt
   EXPECT_EQ(bex::CProc::MessagesShown(),
             std::vector<std::string>{"manager.kuv\n" + ::CProc::GetFileErrorText(causeInvalidFile)});
