@@ -50,48 +50,50 @@ bool ReadHeld(CDbf& file, std::string* bytes) {
   }
 }
 
-// One table sorted by its key, stably, records whose key sorts before "0000" (blank
-// numbers of deleted foods, "****" of removed links) dropped. The table is held
-// exclusively from the read to the rename, so no station's write in between is lost;
-// place (may be empty) sets fields of each record kept. keys: the keys as the sorted
-// file holds them. false, with the file error shown, when nothing changed.
-bool SortTable(CProc& p, EditTable t, std::vector<std::string>* keys,
-               const std::function<void(CMemDbf&)>& place) {
+// One table of the sort: held exclusively from the read to the rename, so no station's
+// write in between is lost, and its sorted content built before anything is written.
+struct SortStep {
+  explicit SortStep(EditTable t) : table(std::move(t)) {}
+  EditTable table;
   CDbf file;
-  int cause = HoldExclusively(file, t.path);
-  if (cause == 0) {
-    std::string bytes;
-    if (!ReadHeld(file, &bytes)) {
-      cause = FailureCause();
-    } else {
-      TableImage work, sorted;
-      work.Replace(bytes);
-      sorted.Replace(bytes);
-      CMemDbf from, to;
-      from.Attach(&work);
-      to.Attach(&sorted);
-      std::vector<std::pair<std::string, int>> pairs;
-      for (int r = 1; r <= from.GetCount(); ++r) {
-        from.Go(r);
-        pairs.emplace_back(from.GetString(t.key_fields[0], false), r);
-      }
-      std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      to.Zap();
-      for (const auto& [key, record] : pairs) {
-        if (key < "0000") continue;
-        if (keys) keys->push_back(key);
-        from.Go(record);
-        to.AppendRecords(from.ReadRecords(1), 1);
-        if (place) place(to);
-      }
-      cause = ::CProc::SaveFileImage(&sorted, t.path, true);
-      if (cause == 0) t.image->Replace(sorted.Bytes());
-    }
+  TableImage sorted;
+  std::string original;  // the file as it was read, put back when the other table fails
+  int cause = 0;
+};
+
+// Holds and reads the table and builds its content sorted by its key, stably, records
+// whose key sorts before "0000" (blank numbers of deleted foods, "****" of removed links)
+// dropped; place (may be empty) sets fields of each record kept. keys: the keys as the
+// sorted file will hold them. A damaged table is refused: it may be read but never
+// written, and a sort through it would write its bytes back unchanged as if sorted.
+int PrepareSort(SortStep& step, std::vector<std::string>* keys, const std::function<void(CMemDbf&)>& place) {
+  const EditTable& t = step.table;
+  if (int cause = HoldExclusively(step.file, t.path); cause != 0) return cause;
+  std::string bytes;
+  if (!ReadHeld(step.file, &bytes)) return FailureCause();
+  TableImage work;
+  work.Replace(bytes);
+  if (int cause = ImageDamage(work); cause != 0) return cause;
+  step.sorted.Replace(bytes);
+  step.original = std::move(bytes);
+  CMemDbf from, to;
+  from.Attach(&work);
+  to.Attach(&step.sorted);
+  std::vector<std::pair<std::string, int>> pairs;
+  for (int r = 1; r <= from.GetCount(); ++r) {
+    from.Go(r);
+    pairs.emplace_back(from.GetString(t.key_fields[0], false), r);
   }
-  file.Close();
-  t.cursor->Attach(t.image);
-  if (cause != 0) p.ShowMessage(t.Name() + "\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
-  return cause == 0;
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  to.Zap();
+  for (const auto& [key, record] : pairs) {
+    if (key < "0000") continue;
+    if (keys) keys->push_back(key);
+    from.Go(record);
+    to.AppendRecords(from.ReadRecords(1), 1);
+    if (place) place(to);
+  }
+  return 0;
 }
 
 constexpr int kRuleWidth = 41;
@@ -100,15 +102,45 @@ constexpr int kRuleWidth = 41;
 
 void CFoodcard::SortFoods() {
   if (!proc.AskYesNo("信息", "排序将以升序排列食品编号", "是否需要立即排序? ")) return;
-  std::vector<std::string> foods;
-  if (!SortTable(proc, FoodTable(proc), &foods, nullptr)) return;
-  // A link's no: its member's record in the sorted food file.
-  std::map<std::string, int> position;
-  for (size_t i = 0; i < foods.size(); ++i) position.emplace(fieldtext::Trim(foods[i]), static_cast<int>(i) + 1);
-  SortTable(proc, foodtables::GroupTable(proc, "grp_no"), nullptr, [&](CMemDbf& link) {
-    const auto at = position.find(link.GetString("food_no", true));
-    if (at != position.end()) link.SetInt("no", at->second);
-  });
+  // Both tables are held and sorted in memory before either is written: the group
+  // table's hints name records of the sorted food table, so both are sorted or neither.
+  SortStep foods(FoodTable(proc)), groups(foodtables::GroupTable(proc, "grp_no"));
+  std::vector<std::string> numbers;
+  SortStep* failed = &foods;
+  foods.cause = PrepareSort(foods, &numbers, nullptr);
+  if (foods.cause == 0) {
+    // A link's no: its member's record in the sorted food file.
+    std::map<std::string, int> position;
+    for (size_t i = 0; i < numbers.size(); ++i)
+      position.emplace(fieldtext::Trim(numbers[i]), static_cast<int>(i) + 1);
+    failed = &groups;
+    groups.cause = PrepareSort(groups, nullptr, [&](CMemDbf& link) {
+      const auto at = position.find(link.GetString("food_no", true));
+      if (at != position.end()) link.SetInt("no", at->second);
+    });
+  }
+  if (failed->cause == 0) {
+    failed = &foods;
+    foods.cause = ::CProc::SaveFileImage(&foods.sorted, foods.table.path, true);
+    if (foods.cause == 0) {
+      foods.table.image->Replace(foods.sorted.Bytes());
+      failed = &groups;
+      groups.cause = ::CProc::SaveFileImage(&groups.sorted, groups.table.path, true);
+      if (groups.cause == 0) {
+        groups.table.image->Replace(groups.sorted.Bytes());
+      } else {
+        // The food table goes back as it was read: its order and the hints stay together.
+        CMemFile original(foods.original);
+        if (::CProc::SaveFileImage(&original, foods.table.path, true) == 0) foods.table.image->Replace(foods.original);
+      }
+    }
+  }
+  for (SortStep* step : {&foods, &groups}) {
+    step->file.Close();
+    step->table.cursor->Attach(step->table.image);
+  }
+  if (failed->cause != 0)
+    proc.ShowMessage(failed->table.Name() + "\n" + ::CProc::GetFileErrorText(failed->cause) + "\n未作修改!");
 }
 
 void CProc::ToggleFoodStatistics(const std::string& foodNo) {

@@ -215,7 +215,78 @@ bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
   return CompleteRenumber(*this, foodNo, to);
 }
 
+namespace {
+
+// The copy under way (the source, the new number and the source's record as it was
+// copied), left before the first write and removed after the last.
+std::string CopyJournal() { return state().folders.food_path + "\\foodcopy.jnl"; }
+
+// Gives the copy what it still lacks, each step skipped where it is found done, so a copy
+// cut short is finished by running it again: the food record, one group membership of
+// the source, every taste link of the source under the new food and its own taste
+// number. Then publishes and lets the journal go. A new number another office took
+// before the food record was written ends it (only when !finishing). false when the copy
+// is not whole.
+bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, const std::string& record,
+                  bool finishing) {
+  EditTable t = FoodTable(p);
+  switch (p.AppendRecord(t, {to}, {{"food_no", to}}, record)) {
+    case CProc::Added::kFailed:
+      // Said as it failed: a copy of which nothing was written is not made later.
+      if (!finishing) journal::Remove(CopyJournal());
+      return false;
+    case CProc::Added::kExists:
+      if (finishing) break;
+      journal::Remove(CopyJournal());
+      return false;
+    case CProc::Added::kAdded: break;
+  }
+  p.Publish(t);
+  EditTable members = GroupTable(p, "food_no");
+  p.ReloadImage(members);
+  if (p.FindInImageFromTop(members, {source})) {
+    if (!p.FindInImageFromTop(members, {to})) {
+      p.FindInImageFromTop(members, {source});
+      if (p.AppendRecord(members, {to}, {{"food_no", to}}, members.cursor->ReadRecords(1)) == CProc::Added::kFailed)
+        return false;
+    }
+    p.Publish(members);
+  }
+  EditTable tastes = TasteLinkTable(p);
+  tastes.key_fields = {"food_no", "feel_no"};
+  p.ReloadImage(tastes);
+  std::vector<std::pair<std::string, std::string>> links;  // feel_no, raw record
+  if (!tastes.cursor->IsAttached()) tastes.cursor->Attach(tastes.image);
+  tastes.cursor->GoTop();
+  for (int f = tastes.cursor->GetCount() > 0 ? tastes.cursor->Locate("food_no", '=', source) : 1; f == 0;
+       f = tastes.cursor->LocateNext("food_no", '=', source))
+    links.emplace_back(tastes.cursor->GetString("feel_no", false), tastes.cursor->ReadRecords(1));
+  for (const auto& [feelNo, link] : links)
+    if (p.AppendRecord(tastes, {to, feelNo}, {{"food_no", to}}, link) == CProc::Added::kFailed) return false;
+  p.ReloadImage(tastes);
+  p.Publish(tastes);
+  journal::Remove(CopyJournal());
+  p.FindInImageFromTop(t, {to});
+  return true;
+}
+
+}  // namespace
+
+bool CProc::FinishFoodCopy() {
+  journal::Entries e;
+  std::string record;
+  if (!journal::Read(CopyJournal(), &e)) return false;
+  if (e.Get("from").empty() || e.Get("to").empty() || !journal::FromHex(e.Get("record"), &record)) {
+    journal::Remove(CopyJournal());  // a journal of no copy: nothing was written after it
+    return false;
+  }
+  if (!CompleteCopy(*this, e.Get("from"), e.Get("to"), record, true)) return false;
+  ShowMessage("上次中断的食品复制已经完成!\n食品编号" + fieldtext::Trim(e.Get("to")));
+  return true;
+}
+
 std::string CProc::CopyFood(const std::string& foodNo) {
+  FinishFoodCopy();
   const std::string source = foodNo.empty() ? view.selection[0] : foodNo;
   EditTable t = FoodTable(*this);
   if (source.empty() || !FindInImage(t, {source})) return "";
@@ -228,30 +299,17 @@ std::string CProc::CopyFood(const std::string& foodNo) {
     InputFoodNo(to, "编号存在,重输!");
     if (to.empty()) return "";
   }
-  // Each copy is appended whole under its new number in one write.
-  if (AppendRecord(t, {to}, {{"food_no", to}}, record) != Added::kAdded) return "";
-  Publish(t);
-  // One group membership.
-  EditTable members = GroupTable(*this, "food_no");
-  if (FindInImage(members, {source}) && !FindInImageFromTop(members, {to})) {
-    FindInImage(members, {source});
-    if (AppendRecord(members, {to}, {{"food_no", to}}, members.cursor->ReadRecords(1)) == Added::kAdded)
-      Publish(members);
+  // The food record, its membership and its taste links are several writes: the journal
+  // lets the next opening of the menu finish a copy cut short.
+  journal::Entries e;
+  e.Set("from", source);
+  e.Set("to", to);
+  e.Set("record", journal::ToHex(record));
+  if (!journal::Write(CopyJournal(), e)) {
+    ShowMessage(CopyJournal() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
+    return "";
   }
-  // Every taste link, each appended once under the new food and its own taste number.
-  EditTable tastes = TasteLinkTable(*this);
-  tastes.key_fields = {"food_no", "feel_no"};
-  std::vector<std::pair<std::string, std::string>> links;  // feel_no, raw record
-  if (!tastes.cursor->IsAttached()) tastes.cursor->Attach(tastes.image);
-  tastes.cursor->GoTop();
-  for (int f = tastes.cursor->GetCount() > 0 ? tastes.cursor->Locate("food_no", '=', source) : 1; f == 0;
-       f = tastes.cursor->LocateNext("food_no", '=', source))
-    links.emplace_back(tastes.cursor->GetString("feel_no", false), tastes.cursor->ReadRecords(1));
-  for (const auto& [feelNo, link] : links) AppendRecord(tastes, {to, feelNo}, {{"food_no", to}}, link);
-  ReloadImage(tastes);
-  Publish(tastes);
-  FindInImageFromTop(t, {to});
-  return to;
+  return CompleteCopy(*this, source, to, record, false) ? to : "";
 }
 
 }  // namespace bex

@@ -71,7 +71,10 @@ bool StepPage(ListPaging& paging, UINT key) {
 const char* MenuOpName(MenuOp op) { return kOpNames[static_cast<size_t>(op)]; }
 
 // A renumber cut short is finished before the screen shows the menu.
-CFoodcard::CFoodcard() : CMaintScreen(ScreenRowOf(ScreenId::kFoodcard)) { proc.FinishFoodRenumber(); }
+CFoodcard::CFoodcard() : CMaintScreen(ScreenRowOf(ScreenId::kFoodcard)) {
+  proc.FinishFoodRenumber();
+  proc.FinishFoodCopy();
+}
 CFoodcard::~CFoodcard() = default;
 
 std::string& CFoodcard::Current() { return proc.view.selection[kFirst]; }

@@ -130,7 +130,11 @@ void CRoom::ShowRoomList() {
   // An editor may have loaded an image again: the lookups take it as it is now.
   styleLook_.Attach(&s.images.roomstyl);
   floorLook_.Attach(&s.images.floor);
-  statusLook_.Attach(&s.images.readroom);
+  // The status column shows the rooms as the stations have left them: readroom.kuv is
+  // read each time the list is shown (the image loaded at start-up when it cannot be).
+  CFile* status = &s.images.readroom;
+  if (::CProc::LoadFileImage(&liveStatus_, s.folders.run_path + "\\readroom.kuv", 1) == 0) status = &liveStatus_;
+  statusLook_.Attach(status);
   FillList(kRoomHeader, r, "room_no", [&](const std::string& number) {
     const std::string style = Seek(styleLook_, s.images.roomstyl, "style_no", r.GetString("style_no", false))
                                   ? Head(styleLook_.GetString("style_namc", false), 8) : "";

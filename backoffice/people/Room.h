@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backoffice/shell/MaintScreen.h"
+#include "common/core/TableImage.h"
 
 namespace rooms {
 struct RoomClaim;
@@ -77,6 +78,7 @@ class CRoom : public CMaintScreen {
   int AppendRoomRows(const std::string& number, bool onlyMissing);
 
   CMemDbf style_, styleLook_, floorLook_, statusLook_;
+  TableImage liveStatus_;  // readroom.kuv as last read for the status column
 };
 
 }  // namespace bex

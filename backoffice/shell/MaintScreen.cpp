@@ -50,6 +50,7 @@ BOOL CMaintScreen::OnInitDialog() {
   proc.LoadSecondSoftKeys(row_.pages.front().group);
   ShowView(first, true);
   SetTimer(kClockTimer, kFirstTick);
+  proc.SayDamagedTables(row_.tables);
   return TRUE;
 }
 

@@ -41,6 +41,8 @@ struct ScreenRow {
   std::array<const char*, ViewState::kSelections> selections{};
   const char* last_selection = nullptr;
   int Operator::*write_right = nullptr;
+  // The table images the screen reads: a damaged one is said when the screen opens.
+  std::vector<TableImage Images::*> tables;
 
   const ScreenPage* Page(int page) const;
   int first_page() const { return pages.front().page; }

@@ -4,6 +4,7 @@
 
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"
+#include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
@@ -138,6 +139,13 @@ void CProc::LoadAllTables() {
       result = 1;
     } else {
       result = ::CProc::LoadTableImage(&(s.images.*e.image), folder, e.file, e.description, 1);
+      // A damaged table is said with its name and cause, and loaded all the same: it is
+      // read, but no editor writes through it.
+      if (result == 0)
+        if (const int cause = ImageDamage(s.images.*e.image); cause != 0)
+          ShowMessageBox(std::string(e.description) + "\n" + folder + "\\" + e.file + "\n" +
+                             ::CProc::GetFileErrorText(cause),
+                         "bex");
       if (result == 10) {
         // A file that reads short is not loaded: its image would stand empty.
         ShowMessageBox(std::string(e.description) + "\n" + folder + "\\" + e.file + "\n" +
@@ -148,6 +156,25 @@ void CProc::LoadAllTables() {
     total += result;
   }
   LastErrorCode() = total;
+}
+
+int ImageDamage(TableImage& image) {
+  if (const int cause = image.Damage(); cause != 0) return cause;
+  CMemDbf cursor;
+  cursor.Attach(&image);
+  return cursor.IsDamaged() ? causeInvalidFile : 0;
+}
+
+void CProc::SayDamagedTables(const std::vector<TableImage Images::*>& images) {
+  for (TableImage Images::*image : images) {
+    const int cause = ImageDamage(state().images.*image);
+    if (cause == 0) continue;
+    for (const CatalogueEntry& e : TableCatalogue())
+      if (e.image == image) {
+        ShowMessage(std::string(e.file) + "\n" + ::CProc::GetFileErrorText(cause));
+        break;
+      }
+  }
 }
 
 }  // namespace bex

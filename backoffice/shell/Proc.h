@@ -68,6 +68,12 @@ struct CatalogueEntry {
   const char* folder_key;  // the workshop.kuv key that names the folder
 };
 inline constexpr int kCatalogueSize = 64;
+
+// causeInvalidFile when the image cannot be a whole table (TableDamage) or its header
+// disagrees with its bytes as the image cursor judges them (a record length other than
+// the fields', a header length other than the field count's, records after the count
+// without an end marker), else 0. Such a table is read but never written.
+int ImageDamage(TableImage& image);
 const std::array<CatalogueEntry, kCatalogueSize>& TableCatalogue();
 
 // A value an editor writes into one field: a text, a whole number, or money (64-bit
@@ -143,6 +149,9 @@ class CProc {
   // A short read fails its entry like a missing file, and a folder whose workshop.kuv
   // key is empty fails its entries without looking anywhere.
   void LoadAllTables();
+  // Says each of these images that is damaged (its header and its bytes disagree) with
+  // its table's file name and the file-error text: such a table is read, never written.
+  void SayDamagedTables(const std::vector<TableImage Images::*>& images);
 
   // ---- login ----
   // Asks for a login until someone is logged in: TRUE then, FALSE when a prompt was
@@ -367,6 +376,9 @@ class CProc {
   void FinishFoodRenumber();
   // The new food's number; "" when nothing was copied.
   std::string CopyFood(const std::string& foodNo);
+  // Finishes a copy of a dish that a stopped office left half way (its journal in the
+  // food folder) and says so; true when there was one and it is now whole.
+  bool FinishFoodCopy();
   void EditFoodKind(const std::string& foodNo);
   void EditFoodName1(const std::string& foodNo);
   void EditFoodName2(const std::string& foodNo);

@@ -26,6 +26,7 @@ std::string PasswordKey(std::string text) {
 
 BOOL CProc::LoginLoop() {
   state().oper.logged_in = 0;
+  SayDamagedTables({&Images::manager});
   while (state().oper.logged_in == 0)
     if (!LoginPrompt()) return FALSE;
   return TRUE;
@@ -35,7 +36,9 @@ BOOL CProc::LoginPrompt() {
   CLogin dlg;
   dlg.prompt_mode = 3;
   dlg.message_fill = kLoginPromptText;
-  dlg.DoModal();
+  // The kit ends the prompt with -1 when its input has run out (a script that ended):
+  // that ends the program as Esc does, since no further input will come.
+  if (dlg.DoModal() == -1) return FALSE;
   return dlg.result == -1 ? FALSE : TRUE;
 }
 

@@ -1,11 +1,13 @@
 // How the six maintenance screens differ within their one frame, as data.
 #include "backoffice/shell/MaintScreen.h"
+#include "backoffice/shell/State.h"
 
 namespace bex {
 
 namespace {
 
 using O = Operator;
+using I = Images;
 
 // page, second group, selection, refuse empty, also last, row code, marking, highlight
 ScreenPage P(int page, int group, int selection, bool refuseEmpty, bool alsoLast, bool marking, int highlight,
@@ -26,6 +28,7 @@ ScreenRow Foodcard() {
   r.plus_keeps_code = true;
   r.selections = {"", "", "*", "*", "*", ""};
   r.write_right = &O::food_repl;
+  r.tables = {&I::food, &I::foodfeel, &I::foodgrp, &I::foodkind, &I::fooddept, &I::need, &I::needfeel, &I::feel};
   return r;
 }
 
@@ -39,6 +42,7 @@ ScreenRow Leaguer() {
   r.selections = {"", "", "", "", "", ""};
   r.last_selection = "*";
   r.write_right = &O::leag_repl;
+  r.tables = {&I::leaguer, &I::leagrp};
   return r;
 }
 
@@ -52,6 +56,7 @@ ScreenRow Manager() {
   r.paint_on_first_tick = true;
   r.selections = {"*", "*", "*", "", "", ""};
   r.write_right = &O::bexe_repl;
+  r.tables = {&I::manager};
   return r;
 }
 
@@ -67,6 +72,7 @@ ScreenRow Worker() {
   r.selections = {"*", "*", "*", "", "", ""};
   r.last_selection = "*";
   r.write_right = &O::staff_repl;
+  r.tables = {&I::worker, &I::foodkind};
   return r;
 }
 
@@ -82,6 +88,7 @@ ScreenRow Room() {
   r.selections = {"*", "*", "*", "", "", ""};
   r.last_selection = "*";
   r.write_right = &O::room_repl;
+  r.tables = {&I::room, &I::readroom, &I::roomstyl, &I::floor};
   return r;
 }
 
@@ -98,6 +105,7 @@ ScreenRow System() {
   r.selections = {"*", "*", "*", "", "", ""};
   r.last_selection = "*";
   r.write_right = &O::sys_repl;
+  r.tables = {&I::payment, &I::worktime, &I::weather, &I::reason, &I::agiotype, &I::foodagio, &I::accounts};
   return r;
 }
 

@@ -18,6 +18,9 @@ namespace {
 
 constexpr UINT kShift = 0x10;
 constexpr int kSleepSlice = 100;
+// A sleep is queued as slices: an hour at most, so a mistyped length is refused rather
+// than filling memory with slices.
+constexpr int kLongestSleep = 3600 * 1000;
 // An until looks for its file this often: two processes released by one file act within
 // a few milliseconds of each other.
 constexpr int kUntilSlice = 5;
@@ -150,6 +153,7 @@ bool QueueScriptFile(const std::string& path, std::string* error, bool progress)
     } else if (word == "sleep") {
       std::string extra;
       if (!ReadInt(in, &x) || (in >> extra) || x < 0) return fail("sleep takes milliseconds");
+      if (x > kLongestSleep) return fail("sleep takes at most " + std::to_string(kLongestSleep) + " milliseconds");
       // Real time, in slices that each move the clock as far, so that the program's own
       // threads (spoolers, the watcher) work meanwhile and its timers keep up.
       for (int left = x; left > 0; left -= kSleepSlice) {

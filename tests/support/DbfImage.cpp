@@ -1,5 +1,6 @@
 #include "tests/support/DbfImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -102,3 +103,20 @@ std::vector<std::string> DbfImage::Records(const std::string& bytes) {
 }
 void DbfImage::PutHeaderLength(std::string& bytes, uint16_t length) { Put16(bytes, 8, length); }
 void DbfImage::PutRecordLength(std::string& bytes, uint16_t length) { Put16(bytes, 10, length); }
+
+std::vector<DbfImage::Damage> DbfImage::DamageWays() {
+  const auto get16 = [](const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  };
+  return {
+      {"record length one byte off", [=](std::string& b) { PutRecordLength(b, get16(b, 10) + 1); }},
+      {"header length one byte off", [=](std::string& b) { PutHeaderLength(b, get16(b, 8) + 1); }},
+      {"count beyond the file", [](std::string& b) { PutCount(b, GetCount(b) + 3); }},
+      {"cut short", [=](std::string& b) {
+         // Into the last record the header counts (the end marker and half a record off).
+         const size_t end = get16(b, 8) + static_cast<size_t>(GetCount(b)) * get16(b, 10);
+         b.resize(std::min(b.size(), end) - get16(b, 10) / 2);
+       }},
+      {"zero bytes", [](std::string& b) { b.clear(); }},
+  };
+}

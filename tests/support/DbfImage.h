@@ -2,6 +2,7 @@
 // Builds the bytes of small dBASE tables for tests: a header, field descriptors ending
 // in 0x0D, fixed-length records and, when asked, the end marker.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ class DbfImage {
   static std::vector<std::string> Records(const std::string& bytes);
   static void PutHeaderLength(std::string& bytes, uint16_t length);
   static void PutRecordLength(std::string& bytes, uint16_t length);
+  // The ways a whole table file is found damaged on a shop's disk, each applied to the
+  // file's bytes: the record length one byte off, the header length one byte off, a
+  // count beyond the records held, the last record cut short, no bytes at all.
+  struct Damage {
+    const char* name;
+    std::function<void(std::string&)> apply;
+  };
+  static std::vector<Damage> DamageWays();
 
  private:
   std::vector<DbfField> fields_;

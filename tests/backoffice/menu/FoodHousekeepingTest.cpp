@@ -14,6 +14,7 @@
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "tests/backoffice/menu/FoodFixture.h"
+#include "tests/support/DbfImage.h"
 #include "tests/support/Process.h"
 
 namespace {
@@ -180,6 +181,33 @@ TEST_F(FoodHousekeeping, SortRefusedWhileAStationHoldsTheTable) {
       EXPECT_EQ(inst_.Snapshot(), before);
     } else {
       EXPECT_EQ(inst_.Read(FoodPath("foodgrp.kuv")), DemoTableBytes("food/foodgrp.csv"));
+    }
+  }
+}
+
+// A damaged food or group table is refused before either is written: both files stay
+// byte for byte as they were and the message names the damaged table.
+TEST_F(FoodHousekeeping, SortRefusesADamagedTable) {
+  for (const char* table : {"food.kuv", "foodgrp.kuv"}) {
+    for (const DbfImage::Damage& d : DbfImage::DamageWays()) {
+      SCOPED_TRACE(std::string(table) + ": " + d.name);
+      RestoreMenu(inst_);
+      Append("food.kuv", {{"food_no", "0150"}});  // out of order: a sort would move it
+      std::string bytes = inst_.Read(FoodPath(table));
+      ASSERT_GT(bytes.size(), 100u);
+      d.apply(bytes);
+      inst_.Write(FoodPath(table), bytes);
+      const auto before = inst_.Snapshot();
+      bex::CProc::MessagesShown().clear();
+      bex::CFoodcard card;
+      std::vector<Seen> seen;
+      Answer(&seen, Enter());
+      Answer(&seen, Enter());
+      card.SortFoods();
+      EXPECT_EQ(inst_.Snapshot(), before);
+      ASSERT_FALSE(bex::CProc::MessagesShown().empty());
+      EXPECT_EQ(bex::CProc::MessagesShown().back(),
+                std::string(table) + "\n" + ::CProc::GetFileErrorText(causeInvalidFile) + "\n未作修改!");
     }
   }
 }

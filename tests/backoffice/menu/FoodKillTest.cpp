@@ -259,6 +259,53 @@ TEST_F(FoodKill, RenumberFinishedByTheNextOpening) {
   }
 }
 
+// The copy of 0201 (one food record, one group membership, 21 taste links) killed at
+// each write, then the menu screen opened: the copy is whole or absent, never part of
+// its links, and the operator is told when the opening finished it.
+TEST_F(FoodKill, CopyFinishedByTheNextOpening) {
+  hl::Use();
+  auto body = [] {
+    hl::Use();
+    P proc;
+    Keys("0298\r")();
+    return proc.CopyFood("0201") == "0298" ? 0 : 1;
+  };
+  RestoreMenu(inst_);
+  const uint64_t total = CountWrites(body);
+  ASSERT_GT(total, 22u);
+  for (uint64_t n : SpreadOver(total, 40)) {
+    SCOPED_TRACE(n);
+    RestoreMenu(inst_);
+    const StationEnd end = RunKilledAt(n, body);
+    ASSERT_TRUE(end.killed || end.exitCode == 0);
+    Tables half;
+    std::string why;
+    ASSERT_TRUE(Sound(&half, &why)) << why;
+    const bool begun = Count(half.food, "food_no", "0298") == 1;
+    const bool pending = !inst_.Read(FoodPath("foodcopy.jnl")).empty();
+    P::MessagesShown().clear();
+    { bex::CFoodcard opened; }
+    Tables t;
+    ASSERT_TRUE(Sound(&t, &why)) << why;
+    const bool copied = Count(t.food, "food_no", "0298") == 1;
+    EXPECT_EQ(Count(t.food, "food_no", "0201"), 1);
+    EXPECT_EQ(Count(t.tastes, "food_no", "0201"), 21);
+    EXPECT_EQ(Count(t.groups, "food_no", "0201"), 2);
+    EXPECT_EQ(Count(t.tastes, "food_no", "0298"), copied ? 21 : 0);
+    EXPECT_EQ(Count(t.groups, "food_no", "0298"), copied ? 1 : 0);
+    if (copied) {
+      EXPECT_EQ(Find(t.food, "food_no", "0298")->at("price"), "4200");
+    }
+    // Told exactly when the opening finished a copy cut short.
+    const std::vector<std::string> told = pending
+                                              ? std::vector<std::string>{"上次中断的食品复制已经完成!\n食品编号0298"}
+                                              : std::vector<std::string>{};
+    EXPECT_EQ(P::MessagesShown(), told);
+    EXPECT_FALSE(begun && !copied) << "a copy begun was lost";
+    EXPECT_EQ(inst_.Read(FoodPath("foodcopy.jnl")), "");
+  }
+}
+
 // A station pausing and resuming 0202 and another taking portions of quota dish 0207,
 // each as a station writes (a field under its write lock, a count under the header
 // lock), while the back office sorts the menu and sets 0207's quota over and over:

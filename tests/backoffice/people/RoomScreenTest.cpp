@@ -4,6 +4,7 @@
 
 #include "storage/FieldText.h"
 #include "tests/backoffice/people/RoomFixture.h"
+#include "tests/support/Process.h"
 
 namespace {
 
@@ -37,6 +38,36 @@ TEST_F(RoomScreen, StatusTexts) {
   Lines lines;
   OnRooms(-1, [] {}, [&](bex::CRoom& r) { lines = stafftest::Lines(r.proc); });
   EXPECT_EQ(Tail(lines[1].first, 12), " T" + std::string(10, ' '));
+}
+
+// Another process (a station opening or booking a table) writes readroom.kuv while
+// bex runs: the rooms screen opened afterwards, and the next page it shows while open,
+// say what the file holds, not what was loaded at start-up.
+TEST_F(RoomScreen, TheStatusColumnShowsTheRoomsAsTheStationsLeftThem) {
+  // Only the file changes: the image bex loaded stays as it was.
+  const auto station = [](const char* room, const char* status) {
+    return RunInChild([=] {
+      CDbf f;
+      if (f.Open(kReadroomPath, false) != 0) return 1;
+      f.GoTop();
+      const bool ok = f.Locate("room_no", '=', room) == 0 && f.SetString("status", status);
+      f.Close();
+      return ok ? 0 : 2;
+    });
+  };
+  ASSERT_EQ(station("A01", "2"), 0);
+  Lines opened, paged;
+  OnRooms(-1, [] {}, [&](bex::CRoom& r) { opened = stafftest::Lines(r.proc); });
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(Tail(opened[0].first, 4), "已订");
+  OnRooms(-1, [&] {
+    hl::Call([&] { EXPECT_EQ(station("A01", "3"), 0); });
+    hl::Key(VK_NEXT);
+    hl::Key(VK_NEXT);  // round to the first page again
+  }, [&](bex::CRoom& r) { paged = stafftest::Lines(r.proc); });
+  ASSERT_FALSE(paged.empty());
+  EXPECT_EQ(paged[0].first.substr(0, 6), "  A01 ");
+  EXPECT_EQ(Tail(paged[0].first, 4), "已开");
 }
 
 // The three pages and a page change (no line highlighted); the lines of the types and

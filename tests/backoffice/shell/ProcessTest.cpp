@@ -64,6 +64,34 @@ TEST(BexProgram, ExitStatuses) {
   }
 }
 
+// A script that runs out at the login prompt, or after a wrong password, ends bex: no
+// fresh prompt is opened for input that will never come.
+TEST(BexProgram, AScriptEndingAtTheLoginEndsTheProgram) {
+  const struct {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"ending at the login", "wait 1100\n"},
+      {"ending after a wrong password", "wait 1100\nkeys 0000112345\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BexInstallation inst("station = 1\n");
+    Install(inst, "bex");
+    std::ofstream(inst.conf(), std::ios::app) << "bex.script = " << inst.program() << "script.txt\n";
+    std::ofstream(inst.program() + "script.txt") << c.script;
+    setenv("KUV_CONF", inst.conf().c_str(), 1);
+    const std::string path = inst.program() + "bex";
+    ChildProcess bex([&] {
+      execl(path.c_str(), "bex", static_cast<char*>(nullptr));
+      return 127;
+    });
+    // Start-up takes well under this bound; a program waiting for ever never meets it.
+    EXPECT_EQ(bex.Wait(5000), 0);
+    unsetenv("KUV_CONF");
+  }
+}
+
 // The first copy waits inside its main window (its picture goes into a pipe nobody
 // reads yet) while a second copy starts: the second ends at once without a window, and
 // the first then finishes its run.

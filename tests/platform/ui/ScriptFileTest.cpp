@@ -167,6 +167,7 @@ TEST(ScriptFileTest, ALineItCannotReadNamesFileLineAndReason) {
       {"keys", "keys needs a text"},
       {"wait soon", "wait takes milliseconds"},
       {"sleep -5", "sleep takes milliseconds"},
+      {"sleep 2000000000", "sleep takes at most 3600000 milliseconds"},
       {"shot", "shot needs a file name"},
       {"until", "until takes a file and milliseconds"},
       {"until step.txt", "until takes a file and milliseconds"},
