@@ -9,6 +9,7 @@
 #include "common/core/CodeList.h"
 #include "common/core/Money.h"
 #include "storage/FieldText.h"
+#include "storage/RecordFields.h"
 
 namespace bex::menu {
 
@@ -128,6 +129,23 @@ int StartList(CProc& proc, int page, std::string& list) {
   return 0;
 }
 
+// Calls visit(r, record bytes) for each record the cursor counts, in the image where
+// the records lie: one lock for the whole walk, no copy.
+template <typename Visit>
+void EachRecordInPlace(CMemDbf& cursor, const TableImage& image, Visit visit) {
+  const size_t header = static_cast<size_t>(cursor.GetHeaderLength());
+  const size_t length = static_cast<size_t>(cursor.GetRecordLength());
+  const int records = cursor.GetCount();
+  if (length == 0) return;
+  image.View([&](std::string_view bytes) {
+    for (int r = 1; r <= records; ++r) {
+      const size_t at = header + static_cast<size_t>(r - 1) * length;
+      if (at + length > bytes.size()) break;
+      visit(r, bytes.substr(at, length));
+    }
+  });
+}
+
 // Calls f with each record number of the cursor whose field holds the current food.
 template <typename F>
 void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
@@ -221,23 +239,19 @@ void CProc::ShowFoodList() {
     return;
   }
   SetHeader(*this, "大类     食品 搜索(" + fieldtext::FitText(menu.search, 10) + ")份量     单价  印机 状态 + % - * #");
-  // One read of every record, then each record's number and names by their byte ranges.
+  // Each record's number and names where they lie in the image, joined in one buffer.
   menu.search_list.clear();
-  std::vector<std::pair<size_t, size_t>> ranges;  // food_no, food_name, food_namc
-  for (const char* field : {"food_no", "food_name", "food_namc"})
-    if (food.FindField(field) == 0)
-      ranges.emplace_back(static_cast<size_t>(food.FieldOffset()), static_cast<size_t>(food.FieldLength()));
-  food.GoTop();
-  const std::string raw = records > 0 ? food.ReadRecords(records) : "";
-  const size_t length = static_cast<size_t>(food.GetRecordLength());
-  std::string text;
-  for (int r = 1; r <= records && length > 0 && ranges.size() == 3; ++r) {
-    const size_t at = static_cast<size_t>(r - 1) * length;
-    if (at + length > raw.size()) break;
-    text.clear();
-    for (const auto& [offset, width] : ranges) text.append(raw, at + offset, width);
-    if (text.find(menu.search) != std::string::npos)
-      menu.search_list += Printf("%10d", r) + "|" + text.substr(0, ranges[0].second) + "*";
+  const recordfields::Slot fields[] = {recordfields::Locate(food, "food_no"), recordfields::Locate(food, "food_name"),
+                                       recordfields::Locate(food, "food_namc")};
+  food.GoTop();  // where the scan leaves the cursor
+  if (fields[0].present && fields[1].present && fields[2].present) {
+    std::string text;
+    EachRecordInPlace(food, state().images.food, [&](int r, std::string_view record) {
+      text.clear();
+      for (const recordfields::Slot& f : fields) text.append(record.substr(f.offset, f.length));
+      if (text.find(menu.search) != std::string::npos)
+        menu.search_list += Printf("%10d", r) + "|" + text.substr(0, fields[0].length) + "*";
+    });
   }
   const std::vector<std::string> entries = Entries(menu.search_list, '*');
   size_t next = PageStart(paging.page, lines.size(), entries.size());
@@ -380,11 +394,18 @@ void CProc::ShowGroupContents(int page) {
   SetHeader(*this, CurrentFood(*this) + " 包含如下食品:");
   if (menu.member_list.empty()) {
     menu.member_detail.clear();
-    EachOfCurrentFood(*this, foodgrp, "grp_no", [&](int) {
-      menu.member_list += foodgrp.GetString("food_no", false) + "|";
-      menu.member_detail += foodgrp.GetString("no", false) + "(" + foodgrp.GetString("deal", false) + ")" +
-                            foodgrp.GetString("units", false) + "*";
+    using recordfields::Locate;
+    using recordfields::TextOf;
+    const recordfields::Slot group = Locate(foodgrp, "grp_no"), member = Locate(foodgrp, "food_no"),
+                             no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
+    const std::string& current = CurrentFood(*this);
+    EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
+      if (!KeyEquals(std::string(TextOf(record, group)), current)) return;
+      menu.member_list.append(TextOf(record, member)).append("|");
+      menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
+      menu.member_detail.append(TextOf(record, units)).append("*");
     });
+    if (foodgrp.GetCount() > 0) foodgrp.Go(foodgrp.GetCount());  // where a walk leaves the cursor
   }
   const std::vector<int> lines = LineAreas(*this);
   paging.lines = static_cast<int>(lines.size());
@@ -393,8 +414,16 @@ void CProc::ShowGroupContents(int page) {
   size_t next = PageStart(page, lines.size(), members.size());
   paging.page = page;
   ClearAll(*this);
+  // A member's name from the food image where it lies; a cursor (which counts the
+  // records as it attaches) only when the record number it was saved with has moved.
+  const bool inPlace = food.IsAttached();
+  if (inPlace) food.Refresh();
+  const recordfields::Slot foodNo = recordfields::Locate(food, "food_no"),
+                           nameC = recordfields::Locate(food, "food_namc");
+  const size_t header = static_cast<size_t>(food.GetHeaderLength());
+  const size_t length = static_cast<size_t>(food.GetRecordLength());
+  const int foods = inPlace ? food.GetCount() : 0;
   CMemDbf names;
-  names.Attach(&state().images.food);
   for (int slot : lines) {
     if (next >= members.size()) break;
     const std::string& memberNo = members[next];
@@ -412,13 +441,22 @@ void CProc::ShowGroupContents(int page) {
     }
     // The record number is a hint: trusted only when it holds the member.
     const int hint = fieldtext::ParseInt(detail);
-    bool found = hint >= 1 && hint <= names.GetCount();
-    if (found) {
-      names.Go(hint);
-      found = KeyEquals(names.GetString("food_no", false), memberNo);
+    std::string name;
+    bool found = false;
+    if (hint >= 1 && hint <= foods)
+      state().images.food.View([&](std::string_view bytes) {
+        const size_t at = header + static_cast<size_t>(hint - 1) * length;
+        if (length == 0 || at + length > bytes.size()) return;
+        const std::string_view record = bytes.substr(at, length);
+        found = KeyEquals(std::string(recordfields::TextOf(record, foodNo)), memberNo);
+        if (found) name = recordfields::Text(record, nameC);
+      });
+    if (!found) {
+      if (!names.IsAttached()) names.Attach(&state().images.food);
+      found = FindFood(names, memberNo);
+      if (found) name = names.GetString("food_namc", true);
     }
-    if (!found) found = FindFood(names, memberNo);
-    if (found) line += " " + names.GetString("food_namc", true);
+    if (found) line += " " + name;
     SetLine(*this, slot, line, memberNo);
   }
 }

@@ -56,6 +56,14 @@ BOOL CMaintScreen::OnInitDialog() {
 
 // ---------------- painting ----------------
 
+// The paint draws the full background skin over the whole screen first: no erase under
+// it, unless the skin is missing or smaller than the screen.
+BOOL CMaintScreen::OnEraseBkgnd(CDC* dc) {
+  const CBitmap* full = proc.skins.Get(0);
+  if (full != nullptr && full->GetSize().cx >= kScreenWidth && full->GetSize().cy >= kScreenHeight) return TRUE;
+  return CBitmapDialog::OnEraseBkgnd(dc);
+}
+
 void CMaintScreen::OnPaint() {
   CPaintDC dc(this);
   proc.DrawSkin(&dc, 0, 0, 0, kScreenWidth, kScreenHeight);

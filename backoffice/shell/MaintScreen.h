@@ -64,6 +64,7 @@ class CMaintScreen : public CBitmapDialog {
 
   BOOL OnInitDialog() override;
   void OnPaint() override;
+  BOOL OnEraseBkgnd(CDC* dc) override;
   void OnTimer(UINT_PTR id) override;
   void OnLButtonDown(UINT flags, CPoint point) override;
   void OnLButtonUp(UINT flags, CPoint point) override;

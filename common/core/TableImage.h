@@ -35,6 +35,14 @@ class TableImage : public CFile {
 
   // A copy of the whole content, taken at one moment.
   std::string Bytes() const;
+  // Calls read(content) with the whole content where it lies, under the image's lock
+  // once: a scan of many records neither copies them nor locks for each. read must not
+  // call back into the image.
+  template <typename Read>
+  void View(Read read) const {
+    std::shared_lock<std::shared_mutex> lock(mutex_);
+    read(std::string_view(data_));
+  }
   // A private copy for a thread that wants to read without seeing later reloads.
   std::unique_ptr<CMemFile> Copy() const;
   // Replaces the whole content at once (a reload); this thread's position goes to 0.

@@ -94,8 +94,8 @@ void PrintBuffer(SerialPort& port, TableImage& image, const BillPrinterPrompts& 
         }
         continue;
       }
-      if (SendOneByte(port, bytes[i], clock)) {
-        ++i;
+      if (const size_t sent = SendSome(port, bytes.data() + i, bytes.size() - i, clock)) {
+        i += sent;
       } else {
         ++stalls;
       }

@@ -47,13 +47,14 @@ bool PrinterReady(SerialPort& port) {
   return port.ModemStatus(&lines) && lines == modemReady;
 }
 
-bool SendOneByte(SerialPort& port, char byte, PrintClock& clock) {
+size_t SendSome(SerialPort& port, const char* bytes, size_t n, PrintClock& clock) {
   constexpr int kByteWaitMs = 2500;
+  if (n == 0) return 0;
   const int64_t start = clock.Millis();
   for (;;) {
-    const int n = port.Write(&byte, 1, 0);
-    if (n == 1) return true;
-    if (n < 0 || clock.Millis() - start >= kByteWaitMs) return false;
+    const int taken = port.Write(bytes, n, 0);
+    if (taken > 0) return static_cast<size_t>(taken);
+    if (taken < 0 || clock.Millis() - start >= kByteWaitMs) return 0;
     clock.Sleep(2);
   }
 }

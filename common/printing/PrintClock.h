@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // The printing code's clock and sleeps, one seam for the bill printer and the spoolers:
 // tests put a virtual clock in place and run the time rules without waiting. Beside it
 // the port rules every printer follows.
@@ -27,9 +28,10 @@ void SetClock(PrintClock* clock);
 int SecondOfDay(PrintClock& clock);
 
 // Both printers' port rules: ready is exactly CTS and DSR (a failing status call, as of a
-// pulled adapter, is not ready); a byte counts as sent when the port takes it within
-// 2500 ms.
+// pulled adapter, is not ready); bytes count as sent when the port takes them, the first
+// within 2500 ms. SendSome hands the port a block at once (its lines looked at once for
+// the block) and gives the bytes it took: 0 when it took none in that time or failed.
 bool PrinterReady(SerialPort& port);
-bool SendOneByte(SerialPort& port, char byte, PrintClock& clock);
+size_t SendSome(SerialPort& port, const char* bytes, size_t n, PrintClock& clock);
 
 }  // namespace printing

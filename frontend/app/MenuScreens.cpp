@@ -11,27 +11,17 @@
 #include "frontend/app/KUVDlg.h"
 #include "frontend/shell/Threads.h"
 #include "platform/system/Program.h"
-#include "platform/system/Sleep.h"
 
 namespace {
 
-// The bill view and the ordering screen wait this many 1 ms sleeps for the table-lock
-// thread's room hold.
-constexpr int kHoldWaits = 31;
 // The ordering screen's order-list layout page.
 constexpr int kOrderListLevel = 98;
 
 bool RoomLockValid() { return room_lock_handle.load() > 0; }
 
 // The table-lock thread takes a room's hold file once it exists: a table opened a moment
-// ago is held within a few passes of its 1 ms loop. false when it is not held in time.
-bool WaitForRoomHold() {
-  for (int waits = 0; hold_held.load() == 0 || !RoomLockValid(); ++waits) {
-    if (waits == kHoldWaits) return false;
-    SleepMilliseconds(1);
-  }
-  return true;
-}
+// ago is held within a few passes of its loop.
+bool RoomHeld() { return RoomLockValid() && WaitForRoomHold(); }
 
 }  // namespace
 
@@ -41,7 +31,7 @@ BOOL CKUVDlg::OpenTableMap() {
 }
 
 BOOL CKUVDlg::OpenBillView() {
-  if (!WaitForRoomHold()) return TRUE;
+  if (!RoomHeld()) return TRUE;
   if (oper.logged_in.load() == 0 && oper.cash_mode.load() != 0) return TRUE;
   CRvw view(this);
   if (!view.CreateResources()) return TRUE;
@@ -51,7 +41,7 @@ BOOL CKUVDlg::OpenBillView() {
 
 BOOL CKUVDlg::OpenOrdering() {
   // A table just opened on the map has had its hold file for a moment only.
-  if (!RoomLockValid() || !WaitForRoomHold() || oper.logged_in.load() == 0 || oper.food_down.load() == 0)
+  if (!RoomHeld() || oper.logged_in.load() == 0 || oper.food_down.load() == 0)
     return TRUE;
   oper.cash_mode = 0;
   return RunOrdering(this, oper.work_level.load(), kOrderListLevel);

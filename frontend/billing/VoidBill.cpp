@@ -33,7 +33,6 @@
 #include "common/core/RoomFiles.h"
 #include "frontend/shell/Threads.h"
 #include "platform/file/File.h"
-#include "platform/system/Sleep.h"
 #include "storage/Dbf.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -46,7 +45,7 @@ using settledbill::Tell;
 constexpr int kVoidingStatus = 7;
 constexpr int kConfirmMode = 6;
 constexpr int kRemoveReasons = 3;
-// The table-lock thread takes a fresh hold file within a few of its 1 ms passes.
+// The passes of the table-lock thread a void waits for the fresh hold file.
 constexpr int kHoldWaits = 2000;
 
 const char* const kBillAmounts[] = {"book_amt", "chargebook", "agio_book", "charge_amt", "agio_ramt",
@@ -283,14 +282,6 @@ std::string WriteVoid(CDbf& billLog, CDbf& foodLog, CDbf& roomTable, VoidRecords
   return failure;
 }
 
-bool WaitForHold() {
-  for (int waits = 0; hold_held.load() == 0; ++waits) {
-    if (waits == kHoldWaits) return false;
-    SleepMilliseconds(1);
-  }
-  return true;
-}
-
 // From the voided bill as bill_log.KUV holds it (marked voided or not) and the image of
 // food_log.KUV: the room's records (no number, mode 0) and the reversing ones (mode 2,
 // amounts negated, no number yet). The bill image ends holding the reversing bill, the
@@ -519,7 +510,7 @@ void CProc::VoidBill(const std::string& passed) {
     TellWhenDebugging(*this, "不能打开指定房号数据!");
     return;
   }
-  if (!WaitForHold() || OpenRoomTablesIfLocked(room) != 0) {
+  if (!WaitForRoomHold(kHoldWaits) || OpenRoomTablesIfLocked(room) != 0) {
     TellWhenDebugging(*this, "不能打开指定房号!");
     return;
   }

@@ -156,6 +156,8 @@ class CCash : public CBitmapDialog {
 
   // ---- CashPay.cpp ----
   void RunPaymentButton(const SoftKey& button);
+  // The selected bill's room held by this station; a room claimed a moment ago is
+  // waited for (WaitForRoomHold).
   bool HoldRaised() const;
   void PaintPanel(CDC* dc);
 

@@ -27,7 +27,7 @@ std::string StoredAmount(CMemDbf& t, const std::string& field) {
 
 }  // namespace
 
-bool CCash::HoldRaised() const { return hold_held.load() != 0 && room_lock_handle.load() > 0; }
+bool CCash::HoldRaised() const { return room_lock_handle.load() > 0 && WaitForRoomHold(); }
 
 void CCash::PayBill() {
   list_view_ = kPreparing;

@@ -352,8 +352,9 @@ void Spooler::Release() {
   WriteOwn("work_file", " ");
 }
 
-// Sends the bytes one at a time; false when the printer stayed not ready past retrytime
-// (given up). *longestStallMs: the longest spell in which no byte went.
+// Sends the bytes in blocks, as much as the port takes at once; false when the printer
+// stayed not ready past retrytime (given up). *longestStallMs: the longest spell in which
+// no byte went.
 bool Spooler::SendBytes(const std::string& bytes, bool jobLine, int64_t* longestStallMs) {
   printing::PrintClock& clock = printing::Clock();
   int64_t stallFrom = -1, longest = 0;
@@ -382,8 +383,8 @@ bool Spooler::SendBytes(const std::string& bytes, bool jobLine, int64_t* longest
       Heartbeat(second);
     }
     const int64_t before = clock.Millis();
-    if (printing::SendOneByte(port_, bytes[i], clock)) {
-      ++i;
+    if (const size_t sent = printing::SendSome(port_, bytes.data() + i, bytes.size() - i, clock)) {
+      i += sent;
       report();
       stallFrom = -1;
     } else {

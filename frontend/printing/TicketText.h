@@ -30,7 +30,9 @@ LineText Read(CProc& proc, CMemDbf& food, bool secondName = false);
 
 // work_no bytes 3-4.
 std::string StationPart();
-// amount + unit name + separator + feel_name when amount is not 0, else feel_name.
+// A taste line's text wherever it is shown (tickets, the bill view, the cashier's item
+// list): amount + unit name + separator + feel_name when amount is not 0, else
+// feel_name; the name trimmed, as the ordering screen writes it into feel_name only.
 std::string TasteText(CProc& proc, CMemDbf& feel, const std::string& separator);
 // "共%d%s,每%s%d%s" of a set member with a non-blank grp_num; "" for grp_num blank or
 // 0 (no set-meal text rather than a division by zero).

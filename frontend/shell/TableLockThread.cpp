@@ -4,14 +4,37 @@
 
 #include "common/core/Globals.h"
 #include "frontend/shell/Threads.h"
+#include "platform/system/Sleep.h"
 #include "storage/Dbf.h"
 
 std::atomic<int> room_lock_handle{0};
 std::atomic<int> hold_request{0};
 std::atomic<int> hold_held{0};
 
+namespace {
+
+std::atomic<unsigned> hold_passes{0};
+std::atomic<int> hold_threads{0};
+
+// A wait whose thread never comes round (stuck in a file open) still ends.
+constexpr int kHoldSleepLimit = 10000;
+
+}  // namespace
+
+bool WaitForRoomHold(int passes) {
+  const unsigned start = hold_passes.load();
+  for (int sleeps = 0; hold_held.load() == 0; ++sleeps) {
+    if (hold_threads.load() == 0 || hold_request.load() == 0 || hold_passes.load() - start > static_cast<unsigned>(passes) ||
+        sleeps == kHoldSleepLimit)
+      return false;
+    SleepMilliseconds(1);
+  }
+  return true;
+}
+
 unsigned TableLockThread(void*) {
   std::atomic<bool>& stop = BackgroundThreadsStop();
+  ++hold_threads;
   CDbf hold;
   std::string heldPath;
   while (!stop.load()) {
@@ -30,9 +53,11 @@ unsigned TableLockThread(void*) {
       heldPath.clear();
       hold_held.store(0);
     }
+    ++hold_passes;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (hold.IsOpen()) hold.Close();
   hold_held.store(0);
+  --hold_threads;
   return 0;
 }

@@ -51,6 +51,15 @@ extern std::atomic<int> renewal_period;  // 3 at start
 extern std::atomic<int> room_lock_handle;
 extern std::atomic<int> hold_request;  // 1 while the owner wants the hold file held
 extern std::atomic<int> hold_held;     // 1 while the table-lock thread holds it
+// The passes of the table-lock thread's loop a screen waits for the hold it asked for.
+inline constexpr int kHoldPasses = 31;
+// Waits until the table-lock thread holds the requested hold file; false once the
+// thread has tried `passes` passes in vain (another station holds the room), and at
+// once when nothing is requested or no table-lock thread runs. The wait counts the
+// thread's passes, not time: on a loaded machine the thread may not run for a while,
+// and a screen that gave up meanwhile would leave the keys typed for it to the screen
+// beneath.
+bool WaitForRoomHold(int passes = kHoldPasses);
 
 // ---- Caller ID (read by the table map) ----
 extern std::atomic<int> cid_count;

@@ -177,17 +177,21 @@ void Kit::Flush() {
 
 void Kit::Compose(Canvas* out) const {
   if (out->Width() != kScreenWidth || out->Height() != kScreenHeight) out->Resize(kScreenWidth, kScreenHeight);
+  // From the topmost opaque dialog that covers the whole screen; the screen is filled
+  // only when none does.
   size_t start = 0;
+  bool covered = false;
   for (size_t i = stack_.size(); i-- > 0;) {
     const CDialog* d = stack_[i];
     CRect r = d->WindowRect();
     if (!d->region && d->IsWindowVisible() && r.left <= 0 && r.top <= 0 && r.right >= kScreenWidth &&
         r.bottom >= kScreenHeight) {
       start = i;
+      covered = true;
       break;
     }
   }
-  if (start == 0) out->Fill(CRect(0, 0, kScreenWidth, kScreenHeight), 0);
+  if (!covered) out->Fill(CRect(0, 0, kScreenWidth, kScreenHeight), 0);
   for (size_t i = start; i < stack_.size(); ++i) {
     CDialog* d = stack_[i];
     if (!d->IsWindowVisible()) continue;

@@ -18,6 +18,7 @@
 #include "common/printing/PrintLine.h"
 #include "frontend/printing/PrintHooks.h"
 #include "frontend/shell/Ports.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #include "tests/frontend/printing/VirtualClock.h"
 #include "tests/support/KuvTables.h"
@@ -126,6 +127,25 @@ TEST_F(BillPrinterTest, BytesOfEveryRecordKind) {
   EXPECT_EQ(BufferCount(), 0);  // emptied once out
   EXPECT_TRUE(dialogs.empty());
   EXPECT_EQ(proc.CheckBillPrinter(), 0);
+}
+
+// A record goes to the port in blocks, each with one look at the printer's lines, not
+// a look and a write for every byte: the printing thread's system calls stay far below
+// the bytes it sends.
+TEST_F(BillPrinterTest, RecordsGoToThePortInBlocks) {
+  std::vector<std::string> doc;
+  for (int i = 0; i < 200; ++i) doc.push_back(" 16 0第" + std::to_string(i) + "行 菜品名称与数量");
+  doc.push_back(" -1-115");
+  Fill(doc);
+  StartReader(0, nullptr);
+  SyscallCounter counter;
+  if (!counter.Available()) GTEST_SKIP() << "the kernel does not let this process count its calls";
+  proc.PrintBillBuffer();
+  const uint64_t calls = counter.Count();
+  const std::string got = Received();
+  ASSERT_GT(got.size(), 5000u);
+  EXPECT_EQ(got.substr(got.size() - 10), std::string("\x1b\x33\x10\x1b\x64\x0f\r\n\x1b\x69", 10));
+  EXPECT_LT(calls, got.size() / 2) << calls << " calls for " << got.size() << " bytes";
 }
 
 TEST_F(BillPrinterTest, NotReadyAtTheStartAsksAtOnce) {
