@@ -101,11 +101,11 @@ constexpr int kRuleWidth = 41;
 void CFoodcard::SortFoods() {
   if (!proc.AskYesNo("信息", "排序将以升序排列食品编号", "是否需要立即排序? ")) return;
   std::vector<std::string> foods;
-  if (!SortTable(proc, FoodTable(proc), &foods, nullptr)) return;
+  if (!SortTable(proc, menu::FoodTable(proc), &foods, nullptr)) return;
   // A link's no: its member's record in the sorted food file.
   std::map<std::string, int> position;
   for (size_t i = 0; i < foods.size(); ++i) position.emplace(fieldtext::Trim(foods[i]), static_cast<int>(i) + 1);
-  SortTable(proc, foodtables::GroupTable(proc, "grp_no"), nullptr, [&](CMemDbf& link) {
+  SortTable(proc, menu::GroupTable(proc, {"grp_no"}), nullptr, [&](CMemDbf& link) {
     const auto at = position.find(link.GetString("food_no", true));
     if (at != position.end()) link.SetInt("no", at->second);
   });
@@ -127,7 +127,7 @@ void CProc::ToggleFoodStatistics(const std::string& foodNo) {
   const size_t bar = kind.find('|', 5);
   const std::string growNo = kind.substr(0, 4);
   const std::string growName = kind.size() > 5 ? kind.substr(5, bar == std::string::npos ? bar : bar - 5) : "";
-  EditTable foods = FoodTable(*this);
+  EditTable foods = menu::FoodTable(*this);
   std::string name;
   if (FindInImageFromTop(foods, {foodNo}))
     name = food.GetString(state().lang_no != 0 ? "food_name" : "food_namc", true);

@@ -30,25 +30,12 @@ void ClearLine(CProc& proc, int slot) {
   proc.slot_texts[static_cast<size_t>(slot)] = SlotTexts{};
 }
 
-bool IsLineArea(const CProc& proc, int slot) { return proc.slots[static_cast<size_t>(slot)].code == "FOOD"; }
-
-bool KeyEquals(const std::string& stored, const std::string& value) {
-  const std::string v = fieldtext::Trim(value);
-  return fieldtext::EqualsNoCase(fieldtext::Trim(stored), fieldtext::Trim(v.substr(0, fieldtext::GbkPrefix(v, stored.size()))));
-}
-
 namespace {
 
 constexpr int kFirstLine = CProc::kFirstGroup + 1;
 constexpr int kEndLine = 2 * CProc::kFirstGroup;
 
 bool Second() { return state().lang_no != 0; }
-
-// A byte cut never leaves half a double-byte character: the cut falls before it and a
-// blank pads; a shorter text stays whole.
-std::string Cut(const std::string& text, size_t width) {
-  return text.size() <= width ? text : fieldtext::FitText(text, width);
-}
 
 std::string Printf(const char* format, int value) {
   char buffer[32];
@@ -58,14 +45,6 @@ std::string Printf(const char* format, int value) {
 
 // "%2d", or two blanks for 0.
 std::string Count2(int value) { return value == 0 ? "  " : Printf("%2d", value); }
-
-// The line areas of the second group, in slot order.
-std::vector<int> LineAreas(const CProc& proc) {
-  std::vector<int> lines;
-  for (int slot = kFirstLine; slot < kEndLine; ++slot)
-    if (IsLineArea(proc, slot)) lines.push_back(slot);
-  return lines;
-}
 
 void ClearAll(CProc& proc) {
   for (int slot = kFirstLine; slot < kEndLine; ++slot) ClearLine(proc, slot);
@@ -133,7 +112,7 @@ template <typename F>
 void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
   for (int r = 1; r <= cursor.GetCount(); ++r) {
     cursor.Go(r);
-    if (KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
+    if (fieldtext::KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
   }
 }
 
@@ -158,7 +137,7 @@ void FoodLine(CProc& proc, int slot) {
   proc.GetFoodKindName(name, f.GetString("kind_no", false), 4);
   line = name + " ";
   const std::string foodNo = f.GetString("food_no", false);
-  line += foodNo + " " + Cut(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
+  line += foodNo + " " + fieldtext::CutName(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
   line += Count2(f.GetInt("deal"));
   const std::string units = f.GetString("units", false);
   if (fieldtext::Trim(units).empty()) {
@@ -198,7 +177,7 @@ using namespace menu;
 void CProc::ShowFoodList() {
   Bind(food, state().images.food);
   ListPaging& paging = Paging(*this, 11);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = food.GetCount();
   // Counted on every call: an added, copied or sorted food moves the last page.
   paging.lines = static_cast<int>(lines.size());
@@ -305,7 +284,7 @@ void CProc::ShowFoodTastes(int page) {
   ListPaging& paging = Paging(*this, 13);
   page = StartList(*this, page, menu.taste_list);
   SetHeader(*this, CurrentFood(*this) + "食品口味");
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   if (menu.taste_list.empty())
     EachOfCurrentFood(*this, foodfeel, "food_no", [&](int r) {
@@ -351,7 +330,7 @@ void CProc::ShowFoodGroups(int page) {
   SetHeader(*this, CurrentFood(*this) + "食品属于:");
   if (menu.group_list.empty())
     EachOfCurrentFood(*this, foodgrp, "food_no", [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> entries = Entries(menu.group_list, '|');
   // A page just past the last whole page is an empty page; further on, the first page.
@@ -386,7 +365,7 @@ void CProc::ShowGroupContents(int page) {
                             foodgrp.GetString("units", false) + "*";
     });
   }
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> members = Entries(menu.member_list, '|');
   const std::vector<std::string> details = Entries(menu.member_detail, '*');
@@ -415,7 +394,7 @@ void CProc::ShowGroupContents(int page) {
     bool found = hint >= 1 && hint <= names.GetCount();
     if (found) {
       names.Go(hint);
-      found = KeyEquals(names.GetString("food_no", false), memberNo);
+      found = fieldtext::KeyEquals(names.GetString("food_no", false), memberNo);
     }
     if (!found) found = FindFood(names, memberNo);
     if (found) line += " " + names.GetString("food_namc", true);
@@ -428,7 +407,7 @@ void CProc::ShowRequirementTastes() {
   Bind(need, state().images.need);
   SetHeader(*this, "  口味编号   名称1      名称2      印机  打印  份量 计算模式");
   ListPaging& paging = Paging(*this, 16);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = needfeel.GetCount();
   paging.lines = static_cast<int>(lines.size());
   paging.last = LastPage(records, paging.lines);
@@ -450,7 +429,7 @@ void CProc::ShowRequirementTastes() {
     char keyText[32];
     std::snprintf(keyText, sizeof keyText, "%11s", key.c_str());
     line += keyText;
-    line += "  " + Cut(needfeel.GetString("feel_namc", false), 11) + " " + Cut(needfeel.GetString("feel_name", false), 11);
+    line += "  " + fieldtext::CutName(needfeel.GetString("feel_namc", false), 11) + " " + fieldtext::CutName(needfeel.GetString("feel_name", false), 11);
     line += "  " + needfeel.GetString("print_no", false) + "   ";
     line += needfeel.GetInt("print") == 1 ? "列印 " : "     ";
     line += "  " + needfeel.GetString("deal", true) + "   ";
@@ -470,7 +449,7 @@ void CProc::ShowTasteChoice(int) {
   Bind(foodfeel, state().images.foodfeel);
   SetHeader(*this, "请选择" + CurrentFood(*this) + "食品口味:");
   ListPaging& paging = Paging(*this, 18);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = feel.GetCount();
   paging.lines = static_cast<int>(lines.size());
   paging.last = LastPage(records, paging.lines);

@@ -8,10 +8,15 @@
 
 namespace bex::menu {
 
+// A table of the food folder: its image cursor, its image, its file and key fields.
+EditTable FoodFolderTable(CMemDbf& cursor, TableImage& image, const char* file, std::vector<std::string> keys);
+
 EditTable FoodTable(CProc& proc);      // food.kuv by food_no
 EditTable FeelTable(CProc& proc);      // feel.kuv by taste_no
-EditTable LinkTable(CProc& proc);      // foodfeel.kuv by food_no + feel_no
-EditTable GroupTable(CProc& proc);     // foodgrp.kuv by grp_no + food_no
+// foodfeel.kuv by food_no + feel_no, or by the keys given
+EditTable LinkTable(CProc& proc, std::vector<std::string> keys = {"food_no", "feel_no"});
+// foodgrp.kuv by grp_no + food_no, or by the keys given
+EditTable GroupTable(CProc& proc, std::vector<std::string> keys = {"grp_no", "food_no"});
 EditTable KindTable(CProc& proc);      // foodkind.kuv by kind_no
 EditTable NeedfeelTable(CProc& proc);  // needfeel.kuv by need_no + feel_no
 

@@ -194,7 +194,10 @@ class CProc {
   void DrawClock(CWnd* wnd);
 
   // ---- paging of the list views (every list of every screen) ----
-  // The line areas of the second group: slots 101-199 whose soft_no is "FOOD".
+  // The line areas of the second group: slots 101-199 whose soft_no is "FOOD"; all of
+  // them in slot order, and their count.
+  bool IsLineArea(int slot) const;
+  std::vector<int> LineAreas() const;
   int CountLineAreas() const;
   // The last page of a list of records: 0 for none, or without line areas.
   static int LastPage(int records, int lines);
