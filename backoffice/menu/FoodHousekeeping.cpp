@@ -13,7 +13,6 @@
 #include "common/core/TableImage.h"
 #include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
-#include "platform/system/Sleep.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -26,12 +25,7 @@ constexpr unsigned kHoldPauseMs = 100;
 // The table opened exclusively, tried again a bounded number of times while a station
 // has it open; the open's cause.
 int HoldExclusively(CDbf& file, const std::string& path) {
-  int cause = file.Open(path, true);
-  for (int attempt = 1; cause == causeSharingViolation && attempt < kHoldAttempts; ++attempt) {
-    SleepMilliseconds(kHoldPauseMs);
-    cause = file.Open(path, true);
-  }
-  return cause;
+  return menu::HoldExclusively([&] { return file.Open(path, true); }, kHoldAttempts, kHoldPauseMs);
 }
 
 bool ReadHeld(CDbf& file, std::string* bytes) {

@@ -1,6 +1,8 @@
 #include "backoffice/menu/TasteTables.h"
 
 #include "backoffice/shell/State.h"
+#include "platform/file/File.h"
+#include "platform/system/Sleep.h"
 #include "storage/FieldText.h"
 
 namespace bex::menu {
@@ -25,6 +27,15 @@ EditTable GroupTable(CProc& p, std::vector<std::string> keys) {
 EditTable KindTable(CProc& p) { return FoodFolderTable(p.foodkind, state().images.foodkind, "foodkind.kuv", {"kind_no"}); }
 EditTable NeedfeelTable(CProc& p) {
   return FoodFolderTable(p.needfeel, state().images.needfeel, "needfeel.kuv", {"need_no", "feel_no"});
+}
+
+int HoldExclusively(const std::function<int()>& open, int tries, unsigned pauseMs) {
+  int cause = open();
+  for (int attempt = 1; cause == causeSharingViolation && attempt < tries; ++attempt) {
+    SleepMilliseconds(pauseMs);
+    cause = open();
+  }
+  return cause;
 }
 
 void ReloadAndPublish(CProc& proc, EditTable& t, bool opened) {

@@ -2,6 +2,7 @@
 // The menu's link and catalogue tables as their editors change them: each table's image
 // cursor, image, file and key fields, and the rules the taste, group, category and
 // requirement-taste editors share.
+#include <functional>
 #include <string>
 
 #include "backoffice/shell/Proc.h"
@@ -22,6 +23,11 @@ EditTable NeedfeelTable(CProc& proc);  // needfeel.kuv by need_no + feel_no
 
 // Reloads the image and publishes the table once its file was opened: the ending of the
 // editors that add and remove links.
+// A table held exclusively: open (the open's cause, 0 when held) is tried up to `tries`
+// times in all, pauseMs apart, while another holder has the table open (a sharing
+// violation); the last cause.
+int HoldExclusively(const std::function<int()>& open, int tries, unsigned pauseMs);
+
 void ReloadAndPublish(CProc& proc, EditTable& table, bool opened);
 // The width of a character field of the image (0 when unknown).
 int FieldWidth(EditTable& table, const std::string& field);
