@@ -248,6 +248,20 @@ bool CProc::WriteFields(EditTable& t, const std::vector<std::string>& keys, cons
   return true;
 }
 
+bool CProc::ChangeRecord(EditTable& t, const std::vector<std::string>& keys,
+                         const std::function<bool(CDbf&)>& change, FindIn where) {
+  int cause = 0;
+  std::string record;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    if (!change(file)) return false;
+    record = file.GetRecords(1);
+    return true;
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  t.cursor->WriteRecord(record);
+  return true;
+}
+
 bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, const std::string& field, int* now,
                         FindIn where) {
   int cause = 0;
