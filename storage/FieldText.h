@@ -98,6 +98,20 @@ inline std::string FitText(std::string_view value, size_t width) {
   return out;
 }
 
+// A name cut to a column of width bytes: a longer name is cut at a character boundary
+// and a cut half character becomes a blank; a shorter name stays whole.
+inline std::string CutName(std::string_view name, size_t width) {
+  return name.size() <= width ? std::string(name) : FitText(name, width);
+}
+
+// A key read from a field (untrimmed, the field's width) equals a key searched as Locate
+// compares with '=': both trimmed, without regard to the case of ASCII letters, the key
+// searched cut where a write to the field would cut it.
+inline bool KeyEquals(std::string_view stored, std::string_view key) {
+  const std::string k = Trim(key);
+  return EqualsNoCase(Trim(stored), Trim(std::string_view(k).substr(0, GbkPrefix(k, stored.size()))));
+}
+
 // "%<width>d": right-aligned; a wider number keeps its first width characters.
 inline std::string FormatInt(int value, size_t width) {
   std::string s = std::to_string(value);

@@ -20,7 +20,7 @@ bool FindKind(CProc& proc, EditTable& t, const std::string& kindNo) {
   if (kindNo.empty()) return false;
   if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
   if (t.cursor->GetCount() > 0 && t.cursor->GetRecNo() >= 1 && !t.cursor->IsEof() &&
-      menu::KeyEquals(t.cursor->GetString("kind_no", false), kindNo))
+      fieldtext::KeyEquals(t.cursor->GetString("kind_no", false), kindNo))
     return true;
   return proc.FindInImageFromTop(t, {kindNo});
 }
@@ -41,8 +41,7 @@ void CFoodcard::ShowCategoryList() {
   menu::Bind(proc.printgrp, state().images.printgrp);
   CMemDbf dept;
   dept.Attach(&state().images.fooddept);
-  int lines = 0;
-  for (int s = kFirstLine; s < kEndLine; ++s) lines += menu::IsLineArea(proc, s) ? 1 : 0;
+  const int lines = proc.CountLineAreas();
   // The page is the food list's; the last page is counted on every call, as the
   // categories change under it.
   ListPaging& paging = menu::Paging(proc, 11);
@@ -55,7 +54,7 @@ void CFoodcard::ShowCategoryList() {
     if (Current().empty()) Current() = k.GetString("kind_no", false);
   }
   for (int s = kFirstLine; s < kEndLine; ++s) {
-    if (!menu::IsLineArea(proc, s)) continue;
+    if (!proc.IsLineArea(s)) continue;
     menu::ClearLine(proc, s);
     if (record <= 0 || record > count) continue;
     k.Go(record++);

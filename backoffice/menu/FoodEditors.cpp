@@ -7,10 +7,6 @@
 
 namespace bex {
 
-EditTable FoodTable(CProc& proc) {
-  return {&proc.food, &state().images.food, state().folders.food_path + "\\food.kuv", {"food_no"}};
-}
-
 namespace {
 
 using S = const std::string&;
@@ -28,7 +24,7 @@ struct Flag {
 void ToggleFlag(CProc& p, S foodNo, const Flag& f, FindIn where = FindIn::kByKey) {
   std::string key = foodNo;
   if (!p.AskKey(key)) return;
-  EditTable t = FoodTable(p);
+  EditTable t = menu::FoodTable(p);
   if (!p.FindInImage(t, {key})) return;
   const bool set = t.cursor->GetInt(f.field) != 0;
   if (!p.ConfirmRecord(t, key, "food_namc", "food_name", set ? f.setAction : f.clearAction,
@@ -42,7 +38,7 @@ void EditValue(CProc& p, S foodNo, const char* field, const std::function<bool(F
                FindIn where = FindIn::kByKey) {
   std::string key = foodNo;
   if (!p.AskKey(key)) return;
-  EditTable t = FoodTable(p);
+  EditTable t = menu::FoodTable(p);
   if (!p.FindInImage(t, {key})) return;
   FieldValue value(0);
   if (!ask(&value)) return;
@@ -63,7 +59,7 @@ void ChooseCode(CProc& p, S foodNo, const char* field, void (CProc::*chooser)(st
 void EditName(CProc& p, S foodNo, const char* shown, bool both) {
   std::string key = foodNo;
   if (!p.AskKey(key)) return;
-  EditTable t = FoodTable(p);
+  EditTable t = menu::FoodTable(p);
   if (!p.FindInImage(t, {key})) return;
   std::string name;
   if (!p.AskText(t, shown, "请输入食品名称", name)) return;
@@ -132,7 +128,7 @@ void CProc::EditFoodPrice(S foodNo) {
 void CProc::EditFoodDailyQuota(S foodNo) {
   std::string key = foodNo;
   if (!AskKey(key)) return;
-  EditTable t = FoodTable(*this);
+  EditTable t = menu::FoodTable(*this);
   if (!FindInImage(t, {key})) return;
   if (t.cursor->GetInt("food_max") == 0 &&
       !ConfirmRecord(t, key, "food_namc", "food_name", "设置扣炖", "为敞开供应食品!"))

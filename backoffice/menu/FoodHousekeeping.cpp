@@ -13,7 +13,6 @@
 #include "common/core/TableImage.h"
 #include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
-#include "platform/system/Sleep.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -26,12 +25,7 @@ constexpr unsigned kHoldPauseMs = 100;
 // The table opened exclusively, tried again a bounded number of times while a station
 // has it open; the open's cause.
 int HoldExclusively(CDbf& file, const std::string& path) {
-  int cause = file.Open(path, true);
-  for (int attempt = 1; cause == causeSharingViolation && attempt < kHoldAttempts; ++attempt) {
-    SleepMilliseconds(kHoldPauseMs);
-    cause = file.Open(path, true);
-  }
-  return cause;
+  return menu::HoldExclusively([&] { return file.Open(path, true); }, kHoldAttempts, kHoldPauseMs);
 }
 
 bool ReadHeld(CDbf& file, std::string* bytes) {
@@ -104,7 +98,7 @@ void CFoodcard::SortFoods() {
   if (!proc.AskYesNo("信息", "排序将以升序排列食品编号", "是否需要立即排序? ")) return;
   // Both tables are held and sorted in memory before either is written: the group
   // table's hints name records of the sorted food table, so both are sorted or neither.
-  SortStep foods(FoodTable(proc)), groups(foodtables::GroupTable(proc, "grp_no"));
+  SortStep foods(menu::FoodTable(proc)), groups(menu::GroupTable(proc, {"grp_no"}));
   std::vector<std::string> numbers;
   SortStep* failed = &foods;
   foods.cause = PrepareSort(foods, &numbers, nullptr);
@@ -159,7 +153,7 @@ void CProc::ToggleFoodStatistics(const std::string& foodNo) {
   const size_t bar = kind.find('|', 5);
   const std::string growNo = kind.substr(0, 4);
   const std::string growName = kind.size() > 5 ? kind.substr(5, bar == std::string::npos ? bar : bar - 5) : "";
-  EditTable foods = FoodTable(*this);
+  EditTable foods = menu::FoodTable(*this);
   std::string name;
   if (FindInImageFromTop(foods, {foodNo}))
     name = food.GetString(state().lang_no != 0 ? "food_name" : "food_namc", true);

@@ -19,27 +19,17 @@ namespace foodtables {
 
 namespace {
 
-std::string FoodFile(const char* name) { return state().folders.food_path + "\\" + name; }
-
 // A table of the food folder on a cursor and image of its own (tables the back office
 // keeps no image of); the image is loaded from the file.
 struct OwnTable {
   explicit OwnTable(const char* name, std::vector<std::string> keys)
-      : table{&cursor, &image, FoodFile(name), std::move(keys)} {}
+      : table{menu::FoodFolderTable(cursor, image, name, std::move(keys))} {}
   TableImage image;
   CMemDbf cursor;
   EditTable table;
 };
 
 }  // namespace
-
-EditTable GroupTable(CProc& p, const char* keyField) {
-  return {&p.foodgrp, &state().images.foodgrp, FoodFile("foodgrp.kuv"), {keyField}};
-}
-
-EditTable TasteLinkTable(CProc& p) {
-  return {&p.foodfeel, &state().images.foodfeel, FoodFile("foodfeel.kuv"), {"food_no"}};
-}
 
 bool SetDayCount(CProc& p, const std::string& foodNo, int count) {
   OwnTable own("foodnum.kuv", {"food_no"});
@@ -92,7 +82,7 @@ using namespace foodtables;
 
 int CProc::AddFood(const std::string& foodNo) {
   if (foodNo.empty()) return 1;
-  EditTable t = FoodTable(*this);
+  EditTable t = menu::FoodTable(*this);
   if (FindInImageFromTop(t, {foodNo})) {
     ShowMessage("食品编号" + foodNo + "已经存在");
     return 1;
@@ -111,14 +101,14 @@ int CProc::AddFood(const std::string& foodNo) {
 
 int CProc::DeleteFood(const std::string& foodNo) {
   if (foodNo.size() < 4) return 1;
-  EditTable t = FoodTable(*this);
+  EditTable t = menu::FoodTable(*this);
   if (!FindInImage(t, {foodNo})) return 1;
   const std::string name = t.cursor->GetString("food_namc", true);
   if (t.cursor->GetInt("pause") == 0) {
     ShowMessage("食品编号:" + foodNo + "\n食品名称:" + name + "\n不是沽清食品，不能删除!");
     return 1;
   }
-  EditTable members = GroupTable(*this, "food_no");
+  EditTable members = menu::GroupTable(*this, {"food_no"});
   if (FindInImageFromTop(members, {foodNo})) {
     ShowMessage("组别库中有" + foodNo + "食品编号,不能删除!");
     return 1;
@@ -154,8 +144,8 @@ void RewriteAll(CProc& p, EditTable t, const std::string& from, const std::strin
 // finds what is left, so a renumber cut short is finished by running it again), then
 // publishes the tables and lets the journal go. false when the food was not moved.
 bool CompleteRenumber(CProc& p, const std::string& from, const std::string& to) {
-  EditTable foods = FoodTable(p), groups = GroupTable(p, "grp_no"), members = GroupTable(p, "food_no");
-  EditTable tastes = TasteLinkTable(p);
+  EditTable foods = menu::FoodTable(p), groups = menu::GroupTable(p, {"grp_no"}), members = menu::GroupTable(p, {"food_no"});
+  EditTable tastes = menu::LinkTable(p, {"food_no"});
   p.ReloadImage(foods);
   if (p.FindInImageFromTop(foods, {from})) {
     // A food another office gave the new number meanwhile: its links are never merged.
@@ -194,7 +184,7 @@ bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
   FinishFoodRenumber();
   std::string to = newNo;
   if (!AskKey(to, KeyPrompt{16, 4, "食品新编号"})) return false;
-  EditTable t = FoodTable(*this);
+  EditTable t = menu::FoodTable(*this);
   if (FindInImageFromTop(t, {to})) {
     ShowMessage("食品编号" + to + "已存在!");
     return false;
@@ -229,7 +219,7 @@ std::string CopyJournal() { return state().folders.food_path + "\\foodcopy.jnl";
 // is not whole.
 bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, const std::string& record,
                   bool finishing) {
-  EditTable t = FoodTable(p);
+  EditTable t = menu::FoodTable(p);
   switch (p.AppendRecord(t, {to}, {{"food_no", to}}, record)) {
     case CProc::Added::kFailed:
       // Said as it failed: a copy of which nothing was written is not made later.
@@ -242,7 +232,7 @@ bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, co
     case CProc::Added::kAdded: break;
   }
   p.Publish(t);
-  EditTable members = GroupTable(p, "food_no");
+  EditTable members = menu::GroupTable(p, {"food_no"});
   p.ReloadImage(members);
   if (p.FindInImageFromTop(members, {source})) {
     if (!p.FindInImageFromTop(members, {to})) {
@@ -252,7 +242,7 @@ bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, co
     }
     p.Publish(members);
   }
-  EditTable tastes = TasteLinkTable(p);
+  EditTable tastes = menu::LinkTable(p, {"food_no"});
   tastes.key_fields = {"food_no", "feel_no"};
   p.ReloadImage(tastes);
   std::vector<std::pair<std::string, std::string>> links;  // feel_no, raw record
@@ -288,7 +278,7 @@ bool CProc::FinishFoodCopy() {
 std::string CProc::CopyFood(const std::string& foodNo) {
   FinishFoodCopy();
   const std::string source = foodNo.empty() ? view.selection[0] : foodNo;
-  EditTable t = FoodTable(*this);
+  EditTable t = menu::FoodTable(*this);
   if (source.empty() || !FindInImage(t, {source})) return "";
   const std::string record = t.cursor->ReadRecords(1);
   std::string to;

@@ -3,19 +3,12 @@
 // the checks the food records' editors share.
 #include <string>
 
+#include "backoffice/menu/TasteTables.h"
 #include "backoffice/shell/Proc.h"
 
 namespace bex {
 
-// food.kuv: key food_no, on the food image cursor.
-EditTable FoodTable(CProc& proc);
-
 namespace foodtables {
-
-// foodgrp.kuv by one key field ("grp_no" or "food_no").
-EditTable GroupTable(CProc& proc, const char* keyField);
-// foodfeel.kuv by food_no.
-EditTable TasteLinkTable(CProc& proc);
 
 // The day's count of the food in foodnum.kuv: written, or appended when the food has
 // none, under the table's header lock. false (and the file error shown) when not written.

@@ -60,9 +60,10 @@ const std::pair<UINT, MenuOp> kTasteEditors[] = {
 
 // PgUp and PgDn of the tastes, groups and members: back while above the first page, on
 // without end (the view brings a page past the end back). Other keys: false.
+// A page key steps the list's page without turning round; true for a page key.
 bool StepPage(ListPaging& paging, UINT key) {
-  if (key == kPgUp && paging.page > 0) --paging.page;
-  else if (key == kPgDn) ++paging.page;
+  if (key == kPgUp) CProc::PageBack(paging, false);
+  else if (key == kPgDn) CProc::PageOn(paging, false);
   return key == kPgUp || key == kPgDn;
 }
 

@@ -31,25 +31,12 @@ void ClearLine(CProc& proc, int slot) {
   proc.slot_texts[static_cast<size_t>(slot)] = SlotTexts{};
 }
 
-bool IsLineArea(const CProc& proc, int slot) { return proc.slots[static_cast<size_t>(slot)].code == "FOOD"; }
-
-bool KeyEquals(const std::string& stored, const std::string& value) {
-  const std::string v = fieldtext::Trim(value);
-  return fieldtext::EqualsNoCase(fieldtext::Trim(stored), fieldtext::Trim(v.substr(0, fieldtext::GbkPrefix(v, stored.size()))));
-}
-
 namespace {
 
 constexpr int kFirstLine = CProc::kFirstGroup + 1;
 constexpr int kEndLine = 2 * CProc::kFirstGroup;
 
 bool Second() { return state().lang_no != 0; }
-
-// A byte cut never leaves half a double-byte character: the cut falls before it and a
-// blank pads; a shorter text stays whole.
-std::string Cut(const std::string& text, size_t width) {
-  return text.size() <= width ? text : fieldtext::FitText(text, width);
-}
 
 std::string Printf(const char* format, int value) {
   char buffer[32];
@@ -59,14 +46,6 @@ std::string Printf(const char* format, int value) {
 
 // "%2d", or two blanks for 0.
 std::string Count2(int value) { return value == 0 ? "  " : Printf("%2d", value); }
-
-// The line areas of the second group, in slot order.
-std::vector<int> LineAreas(const CProc& proc) {
-  std::vector<int> lines;
-  for (int slot = kFirstLine; slot < kEndLine; ++slot)
-    if (IsLineArea(proc, slot)) lines.push_back(slot);
-  return lines;
-}
 
 void ClearAll(CProc& proc) {
   for (int slot = kFirstLine; slot < kEndLine; ++slot) ClearLine(proc, slot);
@@ -151,7 +130,7 @@ template <typename F>
 void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
   for (int r = 1; r <= cursor.GetCount(); ++r) {
     cursor.Go(r);
-    if (KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
+    if (fieldtext::KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
   }
 }
 
@@ -176,7 +155,7 @@ void FoodLine(CProc& proc, int slot) {
   proc.GetFoodKindName(name, f.GetString("kind_no", false), 4);
   line = name + " ";
   const std::string foodNo = f.GetString("food_no", false);
-  line += foodNo + " " + Cut(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
+  line += foodNo + " " + fieldtext::CutName(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
   line += Count2(f.GetInt("deal"));
   const std::string units = f.GetString("units", false);
   if (fieldtext::Trim(units).empty()) {
@@ -216,7 +195,7 @@ using namespace menu;
 void CProc::ShowFoodList() {
   Bind(food, state().images.food);
   ListPaging& paging = Paging(*this, 11);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = food.GetCount();
   // Counted on every call: an added, copied or sorted food moves the last page.
   paging.lines = static_cast<int>(lines.size());
@@ -319,7 +298,7 @@ void CProc::ShowFoodTastes(int page) {
   ListPaging& paging = Paging(*this, 13);
   page = StartList(*this, page, menu.taste_list);
   SetHeader(*this, CurrentFood(*this) + "食品口味");
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   if (menu.taste_list.empty())
     EachOfCurrentFood(*this, foodfeel, "food_no", [&](int r) {
@@ -365,7 +344,7 @@ void CProc::ShowFoodGroups(int page) {
   SetHeader(*this, CurrentFood(*this) + "食品属于:");
   if (menu.group_list.empty())
     EachOfCurrentFood(*this, foodgrp, "food_no", [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> entries = Entries(menu.group_list, '|');
   // A page just past the last whole page is an empty page; further on, the first page.
@@ -400,14 +379,14 @@ void CProc::ShowGroupContents(int page) {
                              no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
     const std::string& current = CurrentFood(*this);
     EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
-      if (!KeyEquals(std::string(TextOf(record, group)), current)) return;
+      if (!fieldtext::KeyEquals(std::string(TextOf(record, group)), current)) return;
       menu.member_list.append(TextOf(record, member)).append("|");
       menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
       menu.member_detail.append(TextOf(record, units)).append("*");
     });
     if (foodgrp.GetCount() > 0) foodgrp.Go(foodgrp.GetCount());  // where a walk leaves the cursor
   }
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> members = Entries(menu.member_list, '|');
   const std::vector<std::string> details = Entries(menu.member_detail, '*');
@@ -448,7 +427,7 @@ void CProc::ShowGroupContents(int page) {
         const size_t at = header + static_cast<size_t>(hint - 1) * length;
         if (length == 0 || at + length > bytes.size()) return;
         const std::string_view record = bytes.substr(at, length);
-        found = KeyEquals(std::string(recordfields::TextOf(record, foodNo)), memberNo);
+        found = fieldtext::KeyEquals(std::string(recordfields::TextOf(record, foodNo)), memberNo);
         if (found) name = recordfields::Text(record, nameC);
       });
     if (!found) {
@@ -466,7 +445,7 @@ void CProc::ShowRequirementTastes() {
   Bind(need, state().images.need);
   SetHeader(*this, "  口味编号   名称1      名称2      印机  打印  份量 计算模式");
   ListPaging& paging = Paging(*this, 16);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = needfeel.GetCount();
   paging.lines = static_cast<int>(lines.size());
   paging.last = LastPage(records, paging.lines);
@@ -488,7 +467,7 @@ void CProc::ShowRequirementTastes() {
     char keyText[32];
     std::snprintf(keyText, sizeof keyText, "%11s", key.c_str());
     line += keyText;
-    line += "  " + Cut(needfeel.GetString("feel_namc", false), 11) + " " + Cut(needfeel.GetString("feel_name", false), 11);
+    line += "  " + fieldtext::CutName(needfeel.GetString("feel_namc", false), 11) + " " + fieldtext::CutName(needfeel.GetString("feel_name", false), 11);
     line += "  " + needfeel.GetString("print_no", false) + "   ";
     line += needfeel.GetInt("print") == 1 ? "列印 " : "     ";
     line += "  " + needfeel.GetString("deal", true) + "   ";
@@ -508,7 +487,7 @@ void CProc::ShowTasteChoice(int) {
   Bind(foodfeel, state().images.foodfeel);
   SetHeader(*this, "请选择" + CurrentFood(*this) + "食品口味:");
   ListPaging& paging = Paging(*this, 18);
-  const std::vector<int> lines = LineAreas(*this);
+  const std::vector<int> lines = LineAreas();
   const int records = feel.GetCount();
   paging.lines = static_cast<int>(lines.size());
   paging.last = LastPage(records, paging.lines);

@@ -29,10 +29,5 @@ void Bind(CMemDbf& cursor, TableImage& image);
 void SetHeader(CProc& proc, const std::string& text);
 // A line area back to empty: skin 51, a blank caption, no texts, no line key.
 void ClearLine(CProc& proc, int slot);
-// Whether slot 101-199 is a line area ("FOOD").
-bool IsLineArea(const CProc& proc, int slot);
-// A key field as stored equals the value as the cursors compare it: the value trimmed and
-// blank-padded to the field's width, without regard to case.
-bool KeyEquals(const std::string& stored, const std::string& value);
 
 }  // namespace bex::menu

@@ -3,7 +3,6 @@
 // as it was.
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 #include "backoffice/menu/Foodcard.h"
 #include "backoffice/menu/TasteTables.h"
@@ -18,19 +17,19 @@ namespace bex {
 namespace {
 
 constexpr int kHoldTries = 20;
-constexpr useconds_t kHoldPauseMicros = 50000;
+constexpr unsigned kHoldPauseMs = 50;
 constexpr size_t kHeaderFixed = 12, kKeyOffset = 1, kKeyLength = 3;
 
 // The table held exclusively: bounded retries while another holder has it open.
 bool Hold(CFile& file, const std::string& path, int* cause) {
-  for (int attempt = 0; attempt < kHoldTries; ++attempt) {
-    CFileException ex;
-    if (file.Open(path, CFile::modeReadWrite | CFile::shareExclusive, &ex)) return true;
-    *cause = ex.m_cause != causeNone ? ex.m_cause : causeGeneric;
-    if (*cause != causeSharingViolation) return false;
-    ::usleep(kHoldPauseMicros);
-  }
-  return false;
+  *cause = menu::HoldExclusively(
+      [&] {
+        CFileException ex;
+        if (file.Open(path, CFile::modeReadWrite | CFile::shareExclusive, &ex)) return 0;
+        return ex.m_cause != causeNone ? ex.m_cause : causeGeneric;
+      },
+      kHoldTries, kHoldPauseMs);
+  return *cause == 0;
 }
 
 bool ReadAll(CFile& file, std::string* bytes) {

@@ -1,13 +1,13 @@
 #include "backoffice/menu/TasteTables.h"
 
 #include "backoffice/shell/State.h"
+#include "platform/file/File.h"
+#include "platform/system/Sleep.h"
 #include "storage/FieldText.h"
 
 namespace bex::menu {
 
-namespace {
-
-EditTable Table(CMemDbf& cursor, TableImage& image, const char* file, std::vector<std::string> keys) {
+EditTable FoodFolderTable(CMemDbf& cursor, TableImage& image, const char* file, std::vector<std::string> keys) {
   EditTable t;
   t.cursor = &cursor;
   t.image = &image;
@@ -16,15 +16,26 @@ EditTable Table(CMemDbf& cursor, TableImage& image, const char* file, std::vecto
   return t;
 }
 
-}  // namespace
-
-EditTable FoodTable(CProc& p) { return Table(p.food, state().images.food, "food.kuv", {"food_no"}); }
-EditTable FeelTable(CProc& p) { return Table(p.feel, state().images.feel, "feel.kuv", {"taste_no"}); }
-EditTable LinkTable(CProc& p) { return Table(p.foodfeel, state().images.foodfeel, "foodfeel.kuv", {"food_no", "feel_no"}); }
-EditTable GroupTable(CProc& p) { return Table(p.foodgrp, state().images.foodgrp, "foodgrp.kuv", {"grp_no", "food_no"}); }
-EditTable KindTable(CProc& p) { return Table(p.foodkind, state().images.foodkind, "foodkind.kuv", {"kind_no"}); }
+EditTable FoodTable(CProc& p) { return FoodFolderTable(p.food, state().images.food, "food.kuv", {"food_no"}); }
+EditTable FeelTable(CProc& p) { return FoodFolderTable(p.feel, state().images.feel, "feel.kuv", {"taste_no"}); }
+EditTable LinkTable(CProc& p, std::vector<std::string> keys) {
+  return FoodFolderTable(p.foodfeel, state().images.foodfeel, "foodfeel.kuv", std::move(keys));
+}
+EditTable GroupTable(CProc& p, std::vector<std::string> keys) {
+  return FoodFolderTable(p.foodgrp, state().images.foodgrp, "foodgrp.kuv", std::move(keys));
+}
+EditTable KindTable(CProc& p) { return FoodFolderTable(p.foodkind, state().images.foodkind, "foodkind.kuv", {"kind_no"}); }
 EditTable NeedfeelTable(CProc& p) {
-  return Table(p.needfeel, state().images.needfeel, "needfeel.kuv", {"need_no", "feel_no"});
+  return FoodFolderTable(p.needfeel, state().images.needfeel, "needfeel.kuv", {"need_no", "feel_no"});
+}
+
+int HoldExclusively(const std::function<int()>& open, int tries, unsigned pauseMs) {
+  int cause = open();
+  for (int attempt = 1; cause == causeSharingViolation && attempt < tries; ++attempt) {
+    SleepMilliseconds(pauseMs);
+    cause = open();
+  }
+  return cause;
 }
 
 void ReloadAndPublish(CProc& proc, EditTable& t, bool opened) {

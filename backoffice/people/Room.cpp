@@ -471,10 +471,10 @@ void CRoom::ResetRoomStatus(const std::string& number) {
     return;
   }
   if (!rooms::RoomSettled(status)) return;  // free already
-  // Freed as the stations free a settled room (the status free, the amount blank), in
-  // one write under the claim: a map never reads a free room that still shows its bill.
+  // Freed under the claim as the stations free a settled room.
   EditTable rr = ReadroomTable();
-  if (proc.FindInImageFromTop(rr, {number})) proc.WriteFields(rr, {number}, {{"status", 1}, {"bill_amt", " "}});
+  if (proc.FindInImageFromTop(rr, {number}))
+    proc.ChangeRecord(rr, {number}, [](CDbf& file) { return rooms::WriteRoomStatus(file, 1) >= 0; });
 }
 
 void CRoom::ToggleRoomDisplay(const std::string& number) {

@@ -143,12 +143,16 @@ void CProc::DrawClock(CDC* dc) {
   dc->DrawText(GetTimeString(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-int CProc::CountLineAreas() const {
-  int lines = 0;
-  for (int i = kFirstGroup + 1; i < 2 * kFirstGroup; ++i)
-    if (slots[static_cast<size_t>(i)].code.substr(0, 4) == "FOOD") ++lines;
+bool CProc::IsLineArea(int slot) const { return slots[static_cast<size_t>(slot)].code == "FOOD"; }
+
+std::vector<int> CProc::LineAreas() const {
+  std::vector<int> lines;
+  for (int slot = kFirstGroup + 1; slot < 2 * kFirstGroup; ++slot)
+    if (IsLineArea(slot)) lines.push_back(slot);
   return lines;
 }
+
+int CProc::CountLineAreas() const { return static_cast<int>(LineAreas().size()); }
 
 int CProc::LastPage(int records, int lines) { return records > 0 && lines > 0 ? (records - 1) / lines : 0; }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,7 +204,10 @@ class CProc {
   void DrawClock(CWnd* wnd);
 
   // ---- paging of the list views (every list of every screen) ----
-  // The line areas of the second group: slots 101-199 whose soft_no is "FOOD".
+  // The line areas of the second group: slots 101-199 whose soft_no is "FOOD"; all of
+  // them in slot order, and their count.
+  bool IsLineArea(int slot) const;
+  std::vector<int> LineAreas() const;
   int CountLineAreas() const;
   // The last page of a list of records: 0 for none, or without line areas.
   static int LastPage(int records, int lines);
@@ -332,6 +336,10 @@ class CProc {
   // value written.
   bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                    int* now = nullptr, FindIn where = FindIn::kByKey);
+  // A change of the record the file holds (change returns false when it failed), made
+  // under the header lock; the image record then holds what the file holds.
+  bool ChangeRecord(EditTable& table, const std::vector<std::string>& keys, const std::function<bool(CDbf&)>& change,
+                    FindIn where = FindIn::kByKey);
   // A record's key field given a new value (renumbering). Under the header lock the file
   // is searched for a record that already holds the new keys: then nothing is written and
   // kTaken comes back for the caller's own message, so two offices renumbering to one

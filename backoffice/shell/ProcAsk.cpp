@@ -96,13 +96,6 @@ std::string ChooseItem(TableImage& image, const char* codeField, const std::stri
   return answer;
 }
 
-// A name cut to width bytes, never through a double-byte character (the cut falls before
-// it and a blank pads); a shorter name whole.
-std::string CutName(const std::string& name, int width) {
-  const size_t w = static_cast<size_t>(width);
-  return name.size() <= w ? name : fieldtext::FitText(name, w);
-}
-
 // The name of the key in the image, by the language: the blanks when the key is empty or
 // not found; width 0 trims its right, a width above 0 cuts it.
 std::string LookUpName(CMemDbf& cursor, TableImage& image, const char* keyField, const std::string& key,
@@ -113,7 +106,7 @@ std::string LookUpName(CMemDbf& cursor, TableImage& image, const char* keyField,
   if (!fieldtext::Trim(key).empty() && cursor.Locate(keyField, '=', key) == 0)
     name = cursor.GetString(nameField, false);
   if (width == 0) return name.substr(0, name.find_last_not_of(' ') + 1);
-  return width > 0 ? CutName(name, width) : name;
+  return width > 0 ? fieldtext::CutName(name, static_cast<size_t>(width)) : name;
 }
 
 }  // namespace
@@ -289,7 +282,7 @@ void CProc::GetKitchenPrinterName(std::string& out, const std::string& printNo, 
 void CProc::GetFoodTypeName(std::string& out, int code, int width) {
   static const char* const kNames[] = {"食品", "组别", "套餐", "酒席"};
   out = code >= 0 && code < 4 ? kNames[code] : "";
-  if (width >= 1) out = CutName(out + std::string(8, ' '), width);
+  if (width >= 1) out = fieldtext::CutName(out + std::string(8, ' '), static_cast<size_t>(width));
 }
 
 }  // namespace bex

@@ -17,16 +17,10 @@ namespace bex {
 
 namespace {
 
-// A key read from a record equals the key searched as Locate compares with '=': trimmed,
-// without regard to case (a key longer than the field never equals it).
-bool SameKey(const std::string& stored, const std::string& key) {
-  return fieldtext::EqualsNoCase(fieldtext::Trim(stored), fieldtext::Trim(key));
-}
-
 template <class Cursor>
 bool KeysHere(Cursor& cursor, const EditTable& table, const std::vector<std::string>& keys) {
   for (size_t i = 1; i < table.key_fields.size() && i < keys.size(); ++i)
-    if (!SameKey(cursor.GetString(table.key_fields[i], false), keys[i])) return false;
+    if (!fieldtext::KeyEquals(cursor.GetString(table.key_fields[i], false), keys[i])) return false;
   return true;
 }
 
@@ -103,7 +97,7 @@ Outcome RunFileStep(EditTable& t, const std::vector<std::string>& keys, FindIn w
       if (at >= 1 && static_cast<uint32_t>(at) <= file.RecordCount()) {
         file.Go(at);
         const std::string here = file.GetRecords(1);
-        found = !here.empty() && here[0] != '*' && SameKey(file.GetString(t.key_fields[0], false), keys[0]) &&
+        found = !here.empty() && here[0] != '*' && fieldtext::KeyEquals(file.GetString(t.key_fields[0], false), keys[0]) &&
                 KeysHere(file, t, keys);
       }
     }
@@ -252,6 +246,20 @@ bool CProc::WriteFields(EditTable& t, const std::vector<std::string>& keys, cons
   if (!t.cursor->WriteRecord(record)) {
     for (const auto& [field, value] : values) SetImage(*t.cursor, field, value);
   }
+  return true;
+}
+
+bool CProc::ChangeRecord(EditTable& t, const std::vector<std::string>& keys,
+                         const std::function<bool(CDbf&)>& change, FindIn where) {
+  int cause = 0;
+  std::string record;
+  const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    if (!change(file)) return false;
+    record = file.GetRecords(1);
+    return true;
+  }, &cause);
+  if (!Report(*this, t, keys, o, cause)) return false;
+  t.cursor->WriteRecord(record);
   return true;
 }
 

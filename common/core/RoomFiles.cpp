@@ -110,18 +110,20 @@ int ClaimRoom(const std::string& room, RoomClaim* claim) {
 }
 
 int WriteRoomStatus(CDbf& table, int status) {
-  int now = status;
-  bool written = true;
-  if (status > 1) {
-    written = table.SetInt("status", status);
-  } else {
-    // Freeing only takes effect on a settled room; a room in use keeps its status.
-    const int stored = table.GetInt("status");
-    if (RoomSettled(stored)) written = table.SetInt("status", status);
-    else now = stored;
-    written = written && table.SetString("bill_amt", " ");
+  if (status > 1) return table.SetInt("status", status) ? status : -1;
+  // Freeing only takes effect on a settled room; a room in use keeps its status. The
+  // status and the blank bill_amt go in one write, so nobody reads a free room that
+  // still shows its bill, nor a settled one without it.
+  const int stored = table.GetInt("status");
+  const int now = RoomSettled(stored) ? status : stored;
+  std::string record = table.GetRecords(1);
+  if (static_cast<int>(record.size()) != table.RecordLength()) {
+    LastErrorCode() = causeInvalidFile;
+    return -1;
   }
-  return written ? now : -1;
+  bool filled = table.FillString(&record, "bill_amt", " ");
+  if (now != stored) filled = filled && table.FillInt(&record, "status", now);
+  return filled && table.PutRecord(record) ? now : -1;
 }
 
 }  // namespace rooms

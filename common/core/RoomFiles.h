@@ -74,7 +74,8 @@ int ClaimRoom(const std::string& room, RoomClaim* claim);
 inline bool RoomInUse(int status) { return status >= 2 && status <= 4; }
 inline bool RoomSettled(int status) { return status >= 5; }
 // Writes status to the readroom.KUV row the cursor stands on, as every station does: a
-// free status (1 or less) is taken only by a settled room, and blanks its bill_amt. The
+// free status (1 or less) is taken only by a settled room, and blanks its bill_amt in
+// the same write. The
 // status the room has afterwards; -1 when a write failed (the cause in the last-error code).
 int WriteRoomStatus(CDbf& readroom, int status);
 

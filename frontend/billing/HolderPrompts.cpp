@@ -73,14 +73,11 @@ void CProc::ReloadMemberTables() {
   struct Reload {
     TableImage* image;
     WatchedTable counter;
-    const char* file;
   };
-  for (const Reload& r : {Reload{&images.leaguer, watchLeaguer, "leaguer.KUV"},
-                          Reload{&images.leagrp, watchLeagrp, "leagrp.KUV"},
-                          Reload{&images.agiotype, watchAgiotype, "agiotype.KUV"},
-                          Reload{&images.staff, watchStaff, "staff.KUV"}}) {
+  for (const Reload& r : {Reload{&images.leaguer, watchLeaguer}, Reload{&images.leagrp, watchLeagrp},
+                          Reload{&images.agiotype, watchAgiotype}, Reload{&images.staff, watchStaff}}) {
     if (r.counter == watchStaff && !oldsys) continue;
-    if (TakeChange(r.counter) != 0) LoadFileImage(r.image, work_path + "\\" + r.file, 0);
+    ReloadOnChange(r.counter, r.image);
   }
 }
 

@@ -116,11 +116,6 @@ void CancelPortions(CMemDbf& t, int n, int64_t q, int64_t d, bool recompute) {
   if (recompute) t.SetMoney("money", MoneyOf(t, p.A));
 }
 
-bool ReloadOnChange(TableImage* image, WatchedTable table, const std::string& name) {
-  if (TakeChange(table) != 0) CProc::LoadFileImage(image, food_path.Get() + "\\" + name, 0);
-  return true;
-}
-
 }  // namespace
 
 void CRvw::CancelItem() {
@@ -130,7 +125,7 @@ void CRvw::CancelItem() {
   t.Go(selected_);
   if (t.GetInt("sent") < 2) return;
 
-  ReloadOnChange(&images.foodkind, watchFoodkind, "foodkind.KUV");
+  ReloadOnChange(watchFoodkind, &images.foodkind);
   CMemDbf kinds;
   kinds.Attach(&images.foodkind);
   kinds.GoTop();
@@ -218,7 +213,7 @@ namespace {
 
 // The menu record of the line's dish, reloaded first when another station changed it.
 bool FindDish(CMemDbf& menu, const std::string& foodNo) {
-  ReloadOnChange(&images.food, watchFood, "food.KUV");
+  ReloadOnChange(watchFood, &images.food);
   menu.Attach(&images.food);
   menu.GoTop();
   return menu.GetCount() > 0 && menu.Locate("food_no", '=', foodNo) == 0;

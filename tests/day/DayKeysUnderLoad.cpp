@@ -36,8 +36,8 @@ pid_t StartBusyLoop() {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   alarm(kBusySeconds);
-  for (volatile unsigned long n = 0;; n = n + 1) {
-  }
+  volatile unsigned long n = 0;
+  for (;;) n = n + 1;
 }
 
 // The bills of the room and the dishes of each (food_no in the day's logs).
