@@ -60,8 +60,10 @@ struct NumberTexts {
 // The staff screen's and the user screen's.
 extern const NumberTexts kWorkerNumbers, kUserNumbers;
 
-// A number typed for an add or a renumber is refused when blank once trimmed.
-bool NumberUsable(CProc& proc, const std::string& number);
+// A number typed for an add or a renumber, trimmed: "" when refused with a message saying
+// what it needs (blank, too wide, or one no login can take: the station's shop group
+// followed by five characters).
+std::string LoginNumber(CProc& proc, EditTable& t, const std::string& typed, const std::string& label);
 
 // Appends the person whole (user_no and the extra fields) in one append; 0 added (the
 // cursor on the new record), 1 refused with the table's message or not added.

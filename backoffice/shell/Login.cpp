@@ -251,6 +251,8 @@ bool CLogin::KeyDigits(int key, bool letters) {
     Close();
   } else if ((IsDigit(key) || (letters && key >= 'A' && key <= 'Z')) && entry.size() < cap) {
     entry += static_cast<char>(key);
+  } else if (!letters && key >= 'A' && key <= 'Z') {
+    refused_key = true;
   }
   message = masked ? std::string(entry.size(), '*') : entry;
   return true;

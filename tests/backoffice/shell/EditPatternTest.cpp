@@ -125,15 +125,12 @@ TEST_F(BexEditPattern, Cases) {
        {17},
        "",
        0},
-      {"a record in the image but not in the file",
+      {"a record in the image but not in the file: said before any question",
        [](BexInstallation& inst, DishEditor&) { WriteDishes(inst, /*without0201=*/true); },
        [](DishEditor& e) { e.TogglePause("0201"); },
-       [](std::vector<Seen>* s) {
-         Answer(s, KeysOf("\r"));
-         Answer(s, KeysOf("\r"));
-       },
+       [](std::vector<Seen>* s) { Answer(s, KeysOf("\r")); },
        {{"0012", 0}, {"12", 0}, {"0201", 0}},
-       {17, 91},
+       {91},
        "0201",
        0},
   };
