@@ -305,6 +305,36 @@ TEST_F(BexEditPattern, Values) {
   }
 }
 
+// The flag changed by another process while the question is up: the question is asked
+// anew from the file's value, and the state that question named is written.
+TEST_F(BexEditPattern, AToggleChangedDuringItsQuestionIsAskedAnew) {
+  DishEditor editor;
+  std::vector<std::string> fills;
+  const auto note = [&fills] {
+    hl::Call([&fills] {
+      auto* p = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      fills.push_back(p != nullptr ? p->message_fill : "<no prompt>");
+    });
+  };
+  note();
+  hl::Call([] {
+    EXPECT_EQ(RunInChild([] {
+      SetPauseOnDisk("0201", 1);
+      return 0;
+    }), 0);
+  });
+  hl::Key(VK_RETURN);
+  note();
+  hl::Key(VK_RETURN);
+  editor.TogglePause("0201");
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_NE(fills[0].find("暂停供应"), std::string::npos) << fills[0];
+  EXPECT_NE(fills[1].find("恢复供应"), std::string::npos) << fills[1];
+  EXPECT_LE(hl::Pending(), 1u) << "an answer was left over";  // a key's release may wait
+  EXPECT_EQ(PauseOnDisk("0201"), 0);
+  EXPECT_EQ(editor.PauseInImage("0201"), 0);
+}
+
 // Another back office appended in front of the image: a write at the image's record
 // number finds the key elsewhere; an image ahead of the file writes nothing there.
 TEST_F(BexEditPattern, WriteByPositionComparesTheKey) {
