@@ -2,6 +2,7 @@
 // member or of its whole type, and the loss of a card. Each follows the record edit
 // pattern: the file takes a value first and the image only what the file took.
 #include "backoffice/people/Leaguer.h"
+#include "backoffice/people/Staff.h"
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
@@ -144,15 +145,7 @@ void CLeaguer::EditMemberCardNo(std::string number, std::string value) {
   if (Blank(value)) return;
   // One card, one member: a swipe finds the first member with the card, and a loss
   // reported on one would not be seen on the other.
-  CMemDbf others;
-  others.Attach(t.image);
-  for (others.GoTop(); others.Locate("leag_icno", '=', value) == 0; others.Skip(1)) {
-    if (fieldtext::EqualsNoCase(fieldtext::Trim(others.GetString("leag_no", false)), fieldtext::Trim(number)))
-      continue;
-    proc.ShowMessage("IC卡号" + fieldtext::Trim(value) + "已属于会员" + others.GetString("leag_no", true) + " " +
-                     MemberName(others) + ", 未作修改!");
-    return;
-  }
+  if (!staff::CardFree(proc, t, {"leag_icno", "leag_no", "leag_namc", "leag_name", "会员"}, value)) return;
   proc.WriteField(t, {number}, "leag_icno", value, FindIn::kAtImageRecord);
 }
 

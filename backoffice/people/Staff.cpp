@@ -166,17 +166,22 @@ void EditCardNo(CProc& proc, EditTable& t, const std::string& number, const std:
   std::string card = given;
   if (card.size() < kNumberLength && !proc.AskText(t, kCardField, "请输入IC卡号", card)) return;
   if (fieldtext::Trim(card).empty()) return;
-  // Card login takes the first record of the card: one card, one person.
+  if (!CardFree(proc, t, {kCardField, kNumberField, "user_namc", "user_name", ""}, card)) return;
+  proc.WriteField(t, {number}, kCardField, card, FindIn::kAtImageRecord);
+}
+
+bool CardFree(CProc& proc, EditTable& t, const CardFields& f, const std::string& card) {
+  // A card login takes the first record of the card: one card, one person.
   CMemDbf other;
   other.Attach(t.image);
   for (other.GoTop(); !other.IsEof(); other.Skip(1)) {
-    if (other.GetRecNo() == t.cursor->GetRecNo() || !SameText(other.GetString(kCardField, false), card)) continue;
-    const std::string name = other.GetString(state().lang_no != 0 ? "user_name" : "user_namc", true);
-    proc.ShowMessage("IC卡号" + fieldtext::Trim(card) + "\n已属于" + other.GetString(kNumberField, true) + " " + name +
-                     "!");
-    return;
+    if (other.GetRecNo() == t.cursor->GetRecNo() || !SameText(other.GetString(f.card, false), card)) continue;
+    const std::string name = other.GetString(state().lang_no != 0 ? f.name2 : f.name1, true);
+    proc.ShowMessage("IC卡号" + fieldtext::Trim(card) + "\n已属于" + f.holder + other.GetString(f.number, true) + " " +
+                     name + "!");
+    return false;
   }
-  proc.WriteField(t, {number}, kCardField, card, FindIn::kAtImageRecord);
+  return true;
 }
 
 void ToggleCardLoss(CProc& proc, EditTable& t, const std::string& number) {

@@ -46,6 +46,17 @@ bool FindNumber(CProc& proc, EditTable& t, const std::string& prompt, const std:
 bool AddFromPrompt(CProc& proc, EditTable& t, const std::string& prompt,
                    const std::function<int(const std::string&)>& add);
 
+// One card, one person: false after a message naming the holder when another record of
+// the table's image holds the card (its own record, the cursor's, is skipped).
+struct CardFields {
+  const char* card;
+  const char* number;
+  const char* name1;
+  const char* name2;
+  const char* holder;  // before the holder's number in the message ("会员"), or ""
+};
+bool CardFree(CProc& proc, EditTable& t, const CardFields& fields, const std::string& card);
+
 // The current record's name by the language, trimmed.
 std::string PersonName(EditTable& t);
 

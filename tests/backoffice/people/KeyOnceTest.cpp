@@ -189,6 +189,33 @@ TEST_F(KeyOnce, AStaffNumberThatCannotLogInIsRefused) {
   }
 }
 
+// One card, one person, worded alike on the member and the staff screens: a card that
+// another record holds is refused with its holder, the file unchanged.
+TEST_F(KeyOnce, ACardHeldByAnotherIsRefused) {
+  const std::string members = FileBytes(inst_, kLeaguer.c_str()), workers = FileBytes(inst_, kWorkerPath);
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::string told;
+  } cases[] = {
+      {"member", [] { bex::CLeaguer l; l.EditMemberCardNo("8800000001", "2864434397"); },
+       "IC卡号2864434397\n已属于会员8800000002 李美玲!"},
+      {"worker", [] { bex::CProc p; bex::EditTable t = p.WorkerTable(); bex::staff::EditCardNo(p, t, kLiu, "9000000004"); },
+       std::string("IC卡号9000000004\n已属于") + kSun + " 孙服务!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    inst_.UseScreen();
+    bex::CProc::MessagesShown().clear();
+    std::vector<std::string> seen;
+    AnswerEnter(&seen);
+    c.edit();
+    EXPECT_EQ(bex::CProc::MessagesShown(), Msgs{c.told});
+    EXPECT_EQ(FileBytes(inst_, kLeaguer.c_str()), members);
+    EXPECT_EQ(FileBytes(inst_, kWorkerPath), workers);
+  }
+}
+
 // Each toggle after another office changed the flag since this office's images loaded:
 // the box says what the file holds, and 确认 gives the state the box named.
 TEST_F(KeyOnce, AToggleAsksFromTheFileAndWritesWhatItSaid) {
