@@ -484,8 +484,7 @@ bool CDbf::SetMoney(const std::string& field, int64_t value) {
   if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
   if (fieldType_ != 'C' && fieldType_ != 'N') return false;
   std::string bytes;
-  if (!fieldtext::FormatInt64(value, static_cast<size_t>(fieldLen_), &bytes)) return false;
-  return WriteField(bytes);
+  return IntBytes(value, &bytes) && WriteField(bytes);
 }
 
 std::string CDbf::GetRecords(int n) {
@@ -506,11 +505,16 @@ std::string CDbf::TextBytes(const std::string& value) const {
   return fieldtext::FitText(value, static_cast<size_t>(fieldLen_));
 }
 
-std::string CDbf::IntBytes(int value) const {
-  if (fieldType_ != 'L') return fieldtext::FormatInt(value, static_cast<size_t>(fieldLen_));
-  std::string bytes(static_cast<size_t>(fieldLen_), ' ');
-  if (value != 0) bytes[0] = 'T';
-  return bytes;
+bool CDbf::IntBytes(int64_t value, std::string* bytes) const {
+  if (fieldType_ == 'L') {
+    bytes->assign(static_cast<size_t>(fieldLen_), ' ');
+    if (value != 0) (*bytes)[0] = 'T';
+    return true;
+  }
+  // A number the field cannot hold is refused: cut, it would be another number.
+  if (fieldtext::FormatInt64(value, static_cast<size_t>(fieldLen_), bytes)) return true;
+  LastErrorCode() = sysInvalidParameter;
+  return false;
 }
 
 bool CDbf::WriteField(const std::string& bytes) {
@@ -525,7 +529,8 @@ bool CDbf::SetString(const std::string& field, const std::string& value) {
 
 bool CDbf::SetInt(const std::string& field, int value) {
   if (!open_ || FindField(field) != 0 || !HasCurrent() || fieldLen_ <= 0) return false;
-  return WriteField(IntBytes(value));
+  std::string bytes;
+  return IntBytes(value, &bytes) && WriteField(bytes);
 }
 
 bool CDbf::SetBool(const std::string& field, bool value) {
@@ -548,8 +553,20 @@ bool CDbf::FillString(std::string* record, const std::string& field, const std::
 
 bool CDbf::FillInt(std::string* record, const std::string& field, int value) {
   if (!open_ || FindField(field) != 0 || fieldLen_ <= 0) return false;
+  std::string bytes;
+  if (!IntBytes(value, &bytes)) return false;
   record->resize(recLen_, ' ');
-  record->replace(fieldDisp_, static_cast<size_t>(fieldLen_), IntBytes(value));
+  record->replace(fieldDisp_, static_cast<size_t>(fieldLen_), bytes);
+  return true;
+}
+
+bool CDbf::FillMoney(std::string* record, const std::string& field, int64_t value) {
+  if (!open_ || FindField(field) != 0 || fieldLen_ <= 0) return false;
+  if (fieldType_ != 'C' && fieldType_ != 'N') return false;
+  std::string bytes;
+  if (!IntBytes(value, &bytes)) return false;
+  record->resize(recLen_, ' ');
+  record->replace(fieldDisp_, static_cast<size_t>(fieldLen_), bytes);
   return true;
 }
 

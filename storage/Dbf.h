@@ -90,17 +90,20 @@ class CDbf {
   bool SetMoney(const std::string& field, int64_t value);
   std::string GetRecords(int n);
   // Each true when the bytes reached the file; false when there is no current record, the
-  // field is unknown, or the write was refused or failed (the cause in the last-error code).
+  // field is unknown, a number does not fit the field (never cut), or the write was
+  // refused or failed (the cause in the last-error code).
   bool SetString(const std::string& field, const std::string& value);
   bool SetInt(const std::string& field, int value);
   bool SetBool(const std::string& field, bool value);
   bool PutRecord(const std::string& bytes);
   // A new record built whole before it is appended in one write, so a station killed
   // meanwhile leaves no blank record: blanks, then fields filled as SetString and SetInt
-  // write them (false for an unknown field).
+  // write them (false for an unknown field or a number too wide for its field).
   std::string BlankRecord() const { return std::string(recLen_, ' '); }
   bool FillString(std::string* record, const std::string& field, const std::string& value);
   bool FillInt(std::string* record, const std::string& field, int value);
+  // Money in hundredths, right-aligned as SetMoney writes it.
+  bool FillMoney(std::string* record, const std::string& field, int64_t value);
   void AppendBlank();
   void AppendRecords(const std::string& data, int n);
   // true when the mark reached the file.
@@ -208,7 +211,8 @@ class CDbf {
   uint32_t RecountForAppend();
   // The bytes SetString / SetInt write into the current field (FindField ran).
   std::string TextBytes(const std::string& value) const;
-  std::string IntBytes(int value) const;
+  // false (nothing to write) for a number the field cannot hold.
+  bool IntBytes(int64_t value, std::string* bytes) const;
   bool WriteField(const std::string& bytes);
   // Pack's undo file, and the putting back of a pack that did not finish.
   std::string PackUndoPath() const;

@@ -112,14 +112,6 @@ inline bool KeyEquals(std::string_view stored, std::string_view key) {
   return EqualsNoCase(Trim(stored), Trim(std::string_view(k).substr(0, GbkPrefix(k, stored.size()))));
 }
 
-// "%<width>d": right-aligned; a wider number keeps its first width characters.
-inline std::string FormatInt(int value, size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
-  s.resize(width);
-  return s;
-}
-
 // A 64-bit integer parse of field bytes (money in hundredths): leading blanks skipped,
 // optional sign, digits up to the first other byte; clamped instead of overflowing.
 inline int64_t ParseInt64(std::string_view s) {
@@ -136,7 +128,8 @@ inline int64_t ParseInt64(std::string_view s) {
   return neg ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
 }
 
-// "%<width>lld" for a money field; false when the number does not fit (never cut).
+// "%<width>lld": right-aligned; false when the number does not fit its field (a number
+// is refused, never cut to another one).
 inline bool FormatInt64(int64_t value, size_t width, std::string* out) {
   std::string s = std::to_string(value);
   if (s.size() > width) return false;

@@ -192,8 +192,11 @@ void CMemDbf::ReadHeader() {
       entry += d[11];
       // Displacements past any record are kept as they are in the field list; the text
       // entry stays 26 characters.
-      entry += FormatInt(static_cast<int>(std::min<uint32_t>(offset, 99999999u)), 8) + ";";
-      entry += FormatInt(width, 4) + "|";
+      std::string number;
+      FormatInt64(std::min<uint32_t>(offset, 99999999u), 8, &number);
+      entry += number + ";";
+      FormatInt64(width, 4, &number);
+      entry += number + "|";
       directory_ += entry;
       fields_.push_back(Field{d[11], offset, width});
       fieldBytes += static_cast<uint64_t>(width);
@@ -439,8 +442,8 @@ void CMemDbf::SetInt(const std::string& field, int value) {
     std::string bytes(width, ' ');
     bytes[0] = value != 0 ? 'T' : ' ';
     WriteField(bytes);
-  } else {
-    WriteField(FormatInt(value, width));
+  } else if (std::string bytes; FormatInt64(value, width, &bytes)) {
+    WriteField(bytes);  // a number too wide is refused, never cut
   }
 }
 

@@ -80,43 +80,24 @@ void CFoodcard::ShowCategoryList() {
 
 int CFoodcard::AddCategory(const std::string& typed) {
   EditTable t = menu::KindTable(proc);
-  if (fieldtext::Trim(typed).empty() && typed.empty()) return 1;
-  const std::string kindNo = menu::CheckedKey(proc, t, "kind_no", typed, "大类编号");
+  const std::string kindNo = proc.UsableKey(t, "kind_no", typed, "大类编号");
   if (kindNo.empty()) return 1;
-  if (proc.FindInImageFromTop(t, {kindNo})) {
-    proc.ShowMessage("大类编号" + kindNo + "已经存在");
-    return 1;
-  }
-  const CProc::Added added = proc.AppendRecord(t, {kindNo}, {{"kind_no", kindNo}});
-  if (added == CProc::Added::kFailed) return 1;
-  // Added by another station meanwhile: that record is the new one.
-  if (added == CProc::Added::kExists) {
-    proc.ReloadImage(t);
-    proc.FindInImageFromTop(t, {kindNo});
-  }
-  return 0;
+  return proc.AddKeyRecord(t, {kindNo}, {{"kind_no", kindNo}}, "大类编号", kindNo) == CProc::Added::kAdded ? 0 : 1;
 }
 
 void CFoodcard::RenumberCategory(const std::string& kindNo, const std::string& newNo) {
   std::string typed = newNo;
   if (!proc.AskKey(typed, KeyPrompt{19, 10, "大类新编号"})) return;
   EditTable t = menu::KindTable(proc);
-  const std::string to = menu::CheckedKey(proc, t, "kind_no", typed, "大类编号");
+  const std::string to = proc.UsableKey(t, "kind_no", typed, "大类编号");
   if (to.empty()) return;
-  if (proc.FindInImageFromTop(t, {to})) {
-    proc.ShowMessage("大类编号" + to + "已存在!");
-    return;
-  }
-  if (kindNo.empty() || !proc.FindInImageFromTop(t, {kindNo})) {
-    proc.ShowMessage("大类编号" + kindNo + "不存在!");
-    return;
-  }
-  // The confirmation names the category in the other language than the lists do.
-  const std::string name = proc.foodkind.GetString(state().lang_no != 0 ? "kind_namc" : "kind_name", true);
-  if (proc.PromptBox(23, CProc::RecordFill(kindNo, name, "修改", "新编号为" + to + "!")) != 1) return;
   // The foods keep the number they hold.
-  proc.WriteField(t, {kindNo}, "kind_no", to, FindIn::kAtImageRecord);
-  Current() = proc.view.last_selection = proc.foodkind.GetString("kind_no", false);
+  const int written = proc.RenumberKey({&t}, {kindNo}, "kind_no", to, {"大类编号", to, kindNo}, [&] {
+    // The confirmation names the category in the other language than the lists do.
+    const std::string name = proc.foodkind.GetString(state().lang_no != 0 ? "kind_namc" : "kind_name", true);
+    return proc.PromptBox(23, CProc::RecordFill(kindNo, name, "修改", "新编号为" + to + "!")) == 1;
+  });
+  if (written > 0) Current() = proc.view.last_selection = proc.foodkind.GetString("kind_no", false);
 }
 
 void CFoodcard::EditCategoryName1(const std::string& kindNo, const std::string& prompt) {
@@ -137,9 +118,9 @@ void CFoodcard::EditCategoryName2(const std::string& kindNo, const std::string& 
 
 void CFoodcard::ToggleCategoryFloorStat(const std::string& kindNo) {
   EditTable t = menu::KindTable(proc);
-  if (!FindKind(proc, t, kindNo) || !proc.AskYesNo("信息", "修改统计状态", "是否现在修改? ")) return;
-  // Flipped from the file's value, so another back office's change is not undone.
-  proc.ToggleField(t, {kindNo}, "floor_stat");
+  if (!FindKind(proc, t, kindNo)) return;
+  // Switched from the file's value, so another back office's change is not undone.
+  proc.ToggleField(t, {kindNo}, "floor_stat", [&] { return proc.AskYesNo("信息", "修改统计状态", "是否现在修改? "); });
 }
 
 void CFoodcard::EditCategoryLevel(const std::string& kindNo) {

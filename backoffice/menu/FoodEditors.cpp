@@ -20,17 +20,18 @@ struct Flag {
   const char* clearState;
 };
 
-// Key, lookup, the confirmation by the image's value, then the file's value flipped.
+// Key, lookup, the confirmation by the file's value, then the state confirmed written.
 void ToggleFlag(CProc& p, S foodNo, const Flag& f, FindIn where = FindIn::kByKey) {
   std::string key = foodNo;
   if (!p.AskKey(key)) return;
   EditTable t = menu::FoodTable(p);
   if (!p.FindInImage(t, {key})) return;
-  const bool set = t.cursor->GetInt(f.field) != 0;
-  if (!p.ConfirmRecord(t, key, "food_namc", "food_name", set ? f.setAction : f.clearAction,
-                       set ? f.setState : f.clearState))
-    return;
-  if (p.ToggleField(t, {key}, f.field, nullptr, where) && foodNo.empty()) p.Publish(t);
+  const auto confirm = [&](int held) {
+    const bool set = held != 0;
+    return p.ConfirmRecord(t, key, "food_namc", "food_name", set ? f.setAction : f.clearAction,
+                           set ? f.setState : f.clearState);
+  };
+  if (p.ToggleField(t, {key}, f.field, confirm, nullptr, where) && foodNo.empty()) p.Publish(t);
 }
 
 // Key, lookup, a value from ask (false: cancelled, nothing changes), one field written.

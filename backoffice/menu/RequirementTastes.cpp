@@ -38,14 +38,8 @@ int CProc::AddRequirementTaste(const std::string& given) {
   const std::string key = AskedKey(*this, given);
   if (key.empty()) return 1;
   EditTable t = menu::NeedfeelTable(*this);
-  if (FindInImageFromTop(t, Keys(key))) {
-    ShowMessage("要求编号" + key + "已经存在");
-    return 1;
-  }
-  const Added added = AppendRecord(t, Keys(key), {{"need_no", key.substr(0, 1)}, {"feel_no", key.substr(1)}});
-  // Another station's record of the key is shown, not added again.
-  if (added == Added::kExists) ReloadImage(t);
-  return added == Added::kAdded ? 0 : 1;
+  const FieldValues values = {{"need_no", key.substr(0, 1)}, {"feel_no", key.substr(1)}};
+  return AddKeyRecord(t, Keys(key), values, "要求编号", key) == Added::kAdded ? 0 : 1;
 }
 
 int CProc::DeleteRequirementTaste(const std::string& given) {
@@ -82,9 +76,9 @@ void CProc::EditRequirementTastePrinter(const std::string& given, int which) {
   EditTable t = menu::NeedfeelTable(*this);
   if (!Find(*this, t, key)) return;
   if (which == 0) {
-    // "是" flips the flag the file holds; "否" and Esc leave it.
-    if (AskYesNo("信息", "修改印机状态", "是否现在修改? "))
-      ToggleField(t, Keys(key), "print", nullptr, FindIn::kAtImageRecord);
+    // "是" switches the flag the file holds; "否" and Esc leave it.
+    ToggleField(t, Keys(key), "print", [&] { return AskYesNo("信息", "修改印机状态", "是否现在修改? "); },
+                nullptr, FindIn::kAtImageRecord);
     return;
   }
   std::string printer;
@@ -129,26 +123,24 @@ void CFoodcard::EditRequirementTasteName2(const std::string& key, const std::str
 void CFoodcard::RenumberRequirementTaste(const std::string& key, const std::string& newNo) {
   std::string typed = newNo;
   if (!proc.AskKey(typed, KeyPrompt{19, 4, "输入两位新编号"})) return;
-  typed = fieldtext::Trim(typed);
+  EditTable t = menu::NeedfeelTable(proc);
+  // Only the first two characters are the number: no width refusal here.
+  typed = proc.UsableKey(t, "", typed, "要求编号");
   if (typed.empty()) return;
-  // Only the first two characters are the number.
   const std::string number = typed.substr(0, kNumberLength);
   if (number.size() != kNumberLength) {
     proc.ShowMessage("要求编号" + typed + "须为两位!");
     return;
   }
-  EditTable t = menu::NeedfeelTable(proc);
-  if (key.size() == kKeyLength && proc.FindInImageFromTop(t, {key.substr(0, 1), number})) {
-    proc.ShowMessage("要求编号" + typed + "已存在!");
-    return;
-  }
-  if (key.size() != kKeyLength || !proc.FindInImageFromTop(t, Keys(key))) {
+  if (key.size() != kKeyLength) {
     proc.ShowMessage("要求编号" + key + "不存在!");
     return;
   }
-  const std::string name = proc.needfeel.GetString(state().lang_no != 0 ? "feel_namc" : "feel_name", true);
-  if (proc.PromptBox(23, CProc::RecordFill(key, name, "修改", "新编号为" + typed + "!")) != 1) return;
-  proc.WriteField(t, Keys(key), "feel_no", number, FindIn::kAtImageRecord);
+  const int written = proc.RenumberKey({&t}, Keys(key), "feel_no", number, {"要求编号", typed, key}, [&] {
+    const std::string name = proc.needfeel.GetString(state().lang_no != 0 ? "feel_namc" : "feel_name", true);
+    return proc.PromptBox(23, CProc::RecordFill(key, name, "修改", "新编号为" + typed + "!")) == 1;
+  });
+  if (written == 0) return;
   proc.view.selection[5] = proc.view.last_selection =
       proc.needfeel.GetString("need_no", false) + proc.needfeel.GetString("feel_no", false);
 }

@@ -63,7 +63,9 @@ int CProc::AddTaste(const std::string&) {
     ShowMessage("食品口味编号" + no + "已存在!");
     return 1;
   }
-  const int result = Appended(*this, t, AppendRecord(t, {no}, {{"taste_no", no}, {"print", "1"}}));
+  const CProc::Added added = AddKeyRecord(t, {no}, {{"taste_no", no}, {"print", "1"}}, "食品口味编号", no, "已存在!");
+  if (added == CProc::Added::kExists) Publish(t);
+  const int result = added == CProc::Added::kAdded ? Appended(*this, t, added) : 1;
   if (result == 0) FindInImageFromTop(t, {no});
   menu.taste_list.clear();
   return result;

@@ -111,12 +111,14 @@ void CProc::ToggleFoodTastePrint(const std::string& foodNo, const std::string& l
   if (foodNo.empty() || linkNo.empty()) return;
   EditTable t = menu::LinkTable(*this);
   if (!FindInImageFromTop(t, {foodNo, linkNo})) return;
-  const bool printed = foodfeel.GetInt("print") != 0;
-  if (!ConfirmRecord(t, foodNo + " " + linkNo, "feel_namc", "feel_name", printed ? "出品单不列印" : "出品单列印",
-                     printed ? "口味信息打印在出品单上!" : "口味信息不打印在出品单上!", 23))
-    return;
-  ToggleField(t, {foodNo, linkNo}, "print", nullptr, FindIn::kAtImageRecord);
-  if (t.opened) Publish(t);
+  bool declined = false;
+  ToggleField(t, {foodNo, linkNo}, "print", [&](int held) {
+    const bool printed = held != 0;
+    declined = !ConfirmRecord(t, foodNo + " " + linkNo, "feel_namc", "feel_name", printed ? "出品单不列印" : "出品单列印",
+                              printed ? "口味信息打印在出品单上!" : "口味信息不打印在出品单上!", 23);
+    return !declined;
+  }, nullptr, FindIn::kAtImageRecord);
+  if (t.opened && !declined) Publish(t);
 }
 
 void CProc::EditGroupMemberUnits(const std::string& g, const std::string& m) {

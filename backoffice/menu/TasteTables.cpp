@@ -49,20 +49,4 @@ int FieldWidth(EditTable& t, const std::string& field) {
   return t.cursor->FindField(field) == 0 ? t.cursor->FieldLength() : 0;
 }
 
-std::string CheckedKey(CProc& proc, EditTable& t, const std::string& field, const std::string& typed,
-                       const std::string& label) {
-  const std::string key = fieldtext::Trim(typed);
-  if (key.empty()) {
-    proc.ShowMessage(label + "不能为空!");
-    return "";
-  }
-  const int width = FieldWidth(t, field);
-  // A longer number would be cut onto another one when stored.
-  if (width > 0 && key.size() > static_cast<size_t>(width)) {
-    proc.ShowMessage(label + key + "超过" + std::to_string(width) + "位!");
-    return "";
-  }
-  return key;
-}
-
 }  // namespace bex::menu

@@ -31,10 +31,6 @@ int HoldExclusively(const std::function<int()>& open, int tries, unsigned pauseM
 void ReloadAndPublish(CProc& proc, EditTable& table, bool opened);
 // The width of a character field of the image (0 when unknown).
 int FieldWidth(EditTable& table, const std::string& field);
-// A number typed for a key field: trimmed; "" after a message when it is blank or wider
-// than the field.
-std::string CheckedKey(CProc& proc, EditTable& table, const std::string& field, const std::string& typed,
-                       const std::string& label);
 
 // The requirement-taste table's bytes with its records in ascending key order (bytes
 // 1-3), each whole, equal keys in their order; "" when the header's count and record

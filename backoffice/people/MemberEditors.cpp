@@ -2,6 +2,7 @@
 // member or of its whole type, and the loss of a card. Each follows the record edit
 // pattern: the file takes a value first and the image only what the file took.
 #include "backoffice/people/Leaguer.h"
+#include "backoffice/people/Staff.h"
 #include "backoffice/shell/Login.h"
 #include "backoffice/shell/Proc.h"
 #include "backoffice/shell/State.h"
@@ -52,45 +53,23 @@ void EditAmount(CProc& proc, const std::string& number, const char* field, const
 // ---------------- the CProc's editors ----------------
 
 int CProc::AddMember(std::string number) {
-  // A blank number would be found by every empty search.
-  if (Blank(number)) return 1;
   EditTable t = MemberTable();
-  const std::string exists = "会员用户编号" + number + "已经存在";
-  if (FindInImageFromTop(t, {number})) {
-    ShowMessage(exists);
-    return 1;
-  }
+  const std::string no = UsableKey(t, "leag_no", number, "会员用户编号");
+  if (no.empty()) return 1;
   // The record is appended whole: no station ever sees a member without its number.
-  switch (AppendRecord(t, {number}, {{"leag_no", number}})) {
-    case Added::kAdded: return 0;
-    case Added::kExists: ShowMessage(exists); return 1;
-    default: return 1;
-  }
+  return AddKeyRecord(t, {number}, {{"leag_no", number}}, "会员用户编号", number) == Added::kAdded ? 0 : 1;
 }
 
 void CProc::RenumberMember(std::string oldNumber, std::string newNumber) {
   if (newNumber.empty()) InputUserNo(newNumber, "会员新编号");
-  if (newNumber.size() < kNumberLength || Blank(newNumber)) return;
   EditTable t = MemberTable();
-  if (FindInImageFromTop(t, {newNumber})) {
-    ShowMessage("会员用户编号" + newNumber + "已存在!");
-    return;
-  }
-  if (Blank(oldNumber) || !FindInImageFromTop(t, {oldNumber})) {
-    ShowMessage("会员用户编号" + oldNumber + "不存在!");
-    return;
-  }
-  const std::string fill = "|FDNO|:" + oldNumber + "|FDNM|:" + MemberName(leaguer) + "|STOP|修改|FDST|:新编号为" +
-                           newNumber + "!|";
-  if (PromptBox(23, fill) != 1) return;
-  switch (WriteNewKey(t, {oldNumber}, "leag_no", newNumber, FindIn::kAtImageRecord)) {
-    case NewKey::kWritten: break;
-    case NewKey::kTaken:
-      ShowMessage("会员用户编号" + newNumber + "已存在!");
-      return;
-    case NewKey::kFailed: return;
-  }
-  view.selection[0] = leaguer.GetString("leag_no", false);
+  if (UsableKey(t, "leag_no", newNumber, "会员用户编号").empty()) return;
+  const int written = RenumberKey({&t}, {oldNumber}, "leag_no", newNumber, {"会员用户编号", newNumber, oldNumber}, [&] {
+    const std::string fill = "|FDNO|:" + oldNumber + "|FDNM|:" + MemberName(leaguer) + "|STOP|修改|FDST|:新编号为" +
+                             newNumber + "!|";
+    return PromptBox(23, fill) == 1;
+  });
+  if (written > 0) view.selection[0] = leaguer.GetString("leag_no", false);
 }
 
 void CProc::EditMemberType(std::string number) {
@@ -166,15 +145,7 @@ void CLeaguer::EditMemberCardNo(std::string number, std::string value) {
   if (Blank(value)) return;
   // One card, one member: a swipe finds the first member with the card, and a loss
   // reported on one would not be seen on the other.
-  CMemDbf others;
-  others.Attach(t.image);
-  for (others.GoTop(); others.Locate("leag_icno", '=', value) == 0; others.Skip(1)) {
-    if (fieldtext::EqualsNoCase(fieldtext::Trim(others.GetString("leag_no", false)), fieldtext::Trim(number)))
-      continue;
-    proc.ShowMessage("IC卡号" + fieldtext::Trim(value) + "已属于会员" + others.GetString("leag_no", true) + " " +
-                     MemberName(others) + ", 未作修改!");
-    return;
-  }
+  if (!staff::CardFree(proc, t, {"leag_icno", "leag_no", "leag_namc", "leag_name", "会员"}, value)) return;
   proc.WriteField(t, {number}, "leag_icno", value, FindIn::kAtImageRecord);
 }
 
@@ -182,13 +153,14 @@ void CLeaguer::ToggleCardLoss(std::string number) {
   EditTable t = proc.MemberTable();
   if (!FindMember(proc, t, number)) return;
   CMemDbf& member = proc.leaguer;
-  const bool lost = member.GetInt("lossed") != 0;
-  const std::string fill = "|FDNO|:" + number + "的IC卡号\n为" + member.GetString("leag_icno", true) + "|FDNM|:" +
-                           MemberName(member) +
-                           (lost ? "|STOP|恢复|FDST|:此卡号已挂失!|" : "|STOP|挂失|FDST|:此卡号正在使用!|");
-  if (proc.PromptBox(23, fill) != 1) return;
-  // The file's value is the one flipped: another office may have toggled it meanwhile.
-  proc.ToggleField(t, {number}, "lossed", nullptr, FindIn::kAtImageRecord);
+  // Asked from the file's value: another office may have reported the loss meanwhile.
+  proc.ToggleField(t, {number}, "lossed", [&](int held) {
+    const bool lost = held != 0;
+    const std::string fill = "|FDNO|:" + number + "的IC卡号\n为" + member.GetString("leag_icno", true) + "|FDNM|:" +
+                             MemberName(member) +
+                             (lost ? "|STOP|恢复|FDST|:此卡号已挂失!|" : "|STOP|挂失|FDST|:此卡号正在使用!|");
+    return proc.PromptBox(23, fill) == 1;
+  }, nullptr, FindIn::kAtImageRecord);
 }
 
 void CLeaguer::EditDetailText(const std::string& number, const char* field, const char* prompt) {
@@ -209,8 +181,8 @@ void CLeaguer::ToggleMemberGender(std::string number) {
   EditTable t = proc.MemberTable();
   t.cursor = &own;
   if (!FindMember(proc, t, number)) return;
-  if (!proc.AskYesNo("性别信息", "性别修改", "是否现在修改? ")) return;
-  proc.ToggleField(t, {number}, "gender", nullptr, FindIn::kAtImageRecord);
+  proc.ToggleField(t, {number}, "gender", [&] { return proc.AskYesNo("性别信息", "性别修改", "是否现在修改? "); },
+                   nullptr, FindIn::kAtImageRecord);
 }
 
 void CLeaguer::EditMemberPostalCode(std::string number) {

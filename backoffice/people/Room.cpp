@@ -345,8 +345,8 @@ int CRoom::AppendRoomRows(const std::string& number, bool onlyMissing) {
 }
 
 int CRoom::AddRoom(const std::string& number) {
-  if (number.empty() || !NumberUsable(number)) return 1;
   EditTable rt = RoomTable(), rr = ReadroomTable();
+  if (proc.UsableKey(rt, "room_no", number, "房台编号").empty() || !NumberUsable(number)) return 1;
   // Both images, then both files (another office may have added it since).
   bool exists = proc.FindInImageFromTop(rt, {number}) || proc.FindInImageFromTop(rr, {number});
   if (!exists && (FileHolds(rt.path, number) || FileHolds(rr.path, number))) {
@@ -376,43 +376,37 @@ int CRoom::AddRoom(const std::string& number) {
 void CRoom::RenumberRoom(const std::string& oldNumber, std::string newNumber) {
   if (oldNumber.empty()) return;
   if (!proc.AskKey(newNumber, KeyPrompt{19, 4, "房台新编号"})) return;
-  if (!NumberUsable(newNumber)) return;
   EditTable rt = RoomTable(), rr = ReadroomTable();
-  if (proc.FindInImageFromTop(rt, {newNumber}) || proc.FindInImageFromTop(rr, {newNumber})) {
-    proc.ShowMessage("房台编号" + newNumber + "已存在!");
-    return;
-  }
-  if (!proc.FindInImageFromTop(rt, {oldNumber})) {
-    proc.ShowMessage("房台编号" + oldNumber + "不存在!");
-    return;
-  }
-  const std::string fill = "|MSGI|房台信息|ISNO|退出|ISOK|修改|" + std::string("|MES1|编号:") + oldNumber + "|" +
-                           "|MES2|状态: 新编号为" + newNumber + "!|";
-  if (proc.PromptBox(24, fill) != 1) return;
+  if (proc.UsableKey(rt, "room_no", newNumber, "房台编号").empty() || !NumberUsable(newNumber)) return;
   // The room's claim is held from the status check to the last write: no station opens
   // the table under the old number meanwhile.
   rooms::RoomClaim claim;
-  int status = 0;
-  if (!ClaimRoom(oldNumber, &claim, &status)) return;
-  if (status >= 2) {
-    proc.ShowMessage("房台" + fieldtext::Trim(oldNumber) + "正在使用, 未作修改!");
-    return;
-  }
-  journal::Entries e;
-  e.Set("op", "renumber");
-  e.Set("old", fieldtext::Trim(oldNumber));
-  e.Set("new", fieldtext::Trim(newNumber));
-  if (!journal::Write(JournalPath(), e)) {
-    proc.ShowMessage(JournalPath() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
-    return;
-  }
+  bool journalled = false;
   // readroom.kuv first: the journal finishes room.kuv when only it was written.
-  bool wroteFirst = proc.FindInImageFromTop(rr, {oldNumber}) && proc.WriteField(rr, {oldNumber}, "room_no", newNumber);
-  bool wroteBoth = wroteFirst && proc.FindInImageFromTop(rt, {oldNumber}) &&
-                   proc.WriteField(rt, {oldNumber}, "room_no", newNumber, FindIn::kAtImageRecord);
-  if (wroteBoth || !wroteFirst) journal::Remove(JournalPath());
+  const int written = proc.RenumberKey({&rr, &rt}, {oldNumber}, "room_no", newNumber,
+                                       {"房台编号", newNumber, oldNumber}, [&] {
+    const std::string fill = "|MSGI|房台信息|ISNO|退出|ISOK|修改|" + std::string("|MES1|编号:") + oldNumber + "|" +
+                             "|MES2|状态: 新编号为" + newNumber + "!|";
+    if (proc.PromptBox(24, fill) != 1) return false;
+    int status = 0;
+    if (!ClaimRoom(oldNumber, &claim, &status)) return false;
+    if (status >= 2) {
+      proc.ShowMessage("房台" + fieldtext::Trim(oldNumber) + "正在使用, 未作修改!");
+      return false;
+    }
+    journal::Entries e;
+    e.Set("op", "renumber");
+    e.Set("old", fieldtext::Trim(oldNumber));
+    e.Set("new", fieldtext::Trim(newNumber));
+    if (!journal::Write(JournalPath(), e)) {
+      proc.ShowMessage(JournalPath() + "\n" + ::CProc::GetFileErrorText(FailureCause()) + "\n未作修改!");
+      return false;
+    }
+    return journalled = true;
+  });
+  if (journalled && written != 1) journal::Remove(JournalPath());
   claim.Release();
-  proc.FindInImageFromTop(rt, {wroteBoth ? newNumber : oldNumber});
+  proc.FindInImageFromTop(rt, {written == 2 ? newNumber : oldNumber});
   proc.view.selection[0] = proc.room.GetString("room_no", false);
 }
 
@@ -430,10 +424,9 @@ bool CRoom::FinishRoomJournal() {
   } else if (e.Get("op") == "renumber") {
     // readroom.kuv is written first: while it holds the old number nothing was written.
     const std::string oldNo = e.Get("old"), newNo = e.Get("new");
-    if (proc.FindInImageFromTop(rr, {newNo}) && proc.FindInImageFromTop(rt, {oldNo}) &&
-        !proc.FindInImageFromTop(rt, {newNo})) {
-      proc.FindInImageFromTop(rt, {oldNo});
-      done = proc.WriteField(rt, {oldNo}, "room_no", newNo, FindIn::kAtImageRecord);
+    if (proc.FindInImageFromTop(rr, {newNo}) && proc.FindInImageFromTop(rt, {oldNo})) {
+      // The number is looked for in the file under its lock: never given twice.
+      done = proc.WriteNewKey(rt, {oldNo}, "room_no", newNo, FindIn::kAtImageRecord) != CProc::NewKey::kFailed;
     }
   }
   if (done) journal::Remove(JournalPath());
@@ -480,13 +473,15 @@ void CRoom::ResetRoomStatus(const std::string& number) {
 void CRoom::ToggleRoomDisplay(const std::string& number) {
   EditTable rt = RoomTable(), rr = ReadroomTable();
   if (number.empty() || !proc.FindInImage(rt, {number})) return;
-  const bool shown = proc.room.GetBool("disp_flag");
-  const std::string fill = std::string("|ISOK|是|ISNO|否|MSGI|信息|MES1|修改房台显示状态\n") +
-                           (shown ? "显台->隐台!" : "隐台->显台!") + "|MES2|是否现在更改? |";
-  if (proc.PromptBox(24, fill) != 1) return;
-  const std::string flag = shown ? "F" : "T";
-  if (!proc.WriteField(rt, {number}, "disp_flag", flag, FindIn::kAtImageRecord)) return;
-  if (proc.FindInImageFromTop(rr, {number})) proc.WriteField(rr, {number}, "disp_flag", flag);
+  // Asked from room.kuv's flag as the file holds it; the state confirmed is written.
+  int now = 0;
+  if (!proc.ToggleField(rt, {number}, "disp_flag", [&](int held) {
+        const std::string fill = std::string("|ISOK|是|ISNO|否|MSGI|信息|MES1|修改房台显示状态\n") +
+                                 (held != 0 ? "显台->隐台!" : "隐台->显台!") + "|MES2|是否现在更改? |";
+        return proc.PromptBox(24, fill) == 1;
+      }, &now, FindIn::kAtImageRecord))
+    return;
+  if (proc.FindInImageFromTop(rr, {number})) proc.WriteField(rr, {number}, "disp_flag", now != 0 ? "T" : "F");
 }
 
 std::string CRoom::ChooseRoomType() {
@@ -520,10 +515,11 @@ bool CRoom::FindStyle(EditTable& t, const std::string& styleNo) {
 void CRoom::ToggleTypeCover(const std::string& styleNo) {
   EditTable t = StyleTable();
   if (!FindStyle(t, styleNo)) return;
-  const std::string now = style_.GetInt("cover") == 1 ? "现在状态:收取服务费" : "现在状态:免收服务费";
-  if (!proc.AskYesNo("服务费信息", now, "是否现在修改? ")) return;
-  // The flag the file holds is the one flipped (2 or any other value becomes 0).
-  proc.ToggleField(t, {styleNo}, "cover", nullptr, FindIn::kAtImageRecord);
+  // Asked from the flag the file holds; the state confirmed is written (2 or any other
+  // value becomes 0).
+  proc.ToggleField(t, {styleNo}, "cover", [&](int held) {
+    return proc.AskYesNo("服务费信息", held == 1 ? "现在状态:收取服务费" : "现在状态:免收服务费", "是否现在修改? ");
+  }, nullptr, FindIn::kAtImageRecord);
 }
 
 void CRoom::EditTypeCoverRate(const std::string& styleNo) {

@@ -11,6 +11,7 @@ const char* const kNumberField = "user_no";
 const char* const kCardField = "user_icno";
 const char* const kLossField = "lossed";
 constexpr size_t kNumberLength = 10;
+constexpr size_t kLoginLength = 5;  // the characters typed after the shop group at a login
 
 bool SameText(const std::string& a, const std::string& b) {
   return fieldtext::EqualsNoCase(fieldtext::Trim(a), fieldtext::Trim(b));
@@ -115,56 +116,40 @@ std::string PersonName(EditTable& t) {
   return t.cursor->GetString(state().lang_no != 0 ? "user_name" : "user_namc", true);
 }
 
-bool NumberUsable(CProc& proc, const std::string& number) {
-  if (!fieldtext::Trim(number).empty()) return true;
-  proc.ShowMessage("编号不能为空!");
-  return false;
+std::string LoginNumber(CProc& proc, EditTable& t, const std::string& typed, const std::string& label) {
+  const std::string number = proc.UsableKey(t, kNumberField, typed, label);
+  if (number.empty()) return "";
+  // A login looks for the station's shop group followed by the five characters typed:
+  // any other number could never log in.
+  const std::string& group = state().station.shop_grp;
+  const bool usable = number.size() == group.size() + kLoginLength && number.compare(0, group.size(), group) == 0 &&
+                      number.find(' ') == std::string::npos;
+  if (usable) return number;
+  proc.ShowMessage(label + number + "不能登录!\n编号须为店组号" + group + "加" + std::to_string(kLoginLength) + "位!");
+  return "";
 }
 
 int AddPerson(CProc& proc, EditTable& t, const std::string& number, const NumberTexts& texts,
               const FieldValues& extra) {
-  if (number.empty() || !NumberUsable(proc, number)) return 1;
-  const std::string exists = texts.add_exists + number + texts.add_exists_end;
-  if (proc.FindInImageFromTop(t, {number})) {
-    proc.ShowMessage(exists);
-    return 1;
-  }
+  if (LoginNumber(proc, t, number, texts.renumber_head).empty()) return 1;
   FieldValues values = {{kNumberField, number}};
   values.insert(values.end(), extra.begin(), extra.end());
-  switch (proc.AppendRecord(t, {number}, values)) {
-    case CProc::Added::kAdded: return 0;
-    case CProc::Added::kExists:
-      // Another office added it meanwhile: this image takes the file's record.
-      proc.ReloadImage(t);
-      proc.ShowMessage(exists);
-      return 1;
-    case CProc::Added::kFailed: break;
-  }
-  return 1;
+  return proc.AddKeyRecord(t, {number}, values, texts.add_exists, number, texts.add_exists_end) ==
+                 CProc::Added::kAdded
+             ? 0
+             : 1;
 }
 
 void RenumberPerson(CProc& proc, EditTable& t, const std::string& oldNumber, std::string newNumber,
                     const NumberTexts& texts, std::string* current) {
   if (!proc.AskKey(newNumber, KeyPrompt{19, static_cast<int>(kNumberLength), texts.renumber_prompt})) return;
-  if (newNumber.size() < kNumberLength || !NumberUsable(proc, newNumber)) return;
-  if (proc.FindInImageFromTop(t, {newNumber})) {
-    proc.ShowMessage(texts.renumber_head + newNumber + "已存在!");
-    return;
-  }
-  if (!FindPerson(proc, t, oldNumber)) {
-    proc.ShowMessage(texts.renumber_head + oldNumber + "不存在!");
-    return;
-  }
-  const std::string fill = CProc::RecordFill(oldNumber, PersonName(t), "修改", "新编号为" + newNumber + "!");
-  if (proc.PromptBox(23, fill) != 1) return;
-  switch (proc.WriteNewKey(t, {oldNumber}, kNumberField, newNumber, FindIn::kAtImageRecord)) {
-    case CProc::NewKey::kWritten: break;
-    case CProc::NewKey::kTaken:
-      proc.ShowMessage(texts.renumber_head + newNumber + "已存在!");
-      return;
-    case CProc::NewKey::kFailed: return;
-  }
-  *current = t.cursor->GetString(kNumberField, false);
+  if (LoginNumber(proc, t, newNumber, texts.renumber_head).empty()) return;
+  const CProc::KeyWords words{texts.renumber_head, newNumber, oldNumber};
+  const int written = proc.RenumberKey({&t}, {oldNumber}, kNumberField, newNumber, words, [&] {
+    const std::string fill = CProc::RecordFill(oldNumber, PersonName(t), "修改", "新编号为" + newNumber + "!");
+    return proc.PromptBox(23, fill) == 1;
+  });
+  if (written > 0) *current = t.cursor->GetString(kNumberField, false);
 }
 
 void EditText(CProc& proc, EditTable& t, const std::string& number, const std::string& prompt, const char* field,
@@ -181,33 +166,39 @@ void EditCardNo(CProc& proc, EditTable& t, const std::string& number, const std:
   std::string card = given;
   if (card.size() < kNumberLength && !proc.AskText(t, kCardField, "请输入IC卡号", card)) return;
   if (fieldtext::Trim(card).empty()) return;
-  // Card login takes the first record of the card: one card, one person.
+  if (!CardFree(proc, t, {kCardField, kNumberField, "user_namc", "user_name", ""}, card)) return;
+  proc.WriteField(t, {number}, kCardField, card, FindIn::kAtImageRecord);
+}
+
+bool CardFree(CProc& proc, EditTable& t, const CardFields& f, const std::string& card) {
+  // A card login takes the first record of the card: one card, one person.
   CMemDbf other;
   other.Attach(t.image);
   for (other.GoTop(); !other.IsEof(); other.Skip(1)) {
-    if (other.GetRecNo() == t.cursor->GetRecNo() || !SameText(other.GetString(kCardField, false), card)) continue;
-    const std::string name = other.GetString(state().lang_no != 0 ? "user_name" : "user_namc", true);
-    proc.ShowMessage("IC卡号" + fieldtext::Trim(card) + "\n已属于" + other.GetString(kNumberField, true) + " " + name +
-                     "!");
-    return;
+    if (other.GetRecNo() == t.cursor->GetRecNo() || !SameText(other.GetString(f.card, false), card)) continue;
+    const std::string name = other.GetString(state().lang_no != 0 ? f.name2 : f.name1, true);
+    proc.ShowMessage("IC卡号" + fieldtext::Trim(card) + "\n已属于" + f.holder + other.GetString(f.number, true) + " " +
+                     name + "!");
+    return false;
   }
-  proc.WriteField(t, {number}, kCardField, card, FindIn::kAtImageRecord);
+  return true;
 }
 
 void ToggleCardLoss(CProc& proc, EditTable& t, const std::string& number) {
   if (!FindPerson(proc, t, number)) return;
-  const bool lost = t.cursor->GetInt(kLossField) != 0;
-  const std::string fill =
-      CProc::RecordFill(number + "的IC卡号\n为" + t.cursor->GetString(kCardField, true), PersonName(t),
-                        lost ? "恢复" : "挂失", lost ? "此卡号已挂失!" : "此卡号正在使用!");
-  if (proc.PromptBox(23, fill) != 1) return;
-  proc.ToggleField(t, {number}, kLossField, nullptr, FindIn::kAtImageRecord);
+  proc.ToggleField(t, {number}, kLossField, [&](int held) {
+    const bool lost = held != 0;
+    const std::string fill =
+        CProc::RecordFill(number + "的IC卡号\n为" + t.cursor->GetString(kCardField, true), PersonName(t),
+                          lost ? "恢复" : "挂失", lost ? "此卡号已挂失!" : "此卡号正在使用!");
+    return proc.PromptBox(23, fill) == 1;
+  }, nullptr, FindIn::kAtImageRecord);
 }
 
 void ToggleRight(CProc& proc, EditTable& t, const std::string& number, const char* field, const std::string& label) {
   if (!FindPerson(proc, t, number)) return;
-  if (!proc.AskYesNo("权限信息", label, "是否现在修改? ")) return;
-  proc.ToggleField(t, {number}, field, nullptr, FindIn::kAtImageRecord);
+  proc.ToggleField(t, {number}, field, [&] { return proc.AskYesNo("权限信息", label, "是否现在修改? "); },
+                   nullptr, FindIn::kAtImageRecord);
 }
 
 void ChangePassword(CProc& proc, EditTable& t, const std::string& number) {

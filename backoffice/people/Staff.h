@@ -46,6 +46,17 @@ bool FindNumber(CProc& proc, EditTable& t, const std::string& prompt, const std:
 bool AddFromPrompt(CProc& proc, EditTable& t, const std::string& prompt,
                    const std::function<int(const std::string&)>& add);
 
+// One card, one person: false after a message naming the holder when another record of
+// the table's image holds the card (its own record, the cursor's, is skipped).
+struct CardFields {
+  const char* card;
+  const char* number;
+  const char* name1;
+  const char* name2;
+  const char* holder;  // before the holder's number in the message ("会员"), or ""
+};
+bool CardFree(CProc& proc, EditTable& t, const CardFields& fields, const std::string& card);
+
 // The current record's name by the language, trimmed.
 std::string PersonName(EditTable& t);
 
@@ -60,8 +71,10 @@ struct NumberTexts {
 // The staff screen's and the user screen's.
 extern const NumberTexts kWorkerNumbers, kUserNumbers;
 
-// A number typed for an add or a renumber is refused when blank once trimmed.
-bool NumberUsable(CProc& proc, const std::string& number);
+// A number typed for an add or a renumber, trimmed: "" when refused with a message saying
+// what it needs (blank, too wide, or one no login can take: the station's shop group
+// followed by five characters).
+std::string LoginNumber(CProc& proc, EditTable& t, const std::string& typed, const std::string& label);
 
 // Appends the person whole (user_no and the extra fields) in one append; 0 added (the
 // cursor on the new record), 1 refused with the table's message or not added.

@@ -138,7 +138,6 @@ class CSystem : public CMaintScreen {
   void ToggleCode(CodeTable& code, const std::string& number, const std::string& field, const std::string& question);
   // A number typed for a record of the table: not blank once trimmed, not wider than the
   // key field; else a message and false.
-  bool NumberFits(CodeTable& code, const std::string& number);
   void Published(CodeTable& code);
   // A category discount's record in the image by its key (agio_no + kind_no, equal).
   bool FindCategory(const std::string& key);

@@ -5,6 +5,7 @@
 
 #include "backoffice/people/System.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Money.h"
 #include "common/core/Proc.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
@@ -15,15 +16,11 @@ namespace {
 
 std::string Trimmed(const std::string& s) { return fieldtext::Trim(s); }
 
-int KeyWidth(CodeTable& c) {
-  CMemDbf& m = c.cursor;
-  if (!m.IsAttached()) m.Attach(c.table.image);
-  return m.FindField(c.table.key_fields[0]) == 0 ? m.FieldLength() : 0;
-}
-
 }  // namespace
 
 bool ParsePayRate(const std::string& typed, int width, int64_t* rate) {
+  // One reading: the rate as the list shows it, a decimal of at most four places (7 is
+  // 7.0000); the file keeps ten-thousandths.
   const std::string t = fieldtext::Trim(typed);
   const size_t dot = t.find('.');
   const std::string whole = t.substr(0, dot);
@@ -35,11 +32,9 @@ bool ParsePayRate(const std::string& typed, int width, int64_t* rate) {
     if (ch < '0' || ch > '9') return false;
   int64_t value = 0;
   for (char ch : whole) value = value * 10 + (ch - '0');
-  if (dot != std::string::npos) {
-    int64_t part = 0;
-    for (size_t i = 0; i < 4; ++i) part = part * 10 + (i < frac.size() ? frac[i] - '0' : 0);
-    value = value * 10000 + part;
-  }
+  int64_t part = 0;
+  for (size_t i = 0; i < 4; ++i) part = part * 10 + (i < frac.size() ? frac[i] - '0' : 0);
+  value = value * 10000 + part;
   if (value <= 0 || std::to_string(value).size() > static_cast<size_t>(width)) return false;
   *rate = value;
   return true;
@@ -50,20 +45,6 @@ int ParseDiscountRate(const std::string& typed) {
   return v < 0 ? 0 : v > 100 ? 100 : v;
 }
 
-bool CSystem::NumberFits(CodeTable& c, const std::string& number) {
-  const std::string t = Trimmed(number);
-  if (t.empty()) {
-    proc.ShowMessage(c.label + "不能为空!");
-    return false;
-  }
-  const int width = KeyWidth(c);
-  if (width > 0 && t.size() > static_cast<size_t>(width)) {
-    proc.ShowMessage(c.label + t + "太长,最多" + std::to_string(width) + "位!");
-    return false;
-  }
-  return true;
-}
-
 void CSystem::Published(CodeTable& c) {
   if (c.publish) proc.Publish(c.table);
 }
@@ -71,39 +52,26 @@ void CSystem::Published(CodeTable& c) {
 // ---------------- the four kinds ----------------
 
 int CSystem::AddCode(CodeTable& c, const std::string& number) {
-  if (number.empty() || !NumberFits(c, number)) return 1;
-  const std::string no = Trimmed(number);
-  if (proc.FindInImageFromTop(c.table, {no})) {
-    proc.ShowMessage(c.label + number + "已经存在");
+  const std::string no = proc.UsableKey(c.table, c.table.key_fields[0], number, c.label);
+  if (no.empty()) return 1;
+  if (proc.AddKeyRecord(c.table, {no}, {{c.table.key_fields[0], no}}, c.label, number) != CProc::Added::kAdded)
     return 1;
-  }
-  switch (proc.AppendRecord(c.table, {no}, {{c.table.key_fields[0], no}})) {
-    case CProc::Added::kAdded: Published(c); return 0;
-    case CProc::Added::kExists:
-      // Another back office added it since the image was loaded.
-      proc.ReloadImage(c.table);
-      proc.ShowMessage(c.label + number + "已经存在");
-      return 1;
-    default: return 1;
-  }
+  Published(c);
+  return 0;
 }
 
 void CSystem::RenumberCode(CodeTable& c, const std::string& old, std::string fresh) {
   if (Trimmed(old).empty()) return;
   if (fresh.empty() && !proc.AskKey(fresh, KeyPrompt{19, c.new_limit, c.new_prompt})) return;
-  if (!NumberFits(c, fresh)) return;
-  if (proc.FindInImageFromTop(c.table, {fresh})) {
-    proc.ShowMessage(c.label + fresh + "已存在!");
-    return;
-  }
-  if (!proc.FindInImageFromTop(c.table, {old})) {
-    proc.ShowMessage(c.label + old + "不存在!");
-    return;
-  }
-  // The name in the other language than the station's.
-  const std::string name = c.cursor.GetString(state().lang_no != 0 ? c.name1 : c.name2, true);
-  if (proc.PromptBox(23, CProc::RecordFill(old, name, "修改", "新编号为" + fresh + "!")) != 1) return;
-  if (proc.WriteField(c.table, {old}, c.table.key_fields[0], Trimmed(fresh), FindIn::kAtImageRecord)) Published(c);
+  const std::string no = proc.UsableKey(c.table, c.table.key_fields[0], fresh, c.label);
+  if (no.empty()) return;
+  const int written = proc.RenumberKey({&c.table}, {old}, c.table.key_fields[0], no, {c.label, fresh, old}, [&] {
+    // The name in the other language than the station's.
+    const std::string name = c.cursor.GetString(state().lang_no != 0 ? c.name1 : c.name2, true);
+    return proc.PromptBox(23, CProc::RecordFill(old, name, "修改", "新编号为" + fresh + "!")) == 1;
+  });
+  if (written == 0) return;
+  Published(c);
   current_key() = c.cursor.GetString(c.table.key_fields[0], false);
   last_selection() = current_key();
 }
@@ -119,21 +87,22 @@ void CSystem::EditCodeText(CodeTable& c, const std::string& number, const std::s
 void CSystem::ToggleCode(CodeTable& c, const std::string& number, const std::string& field,
                          const std::string& question) {
   if (Trimmed(number).empty() || !proc.FindInImage(c.table, {number})) return;
-  if (!proc.AskYesNo("信息", question, "是否现在修改? ")) return;
-  if (proc.ToggleField(c.table, {number}, field, nullptr, FindIn::kAtImageRecord)) Published(c);
+  const auto confirm = [&] { return proc.AskYesNo("信息", question, "是否现在修改? "); };
+  if (proc.ToggleField(c.table, {number}, field, confirm, nullptr, FindIn::kAtImageRecord)) Published(c);
 }
 
 // ---------------- payment methods ----------------
 
 void CSystem::EditPayRate(const std::string& number, const std::string& prompt) {
   if (Trimmed(number).empty() || !proc.FindInImage(payment_.table, {number})) return;
-  std::string text;
-  if (!proc.AskText(payment_.table, "pay_rate", prompt, text)) return;
   CMemDbf& m = payment_.cursor;
+  // Asked as the list shows it.
+  std::string text;
+  if (!proc.AskText(money::Text4(m.GetMoney("pay_rate")), prompt, text)) return;
   const int width = m.FindField("pay_rate") == 0 ? m.FieldLength() : 0;
   int64_t rate = 0;
   if (!ParsePayRate(text, width, &rate)) {
-    proc.ShowMessage("比率\"" + Trimmed(text) + "\"不正确!\n请输入万分之几的整数(10000为1.0000),\n或最多四位小数(如0.93)。");
+    proc.ShowMessage("比率\"" + Trimmed(text) + "\"不正确!\n请输入比率, 最多四位小数\n(如7.1或0.93)。");
     return;
   }
   if (proc.WriteField(payment_.table, {number}, "pay_rate", static_cast<int>(rate), FindIn::kAtImageRecord))
@@ -248,15 +217,13 @@ void CSystem::RenumberCategoryDiscount(const std::string& key, std::string fresh
   }
   const std::vector<std::string> keys = KeysHere(foodagio_.cursor);
   if (fresh.empty() && !proc.AskKey(fresh, KeyPrompt{19, 2, "折扣新编号"})) return;
-  if (!NumberFits(foodagio_, fresh)) return;
-  if (proc.FindInImageFromTop(foodagio_.table, {fresh, keys[1]})) {
-    proc.ShowMessage("折扣编号" + fresh + "已存在!");
-    FindCategory(key);
-    return;
-  }
-  FindCategory(key);
-  if (proc.PromptBox(23, CProc::RecordFill(keys[0], keys[0], "修改", "新编号为" + fresh + "!")) != 1) return;
-  if (proc.WriteField(foodagio_.table, keys, "agio_no", Trimmed(fresh), FindIn::kAtImageRecord)) Published(foodagio_);
+  const std::string no = proc.UsableKey(foodagio_.table, "agio_no", fresh, foodagio_.label);
+  if (no.empty()) return;
+  const int written = proc.RenumberKey({&foodagio_.table}, keys, "agio_no", no, {"折扣编号", fresh, key}, [&] {
+    return proc.PromptBox(23, CProc::RecordFill(keys[0], keys[0], "修改", "新编号为" + fresh + "!")) == 1;
+  });
+  if (written == 0) return;
+  Published(foodagio_);
   current_key() = foodagio_.cursor.GetString("agio_no", false) + foodagio_.cursor.GetString("kind_no", false);
   last_selection() = current_key();
 }
@@ -269,13 +236,21 @@ void CSystem::EditCategoryDiscountKind(const std::string& key) {
   if (kind.empty()) return;
   kind = kind.substr(0, 2);
   if (fieldtext::EqualsNoCase(Trimmed(kind), Trimmed(keys[1]))) return;
-  if (proc.FindInImageFromTop(foodagio_.table, {keys[0], kind})) {
-    // A type takes one rate per category.
+  // A type takes one rate per category: looked for in the image, then in the file under
+  // the header lock (another office may have chosen it meanwhile).
+  bool taken = proc.FindInImageFromTop(foodagio_.table, {keys[0], kind});
+  if (!taken) {
+    FindCategory(key);
+    switch (proc.WriteNewKey(foodagio_.table, keys, "kind_no", kind, FindIn::kAtImageRecord)) {
+      case CProc::NewKey::kWritten: Published(foodagio_); break;
+      case CProc::NewKey::kTaken: taken = true; proc.ReloadImage(foodagio_.table); break;
+      case CProc::NewKey::kFailed: break;
+    }
+  }
+  if (taken) {
     proc.ShowMessage("大类编号" + kind + "已经存在");
     return;
   }
-  FindCategory(key);
-  if (proc.WriteField(foodagio_.table, keys, "kind_no", kind, FindIn::kAtImageRecord)) Published(foodagio_);
   current_key() = foodagio_.cursor.GetString("agio_no", false) + foodagio_.cursor.GetString("kind_no", false);
   last_selection() = current_key();
 }

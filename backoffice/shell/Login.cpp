@@ -196,6 +196,8 @@ bool CLogin::KeyPickList(int key) {
 
 bool CLogin::KeyDigits(int key, bool letters) {
   if (promptmodes::EntryKey(key, letters, limit, entry, result) == promptmodes::Step::kClosed) Close();
+  // A letter at a digits-only prompt is refused aloud, not dropped unseen.
+  if (!letters && key >= 'A' && key <= 'Z') refused_key = true;
   message = masked ? std::string(entry.size(), '*') : entry;
   return true;
 }

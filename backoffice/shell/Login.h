@@ -30,6 +30,8 @@ class CLogin : public CBitmapDialog {
   int amount = 0;  // mode 9: hundredths; -1 cancelled
   bool masked = false;  // mode 19: the entry shows one "*" per character (a password)
   std::string entry;
+  // Modes 16 and 19: a letter was typed that the prompt cannot take (digits only).
+  bool refused_key = false;
   std::string message;
   std::string message_fill;
   std::string clicked_code;

@@ -323,8 +323,12 @@ class CProc {
   bool AskNumber(int& out);
   bool AskAmount(const std::string& prompt, int64_t& out);
   bool AskText(EditTable& table, const std::string& field, const std::string& prompt, std::string& out);
+  // The same prefilled with a text of the caller's (a value as its list shows it).
+  bool AskText(const std::string& initial, const std::string& prompt, std::string& out);
   // Step 5, each on the record of the keys: true when the file took the change, and
-  // then the image record holds the same.
+  // then the image record holds the same. A number or amount wider than the file's field
+  // is refused with the width message ("金额超出字段宽度" / "数值超出字段宽度") and
+  // nothing is written: never cut to another number.
   // One field (one locked write).
   bool WriteField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                   const FieldValue& value, FindIn where = FindIn::kByKey);
@@ -332,10 +336,18 @@ class CProc {
   // another station sees the old record or the new one.
   bool WriteFields(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values,
                    FindIn where = FindIn::kByKey);
-  // Flips the flag the file holds (1 when 0, else 0) under the header lock; *now the
-  // value written.
+  // A flag switched as the operator confirmed: the flag read from the file under the
+  // header lock (the image takes it), confirm asked with that value, then, under the
+  // lock again, the other state written (1 when the flag was 0, else 0; T/F in a logical
+  // field) while the file still holds the value asked about; otherwise confirm is asked
+  // anew with the file's value. *now the value written; false when cancelled or not
+  // written.
   bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
-                   int* now = nullptr, FindIn where = FindIn::kByKey);
+                   const std::function<bool(int held)>& confirm, int* now = nullptr, FindIn where = FindIn::kByKey);
+  // A flag whose question names no state ("修改统计状态"): after confirm, the flag the file
+  // holds is switched under the header lock, whatever another office made it meanwhile.
+  bool ToggleField(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
+                   const std::function<bool()>& confirm, int* now = nullptr, FindIn where = FindIn::kByKey);
   // A change of the record the file holds (change returns false when it failed), made
   // under the header lock; the image record then holds what the file holds.
   bool ChangeRecord(EditTable& table, const std::vector<std::string>& keys, const std::function<bool(CDbf&)>& change,
@@ -348,8 +360,7 @@ class CProc {
   enum class NewKey { kWritten, kTaken, kFailed };
   NewKey WriteNewKey(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                      const std::string& newKey, FindIn where = FindIn::kByKey);
-  // An amount in hundredths, through the 64-bit money accessors of both cursors; a value
-  // too wide for the field is refused with a message before the file is opened.
+  // An amount in hundredths, through the 64-bit money accessors of both cursors.
   bool WriteMoney(EditTable& table, const std::vector<std::string>& keys, const std::string& field,
                   int64_t hundredths, FindIn where = FindIn::kByKey);
   // Appends the record built whole from values (the keys among them) in one write, after
@@ -359,6 +370,33 @@ class CProc {
   enum class Added { kAdded, kExists, kFailed };
   Added AppendRecord(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values,
                      const std::string& base = "");
+  // ---- the keys: every add and every renumber of a record's number goes through these ----
+  // A number typed for the key field: "" (cancelled) ends silently; a blank number is
+  // refused with label + "不能为空!", one wider than the field with label + number +
+  // "太长,最多N位!". The number trimmed; "" when refused.
+  std::string UsableKey(EditTable& table, const std::string& field, const std::string& typed,
+                        const std::string& label);
+  // An add: refused with label + shown + existsEnd (default "已经存在") when the image or,
+  // under the header lock, the file holds the keys (another office added it since this
+  // image loaded: the image is then loaded again); else AppendRecord.
+  Added AddKeyRecord(EditTable& table, const std::vector<std::string>& keys, const FieldValues& values,
+                     const std::string& label, const std::string& shown, const std::string& existsEnd = "已经存在");
+  // A renumber: the new keys (keys with field's entry newKey) looked for in every table's
+  // image, the old keys in every table's image (the first table's cursor then on the
+  // record), confirm asked (it may also claim what the write needs), then each table's key
+  // written in order by WriteNewKey, which looks in the file under the header lock. A
+  // number in use is refused with label + shown_new + "已存在!", one missing (or blank) with
+  // label + shown_old + "不存在!"; a number another office added meanwhile stops the writes there
+  // with the same message and that image loaded again. The number of tables written.
+  struct KeyWords {
+    std::string label;      // "房台编号"
+    std::string shown_new;  // the numbers as the messages show them
+    std::string shown_old;
+  };
+  int RenumberKey(const std::vector<EditTable*>& tables, const std::vector<std::string>& keys,
+                  const std::string& field, const std::string& newKey, const KeyWords& words,
+                  const std::function<bool()>& confirm);
+
   // Step 6: the image loaded again from the file (report off) and the cursor attached
   // again, on the first record.
   void ReloadImage(EditTable& table);

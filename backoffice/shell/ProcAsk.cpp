@@ -52,14 +52,20 @@ int RunPickList(const std::string& list, const std::string& title) {
 }
 
 // A code entry of the given mode and length: the entry after Enter, "" after Esc.
-std::string RunCodeEntry(int mode, int length, const std::string& prompt, bool masked = false) {
+std::string RunCodeEntry(CProc& proc, int mode, int length, const std::string& prompt, bool masked = false) {
   CLogin dlg(nullptr);
   dlg.prompt_mode = mode;
   dlg.limit = length;
   dlg.masked = masked;
   dlg.message = prompt;
   dlg.DoModal();
-  return dlg.result == 0 ? dlg.entry : "";
+  if (dlg.result != 0) return "";
+  // A number the operator did not type (letters left out) is never taken.
+  if (dlg.refused_key) {
+    proc.ShowMessage(prompt + "只能输入数字!");
+    return "";
+  }
+  return dlg.entry;
 }
 
 // count characters of the chosen item's caption read as a number; current when cancelled.
@@ -163,19 +169,19 @@ int CProc::InputNumber() {
 }
 
 void CProc::InputUserNo(std::string& out, const std::string& prompt) {
-  out = RunCodeEntry(kCodeMode, kUserNoLength, Or(prompt, "用户编号"));
+  out = RunCodeEntry(*this, kCodeMode, kUserNoLength, Or(prompt, "用户编号"));
 }
 
 void CProc::InputPassword(std::string& out, const std::string& prompt) {
-  out = RunCodeEntry(kCodeMode, kPasswordLength, Or(prompt, "输入新密码"), true);
+  out = RunCodeEntry(*this, kCodeMode, kPasswordLength, Or(prompt, "输入新密码"), true);
 }
 
 void CProc::InputRoomNo(std::string& out, const std::string& prompt) {
-  out = RunCodeEntry(kCodeMode, kRoomNoLength, Or(prompt, "房台编号"));
+  out = RunCodeEntry(*this, kCodeMode, kRoomNoLength, Or(prompt, "房台编号"));
 }
 
 void CProc::InputFoodNo(std::string& out, const std::string& prompt) {
-  out = RunCodeEntry(kDigitsMode, kFoodNoLength, Or(prompt, "食品编号"));
+  out = RunCodeEntry(*this, kDigitsMode, kFoodNoLength, Or(prompt, "食品编号"));
 }
 
 void CProc::InputFoodName(std::string& out, const std::string& initial, const std::string& prompt) {

@@ -41,10 +41,30 @@ std::string KeyText(const std::vector<std::string>& keys) {
   return text;
 }
 
-void Fill(CDbf& file, std::string* record, const std::string& field, const FieldValue& v) {
-  if (v.is_money) file.FillString(record, field, std::to_string(v.money));
-  else if (v.is_number) file.FillInt(record, field, v.number);
-  else file.FillString(record, field, v.text);
+// false when the file's field cannot take the value (the last-error code says why).
+bool Fill(CDbf& file, std::string* record, const std::string& field, const FieldValue& v) {
+  if (v.is_money) return file.FillMoney(record, field, v.money);
+  if (v.is_number) return file.FillInt(record, field, v.number);
+  return file.FillString(record, field, v.text);
+}
+
+// The first number or amount of values the file's field cannot hold, else none: cut,
+// it would be another number, so nothing of the record is written.
+const FieldValue* TooWide(CDbf& file, const FieldValues& values) {
+  for (const auto& [field, v] : values) {
+    if (!v.is_number && !v.is_money) continue;
+    if (file.FindField(field) != 0 || file.CurrentFieldType() == 'L') continue;
+    std::string digits;
+    if (!fieldtext::FormatInt64(v.is_money ? v.money : v.number, static_cast<size_t>(file.CurrentFieldLength()),
+                                &digits))
+      return &v;
+  }
+  return nullptr;
+}
+
+std::string WidthMessage(const std::string& table, const FieldValue& v) {
+  return table + "\n" + (v.is_money ? money::Text(v.money) + "\n金额超出字段宽度, 未作修改!"
+                                     : std::to_string(v.number) + "\n数值超出字段宽度, 未作修改!");
 }
 
 void SetImage(CMemDbf& image, const std::string& field, const FieldValue& v) {
@@ -202,9 +222,13 @@ bool CProc::AskAmount(const std::string& prompt, int64_t& out) {
 }
 
 bool CProc::AskText(EditTable& t, const std::string& field, const std::string& prompt, std::string& out) {
+  return AskText(t.cursor->GetString(field, true), prompt, out);
+}
+
+bool CProc::AskText(const std::string& initial, const std::string& prompt, std::string& out) {
   CEnterhz dlg(nullptr);
   dlg.prompt = prompt;
-  dlg.edit_text = t.cursor->GetString(field, true);
+  dlg.edit_text = initial;
   dlg.DoModal();
   if (dlg.confirmed != 1) return false;
   out = dlg.edit_text;
@@ -216,12 +240,18 @@ bool CProc::AskText(EditTable& t, const std::string& field, const std::string& p
 bool CProc::WriteField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
                        const FieldValue& value, FindIn where) {
   int cause = 0;
+  const FieldValue* wide = nullptr;
   // Under the header lock too: a whole record written meanwhile by another office (read,
   // changed, written back) would otherwise put this field's old value back.
   const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    if ((wide = TooWide(file, {{field, value}})) != nullptr) return false;
     if (value.is_money) return file.SetMoney(field, value.money);
     return value.is_number ? file.SetInt(field, value.number) : file.SetString(field, value.text);
   }, &cause);
+  if (wide != nullptr) {
+    ShowMessage(WidthMessage(t.Name(), value));
+    return false;
+  }
   if (!Report(*this, t, keys, o, cause)) return false;
   SetImage(*t.cursor, field, value);
   return true;
@@ -231,15 +261,22 @@ bool CProc::WriteFields(EditTable& t, const std::vector<std::string>& keys, cons
                         FindIn where) {
   int cause = 0;
   std::string record;
+  const FieldValue* wide = nullptr;
   const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    if ((wide = TooWide(file, values)) != nullptr) return false;
     record = file.GetRecords(1);
     if (static_cast<int>(record.size()) != file.RecordLength()) {
       LastErrorCode() = causeInvalidFile;
       return false;
     }
-    for (const auto& [field, value] : values) Fill(file, &record, field, value);
+    for (const auto& [field, value] : values)
+      if (!Fill(file, &record, field, value)) return false;
     return file.PutRecord(record);
   }, &cause);
+  if (wide != nullptr) {
+    ShowMessage(WidthMessage(t.Name(), *wide));
+    return false;
+  }
   if (!Report(*this, t, keys, o, cause)) return false;
   // The image takes the record as the file now holds it; an image of another layout
   // (an old .bak) takes the fields written.
@@ -263,17 +300,61 @@ bool CProc::ChangeRecord(EditTable& t, const std::vector<std::string>& keys,
   return true;
 }
 
-bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, const std::string& field, int* now,
-                        FindIn where) {
+bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                        const std::function<bool(int held)>& confirm, int* now, FindIn where) {
+  // The flag as the file holds it, read under the header lock: the question is asked from
+  // it, so a change another office made since this image loaded is what the box shows.
+  int cause = 0;
+  int held = 0;
+  bool logical = false;
+  Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+    held = file.GetInt(field);
+    logical = file.FindField(field) == 0 && file.CurrentFieldType() == 'L';
+    return true;
+  }, &cause);
+  for (;;) {
+    if (!Report(*this, t, keys, o, cause)) return false;
+    if (logical) t.cursor->SetBool(field, held != 0);
+    else t.cursor->SetInt(field, held);
+    if (!confirm(held)) return false;
+    // Written only while the file still holds the value asked about; changed meanwhile by
+    // another office, the image takes it and the operator is asked anew. What the box
+    // said is what the write does.
+    bool changed = false;
+    o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
+      const int there = file.GetInt(field);
+      if (there != held) {
+        held = there;
+        changed = true;
+        return true;
+      }
+      if (logical) return file.SetBool(field, held == 0);
+      return file.SetInt(field, held == 0 ? 1 : 0);
+    }, &cause);
+    if (changed) continue;
+    if (!Report(*this, t, keys, o, cause)) return false;
+    const int value = held == 0 ? 1 : 0;
+    if (logical) t.cursor->SetBool(field, value != 0);
+    else t.cursor->SetInt(field, value);
+    if (now) *now = value;
+    return true;
+  }
+}
+
+bool CProc::ToggleField(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
+                        const std::function<bool()>& confirm, int* now, FindIn where) {
+  if (!confirm()) return false;
   int cause = 0;
   int value = 0;
+  bool logical = false;
   const Outcome o = RunFileStep(t, keys, where, true, [&](CDbf& file) {
-    // The flag as the file holds it: a change another station made meanwhile is the one flipped.
     value = file.GetInt(field) == 0 ? 1 : 0;
-    return file.SetInt(field, value);
+    logical = file.FindField(field) == 0 && file.CurrentFieldType() == 'L';
+    return logical ? file.SetBool(field, value != 0) : file.SetInt(field, value);
   }, &cause);
   if (!Report(*this, t, keys, o, cause)) return false;
-  t.cursor->SetInt(field, value);
+  if (logical) t.cursor->SetBool(field, value != 0);
+  else t.cursor->SetInt(field, value);
   if (now) *now = value;
   return true;
 }
@@ -300,20 +381,13 @@ CProc::NewKey CProc::WriteNewKey(EditTable& t, const std::vector<std::string>& k
 
 bool CProc::WriteMoney(EditTable& t, const std::vector<std::string>& keys, const std::string& field,
                        int64_t hundredths, FindIn where) {
-  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
-  std::string digits;
-  if (t.cursor->FindField(field) != 0 ||
-      !fieldtext::FormatInt64(hundredths, static_cast<size_t>(t.cursor->FieldLength()), &digits)) {
-    // Cut, the amount would be another amount.
-    ShowMessage(t.Name() + "\n" + money::Text(hundredths) + "\n金额超出字段宽度, 未作修改!");
-    return false;
-  }
   return WriteField(t, keys, field, FieldValue::Money(hundredths), where);
 }
 
 CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values,
                                  const std::string& base) {
   CDbf file;
+  const FieldValue* wide = nullptr;
   int cause = file.Open(t.path, false);
   t.opened = cause == 0;
   bool exists = false;
@@ -324,10 +398,12 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
       file.ReadCount();
       file.GoTop();
       exists = file.RecordCount() > 0 && LocateKeys(file, t, keys);
+      if (!exists && (wide = TooWide(file, values)) != nullptr) throw CFileException(causeGeneric, 0, t.path);
       if (!exists) {
         std::string record = base.empty() ? file.BlankRecord() : base;
         if (record.size() != static_cast<size_t>(file.RecordLength())) throw CFileException(causeInvalidFile, 0, t.path);
-        for (const auto& [field, value] : values) Fill(file, &record, field, value);
+        for (const auto& [field, value] : values)
+          if (!Fill(file, &record, field, value)) throw CFileException(FailureCause(), 0, t.path);
         const uint32_t before = file.RecordCount();
         file.AppendRecords(record, 1);
         if (file.RecordCount() != before + 1) throw CFileException(FailureCause(), 0, t.path);
@@ -339,6 +415,10 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
     file.Close();
   }
   if (exists) return Added::kExists;
+  if (wide != nullptr) {
+    ShowMessage(WidthMessage(t.Name(), *wide));
+    return Added::kFailed;
+  }
   if (cause != 0) {
     Report(*this, t, keys, Outcome::kFailed, cause);
     return Added::kFailed;
@@ -346,6 +426,82 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
   ReloadImage(t);
   FindInImageFromTop(t, keys);
   return Added::kAdded;
+}
+
+// ---------------- the keys ----------------
+
+std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::string& typed,
+                             const std::string& label) {
+  if (typed.empty()) return "";
+  const std::string key = fieldtext::Trim(typed);
+  if (key.empty()) {
+    // Every empty search would find a blank number.
+    ShowMessage(label + "不能为空!");
+    return "";
+  }
+  if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
+  const int width = t.cursor->FindField(field) == 0 ? t.cursor->FieldLength() : 0;
+  // A longer number would be cut onto another one when stored.
+  if (width > 0 && key.size() > static_cast<size_t>(width)) {
+    ShowMessage(label + key + "太长,最多" + std::to_string(width) + "位!");
+    return "";
+  }
+  return key;
+}
+
+CProc::Added CProc::AddKeyRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values,
+                                 const std::string& label, const std::string& shown, const std::string& existsEnd) {
+  if (FindInImageFromTop(t, keys)) {
+    ShowMessage(label + shown + existsEnd);
+    return Added::kExists;
+  }
+  const Added added = AppendRecord(t, keys, values);
+  if (added == Added::kExists) {
+    // Another office added it since this image loaded: the image takes the file's record.
+    ReloadImage(t);
+    FindInImageFromTop(t, keys);
+    ShowMessage(label + shown + existsEnd);
+  }
+  return added;
+}
+
+int CProc::RenumberKey(const std::vector<EditTable*>& tables, const std::vector<std::string>& keys,
+                       const std::string& field, const std::string& newKey, const KeyWords& words,
+                       const std::function<bool()>& confirm) {
+  if (tables.empty() || keys.empty()) return 0;
+  const std::string& label = words.label;
+  const std::string& shown = words.shown_new;
+  std::vector<std::string> target = keys;
+  for (size_t i = 0; i < tables[0]->key_fields.size() && i < target.size(); ++i)
+    if (tables[0]->key_fields[i] == field) target[i] = newKey;
+  for (EditTable* t : tables) {
+    if (FindInImageFromTop(*t, target)) {
+      ShowMessage(label + shown + "已存在!");
+      return 0;
+    }
+  }
+  for (auto t = tables.rbegin(); t != tables.rend(); ++t) {
+    if (fieldtext::Trim(keys[0]).empty() || !FindInImageFromTop(**t, keys)) {
+      ShowMessage(label + words.shown_old + "不存在!");
+      return 0;
+    }
+  }
+  if (!confirm()) return 0;
+  int written = 0;
+  for (EditTable* t : tables) {
+    if (!FindInImageFromTop(*t, keys)) return written;
+    switch (WriteNewKey(*t, keys, field, newKey, FindIn::kAtImageRecord)) {
+      case NewKey::kWritten: ++written; break;
+      case NewKey::kTaken:
+        // Another office gave the number meanwhile: told, and this image shows it.
+        ReloadImage(*t);
+        FindInImageFromTop(*t, keys);
+        ShowMessage(label + shown + "已存在!");
+        return written;
+      case NewKey::kFailed: return written;
+    }
+  }
+  return written;
 }
 
 // ---------------- step 6 ----------------

@@ -51,7 +51,7 @@ TEST(Day, PausedDishRefusedByARunningStation) {
     ASSERT_EQ(::CProc::LoadFileImage(&image, food.path, 1), 0);
     ASSERT_TRUE(proc.FindInImage(food, {"0201"}));
     int now = -1;
-    ASSERT_TRUE(proc.ToggleField(food, {"0201"}, "pause", &now));
+    ASSERT_TRUE(proc.ToggleField(food, {"0201"}, "pause", [](int) { return true; }, &now));
     EXPECT_EQ(now, 1);
     EXPECT_TRUE(proc.Publish(food));
   }

@@ -81,7 +81,7 @@ TEST_F(DbfTest, FieldWritesTable) {
       {"SetString not trimmed", [](CDbf& c) { c.SetString("NAME", " a"); }, 1, " a  ", 0},
       {"SetInt(-5) into C4", [](CDbf& c) { c.SetInt("NAME", -5); }, 1, "  -5", -5},
       {"SetInt(12) into N4", [](CDbf& c) { c.SetInt("AMOUNT", 12); }, 5, "  12", 12},
-      {"SetInt six digits into N4", [](CDbf& c) { c.SetInt("AMOUNT", 123456); }, 5, "1234", 1234},
+      {"SetInt six digits into N4: refused, never cut", [](CDbf& c) { c.SetInt("AMOUNT", 123456); }, 5, "  12", 12},
       {"SetInt(1) into L", [](CDbf& c) { c.SetInt("FLAG", 7); }, 9, "T", 1},
       {"SetInt(0) into L", [](CDbf& c) { c.SetInt("FLAG", 0); }, 9, " ", 0},
       {"SetBool true", [](CDbf& c) { c.SetBool("FLAG", true); }, 9, "T", 1},
@@ -103,6 +103,31 @@ TEST_F(DbfTest, FieldWritesTable) {
       EXPECT_EQ(d.GetInt(c.offset == 1 ? "NAME" : c.offset == 5 ? "AMOUNT" : "FLAG"), c.readBack) << c.what;
     }
   }
+}
+
+// A number wider than its field is refused by every writer of numbers (false, nothing
+// written); one that fits is right-aligned, money too.
+TEST_F(DbfTest, ANumberTooWideIsRefused) {
+  DbfImage img({{"QTY", 'N', 4}, {"PRICE", 'N', 8}, {"TEXT", 'C', 8}});
+  img.Add({"7", "250", "x"});
+  const std::string path = Put("n.KUV", img);
+  CDbf d;
+  ASSERT_EQ(d.Open(path), 0);
+  d.GoTop();
+  const std::string before = Bytes("n.KUV");
+  EXPECT_FALSE(d.SetInt("QTY", 12345));
+  EXPECT_FALSE(d.SetMoney("PRICE", 123456789));
+  EXPECT_FALSE(d.SetMoney("TEXT", 123456789));
+  EXPECT_EQ(Bytes("n.KUV"), before);
+  std::string record = d.BlankRecord();
+  EXPECT_FALSE(d.FillInt(&record, "QTY", 12345));
+  EXPECT_FALSE(d.FillMoney(&record, "PRICE", 123456789));
+  EXPECT_EQ(record, d.BlankRecord());
+  EXPECT_TRUE(d.FillMoney(&record, "TEXT", 250));
+  EXPECT_EQ(record.substr(13, 8), "     250");
+  EXPECT_TRUE(d.SetInt("QTY", 1234));
+  EXPECT_EQ(d.GetInt("QTY"), 1234);
+  d.Close();
 }
 
 TEST_F(DbfTest, WritesWithoutACurrentRecordWriteNothing) {

@@ -394,7 +394,7 @@ TEST(MemDbfFields, Writes) {
       {"half character becomes a blank", [](CMemDbf& d) { d.SetString("CODE", "a中文"); }, "CODE", "a中 "},
       {"int into C", [](CMemDbf& d) { d.SetInt("CODE", -5); }, "CODE", "  -5"},
       {"int into N", [](CMemDbf& d) { d.SetInt("QTY", 12); }, "QTY", "  12"},
-      {"wide int keeps its first digits", [](CMemDbf& d) { d.SetInt("QTY", 123456); }, "QTY", "1234"},
+      {"a wide int is refused, never cut", [](CMemDbf& d) { d.SetInt("QTY", 123456); }, "QTY", "   2"},
       {"int into L", [](CMemDbf& d) { d.SetInt("FLAG", 3); }, "FLAG", "T"},
       {"zero into L", [](CMemDbf& d) { d.SetInt("FLAG", 0); }, "FLAG", " "},
       {"bool false", [](CMemDbf& d) { d.SetBool("FLAG", false); }, "FLAG", "F"},

@@ -28,7 +28,7 @@ TEST_F(TasteTest, CategoryAddToggleAndPrinters) {
   };
   const Step steps[] = {
       {"a blank number", [](Screen& s) { return s.AddCategory("          "); }, {"\r"}, 1, "大类编号不能为空!"},
-      {"wider than the field", [](Screen& s) { return s.AddCategory("123       "); }, {"\r"}, 1, "大类编号123超过2位!"},
+      {"wider than the field", [](Screen& s) { return s.AddCategory("123       "); }, {"\r"}, 1, "大类编号123太长,最多2位!"},
       {"an existing number", [](Screen& s) { return s.AddCategory("01        "); }, {"\r"}, 1, "大类编号01已经存在"},
       {"added", [](Screen& s) { return s.AddCategory("11        "); }, {}, 0, ""},
   };
@@ -122,7 +122,7 @@ TEST_F(TasteTest, CategoryRenumber) {
   const struct {
     std::string kind, typed, message;
   } refusals[] = {
-      {"13", "01", "大类编号01已存在!"}, {"77", "78", "大类编号77不存在!"}, {"13", "123", "大类编号123超过2位!"}};
+      {"13", "01", "大类编号01已存在!"}, {"77", "78", "大类编号77不存在!"}, {"13", "123", "大类编号123太长,最多2位!"}};
   for (const auto& r : refusals) {
     Answer(r.typed + "\r");
     Answer("\r");
@@ -134,7 +134,9 @@ TEST_F(TasteTest, CategoryRenumber) {
 
 TEST_F(TasteTest, CategoryAddedByAnotherStation) {
   AppendToFile("foodkind.kuv", {{"kind_no", "14"}});
-  EXPECT_EQ(screen_.AddCategory("14        "), 0);
+  // Not added twice, and this office is told; its image shows the other's record.
+  EXPECT_EQ(Played({"\r"}, [&] { return screen_.AddCategory("14        "); }), 1);
+  EXPECT_EQ(LastMessage(), "大类编号14已经存在");
   EXPECT_EQ(CountRows("foodkind.kuv", {"kind_no"}, "14"), 1);
   EXPECT_EQ(p_.foodkind.GetString("kind_no", true), "14");
 }

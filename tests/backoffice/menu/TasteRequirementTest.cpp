@@ -18,7 +18,8 @@ TEST_F(TasteTest, RequirementAddAndDelete) {
   using Step = ProcStep;
   const Step steps[] = {
       {"in the image", [](bex::CProc& p) { return p.AddRequirementTaste("101"); }, {"\r"}, 1, "要求编号101已经存在", 0},
-      {"only in the file", [](bex::CProc& p) { return p.AddRequirementTaste("309"); }, {}, 1, "", 0},
+      {"only in the file", [](bex::CProc& p) { return p.AddRequirementTaste("309"); }, {"\r"}, 1,
+       "要求编号309已经存在", 0},
       {"two characters", [](bex::CProc& p) { return p.AddRequirementTaste("31"); }, {"\r"}, 1, "要求编号31须为三位!", 0},
       {"added", [](bex::CProc& p) { return p.AddRequirementTaste("306"); }, {}, 0, "", 0},
       {"a missing key", [](bex::CProc& p) { return p.DeleteRequirementTaste("399"); }, {"\r"}, 1, "要求编号399不存在", 0},

@@ -253,12 +253,14 @@ TEST_F(MemberScreen, Editors) {
          EXPECT_EQ(m, std::vector<std::string>{"会员用户编号8800000002已存在!"});
          EXPECT_EQ(MemberField(kChen, "leag_namc"), "陈建国");
        }},
-      {"renumber to a blank number: nothing", false,
-       [](auto*) {
+      {"renumber to a blank number: refused, as every blank number", false,
+       [](auto* m) {
          hl::Key('A');
          Enter();
+         Message(m);
        },
-       [](bex::CLeaguer& s, auto&) {
+       [](bex::CLeaguer& s, const std::vector<std::string>& m) {
+         EXPECT_EQ(m, std::vector<std::string>{"会员用户编号不能为空!"});
          EXPECT_EQ(MemberField(kChen, "leag_namc"), "陈建国");
          EXPECT_EQ(MemberField("", "leag_namc"), "<none>");
          EXPECT_EQ(s.current_member(), kChen);
@@ -275,12 +277,14 @@ TEST_F(MemberScreen, Editors) {
          EXPECT_EQ(state().menu_level, 21);
          EXPECT_EQ(s.proc.leaguer.GetCount(), 4);
        }},
-      {"adding a blank number: nothing", false,
-       [](auto*) {
+      {"adding a blank number: refused, as every blank number", false,
+       [](auto* m) {
          hl::Key(VK_INSERT);
          Enter();
+         Message(m);
        },
-       [](bex::CLeaguer& s, auto&) {
+       [](bex::CLeaguer& s, const std::vector<std::string>& m) {
+         EXPECT_EQ(m, std::vector<std::string>{"会员用户编号不能为空!"});
          EXPECT_EQ(state().menu_level, 21);
          EXPECT_EQ(MemberField("", "leag_no"), "<none>");
          EXPECT_EQ(s.proc.leaguer.GetCount(), 4);

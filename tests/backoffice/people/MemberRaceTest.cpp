@@ -52,24 +52,23 @@ TEST_F(MemberScreen, TwoOfficesAddOneNumber) {
 }
 
 TEST_F(MemberScreen, TwoOfficesToggleOneLoss) {
-  // Each office toggles once, both from images where the card is in use: the file shows
-  // both toggles, so the card is in use again (toggled from an image, both would write
-  // "lost").
-  constexpr int kRounds = 1;
+  // Each office reports the card lost, both from images where it is in use. The card is
+  // lost, as both boxes said: the office whose write would come after the other's is
+  // asked anew from the file (恢复), and that question goes unanswered.
   const auto ends = TwoOffices(inst_, [](int, bex::CLeaguer& s) {
-    for (int i = 0; i < kRounds; ++i) Enter();
-    for (int i = 0; i < kRounds; ++i) s.ToggleCardLoss(kChen);
+    Enter();
+    s.ToggleCardLoss(kChen);
   });
   EXPECT_EQ(ends, std::make_pair(0, 0));
-  EXPECT_NE(MemberField(kChen, "lossed"), "T");
-  // And once more from one office: lost.
+  EXPECT_EQ(MemberField(kChen, "lossed"), "T");
+  // And once more from one office: asked from the file, usable again.
   Run([](bex::CLeaguer& s) {
     ClickLine(0);
     hl::Key(VK_DELETE);
     Enter();
-    hl::Call([&] { EXPECT_EQ(Line(s, 0).substr(Line(s, 0).size() - 6), "已挂失"); });
+    hl::Call([&] { EXPECT_NE(Line(s, 0).substr(Line(s, 0).size() - 6), "已挂失"); });
   });
-  EXPECT_EQ(MemberField(kChen, "lossed"), "T");
+  EXPECT_EQ(MemberField(kChen, "lossed"), "F");
 }
 
 TEST_F(MemberScreen, TwoOfficesEditDifferentFields) {

@@ -78,27 +78,27 @@ TEST_F(OfficeUserScreen, NewUser) {
   int page = 0;
   RunDialog<bex::CManager>(m, [&] {
     hl::Key(VK_INSERT);
-    Keys("88");
+    Keys("0000100088");
     Enter();
     hl::Call([&] { page = state().menu_level; });
   });
   EXPECT_EQ(page, 42);
-  EXPECT_TRUE(User("88", "password") == "47193") << "a new user's password is not the starting one";
+  EXPECT_TRUE(User("0000100088", "password") == "47193") << "a new user's password is not the starting one";
   for (const char* field : {"food_read", "staff_repl", "bexe_read", "bexe_repl", "lossed", "user_namc"})
-    EXPECT_EQ(User("88", field), "") << field;
+    EXPECT_EQ(User("0000100088", field), "") << field;
   // A number that exists is named; a blank one refused.
   m.proc.MessagesShown().clear();
   bex::CManager again;
   RunDialog<bex::CManager>(again, [&] {
     hl::Key(VK_INSERT);
-    Keys("88");
+    Keys("0000100088");
     Enter();
     Enter();
     hl::Key(VK_INSERT);
     Enter();
     Enter();
   });
-  EXPECT_EQ(bex::CProc::MessagesShown(), (Msgs{"后台用户编号88        已经存在", "编号不能为空!"}));
+  EXPECT_EQ(bex::CProc::MessagesShown(), (Msgs{"后台用户编号0000100088已经存在", "后台用户编号不能为空!"}));
 }
 
 // K on GIFT flips bexe_read; K on USNO or before any row is chosen does nothing.
@@ -107,8 +107,8 @@ TEST_F(OfficeUserScreen, ToggleRight) {
     const char* row;
     const char* field;
     const char* after;
-  } cases[] = {{"GIFT", "bexe_read", "T"}, {"GIFT", "bexe_read", ""}, {"USNO", "bexe_read", ""},
-               {"", "bexe_read", ""}};
+  } cases[] = {{"GIFT", "bexe_read", "T"}, {"GIFT", "bexe_read", "F"}, {"USNO", "bexe_read", "F"},
+               {"", "bexe_read", "F"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     OnUser(2, [&] {
@@ -194,8 +194,8 @@ TEST_F(OfficeUserScreen, Renumber) {
   } cases[] = {
       {"the new number exists", [] { hl::Key('A'); Keys(kAdmin); Enter(); Enter(); },
        {std::string("后台用户编号") + kAdmin + "已存在!"}},
-      {"a blank number", [] { hl::Key('A'); Enter(); Enter(); }, {"编号不能为空!"}},
-      {"declined", [] { hl::Key('A'); Keys("66"); Enter(); Esc(); }, {}},
+      {"a blank number", [] { hl::Key('A'); Enter(); Enter(); }, {"后台用户编号不能为空!"}},
+      {"declined", [] { hl::Key('A'); Keys("0000100066"); Enter(); Esc(); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,8 +205,8 @@ TEST_F(OfficeUserScreen, Renumber) {
     EXPECT_EQ(bex::CProc::MessagesShown(), c.messages);
     EXPECT_TRUE(FileBytes(inst_, kManagerPath) == before);
   }
-  OnUser(2, [] { hl::Key('A'); Keys("66"); Enter(); Enter(); });
-  EXPECT_EQ(User("66", "user_namc"), "人事文员");
+  OnUser(2, [] { hl::Key('A'); Keys("0000100066"); Enter(); Enter(); });
+  EXPECT_EQ(User("0000100066", "user_namc"), "人事文员");
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(RoomEdit, Editors) {
        [] { OnRooms(0, [] { hl::Key('A'); Keys("A02"); Enter(); Enter(); }); },
        {{kRoomPath, "A01", "room_no", "A01"}}, {"房台编号A02 已存在!"}},
       {"renumber to nothing", {}, {}, [] { OnRooms(0, [] { hl::Key('A'); Enter(); Enter(); }); },
-       {{kRoomPath, "A01", "room_no", "A01"}}, {"房台编号不可用!"}},
+       {{kRoomPath, "A01", "room_no", "A01"}}, {"房台编号不能为空!"}},
       {"renumber a booked room", {{"status", "2"}}, {},
        [] { OnRooms(0, [] { hl::Key('A'); Keys("A21"); Enter(); Enter(); Enter(); }); },
        {{kRoomPath, "A01", "room_no", "A01"}, {kReadroomPath, "A01", "room_no", "A01"}},
@@ -211,7 +211,7 @@ TEST_F(RoomEdit, AddRefusals) {
   } cases[] = {
       {"a room there", [] { hl::Key(VK_INSERT); Keys("A01"); Enter(); Enter(); }, {"房台编号A01 已经存在"}},
       {"a readroom row there", [] { hl::Key(VK_INSERT); Keys("A77"); Enter(); Enter(); }, {"房台编号A77 已经存在"}},
-      {"nothing typed", [] { hl::Key(VK_INSERT); Enter(); Enter(); }, {"房台编号不可用!"}},
+      {"nothing typed", [] { hl::Key(VK_INSERT); Enter(); Enter(); }, {"房台编号不能为空!"}},
       {"a readroom file row the image lacks", [] { hl::Key(VK_INSERT); Keys("A79"); Enter(); Enter(); },
        {"房台编号A79 已经存在"}, true},
       {"cancelled", [] { hl::Key(VK_INSERT); Keys("A13"); Esc(); }, {}},

@@ -29,9 +29,9 @@ struct Door {
 std::vector<Door> WorkerDoors() {
   std::vector<Door> doors;
   const std::pair<UINT, Script> keys[] = {
-      {VK_INSERT, [] { Keys("91"); Enter(); }},
+      {VK_INSERT, [] { Keys("0000100091"); Enter(); }},
       {VK_DELETE, Enter},
-      {'A', [] { Keys("92"); Enter(); Enter(); }},
+      {'A', [] { Keys("0000100092"); Enter(); Enter(); }},
       {'B', [] {}},
       {'C', TypeAndConfirm},
       {'D', TypeAndConfirm},
@@ -55,9 +55,9 @@ std::vector<Door> WorkerDoors() {
 std::vector<Door> UserDoors() {
   std::vector<Door> doors;
   for (int page : {41, 42}) {
-    doors.push_back({false, page, VK_INSERT, "INSE", [] { Keys("91"); Enter(); }});
+    doors.push_back({false, page, VK_INSERT, "INSE", [] { Keys("0000100091"); Enter(); }});
     doors.push_back({false, page, VK_DELETE, "DELE", Enter});
-    doors.push_back({false, page, 'A', "K_A", [] { Keys("92"); Enter(); Enter(); }});
+    doors.push_back({false, page, 'A', "K_A", [] { Keys("0000100092"); Enter(); Enter(); }});
     doors.push_back({false, page, page == 41 ? UINT{'B'} : UINT{'C'}, page == 41 ? "K_B" : "K_C", TypeAndConfirm});
     doors.push_back({false, page, 'D', "K_D", TypeAndConfirm});
     doors.push_back({false, page, 'E', "K_E", TypeAndConfirm});

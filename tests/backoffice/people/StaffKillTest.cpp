@@ -62,8 +62,8 @@ class StaffKill : public StaffScreens {
 
 TEST_F(StaffKill, EveryEditorAtEachWrite) {
   const Edit edits[] = {
-      {"add a worker", true, false, [] { hl::Key(VK_INSERT); Keys("91"); Enter(); }},
-      {"renumber a worker", true, false, [] { hl::Key('A'); Keys("92"); Enter(); Enter(); }},
+      {"add a worker", true, false, [] { hl::Key(VK_INSERT); Keys("0000100091"); Enter(); }},
+      {"renumber a worker", true, false, [] { hl::Key('A'); Keys("0000100092"); Enter(); Enter(); }},
       {"work level", true, false, [] { hl::Key('B'); }},
       {"both names", true, false, [] { hl::Key('C'); ReplaceText("Liu"); }},
       {"name 2", true, false, [] { hl::Key('D'); ReplaceText("Liu"); }},
@@ -83,8 +83,8 @@ TEST_F(StaffKill, EveryEditorAtEachWrite) {
          hl::Click(LineCentre(133, 0).x, LineCentre(133, 0).y);
          hl::Key(VK_DELETE);
        }},
-      {"add a user", false, false, [] { hl::Key(VK_INSERT); Keys("91"); Enter(); }},
-      {"renumber a user", false, false, [] { hl::Key('A'); Keys("92"); Enter(); Enter(); }},
+      {"add a user", false, false, [] { hl::Key(VK_INSERT); Keys("0000100091"); Enter(); }},
+      {"renumber a user", false, false, [] { hl::Key('A'); Keys("0000100092"); Enter(); Enter(); }},
       {"user's names", false, false, [] { hl::Key('B'); ReplaceText("Menu"); }},
       {"user's name 2", false, false, [] { hl::Key('D'); ReplaceText("Menu"); }},
       {"user's card", false, false, [] { hl::Key('E'); ReplaceText("9100000077"); }},

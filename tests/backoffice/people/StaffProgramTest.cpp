@@ -58,7 +58,7 @@ TEST_F(StaffProgram, RightsHoldFromTheNextLogin) {
   const std::string tryStaff =
       Login("0000320002") + "shot menu.png\n" + Click(kStaffKey) + "shot after.png\nkey Escape\nkey Escape\n";
   ASSERT_EQ(Play(toggle), 0) << output_;
-  EXPECT_EQ(FileField(kManagerPath, kHr, "staff_read"), "");
+  EXPECT_EQ(FileField(kManagerPath, kHr, "staff_read"), "F");
   ASSERT_EQ(Play(tryStaff), 0) << output_;
   EXPECT_TRUE(Shot("menu.png") == Shot("after.png")) << "员工管理 opened without 员工资料读权";
   ASSERT_EQ(Play(toggle), 0) << output_;

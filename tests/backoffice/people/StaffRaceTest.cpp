@@ -48,7 +48,7 @@ class StaffRace : public StaffScreens {};
 TEST_F(StaffRace, BothAddOneNumber) {
   const Office add{true, false, [] {
                      hl::Key(VK_INSERT);
-                     Keys("91");
+                     Keys("0000100091");
                      Enter();
                      Enter();  // the message when the other office was first
                    }};
@@ -57,7 +57,7 @@ TEST_F(StaffRace, BothAddOneNumber) {
   EXPECT_EQ(RecordCount(kWorkerPath), before + 1);
   const Office user{false, false, [] {
                       hl::Key(VK_INSERT);
-                      Keys("91");
+                      Keys("0000100091");
                       Enter();
                       Enter();
                     }};
@@ -66,7 +66,9 @@ TEST_F(StaffRace, BothAddOneNumber) {
   EXPECT_EQ(RecordCount(kManagerPath), users + 1);
 }
 
-// Two flips of one value: both land, so the value is back where it was.
+// Two flips of a right (a question naming no state): both land, so the value is back
+// where it was. Two reports of one card lost, both asked from a card in use: the card is
+// lost, as both boxes said (the later office is asked anew, 恢复, and answers nothing).
 TEST_F(StaffRace, BothFlipsLand) {
   struct Case {
     const char* name;
@@ -87,7 +89,12 @@ TEST_F(StaffRace, BothFlipsLand) {
     RunTwoOffices(c.office, c.office);
     const std::string after = FileField(c.path, c.number, c.field);
     const auto set = [](const std::string& v) { return v == "1" || v == "T"; };
-    EXPECT_EQ(set(after), set(before)) << before << " -> " << after;
+    if (std::string(c.field) == "lossed") {
+      EXPECT_FALSE(set(before));
+      EXPECT_TRUE(set(after)) << before << " -> " << after;
+    } else {
+      EXPECT_EQ(set(after), set(before)) << before << " -> " << after;
+    }
   }
 }
 

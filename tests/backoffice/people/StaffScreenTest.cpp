@@ -326,12 +326,12 @@ TEST_F(StaffScreen, Renumber) {
   } cases[] = {
       {"the new number exists", 1, [] { hl::Key('A'); Keys(kSun); Enter(); Enter(); },
        {std::string("前台用户编号") + kSun + "已存在!"}},
-      {"a blank number", 1, [] { hl::Key('A'); Enter(); Enter(); }, {"编号不能为空!"}},
-      {"nobody chosen", -1, [] { hl::Key('A'); Keys("77"); Enter(); Enter(); }, {"前台用户编号*不存在!"}},
+      {"a blank number", 1, [] { hl::Key('A'); Enter(); Enter(); }, {"前台用户编号不能为空!"}},
+      {"nobody chosen", -1, [] { hl::Key('A'); Keys("0000100077"); Enter(); Enter(); }, {"前台用户编号*不存在!"}},
       {"nobody chosen and the new number exists: the new number first", -1,
        [] { hl::Key('A'); Keys(kSun); Enter(); Enter(); }, {std::string("前台用户编号") + kSun + "已存在!"}},
-      {"declined", 1, [] { hl::Key('A'); Keys("77"); Enter(); Esc(); }, {}},
-      {"cancelled", 1, [] { hl::Key('A'); Keys("77"); Esc(); }, {}},
+      {"declined", 1, [] { hl::Key('A'); Keys("0000100077"); Enter(); Esc(); }, {}},
+      {"cancelled", 1, [] { hl::Key('A'); Keys("0000100077"); Esc(); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -346,10 +346,10 @@ TEST_F(StaffScreen, Renumber) {
     EXPECT_TRUE(FileBytes(inst_, kWorkerPath) == before);
   }
   std::string current;
-  OnWorker(1, [] { hl::Key('A'); Keys("77"); Enter(); Enter(); },
+  OnWorker(1, [] { hl::Key('A'); Keys("0000100077"); Enter(); Enter(); },
            [&](bex::CWorker& w) { current = w.proc.view.selection[0]; });
-  EXPECT_EQ(current, "77        ");
-  EXPECT_EQ(FileField(kWorkerPath, "77", "user_namc"), "刘收银");
+  EXPECT_EQ(current, "0000100077");
+  EXPECT_EQ(FileField(kWorkerPath, "0000100077", "user_namc"), "刘收银");
   EXPECT_EQ(FileField(kWorkerPath, kLiu, "user_namc"), "<none>");
 }
 
@@ -369,7 +369,7 @@ TEST_F(StaffScreen, Add) {
     Enter();
     Enter();
     hl::Key(VK_INSERT);
-    Keys("12");
+    Keys("0000100012");
     Enter();
     hl::Call([&] {
       page = state().menu_level;
@@ -377,13 +377,13 @@ TEST_F(StaffScreen, Add) {
       cash = CaptionOf(w.proc, "CASH");
     });
   });
-  EXPECT_EQ(bex::CProc::MessagesShown(), (Msgs{"编号不能为空!", std::string("用户编号") + kSun + "\n已经存在!"}));
+  EXPECT_EQ(bex::CProc::MessagesShown(), (Msgs{"前台用户编号不能为空!", std::string("用户编号") + kSun + "\n已经存在!"}));
   EXPECT_EQ(RecordCount(kWorkerPath), before + 1);
   EXPECT_EQ(page, 32);
-  EXPECT_EQ(current, "12        ");
+  EXPECT_EQ(current, "0000100012");
   EXPECT_EQ(cash, "收银权      :  无");
   for (const char* field : {"user_namc", "password", "cash", "lossed", "book_kind", "agio_bamt"})
-    EXPECT_EQ(FileField(kWorkerPath, "12", field), "") << field;
+    EXPECT_EQ(FileField(kWorkerPath, "0000100012", field), "") << field;
 }
 
 // Find: a missing number named with the page's text; a found one becomes current.

@@ -15,10 +15,12 @@ TEST(SystemRules, PayRates) {
     bool ok;
     int64_t rate;
   } cases[] = {
-      {"9200", true, 9200},   {"0.93", true, 9300},  {"1.5", true, 15000},   {"7.1", true, 71000},
-      {" 10000 ", true, 10000}, {"0", false, 0},   {"0.0", false, 0},      {"-1", false, 0},
-      {"abc", false, 0},      {"", false, 0},       {"1.23456", false, 0},  {"1.", false, 0},
-      {"123456789", false, 0}, {"99999999", true, 99999999}, {"9999.9999", true, 99999999}, {"10000.0000", false, 0}, {"1,5", false, 0},
+      // One reading: the rate as the list shows it, a decimal (7 is 7.0000).
+      {"7", true, 70000},      {"7.0", true, 70000},   {"0.92", true, 9200},   {"7.25", true, 72500},
+      {"0.93", true, 9300},    {"1.5", true, 15000},   {"7.1", true, 71000},   {" 10 ", true, 100000},
+      {"0", false, 0},         {"0.0", false, 0},      {"-1", false, 0},       {"abc", false, 0},
+      {"", false, 0},          {"1.23456", false, 0},  {"1.", false, 0},       {"123456789", false, 0},
+      {"9999.9999", true, 99999999}, {"10000", false, 0}, {"1,5", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -182,10 +184,10 @@ TEST_F(SystemScreen, PaymentMethods) {
       "message:付款方式编号不能为空!",
       "message:付款方式编号10011太长,最多4位!",
       "screen",
-      "message:比率\"0\"不正确!\n请输入万分之几的整数(10000为1.0000),\n或最多四位小数(如0.93)。",
-      "message:比率\"-1\"不正确!\n请输入万分之几的整数(10000为1.0000),\n或最多四位小数(如0.93)。",
-      "message:比率\"abc\"不正确!\n请输入万分之几的整数(10000为1.0000),\n或最多四位小数(如0.93)。",
-      "message:比率\"123456789\"不正确!\n请输入万分之几的整数(10000为1.0000),\n或最多四位小数(如0.93)。",
+      "message:比率\"0\"不正确!\n请输入比率, 最多四位小数\n(如7.1或0.93)。",
+      "message:比率\"-1\"不正确!\n请输入比率, 最多四位小数\n(如7.1或0.93)。",
+      "message:比率\"abc\"不正确!\n请输入比率, 最多四位小数\n(如7.1或0.93)。",
+      "message:比率\"123456789\"不正确!\n请输入比率, 最多四位小数\n(如7.1或0.93)。",
       "screen",
       "mode 24:|ISOK|是|ISNO|否|MSGI|信息|MES1|修改卡号是否存在|MES2|是否现在修改? |",
       "message:付款方式编号1001 已存在!",
@@ -205,6 +207,30 @@ TEST_F(SystemScreen, PaymentMethods) {
 
 namespace systemtest {
 namespace {
+
+// The rate is asked as the list shows it and what is typed is read as that decimal; the
+// file keeps ten-thousandths.
+TEST_F(SystemScreen, PaymentRateHasOneReading) {
+  const std::string payment = Work("payment.kuv");
+  std::vector<std::string> prefilled;
+  const char* const typed[] = {"7", "7.0", "0.92", "7.25"};
+  std::vector<std::string> stored;
+  Run([&](bex::CSystem&) {
+    hl::Key(VK_F5);
+    ClickLine(1);  // 1002 港币
+    for (const char* text : typed) {
+      hl::Key(38);
+      hl::Call([&] {
+        auto* e = dynamic_cast<bex::CEnterhz*>(ui::Kit::Get().Top());
+        prefilled.push_back(e != nullptr ? e->edit_text : "<no entry>");
+      });
+      EntryText(text);
+      hl::Call([&] { stored.push_back(Field(payment, "pay_no", "1002", "pay_rate")); });
+    }
+  });
+  EXPECT_EQ(prefilled, (std::vector<std::string>{"0.9200", "7.0000", "7.0000", "0.9200"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"70000", "70000", "9200", "72500"}));
+}
 
 TEST_F(SystemScreen, DiscountTypesAndCategories) {
   const std::string agiotype = Work("agiotype.kuv");

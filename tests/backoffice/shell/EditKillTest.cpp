@@ -173,7 +173,7 @@ TEST_F(BexEditKill, Race) {
       DishEditor e;
       for (int i = 0; i < kFlips; ++i) {
         if (!e.proc.FindInImage(e.table, {"0201"})) return 91;
-        if (!e.proc.ToggleField(e.table, {"0201"}, "pause")) return 92;
+        if (!e.proc.ToggleField(e.table, {"0201"}, "pause", [](int) { return true; })) return 92;
       }
       // A key the other added first is refused with a message, which the empty script closes.
       for (int i = 0; i < kKeys; ++i) e.Add(std::to_string(5000 + i));

@@ -95,11 +95,12 @@ class DishEditor {
     const bool asked = key.empty();
     if (!proc.AskKey(key)) return;
     if (!proc.FindInImage(table, {key})) return;
-    const bool paused = cursor.GetInt("pause") != 0;
-    if (!proc.ConfirmRecord(table, key, "food_namc", "food_name", paused ? "恢复供应" : "暂停供应",
-                            paused ? "暂停" : "供应"))
+    if (!proc.ToggleField(table, {key}, "pause", [&](int held) {
+          const bool paused = held != 0;
+          return proc.ConfirmRecord(table, key, "food_namc", "food_name", paused ? "恢复供应" : "暂停供应",
+                                    paused ? "暂停" : "供应");
+        }))
       return;
-    if (!proc.ToggleField(table, {key}, "pause")) return;
     if (asked) proc.Publish(table);
   }
   // The price, a whole number, written at the image's record.

@@ -125,15 +125,12 @@ TEST_F(BexEditPattern, Cases) {
        {17},
        "",
        0},
-      {"a record in the image but not in the file",
+      {"a record in the image but not in the file: said before any question",
        [](BexInstallation& inst, DishEditor&) { WriteDishes(inst, /*without0201=*/true); },
        [](DishEditor& e) { e.TogglePause("0201"); },
-       [](std::vector<Seen>* s) {
-         Answer(s, KeysOf("\r"));
-         Answer(s, KeysOf("\r"));
-       },
+       [](std::vector<Seen>* s) { Answer(s, KeysOf("\r")); },
        {{"0012", 0}, {"12", 0}, {"0201", 0}},
-       {17, 91},
+       {91},
        "0201",
        0},
   };
@@ -306,6 +303,36 @@ TEST_F(BexEditPattern, Values) {
     c.edit(editor);
     c.check(editor);
   }
+}
+
+// The flag changed by another process while the question is up: the question is asked
+// anew from the file's value, and the state that question named is written.
+TEST_F(BexEditPattern, AToggleChangedDuringItsQuestionIsAskedAnew) {
+  DishEditor editor;
+  std::vector<std::string> fills;
+  const auto note = [&fills] {
+    hl::Call([&fills] {
+      auto* p = dynamic_cast<bex::CLogin*>(ui::Kit::Get().Top());
+      fills.push_back(p != nullptr ? p->message_fill : "<no prompt>");
+    });
+  };
+  note();
+  hl::Call([] {
+    EXPECT_EQ(RunInChild([] {
+      SetPauseOnDisk("0201", 1);
+      return 0;
+    }), 0);
+  });
+  hl::Key(VK_RETURN);
+  note();
+  hl::Key(VK_RETURN);
+  editor.TogglePause("0201");
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_NE(fills[0].find("暂停供应"), std::string::npos) << fills[0];
+  EXPECT_NE(fills[1].find("恢复供应"), std::string::npos) << fills[1];
+  EXPECT_LE(hl::Pending(), 1u) << "an answer was left over";  // a key's release may wait
+  EXPECT_EQ(PauseOnDisk("0201"), 0);
+  EXPECT_EQ(editor.PauseInImage("0201"), 0);
 }
 
 // Another back office appended in front of the image: a write at the image's record
