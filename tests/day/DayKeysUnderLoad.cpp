@@ -21,7 +21,7 @@ namespace {
 using day::DayRig;
 using day::Table;
 
-// KUV_KEYS_RUNS sets another count (a quick look); the gate runs 200.
+// KUV_KEYS_RUNS sets another count (the gate sets 30); unset, a full look runs 200.
 int Runs() {
   const char* given = std::getenv("KUV_KEYS_RUNS");
   const int n = given != nullptr ? std::atoi(given) : 0;

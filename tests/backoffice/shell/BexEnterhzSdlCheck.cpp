@@ -10,6 +10,7 @@
 #include "backoffice/shell/Enterhz.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/SdlBackend.h"
+#include "platform/ui/Wnd.h"
 #include "tests/backoffice/shell/SdlShop.h"
 
 namespace {
@@ -29,7 +30,7 @@ class Check : public bex::CEnterhz {
     // The command in UTF-8, as xdotool reads its text; its type takes the rest of its
     // line, so each step is a command of its own.
     static const char8_t kTyping[] =
-        u8"(w=$(xdotool search --sync --onlyvisible --name '^KUV$' | head -n 1); "
+        u8"(w=$(xdotool search --sync --onlyvisible --name '^bex$' | head -n 1); "
         u8"xdotool mousemove --window \"$w\" 300 40; sleep 0.5; xdotool type --delay 100 '宫保鸡丁'; sleep 0.5; "
         u8"xdotool type --delay 100 '한'; sleep 1.5; xdotool key Return; sleep 0.5; "
         u8"xdotool mousemove --window \"$w\" 476 416; sleep 0.3; xdotool click 1) >/dev/null 2>&1 &";
@@ -45,6 +46,7 @@ class Check : public bex::CEnterhz {
 }  // namespace
 
 int main() {
+  SetAppTitle("bex");  // the window is titled as bex titles it
   TempDir dir;
   std::string shop, error;
   if (!OpenDemoShopOnSdl(dir, &shop, &error)) return Fail(error);

@@ -192,6 +192,10 @@ TEST_F(FileSystemTest, AWholeReadCostsFewSystemCalls) {
   };
   if (!SyscallCounter().Available()) GTEST_SKIP() << "the kernel does not let this process count its calls";
   uint64_t length = 0;
+  // The first conversion of a name loads the character set tables once per process: not
+  // a cost of any one read.
+  WriteTextFile(Srv("warm.KUV"), "w");
+  readCost("Y:\\warm.KUV", &length);
   EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\one.KUV", &length), 5u);  // deep, named exactly
   EXPECT_EQ(length, 1000u);
   FolderListingCache listings;
