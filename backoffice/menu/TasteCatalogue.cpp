@@ -5,6 +5,8 @@
 
 #include "backoffice/menu/TasteTables.h"
 #include "backoffice/shell/State.h"
+#include "common/core/Proc.h"
+#include "platform/file/File.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -51,6 +53,63 @@ int RemoveLink(CProc& proc, EditTable& t, const std::vector<std::string>& keys, 
                                         FindIn::kAtImageRecord);
   menu::ReloadAndPublish(proc, t, t.opened);
   return written ? 0 : 1;
+}
+
+// The dish's live link of a taste in the link file, under the header lock. With a wanted
+// state, the link is removed (held) or added with the number above the dish's highest
+// (not held) only while the file still holds the state the operator was asked about;
+// *held is the file's state as found before any write. false when the file could not be
+// read or written.
+bool TasteLinkStep(const std::string& path, const std::string& foodNo, const std::string& taste,
+                   const FieldValues* copied, const bool* asked, bool* held, int* cause) {
+  CDbf file;
+  *cause = file.Open(path, false);
+  if (*cause != 0) return false;
+  bool ok = true;
+  try {
+    if (!file.TryLockHeader()) throw CFileException(causeSharingViolation, 0, path);
+    CDbf::HeaderLockGuard lock(file, CDbf::HeaderLockGuard::Adopt{});
+    file.ReadCount();
+    *held = false;
+    int highest = 0;
+    uint32_t at = 0;
+    file.GoTop();
+    if (file.RecordCount() > 0) {
+      for (int found = file.Locate("food_no", '=', foodNo); found == 0; found = file.LocateNext("food_no", '=', foodNo)) {
+        if (!fieldtext::KeyEquals(file.GetString("food_no", false), foodNo)) continue;
+        highest = std::max(highest, fieldtext::ParseInt(fieldtext::Trim(file.GetString("feel_no", false))));
+        if (!*held && fieldtext::KeyEquals(file.GetString("taste_no", false), taste)) {
+          *held = true;
+          at = file.RecNo();
+        }
+      }
+    }
+    if (asked != nullptr && *asked == *held) {
+      if (*held) {
+        file.Go(static_cast<int>(at));
+        std::string record = file.GetRecords(1);
+        if (static_cast<int>(record.size()) != file.RecordLength() || !file.FillString(&record, "food_no", kRemoved) ||
+            !file.FillString(&record, "feel_no", kRemoved) || !file.PutRecord(record))
+          throw CFileException(FailureCause(), 0, path);
+      } else {
+        char next[16];
+        std::snprintf(next, sizeof next, "%02d", highest + 1);
+        std::string record = file.BlankRecord();
+        bool filled = file.FillString(&record, "food_no", foodNo) && file.FillString(&record, "feel_no", next);
+        for (const auto& [field, value] : *copied) filled = filled && file.FillString(&record, field, value.text);
+        if (!filled) throw CFileException(FailureCause(), 0, path);
+        const uint32_t before = file.RecordCount();
+        file.AppendRecords(record, 1);
+        if (file.RecordCount() != before + 1) throw CFileException(FailureCause(), 0, path);
+      }
+    }
+  } catch (const CFileException& e) {
+    LastErrorCode() = e.m_cause != causeNone ? e.m_cause : causeGeneric;
+    *cause = FailureCause();
+    ok = false;
+  }
+  file.Close();
+  return ok;
 }
 
 }  // namespace
@@ -103,46 +162,35 @@ void CProc::ToggleFoodTaste(const std::string& foodNo, const std::string& tasteN
   if (!AskKey(taste, KeyPrompt{16, 4, "口味编号"}) || fieldtext::Trim(foodNo).empty()) return;
   EditTable catalogue = menu::FeelTable(*this);
   if (!FindInImage(catalogue, {taste})) return;
-  // The food's link of this taste, if any.
-  EditTable byTaste = menu::LinkTable(*this);
-  byTaste.key_fields = {"food_no", "taste_no"};
-  const bool has = FindInImageFromTop(byTaste, {foodNo, taste});
-  const std::string linkNo = has ? foodfeel.GetString("feel_no", false) : "";
-  // The plain confirmation: the dish's one would title a taste 食品供应 and label it 食品编号.
-  if (!ConfirmRecord(catalogue, taste, "feel_namc", "feel_name", has ? "不选" : "选定", has ? "已选!" : "未选!", 23))
-    return;
+  const FieldValues copied = {{"taste_no", taste},
+                              {"feel_namc", feel.GetString("feel_namc", false)},
+                              {"feel_name", feel.GetString("feel_name", false)},
+                              {"print", feel.GetString("print", false)}};
   EditTable t = menu::LinkTable(*this);
-  bool opened = true;
-  if (has) {
-    // The record at the image's position counts only when it is this link.
-    WriteFields(t, {foodNo, linkNo}, {{"food_no", kRemoved}, {"feel_no", kRemoved}}, FindIn::kAtImageRecord);
-    opened = t.opened;
-  } else {
-    const FieldValues copied = {{"taste_no", taste},
-                                {"feel_namc", feel.GetString("feel_namc", false)},
-                                {"feel_name", feel.GetString("feel_name", false)},
-                                {"print", feel.GetString("print", false)}};
-    // One number per link: the next number comes from the file as it is now, and the
-    // append, searching the file for it under the header lock, refuses a number that
-    // another back office took meanwhile; then the next one is tried.
-    Added added = Added::kExists;
-    for (int attempt = 0; attempt < 100 && added == Added::kExists; ++attempt) {
-      ReloadImage(t);
-      int highest = 0;
-      if (foodfeel.GetCount() > 0 && foodfeel.Locate("food_no", '=', foodNo) == 0) {
-        do {
-          highest = std::max(highest, fieldtext::ParseInt(fieldtext::Trim(foodfeel.GetString("feel_no", false))));
-        } while (foodfeel.LocateNext("food_no", '=', foodNo) == 0);
-      }
-      char next[16];
-      std::snprintf(next, sizeof next, "%02d", highest + 1);
-      FieldValues values = {{"food_no", foodNo}, {"feel_no", std::string(next)}};
-      values.insert(values.end(), copied.begin(), copied.end());
-      added = AppendRecord(t, {foodNo, next}, values);
+  // The question is asked from the link as the file holds it; the write, under the header
+  // lock, does what was asked only while the file still holds that, else the operator is
+  // asked anew. A link added takes the number above the dish's highest in the file.
+  int cause = 0;
+  bool held = false;
+  bool ok = TasteLinkStep(t.path, foodNo, taste, nullptr, nullptr, &held, &cause);
+  bool written = false;
+  bool anew = false;
+  while (ok && !written) {
+    // The plain confirmation: the dish's one would title a taste 食品供应 and label it 食品编号.
+    if (!ConfirmRecord(catalogue, taste, "feel_namc", "feel_name", held ? "不选" : "选定", held ? "已选!" : "未选!", 23)) {
+      if (anew) menu::ReloadAndPublish(*this, t, true);
+      return;
     }
-    opened = added != Added::kFailed;
+    anew = true;
+    const bool asked = held;
+    ok = TasteLinkStep(t.path, foodNo, taste, &copied, &asked, &held, &cause);
+    written = ok && held == asked;
   }
-  menu::ReloadAndPublish(*this, t, opened);
+  if (!ok) {
+    ShowMessage(t.Name() + "\n" + ::CProc::GetFileErrorText(cause) + "\n未作修改!");
+    return;
+  }
+  menu::ReloadAndPublish(*this, t, true);
   menu.taste_list.clear();
 }
 
@@ -167,7 +215,9 @@ int CProc::AddFoodToGroup(const std::string& foodNo) {
     ShowMessage("组别编号" + group + "已加入!");
     return 1;
   }
-  return Appended(*this, t, AppendRecord(t, {group, foodNo}, {{"grp_no", group}, {"food_no", foodNo}, {"no", no}}));
+  return Appended(*this, t,
+                  AddKeyRecord(t, {group, foodNo}, {{"grp_no", group}, {"food_no", foodNo}, {"no", no}}, "组别编号",
+                               group, "已加入!"));
 }
 
 int CProc::AddGroupMember(const std::string& groupNo) {
@@ -186,7 +236,8 @@ int CProc::AddGroupMember(const std::string& groupNo) {
     return 1;
   }
   const int result =
-      Appended(*this, t, AppendRecord(t, {groupNo, member}, {{"grp_no", groupNo}, {"food_no", member}, {"no", no}}));
+      Appended(*this, t, AddKeyRecord(t, {groupNo, member}, {{"grp_no", groupNo}, {"food_no", member}, {"no", no}},
+                                      "食品编号", member, "已加入!"));
   menu.member_list.clear();
   menu.member_detail.clear();
   return result;

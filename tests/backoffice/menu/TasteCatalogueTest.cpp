@@ -141,4 +141,29 @@ TEST_F(TasteTest, GroupLinkHintFollowsTheFoodOrder) {
   EXPECT_EQ(CountRows("foodgrp.kuv", {"grp_no", "food_no", "no"}, "0803,0203,1"), 1);
 }
 
+// Another office linked the same member since this image loaded: the operator is told,
+// as for a number in use, and the link stays once in the file.
+TEST_F(TasteTest, AGroupLinkAddedByAnotherOfficeIsSaid) {
+  struct Case {
+    const char* name;
+    std::string group, member;
+    std::function<int(bex::CProc&)> run;
+    std::vector<std::string> answers;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"from the dish's page", "0803", "0102", [](bex::CProc& p) { return p.AddFoodToGroup("0102"); },
+       {"0803\r", "\r"}, "组别编号0803已加入!"},
+      {"from the group's page", "0803", "0203", [](bex::CProc& p) { return p.AddGroupMember("0803"); },
+       {"0203\r", "\r"}, "食品编号0203已加入!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppendToFile("foodgrp.kuv", {{"grp_no", c.group}, {"food_no", c.member}, {"no", "1"}});
+    EXPECT_EQ(Played(c.answers, [&] { return c.run(p_); }), 1);
+    EXPECT_EQ(LastMessage(), c.message);
+    EXPECT_EQ(CountRows("foodgrp.kuv", {"grp_no", "food_no"}, c.group + "," + c.member), 1);
+  }
+}
+
 }  // namespace

@@ -135,4 +135,47 @@ TEST_F(TasteTest, GroupMemberEditors) {
   EXPECT_EQ(Published("foodgrp.kuv"), 2);
 }
 
+// The taste link as another office left it: the question says what the file holds, and
+// confirming does what it said; changed while the question is up, it is asked anew.
+TEST_F(TasteTest, ATasteToggleAsksFromTheFile) {
+  const auto drop = [](const std::string& food, const std::string& no) {
+    SetFileField("foodfeel.kuv", {{"food_no", food}, {"feel_no", no}}, "feel_no", "****");
+    SetFileField("foodfeel.kuv", {{"food_no", food}, {"feel_no", "****"}}, "food_no", "****");
+  };
+  struct Case {
+    const char* name;
+    std::string food, taste;
+    std::function<void()> before;  // another office, before the question
+    std::function<void()> during;  // another office, while the first question is up
+    std::vector<std::string> asked;  // the questions' actions and states, in order
+    int links;                       // the dish's live links of the taste after
+  };
+  const Case cases[] = {
+      {"selected by another office", "0101", "0001",
+       [] { AppendToFile("foodfeel.kuv", {{"food_no", "0101"}, {"feel_no", "01"}, {"taste_no", "0001"}}); }, nullptr,
+       {"|STOP|不选|FDST|:已选!|"}, 0},
+      {"unselected by another office", "0203", "0002", [drop] { drop("0203", "01"); }, nullptr,
+       {"|STOP|选定|FDST|:未选!|"}, 1},
+      {"selected while the question is up", "0104", "0003", nullptr,
+       [] { AppendToFile("foodfeel.kuv", {{"food_no", "0104"}, {"feel_no", "01"}, {"taste_no", "0003"}}); },
+       {"|STOP|选定|FDST|:未选!|", "|STOP|不选|FDST|:已选!|"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeenPrompts().clear();
+    if (c.before) c.before();
+    if (c.during) {
+      Answer("");
+      hl::Call(c.during);
+      hl::Key('\r');
+    }
+    for (size_t i = c.during ? 1 : 0; i < c.asked.size(); ++i) Answer("\r");
+    p_.ToggleFoodTaste(c.food, c.taste);
+    ASSERT_EQ(SeenPrompts().size(), c.asked.size());
+    for (size_t i = 0; i < c.asked.size(); ++i)
+      EXPECT_NE(SeenPrompts()[i].text.find(c.asked[i]), std::string::npos) << SeenPrompts()[i].text;
+    EXPECT_EQ(CountRows("foodfeel.kuv", {"food_no", "taste_no"}, c.food + "," + c.taste), c.links);
+  }
+}
+
 }  // namespace
