@@ -11,6 +11,7 @@
 #include "frontend/core/Images.h"
 #include "frontend/core/Session.h"
 #include "common/core/StationIdentity.h"
+#include "frontend/service/LineFit.h"
 #include "frontend/service/Rfd.h"
 #include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kInfoMode = 8;
-const char* const kTooWide = "数量或金额超出范围,\n不能点单!";
 
 // Digits (and sign) the value needs in a text of its field.
 int Width(int64_t v) {
@@ -28,7 +28,12 @@ int Width(int64_t v) {
   return w;
 }
 
-// Whether every value fits its numeric field of the table.
+}  // namespace
+
+namespace linefit {
+
+const char* const kTooWide = "数量或金额超出范围,\n不能点单!";
+
 bool FitsFields(CMemDbf& table, const std::vector<std::pair<const char*, int64_t>>& values) {
   for (const auto& [field, value] : values) {
     if (table.FindField(field) != 0) continue;
@@ -37,7 +42,10 @@ bool FitsFields(CMemDbf& table, const std::vector<std::pair<const char*, int64_t
   return true;
 }
 
-}  // namespace
+}  // namespace linefit
+
+using linefit::FitsFields;
+using linefit::kTooWide;
 
 // ---- finding a dish ----
 

@@ -7,6 +7,7 @@
 #include "common/core/Globals.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
+#include "frontend/service/LineFit.h"
 #include "frontend/service/Rfd.h"
 #include "common/core/RoomFiles.h"
 #include "frontend/service/Rooms.h"
@@ -119,7 +120,19 @@ bool CRfd::ApplyTaste(CMemDbf& source, const std::string& code, bool requirement
   const int64_t oldFeelMoney = lines_.GetMoney("feel_money");
   const int line = current_line_;
 
-  if (!FindTasteLine(lineKey, code, requirement)) {
+  const bool found = FindTasteLine(lineKey, code, requirement);
+  // A rate or a count its field cannot hold refuses the taste: cut, the line would charge
+  // another amount than the one it shows.
+  const int64_t newRate = mode == 3 || mode == 5 ? oldRate * fprice / 100 : oldRate;
+  const int64_t newFeelRate = mode == 4 || mode == 5 ? oldFeelRate * fprice / 100 : oldFeelRate;
+  const bool fits = found ? mode != 2 || linefit::FitsFields(feels_, {{"amount", feels_.GetInt("amount") + int64_t{fdeal}}})
+                          : linefit::FitsFields(lines_, {{"rate", newRate}, {"feel_rate", newFeelRate}});
+  if (!fits) {
+    lines_.Go(line);
+    proc.ShowMessage(linefit::kTooWide);
+    return false;
+  }
+  if (!found) {
     AppendTasteLine(source, code);
     feels_.SetMoney("feel_price", fprice);
     feels_.SetInt("amount", fdeal);

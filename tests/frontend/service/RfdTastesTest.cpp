@@ -178,6 +178,26 @@ TEST_F(RfdTastesTest, RatesAreRebuiltFromTheRemainingTastes) {
   }
 }
 
+// A rate the line's field cannot hold (1000 % of 100) refuses the taste with the
+// width message: no taste line, the rate and money as they were.
+TEST_F(RfdTastesTest, ARateTooWideForTheLineRefusesTheTaste) {
+  CMemDbf catalogue;
+  catalogue.Attach(&images.foodfeel);
+  SetTaste(catalogue, "0201", "07", "feel_price", 1000);
+  SetTaste(catalogue, "0201", "07", "feel_mode", 3);
+  TestRfd screen;
+  std::string before, message;
+  Digits("0201");
+  At([&] { before = Line(1, "money"); });
+  ClickCode(screen, "07");
+  At([&] { message = TopPrompt(); });
+  Run(screen);
+  EXPECT_TRUE(Shows(message, "超出范围")) << GbkToUtf8(message);
+  EXPECT_TRUE(Feels("feel_no").empty());
+  EXPECT_EQ(Line(1, "rate"), "100");
+  EXPECT_EQ(Line(1, "money"), before);
+}
+
 TEST_F(RfdTastesTest, OnlyALineOfTheOpenSetMovesItsHeader) {
   TestRfd screen;
   Digits("0201");  // before the set: not one of it
