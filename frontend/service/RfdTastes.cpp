@@ -110,6 +110,20 @@ void CRfd::SetAdjust(int64_t currentMoney, int64_t newMoney) {
   lines_.Go(line);
 }
 
+namespace {
+
+// Whether the taste, added (or counted once more when found, mode 2), leaves the line's
+// rates and the taste's count within their fields: cut, the line would charge another
+// amount than the one it shows. lines is on the order line, feels on the found taste.
+bool TasteFits(CMemDbf& lines, CMemDbf& feels, bool found, int mode, int64_t fprice, int fdeal) {
+  if (found) return mode != 2 || linefit::FitsFields(feels, {{"amount", feels.GetInt("amount") + int64_t{fdeal}}});
+  const int64_t rate = lines.GetInt("rate"), feelRate = lines.GetInt("feel_rate");
+  return linefit::FitsFields(lines, {{"rate", mode == 3 || mode == 5 ? rate * fprice / 100 : rate},
+                                     {"feel_rate", mode == 4 || mode == 5 ? feelRate * fprice / 100 : feelRate}});
+}
+
+}  // namespace
+
 bool CRfd::ApplyTaste(CMemDbf& source, const std::string& code, bool requirement) {
   const std::string lineKey = lines_.GetString("no", false);
   const int mode = source.GetInt("feel_mode");
@@ -121,13 +135,7 @@ bool CRfd::ApplyTaste(CMemDbf& source, const std::string& code, bool requirement
   const int line = current_line_;
 
   const bool found = FindTasteLine(lineKey, code, requirement);
-  // A rate or a count its field cannot hold refuses the taste: cut, the line would charge
-  // another amount than the one it shows.
-  const int64_t newRate = mode == 3 || mode == 5 ? oldRate * fprice / 100 : oldRate;
-  const int64_t newFeelRate = mode == 4 || mode == 5 ? oldFeelRate * fprice / 100 : oldFeelRate;
-  const bool fits = found ? mode != 2 || linefit::FitsFields(feels_, {{"amount", feels_.GetInt("amount") + int64_t{fdeal}}})
-                          : linefit::FitsFields(lines_, {{"rate", newRate}, {"feel_rate", newFeelRate}});
-  if (!fits) {
+  if (!TasteFits(lines_, feels_, found, mode, fprice, fdeal)) {
     lines_.Go(line);
     proc.ShowMessage(linefit::kTooWide);
     return false;
@@ -393,9 +401,15 @@ void CRfd::AddNeedTaste(const std::string& code) {
     const int fdeal = needfeel_.GetInt("deal");
     const int64_t oldFeelMoney = lines_.GetMoney("feel_money");
     const int oldRate = lines_.GetInt("rate"), oldFeelRate = lines_.GetInt("feel_rate");
+    const bool found = method <= 5 && FindTasteLine(lineKey, code, false);
+    if (method <= 5 && !TasteFits(lines_, feels_, found, mode, fprice, fdeal)) {
+      lines_.Go(line);
+      proc.ShowMessage(linefit::kTooWide);
+      return;
+    }
     if (method > 5) {
       lines_.SetMoney("feel_money", oldFeelMoney - fprice);
-    } else if (!FindTasteLine(lineKey, code, false)) {
+    } else if (!found) {
       AppendTasteLine(needfeel_, code);
       feels_.SetMoney("feel_price", fprice);
       feels_.SetInt("amount", fdeal);
