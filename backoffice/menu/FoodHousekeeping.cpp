@@ -13,6 +13,7 @@
 #include "common/core/TableImage.h"
 #include "common/printing/PrintLine.h"
 #include "platform/file/File.h"
+#include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -26,22 +27,6 @@ constexpr unsigned kHoldPauseMs = 100;
 // has it open; the open's cause.
 int HoldExclusively(CDbf& file, const std::string& path) {
   return menu::HoldExclusively([&] { return file.Open(path, true); }, kHoldAttempts, kHoldPauseMs);
-}
-
-bool ReadHeld(CDbf& file, std::string* bytes) {
-  CFile& f = file.File();
-  f.SeekToBegin();
-  char buffer[65536];
-  for (;;) {
-    int err = 0;
-    const long n = f.ReadSome(buffer, sizeof buffer, &err);
-    if (n < 0) {
-      LastErrorCode() = err;
-      return false;
-    }
-    if (n == 0) return true;
-    bytes->append(buffer, static_cast<size_t>(n));
-  }
 }
 
 // One table of the sort: held exclusively from the read to the rename, so no station's
@@ -64,7 +49,7 @@ int PrepareSort(SortStep& step, std::vector<std::string>* keys, const std::funct
   const EditTable& t = step.table;
   if (int cause = HoldExclusively(step.file, t.path); cause != 0) return cause;
   std::string bytes;
-  if (!ReadHeld(step.file, &bytes)) return FailureCause();
+  if (!ReadWholeFile(step.file.File(), &bytes)) return FailureCause();
   TableImage work;
   work.Replace(bytes);
   if (int cause = ImageDamage(work); cause != 0) return cause;

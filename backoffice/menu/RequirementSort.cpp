@@ -32,17 +32,6 @@ bool Hold(CFile& file, const std::string& path, int* cause) {
   return *cause == 0;
 }
 
-bool ReadAll(CFile& file, std::string* bytes) {
-  char buf[65536];
-  for (;;) {
-    int err = 0;
-    const long n = file.ReadSome(buf, sizeof buf, &err);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes->append(buf, static_cast<size_t>(n));
-  }
-}
-
 }  // namespace
 
 std::string menu::SortedRequirementTable(const std::string& bytes) {
@@ -77,7 +66,7 @@ void CFoodcard::SortRequirementTastes() {
     message = ::CProc::GetFileErrorText(cause);
   } else {
     std::string bytes;
-    const std::string sorted = ReadAll(file, &bytes) ? menu::SortedRequirementTable(bytes) : "";
+    const std::string sorted = ReadWholeFile(file, &bytes) ? menu::SortedRequirementTable(bytes) : "";
     if (sorted.empty()) {
       message = "记录数与文件大小不符, 未排序!";
     } else if (!WriteWholeFile(backup, bytes)) {

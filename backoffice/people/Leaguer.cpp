@@ -95,9 +95,8 @@ CMaintScreen::Redraw CLeaguer::Command(UINT key) {
     if (key >= kPgUp && key <= kHome && paging.last == 0) {
       // The opening left the last page uncounted: counted now, so the first page key
       // after opening already reaches the other end.
-      paging.lines = proc.CountLineAreas();
       if (!proc.leaguer.IsAttached()) proc.leaguer.Attach(&state().images.leaguer);
-      paging.last = CProc::LastPage(proc.leaguer.GetCount(), paging.lines);
+      proc.CountPages(paging, proc.leaguer.GetCount(), false);
     }
     switch (key) {
       case kPgUp: CProc::PageBack(paging, true); return Redraw::kList;

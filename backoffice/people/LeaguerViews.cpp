@@ -48,13 +48,9 @@ void CProc::ShowMemberList() {
   if (!leagrp.IsAttached()) leagrp.Attach(&state().images.leagrp);
   ListPaging& paging = view.paging[0];
   const int count = leaguer.GetCount();
-  if (paging.last == 0) {
-    // Counted again until the members outgrow one page.
-    paging.lines = CountLineAreas();
-    paging.last = LastPage(count, paging.lines);
-  }
   leaguer.GoTop();
-  int record = FirstRecord(paging, count);  // 0: nothing to show
+  // Counted again until the members outgrow one page.
+  int record = FirstOfPage(paging, count, false);  // 0: nothing to show
   if (record > 0) leaguer.Go(record);
   std::string& current = view.selection[0];
   if (current.empty() && record > 0) current = leaguer.GetString("leag_no", false);

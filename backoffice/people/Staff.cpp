@@ -44,9 +44,7 @@ void SetTitle(CProc& proc, const std::string& caption) {
 
 void FillPage(CProc& proc, ListPaging& paging, int count, const std::function<void(int item, size_t slot)>& line) {
   // Counted on every drawing: an add or another office's change shows at once.
-  paging.lines = proc.CountLineAreas();
-  paging.last = CProc::LastPage(count, paging.lines);
-  int item = CProc::FirstRecord(paging, count);
+  int item = proc.FirstOfPage(paging, count, true);
   if (item == 0) item = count + 1;
   for (size_t i = CProc::kFirstGroup + 1; i < 2 * CProc::kFirstGroup; ++i) {
     SoftKey& k = proc.slots[i];

@@ -79,7 +79,7 @@ void CSystem::ShowAgain(int shown, int record) {
   ListPaging& p = paging();
   // The lists without paging never count their lines: counted here before dividing.
   p.lines = proc.CountLineAreas();
-  p.page = record > 0 && p.lines > 0 ? (record - 1) / p.lines : 0;
+  p.page = CProc::PageOf(record, p.lines);
   p.last = p.page;
   state().menu_step = 1;
   proc.LoadSoftKeys(shown);

@@ -146,9 +146,6 @@ class CSystem : public CMaintScreen {
   // Shows the page again after an add: soft keys reloaded, the list, both painters.
   void ShowAgain(int shown, int record);
   void OpenCategories();
-  // The paging counters for a list of records: lines counted, the last page, the page
-  // brought back to the first when past the end; the first record (from 1) or 0.
-  int FirstOfPage(int records);
   // Every record of the table, and the first on the current page (0: none); an empty
   // current key becomes that record's number.
   int PageOfAll(CodeTable& code, std::vector<int>* records);

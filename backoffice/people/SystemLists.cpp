@@ -52,15 +52,6 @@ void CSystem::ClearLines(const char* heading) {
   }
 }
 
-int CSystem::FirstOfPage(int records) {
-  ListPaging& p = paging();
-  // Counted at every drawing: the pages share the counters and their tables differ.
-  p.lines = proc.CountLineAreas();
-  p.last = CProc::LastPage(records, p.lines);
-  if (p.page > p.last) p.page = 0;
-  return CProc::FirstRecord(p, records);
-}
-
 // ---------------- page 81 ----------------
 
 void CSystem::ShowCompanyList() {
@@ -156,7 +147,8 @@ std::vector<int> AllRecords(CMemDbf& c) {
 int CSystem::PageOfAll(CodeTable& code, std::vector<int>* records) {
   CMemDbf& c = code.cursor;
   *records = AllRecords(c);
-  const int first = FirstOfPage(static_cast<int>(records->size()));
+  // Counted at every drawing: the pages share the counters and their tables differ.
+  const int first = proc.FirstOfPage(paging(), static_cast<int>(records->size()), true);
   if (first > 0 && current_key().empty()) {
     c.Go(first);
     current_key() = c.GetString(code.table.key_fields[0], false);
@@ -206,7 +198,7 @@ void CSystem::ShowCategoryDiscountList(const std::string& number) {
       c.Go(r);
       if (fieldtext::EqualsNoCase(fieldtext::Trim(c.GetString("agio_no", false)), wanted)) records.push_back(r);
     }
-  const int first = FirstOfPage(static_cast<int>(records.size()));
+  const int first = proc.FirstOfPage(paging(), static_cast<int>(records.size()), true);
   FillPaged(proc, c, records, first, [&](CMemDbf& t, std::string& key) {
     key = t.GetString("agio_no", false) + t.GetString("kind_no", false);
     return " " + t.GetString("agio_no", false) + Blanks(11) + t.GetString("kind_no", false) + Blanks(7) +

@@ -167,6 +167,18 @@ int CProc::FirstRecord(ListPaging& paging, int records) {
   return static_cast<int>(first);
 }
 
+void CProc::CountPages(ListPaging& paging, int records, bool always) const {
+  if (!always && paging.last != 0) return;
+  paging.lines = CountLineAreas();
+  paging.last = LastPage(records, paging.lines);
+}
+
+int CProc::FirstOfPage(ListPaging& paging, int records, bool always) const {
+  CountPages(paging, records, always);
+  if (records <= 0) paging.page = 0;
+  return FirstRecord(paging, records);
+}
+
 int CProc::PageOf(int record, int lines) { return record > 0 && lines > 0 ? (record - 1) / lines : 0; }
 
 void CProc::PageBack(ListPaging& paging, bool wrap) {

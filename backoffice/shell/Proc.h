@@ -214,6 +214,12 @@ class CProc {
   // The first record (from 1) of the current page; a page past the last record goes back
   // to page 0 and record 1. 0 when there is nothing to show (no records or no line areas).
   static int FirstRecord(ListPaging& paging, int records);
+  // The paging of a list of records: the line areas and the last page counted, on every
+  // drawing (always) or only while the last page is 0 (not yet counted).
+  void CountPages(ListPaging& paging, int records, bool always) const;
+  // Counts as CountPages, then the first record of the page shown as FirstRecord; a list
+  // with no records shows page 0.
+  int FirstOfPage(ListPaging& paging, int records, bool always) const;
   // The page that holds the record (from 1); 0 without line areas.
   static int PageOf(int record, int lines);
   // One page back or on; past either end, to the other end when wrap, else it stays at

@@ -611,11 +611,16 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
   CFile f;
   CFileException ex;
   if (!f.Open(path, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
+  return ReadWholeFile(f, bytes);
+}
+
+bool ReadWholeFile(CFile& file, std::string* bytes) {
+  file.SeekToBegin();
   std::string data;
   char buf[65536];
   for (;;) {
     int err = 0;
-    long n = f.ReadSome(buf, sizeof buf, &err);
+    long n = file.ReadSome(buf, sizeof buf, &err);
     if (n < 0) return Fail(err);
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));

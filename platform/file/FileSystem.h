@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class CFile;
+
 // Windows attribute bits, as the feature-flag and folder tests read them.
 enum FileAttribute : unsigned {
   attrReadOnly = 0x01,
@@ -70,6 +72,9 @@ std::vector<std::string> ListFolder(const std::string& pattern);
 // Whole-file read and write. WriteWholeFile writes a temporary file in the same folder
 // and renames it into place, so a failure never leaves a truncated file.
 bool ReadWholeFile(const std::string& path, std::string* bytes);
+// The whole of a file the caller holds open, read from its start; on failure false with
+// the cause in LastErrorCode().
+bool ReadWholeFile(CFile& file, std::string* bytes);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The same for a file the caller holds open exclusively (the hold is its own, so it is
 // not refused); the caller closes its handle after the rename.
