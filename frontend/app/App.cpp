@@ -379,7 +379,12 @@ void CKUVApp::StartBackgroundThreads() {
   };
   for (const auto& t : kThreads) {
     auto entry = t.entry;
-    if (!start_thread([entry] { entry(nullptr); })) std::fprintf(stderr, "kuv: the %s thread could not be started\n", t.name);
+    const bool holdThread = entry == TableLockThread;
+    if (holdThread) AnnounceTableLockThread(true);
+    if (!start_thread([entry] { entry(nullptr); })) {
+      if (holdThread) AnnounceTableLockThread(false);
+      std::fprintf(stderr, "kuv: the %s thread could not be started\n", t.name);
+    }
   }
 }
 

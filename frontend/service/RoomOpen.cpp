@@ -176,7 +176,8 @@ int CProc::OpenRoomTables(const std::string& roomIn) {
 }
 
 int CProc::OpenRoomTablesIfLocked(const std::string& roomIn) {
-  if (hold_held.load() == 0) return 2;
+  // A hold asked for a moment ago is waited for, not taken for another station's.
+  if (hold_held.load() == 0 && !WaitForRoomHold()) return 2;
   const std::string room = fieldtext::Trim(roomIn);
   LastErrorCode() = 0;
   if (OpenFive(*this, room) != 0) return 1;

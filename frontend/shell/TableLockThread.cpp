@@ -15,16 +15,26 @@ namespace {
 
 std::atomic<unsigned> hold_passes{0};
 std::atomic<int> hold_threads{0};
+// Threads their starter has created that have not run yet.
+std::atomic<int> hold_threads_coming{0};
 
 // A wait whose thread never comes round (stuck in a file open) still ends.
 constexpr int kHoldSleepLimit = 10000;
 
 }  // namespace
 
+void AnnounceTableLockThread(bool started) {
+  if (started) ++hold_threads_coming;
+  else --hold_threads_coming;
+}
+
 bool WaitForRoomHold(int passes) {
   const unsigned start = hold_passes.load();
   for (int sleeps = 0; hold_held.load() == 0; ++sleeps) {
-    if (hold_threads.load() == 0 || hold_request.load() == 0 || hold_passes.load() - start > static_cast<unsigned>(passes) ||
+    // A thread started but not yet scheduled is waited for: a loaded machine may run it
+    // only after the first table is clicked.
+    const bool noThread = hold_threads.load() == 0 && hold_threads_coming.load() == 0;
+    if (noThread || hold_request.load() == 0 || hold_passes.load() - start > static_cast<unsigned>(passes) ||
         sleeps == kHoldSleepLimit)
       return false;
     SleepMilliseconds(1);
@@ -35,6 +45,10 @@ bool WaitForRoomHold(int passes) {
 unsigned TableLockThread(void*) {
   std::atomic<bool>& stop = BackgroundThreadsStop();
   ++hold_threads;
+  // Counted as running before it stops being counted as coming: a waiter never sees neither.
+  int coming = hold_threads_coming.load();
+  while (coming > 0 && !hold_threads_coming.compare_exchange_weak(coming, coming - 1)) {
+  }
   CDbf hold;
   std::string heldPath;
   while (!stop.load()) {

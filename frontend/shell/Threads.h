@@ -60,6 +60,10 @@ inline constexpr int kHoldPasses = 31;
 // and a screen that gave up meanwhile would leave the keys typed for it to the screen
 // beneath.
 bool WaitForRoomHold(int passes = kHoldPasses);
+// The starter of a table-lock thread says so before creating it (true), and again if the
+// creation failed (false): until the new thread first runs, a wait for the hold waits
+// for it rather than giving up at once.
+void AnnounceTableLockThread(bool started);
 
 // ---- Caller ID (read by the table map) ----
 extern std::atomic<int> cid_count;

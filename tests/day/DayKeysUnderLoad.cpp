@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "storage/Dbf.h"
 #include "tests/day/DayChecks.h"
 #include "tests/day/DayRig.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -56,6 +58,16 @@ std::vector<std::multiset<std::string>> BillsOf(const std::string& room) {
   return dishes;
 }
 
+// A failed run's shop and the station's output are kept in the build folder for a look.
+void KeepFailedRun(const DayRig& rig, int run) {
+  namespace fs = std::filesystem;
+  const std::string kept = BinaryDir() + "/keys-failed-" + std::to_string(run);
+  std::error_code e;
+  fs::remove_all(kept, e);
+  rig.Keep(kept);
+  fs::copy_file(rig.root() + "/out-keys.txt", kept + "/out-keys.txt", fs::copy_options::overwrite_existing, e);
+}
+
 TEST(Day, KeysTypedAtOnceReachTheirScreensUnderLoad) {
   DayRig rig;
   const std::string kept = rig.root() + "/kept";
@@ -82,6 +94,7 @@ TEST(Day, KeysTypedAtOnceReachTheirScreensUnderLoad) {
     day::CheckRooms({table.room}, rig.root(), &t);
     const bool ok = bills.size() == 1 && bills[0] == ordered && t.failures.empty();
     settled += ok;
+    if (!ok) KeepFailedRun(rig, run);
     if (!ok && failures.size() < 5)
       failures.push_back("run " + std::to_string(run) + ": status " + std::to_string(status) + ", " +
                          std::to_string(bills.size()) + " bills, " +

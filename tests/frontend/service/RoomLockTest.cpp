@@ -159,6 +159,29 @@ TEST_F(RoomLockTest, HoldPassesBetweenTheLockThreadAndAnotherStation) {
   EXPECT_EQ(other.Wait(), 0);
 }
 
+// On a loaded machine the table-lock thread may first run after a table is opened: the
+// screens and the send wait for it instead of taking the room for another station's.
+TEST_F(RoomLockTest, AHoldAskedForBeforeTheLockThreadFirstRunsIsWaitedFor) {
+  LogInOperator();
+  ASSERT_EQ(proc.LockRoom("A03"), 0);
+  ASSERT_EQ(proc.OpenTable("A03"), 0);
+  // No thread started: nothing to wait for.
+  EXPECT_FALSE(WaitForRoomHold());
+  AnnounceTableLockThread(true);
+  std::thread late([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    TableLockThread(nullptr);
+  });
+  EXPECT_EQ(proc.OpenRoomTablesIfLocked("A03"), 0);
+  proc.CloseRoomTables();
+  EXPECT_TRUE(WaitForRoomHold());
+  BackgroundThreadsStop() = true;
+  late.join();
+  BackgroundThreadsStop() = false;
+  // Once run, the thread is no longer waited for after it ended.
+  EXPECT_FALSE(WaitForRoomHold());
+}
+
 TEST_F(RoomLockTest, LockingAnotherRoomMovesTheHold) {
   LockThread thread;
   LogInOperator();
