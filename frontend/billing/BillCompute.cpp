@@ -312,8 +312,10 @@ int CProc::ComputeBill(bool display) {
                                     to("tips", 0)})) {
     bill.SetString("checker", user_no.Get());
     bill.SetString("bill_mode", "0");
-    bill.SetString("bill_date", GetDateString());
-    bill.SetString("bill_time", GetTimeString());
+    std::string date, time;
+    GetDateAndTime(&date, &time);
+    bill.SetString("bill_date", date);
+    bill.SetString("bill_time", time);
   }
   if (!refused.empty()) {
     ShowMessage("金额超出范围: " + refused);
