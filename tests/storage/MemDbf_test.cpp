@@ -873,3 +873,31 @@ TEST(MemDbfWrite, WriteRecordPartWritesOnlyWithinTheCurrentRecord) {
   EXPECT_TRUE(c.dbf.WriteRecordPart(1, "B002"));
   ExpectOnlyTheSecondCodeChanged(c);
 }
+
+// A number is written right-aligned in its width or refused whole, the text it was
+// given left as it was.
+TEST(FieldTextFormat, NumbersFitOrAreRefused) {
+  struct Case {
+    int64_t value;
+    size_t width;
+    bool fits;
+    const char* text;
+  } cases[] = {
+      {0, 1, true, "0"},
+      {42, 5, true, "   42"},
+      {-42, 3, true, "-42"},
+      {-42, 2, false, "kept"},
+      {12345, 4, false, "kept"},
+      {12345, 15, true, "          12345"},
+      {INT64_MAX, 19, true, "9223372036854775807"},
+      {INT64_MIN, 20, true, "-9223372036854775808"},
+      {INT64_MIN, 19, false, "kept"},
+      {7, 0, false, "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width));
+    std::string out = "kept";
+    EXPECT_EQ(fieldtext::FormatInt64(c.value, c.width, &out), c.fits);
+    EXPECT_EQ(out, c.text);
+  }
+}
