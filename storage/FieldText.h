@@ -1,6 +1,7 @@
 #pragma once
 // Field-value rules shared by the disk cursor and the image cursor.
 #include <atomic>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -131,10 +132,11 @@ inline int64_t ParseInt64(std::string_view s) {
 // "%<width>lld": right-aligned; false when the number does not fit its field (a number
 // is refused, never cut to another one).
 inline bool FormatInt64(int64_t value, size_t width, std::string* out) {
-  std::string s = std::to_string(value);
-  if (s.size() > width) return false;
-  s.insert(0, width - s.size(), ' ');
-  *out = s;
+  char digits[20];  // INT64_MIN takes 20
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n > width) return false;
+  out->assign(width - n, ' ');
+  out->append(digits, n);
   return true;
 }
 

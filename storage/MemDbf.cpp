@@ -173,13 +173,23 @@ void CMemDbf::ReadHeader() {
   // describes no records; the image is then only read, never written.
   sound_ = got == sizeof header_ && headerLength_ >= 32 && recordLength_ >= 1;
 
-  directory_ = "|";
-  fields_.clear();
-  uint64_t fieldBytes = 1;  // the deletion mark
-  if (got == sizeof header_) {
-    for (uint64_t pos = 32; pos < static_cast<uint64_t>(headerLength_); pos += 32) {
-      char d[18];
-      if (ReadAt(pos, d, sizeof d) < sizeof d) break;
+  // The field directory is parsed again only when the bytes it comes from changed: a
+  // cursor that re-reads its header before each use (a reload may have swapped the table)
+  // keeps its fields and the names it has found. Each descriptor is read to its 18th
+  // byte, the last one even past the header's end.
+  layoutRead_.clear();
+  if (got == sizeof header_ && headerLength_ > 32) {
+    const uint64_t last = 32 + (static_cast<uint64_t>(headerLength_) - 33) / 32 * 32;
+    layoutRead_.resize(static_cast<size_t>(last + 18 - 32));
+    layoutRead_.resize(ReadAt(32, layoutRead_.data(), layoutRead_.size()));
+  }
+  if (!parsed_ || layoutRead_ != layout_) {
+    layout_.swap(layoutRead_);
+    parsed_ = true;
+    directory_ = "|";
+    fields_.clear();
+    for (size_t p = 0; p + 18 <= layout_.size(); p += 32) {
+      const char* d = layout_.data() + p;
       unsigned char first = static_cast<unsigned char>(d[0]);
       if (first < 0x21 || first >= 0x80) break;
       std::string entry(1, d[0]);
@@ -187,7 +197,7 @@ void CMemDbf::ReadHeader() {
         unsigned char c = static_cast<unsigned char>(d[i]);
         entry += (c < 0x21 || c >= 0x80) ? '*' : static_cast<char>(c);
       }
-      uint32_t offset = GetU32(reinterpret_cast<unsigned char*>(d) + 12);
+      uint32_t offset = GetU32(reinterpret_cast<const unsigned char*>(d) + 12);
       int width = static_cast<unsigned char>(d[16]);
       entry += d[11];
       // Displacements past any record are kept as they are in the field list; the text
@@ -199,10 +209,11 @@ void CMemDbf::ReadHeader() {
       entry += number + "|";
       directory_ += entry;
       fields_.push_back(Field{d[11], offset, width});
-      fieldBytes += static_cast<uint64_t>(width);
     }
+    fieldByName_.clear();
   }
-  fieldByName_.clear();
+  uint64_t fieldBytes = 1;  // the deletion mark
+  for (const Field& f : fields_) fieldBytes += static_cast<uint64_t>(f.length);
 
   uint64_t length = image_->GetLength();
   uint64_t whole = 0;

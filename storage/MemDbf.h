@@ -157,6 +157,9 @@ class CMemDbf {
   int headerLength_ = 0;
   int recordLength_ = 0;
   std::string directory_;
+  std::string layout_;      // the field descriptors' bytes directory_ and fields_ come from
+  std::string layoutRead_;  // the same bytes as read now, to compare
+  bool parsed_ = false;
   std::unordered_map<std::string, size_t> fieldByName_;  // name as given -> fields_ index
   std::string recordText_;
   uint64_t lastLength_ = 0;

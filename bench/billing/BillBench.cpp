@@ -1,13 +1,15 @@
-// The bill computation on a bill of 10,000 order lines (a per-category discount type,
-// single-item discounts on) beside one plain pass that reads the money of every line.
-// Prints both times and their ratio. Usage: bill_bench [benchmark options]
+// The bill computation on bills of 1,000 and 10,000 order lines (a per-category discount
+// type, single-item discounts on) beside one plain pass that reads the money of every
+// line: computed again, and fresh as a station computes a bill it has just loaded.
+// Prints the times and their ratios. Usage: bill_bench [benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/RatioReporter.h"
 #include "frontend/core/FeatureFlags.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr int kLines = 10000;
+const int kSizes[] = {1000, 10000};
 
 // A table of the installation data (relative to data/), as kuvtab builds it.
 std::string DataTable(const std::string& relative) {
@@ -37,12 +39,16 @@ std::string DataTable(const std::string& relative) {
   return bytes;
 }
 
-// The demo's tables and a bill of kLines lines of every kind: plain dishes of each
+// A bill's two files as stored before its first computation.
+struct StoredBill {
+  std::string bill, food;
+};
+StoredBill stored[2];  // by kSizes
+
+// The demo's tables and a bill of the given lines of every kind: plain dishes of each
 // category and discount level, charged or not, single-item discounts, set meals with
 // their members.
-void BuildBill() {
-  images.agiotype.Replace(DataTable("work/agiotype.csv"));
-  images.foodagio.Replace(DataTable("food/foodagio.csv"));
+StoredBill BuildBill(int lines) {
   images.cur_bill.Replace(DataTable("day/bill_tmp.csv"));
   images.cur_food.Replace(DataTable("day/food_tmp.csv"));
   CMemDbf bill;
@@ -57,7 +63,7 @@ void BuildBill() {
 
   CMemDbf food;
   food.Attach(&images.cur_food);
-  for (int i = 0; i < kLines; ++i) {
+  for (int i = 0; i < lines; ++i) {
     food.AppendBlank();
     const std::string kind = "0" + std::to_string(1 + i % 8);
     food.SetString("kind_no", kind);
@@ -74,29 +80,43 @@ void BuildBill() {
       food.SetMoney("agio_rate", 10);
     }
   }
+  return {images.cur_bill.Bytes(), images.cur_food.Bytes()};
 }
 
-void ComputeBill(benchmark::State& state) {
+// Loads the stored bill as a station loads a room's files: each read lands in the storage
+// the image's last reload left.
+void LoadBill(const StoredBill& bill) {
+  for (auto [image, bytes] : {std::pair{&images.cur_bill, &bill.bill}, std::pair{&images.cur_food, &bill.food}}) {
+    std::string block = image->TakeSpare();
+    block.assign(*bytes);
+    image->Replace(std::move(block));
+  }
+}
+
+// A bill computed again, as each change of its lines computes it.
+void ComputeBill(benchmark::State& state, int size) {
+  LoadBill(stored[size]);
   CProc proc;
+  proc.ComputeBill(false);
   for (auto _ : state) benchmark::DoNotOptimize(proc.ComputeBill(false));
-  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetItemsProcessed(state.iterations() * kSizes[size]);
 }
 
-// The first computation of a bill writes every discountable line's discount.
-void ComputeFreshBill(benchmark::State& state) {
+// The first computation of a bill just loaded: every discountable line's discount and
+// the bill's totals are written.
+void ComputeFreshBill(benchmark::State& state, int size) {
   CProc proc;
-  CMemDbf food;
-  food.Attach(&images.cur_food);
   for (auto _ : state) {
     state.PauseTiming();
-    for (food.GoTop(); !food.IsEof(); food.Skip(1)) food.SetMoney("agio_ramt", 0);
+    LoadBill(stored[size]);
     state.ResumeTiming();
     benchmark::DoNotOptimize(proc.ComputeBill(false));
   }
-  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetItemsProcessed(state.iterations() * kSizes[size]);
 }
 
-void PlainPass(benchmark::State& state) {
+void PlainPass(benchmark::State& state, int size) {
+  LoadBill(stored[size]);
   CMemDbf food;
   food.Attach(&images.cur_food);
   for (auto _ : state) {
@@ -104,24 +124,31 @@ void PlainPass(benchmark::State& state) {
     for (food.GoTop(); !food.IsEof(); food.Skip(1)) sum += food.GetMoney("money");
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * kLines);
+  state.SetItemsProcessed(state.iterations() * kSizes[size]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  SteadyAllocatorForBench();
   feature.single = 1;
   user_no = "0000100001";
-  BuildBill();
-  benchmark::RegisterBenchmark("ComputeBill/10000_lines", ComputeBill)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("ComputeBill/10000_lines_first_time", ComputeFreshBill)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("PlainPass/10000_lines", PlainPass)->Unit(benchmark::kMicrosecond);
+  images.agiotype.Replace(DataTable("work/agiotype.csv"));
+  images.foodagio.Replace(DataTable("food/foodagio.csv"));
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (int size = 0; size < 2; ++size) {
+    stored[size] = BuildBill(kSizes[size]);
+    const std::string lines = std::to_string(kSizes[size]) + "_lines";
+    const std::string again = "ComputeBill/" + lines, fresh = again + "_first_time", plain = "PlainPass/" + lines;
+    benchmark::RegisterBenchmark(again.c_str(), ComputeBill, size)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(fresh.c_str(), ComputeFreshBill, size)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(plain.c_str(), PlainPass, size)->Unit(benchmark::kMicrosecond);
+    pairs.emplace_back(again, plain);
+    pairs.emplace_back(fresh, plain);
+  }
   RatioReporter reporter;
-  const std::string plain = "PlainPass/10000_lines";
-  steady::RunUntilSteady(argc, argv, &reporter,
-                         {{"ComputeBill/10000_lines", plain}, {"ComputeBill/10000_lines_first_time", plain}});
-  for (const char* name : {"ComputeBill/10000_lines", "ComputeBill/10000_lines_first_time"})
-    steady::PrintRatio(reporter, name, plain, (std::string(name) + " / plain pass").c_str(), 3);
+  steady::RunUntilSteady(argc, argv, &reporter, pairs);
+  for (const auto& [num, den] : pairs) steady::PrintRatio(reporter, num, den, (num + " / plain pass").c_str(), 3);
   benchmark::Shutdown();
   return 0;
 }

@@ -52,6 +52,8 @@ class CProc {
   std::string GetDateString();
   // "HH:MM:SS" of now; also stored in time_text.
   std::string GetTimeString();
+  // Both of one moment, so a stamp never joins one day's date to the next day's time.
+  void GetDateAndTime(std::string* date, std::string* time);
   // The weekday's name "星期日".."星期六"; the weekday (1 = Sunday) is kept in weekday.
   std::string GetWeekdayString();
   // date (YYYY.MM.DD) moved by days: 1 or more days ahead; -1 to the first of the next

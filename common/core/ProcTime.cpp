@@ -55,6 +55,16 @@ std::string FormatDate(long long y, unsigned m, unsigned d) {
   return buf;
 }
 
+std::string DateText(const std::tm& t) {
+  return FormatDate(t.tm_year + 1900LL, static_cast<unsigned>(t.tm_mon + 1), static_cast<unsigned>(t.tm_mday));
+}
+
+std::string TimeText(const std::tm& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
 const char* const kWeekdayNames[] = {"星期日", "星期一", "星期二", "星期三",
                                      "星期四", "星期五", "星期六"};
 
@@ -62,21 +72,25 @@ const char* const kWeekdayNames[] = {"星期日", "星期一", "星期二", "星
 
 std::string CProc::GetDateString() {
   now = ClockNow();
-  const std::tm t = LocalTimeOf(now);
-  std::string text = FormatDate(t.tm_year + 1900LL, static_cast<unsigned>(t.tm_mon + 1),
-                                static_cast<unsigned>(t.tm_mday));
+  std::string text = DateText(LocalTimeOf(now));
   date_text.Set(text);
   return text;
 }
 
 std::string CProc::GetTimeString() {
   now = ClockNow();
-  const std::tm t = LocalTimeOf(now);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  std::string text = buf;
+  std::string text = TimeText(LocalTimeOf(now));
   time_text.Set(text);
   return text;
+}
+
+void CProc::GetDateAndTime(std::string* date, std::string* time) {
+  now = ClockNow();
+  const std::tm t = LocalTimeOf(now);
+  *date = DateText(t);
+  *time = TimeText(t);
+  date_text.Set(*date);
+  time_text.Set(*time);
 }
 
 std::string CProc::GetWeekdayString() {

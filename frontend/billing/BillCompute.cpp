@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
@@ -207,44 +208,81 @@ int CProc::ComputeBill(bool display) {
     return food.WriteRecordPart(from, std::string_view(record).substr(from, to - from)) || note("agio_ramt");
   };
 
+  // The discounts to write, in line order, each with its line's bytes where the write
+  // lands (the bytes between the two fields stay as read).
+  struct Pending {
+    uint32_t line;
+    int64_t rate;
+    Wide amount;
+  };
+  std::vector<Pending> pending;
+  std::string pendingBytes;
+  const auto [writeFrom, writeLength] = span({rate, amount});
+
   // F food, D discountable base, K charged base, L line discounts, S special money,
   // P special discounts.
   Wide F = 0, D = 0, K = 0, L = 0, S = 0, P = 0;
-  for (food.GoTop(); !food.IsEof(); food.Skip(1)) {
-    food.ReadRecordPart(spanFrom, spanLength, record.data());
-    const std::string_view line = record;
-    const int64_t sfood = single ? NumberOf(line, special) : 0;
-    if (sfood != 0) {
-      food.ReadRecordPart(voidFrom, voidLength, record.data());
-      S += NumberOf(line, money);
-      if (NumberOf(line, annul) <= 0 && NumberOf(line, tend) <= 0 && NumberOf(line, rate) != 0) P += sfood;
-    }
-    const int64_t foodMode = NumberOf(line, mode);
-    if (foodMode == 2 || foodMode == 3) {
-      // A set meal or banquet counts once, by its bill money; its members not at all.
-      F += NumberOf(line, billMoney);
-      continue;
-    }
-    // Members of a set meal, and lines counted above by their single-item discount,
-    // take no further part.
-    if (!IsBlank(TextOf(line, group)) || sfood != 0) continue;
-    const int64_t m = NumberOf(line, money);
-    F += m;
-    if (NumberOf(line, lineLevel) <= level) {
-      if (type.range.empty()) {
-        D += m;
-        const int64_t r = type.RateOf(TextOf(line, kind));
-        const Wide ramt = Wide(m) * r / 100;
-        // A line that already holds its discount is not written again.
-        if (rate.present && amount.present && NumberOf(line, rate) == r && NumberOf(line, amount) == ramt)
-          L += ramt;
-        else if (putLine({{"agio_rate", rate, r}, {"agio_ramt", amount, ramt}}))
-          L += amount.present ? ramt : 0;
-      } else if (codelist::Has(type.range, TextOf(line, kind))) {
-        D += m;
+  // The lines are read where they lie, under the image's lock once; what the image does
+  // not hold reads as blanks, as through the cursor.
+  const size_t header = static_cast<size_t>(food.GetHeaderLength());
+  const uint32_t count = static_cast<uint32_t>(food.GetCount());
+  images.cur_food.View([&](std::string_view image) {
+    for (uint32_t r = 1; r <= count; ++r) {
+      const size_t at = header + (r - 1) * record.size();
+      auto read = [&](size_t from, size_t n) {
+        if (n == 0) return;
+        const size_t start = std::min(image.size(), at + from);
+        const size_t got = std::min(n, image.size() - start);
+        std::copy_n(image.data() + start, got, record.data() + from);
+        std::fill_n(record.data() + from + got, n - got, ' ');
+      };
+      read(spanFrom, spanLength);
+      const std::string_view line = record;
+      const int64_t sfood = single ? NumberOf(line, special) : 0;
+      if (sfood != 0) {
+        read(voidFrom, voidLength);
+        S += NumberOf(line, money);
+        if (NumberOf(line, annul) <= 0 && NumberOf(line, tend) <= 0 && NumberOf(line, rate) != 0) P += sfood;
       }
+      const int64_t foodMode = NumberOf(line, mode);
+      if (foodMode == 2 || foodMode == 3) {
+        // A set meal or banquet counts once, by its bill money; its members not at all.
+        F += NumberOf(line, billMoney);
+        continue;
+      }
+      // Members of a set meal, and lines counted above by their single-item discount,
+      // take no further part.
+      if (!IsBlank(TextOf(line, group)) || sfood != 0) continue;
+      const int64_t m = NumberOf(line, money);
+      F += m;
+      if (NumberOf(line, lineLevel) <= level) {
+        if (type.range.empty()) {
+          D += m;
+          const int64_t lineRate = type.RateOf(TextOf(line, kind));
+          const Wide ramt = Wide(m) * lineRate / 100;
+          // A line that already holds its discount is not written again.
+          if (rate.present && amount.present && NumberOf(line, rate) == lineRate && NumberOf(line, amount) == ramt) {
+            L += ramt;
+          } else {
+            pending.push_back({r, lineRate, ramt});
+            if (writeLength > 0) pendingBytes.append(record, writeFrom, writeLength);
+          }
+        } else if (codelist::Has(type.range, TextOf(line, kind))) {
+          D += m;
+        }
+      }
+      if (NumberOf(line, charge) != 0) K += m;
     }
-    if (NumberOf(line, charge) != 0) K += m;
+  });
+  // Then each discount is written to its line, in line order.
+  food.GoTop();
+  uint32_t current = 1;
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const Pending& p = pending[i];
+    food.Skip(static_cast<int>(p.line - current));
+    current = p.line;
+    if (writeLength > 0) pendingBytes.copy(record.data() + writeFrom, writeLength, i * writeLength);
+    if (putLine({{"agio_rate", rate, p.rate}, {"agio_ramt", amount, p.amount}})) L += amount.present ? p.amount : 0;
   }
 
   // Service charge on the bill's own rate; it always joins the discountable base.
@@ -274,8 +312,10 @@ int CProc::ComputeBill(bool display) {
                                     to("tips", 0)})) {
     bill.SetString("checker", user_no.Get());
     bill.SetString("bill_mode", "0");
-    bill.SetString("bill_date", GetDateString());
-    bill.SetString("bill_time", GetTimeString());
+    std::string date, time;
+    GetDateAndTime(&date, &time);
+    bill.SetString("bill_date", date);
+    bill.SetString("bill_time", time);
   }
   if (!refused.empty()) {
     ShowMessage("金额超出范围: " + refused);

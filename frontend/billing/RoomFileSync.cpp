@@ -51,7 +51,8 @@ bool RoomFileSync::Commit(CProc& proc, const std::string& fileName, bool stampNe
         else written_.emplace_back(n, a);
       }
       // The new records go in one append: the file's count moves only once all are written.
-      const std::string date = proc.GetDateString(), time = proc.GetTimeString();
+      std::string date, time;
+      proc.GetDateAndTime(&date, &time);
       std::string added;
       for (int n = was.GetCount() + 1; cause == 0 && n <= now.GetCount(); ++n) {
         now.Go(n);

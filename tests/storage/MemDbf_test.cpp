@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "storage/FieldText.h"
 #include "tests/support/DbfImage.h"
@@ -237,6 +239,69 @@ TEST(MemDbfFindField, ReattachReadsNewDisplacement) {
   d.Attach(&ib, 0);
   EXPECT_EQ(d.GetString("CODE"), "B001");
   EXPECT_EQ(d.FieldOffset(), 7);
+}
+
+// A cursor that re-reads its header after its image was reloaded reads the layout the
+// image holds now, whatever names it found before.
+TEST(MemDbfFindField, ReadHeaderAfterAReloadReadsTheLayoutNowHeld) {
+  const std::vector<DbfField> codeName = {{"CODE", 'C', 4}, {"NAME", 'C', 6}};
+  struct Case {
+    const char* what;
+    std::vector<DbfField> fields;
+    std::vector<std::string> record;
+    const char* field;
+    int found, offset, length;
+    const char* value;
+  } cases[] = {
+      {"same layout, other record", codeName, {"B002", "second"}, "CODE", 0, 1, 4, "B002"},
+      {"fields swapped, same length", {{"NAME", 'C', 6}, {"CODE", 'C', 4}}, {"third", "C003"}, "code", 0, 7, 4, "C003"},
+      {"field renamed", {{"COOD", 'C', 4}, {"NAME", 'C', 6}}, {"D004", "fourth"}, "CODE", 1, 0, 0, ""},
+      {"field widened", {{"CODE", 'C', 6}, {"NAME", 'C', 4}}, {"E00005", "five"}, "CODE", 0, 1, 6, "E00005"},
+      {"name after a cut directory", {{"CODE", 'C', 4}}, {"F006"}, "NAME", 1, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DbfImage first(codeName);
+    first.Add({"A001", "first"});
+    CMemFile image(first.Bytes());
+    CMemDbf d;
+    d.Attach(&image, 0);
+    ASSERT_EQ(d.GetString("CODE"), "A001");
+    ASSERT_EQ(d.GetString("code"), "A001");
+    ASSERT_EQ(d.GetString("NAME"), "first");
+    DbfImage next(c.fields);
+    next.Add(c.record);
+    image.SetBytes(next.Bytes());
+    d.ReadHeader();
+    d.GoTop();
+    EXPECT_EQ(d.FindField(c.field), c.found);
+    if (c.found == 0) {
+      EXPECT_EQ(d.FieldOffset(), c.offset);
+      EXPECT_EQ(d.FieldLength(), c.length);
+    }
+    EXPECT_EQ(d.GetString(c.field), c.value);
+  }
+}
+
+// A header cut short describes no fields; the whole table read again has them all.
+TEST(MemDbfFindField, ReadHeaderAfterAShortImageFindsTheFieldsAgain) {
+  DbfImage t({{"CODE", 'C', 4}, {"NAME", 'C', 6}});
+  t.Add({"A001", "first"});
+  const std::string whole = t.Bytes();
+  CMemFile image(whole);
+  CMemDbf d;
+  d.Attach(&image, 0);
+  ASSERT_EQ(d.GetString("NAME"), "first");
+  for (size_t cut : {size_t{20}, size_t{40}, size_t{70}}) {
+    SCOPED_TRACE(cut);
+    image.SetBytes(whole.substr(0, cut));
+    d.ReadHeader();
+    EXPECT_EQ(d.FindField("NAME"), 1);
+    image.SetBytes(whole);
+    d.ReadHeader();
+    d.GoTop();
+    EXPECT_EQ(d.GetString("NAME"), "first");
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -807,4 +872,32 @@ TEST(MemDbfWrite, WriteRecordPartWritesOnlyWithinTheCurrentRecord) {
   c.dbf.Go(2);
   EXPECT_TRUE(c.dbf.WriteRecordPart(1, "B002"));
   ExpectOnlyTheSecondCodeChanged(c);
+}
+
+// A number is written right-aligned in its width or refused whole, the text it was
+// given left as it was.
+TEST(FieldTextFormat, NumbersFitOrAreRefused) {
+  struct Case {
+    int64_t value;
+    size_t width;
+    bool fits;
+    const char* text;
+  } cases[] = {
+      {0, 1, true, "0"},
+      {42, 5, true, "   42"},
+      {-42, 3, true, "-42"},
+      {-42, 2, false, "kept"},
+      {12345, 4, false, "kept"},
+      {12345, 15, true, "          12345"},
+      {INT64_MAX, 19, true, "9223372036854775807"},
+      {INT64_MIN, 20, true, "-9223372036854775808"},
+      {INT64_MIN, 19, false, "kept"},
+      {7, 0, false, "kept"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.value) + " in " + std::to_string(c.width));
+    std::string out = "kept";
+    EXPECT_EQ(fieldtext::FormatInt64(c.value, c.width, &out), c.fits);
+    EXPECT_EQ(out, c.text);
+  }
 }

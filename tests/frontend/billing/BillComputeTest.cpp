@@ -197,6 +197,24 @@ class BillComputeTest : public ::testing::Test {
   CMemDbf bill;
 };
 
+// A clock that reads 23:59:59 once and the next midnight after.
+std::time_t g_beforeMidnight = 0, g_afterMidnight = 0;
+int g_reads = 0;
+std::time_t MidnightPassing() { return g_reads++ == 0 ? g_beforeMidnight : g_afterMidnight; }
+
+// The bill's stamp is one moment's date and time, even when midnight passes between two
+// readings of the clock: never the earlier day's date with the next day's time.
+TEST_F(BillComputeTest, StampIsOneMomentWhenMidnightPasses) {
+  NewBill({}, {Line(1000)});
+  g_beforeMidnight = LocalMoment(2026, 12, 12, 23, 59, 59);
+  g_afterMidnight = LocalMoment(2026, 12, 13, 0, 0, 0);
+  g_reads = 0;
+  SetClockSource(MidnightPassing);
+  EXPECT_EQ(proc.ComputeBill(false), 0);
+  CMemDbf& b = Bill();
+  EXPECT_EQ(b.GetString("bill_date") + " " + b.GetString("bill_time"), "2026.12.12 23:59:59");
+}
+
 TEST_F(BillComputeTest, TotalsOfSmallBills) {
   struct Case {
     const char* name;

@@ -87,6 +87,19 @@ TEST_F(ClockTest, DateStringAndTheLaterHolderWins) {
   EXPECT_EQ(date_text.Get(), "2006.01.06");
 }
 
+TEST_F(ClockTest, DateAndTimeOfOneMoment) {
+  CProc proc;
+  for (int s : {59, 0}) {
+    g_fixed = s == 59 ? LocalMoment(2006, 1, 5, 23, 59, 59) : LocalMoment(2006, 1, 6, 0, 0, 0);
+    std::string date, time;
+    proc.GetDateAndTime(&date, &time);
+    EXPECT_EQ(date + " " + time, s == 59 ? "2006.01.05 23:59:59" : "2006.01.06 00:00:00");
+    EXPECT_EQ(date_text.Get(), date);
+    EXPECT_EQ(time_text.Get(), time);
+    EXPECT_EQ(proc.now, g_fixed);
+  }
+}
+
 TEST_F(ClockTest, WeekdayNamesFromSundayToSaturday) {
   // 2006.01.01 was a Sunday.
   const char* names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
