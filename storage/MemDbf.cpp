@@ -163,8 +163,7 @@ void CMemDbf::Detach() {
   image_ = nullptr;
 }
 
-void CMemDbf::ReadHeader() {
-  if (!attached_ || image_ == nullptr) return;
+uint64_t CMemDbf::ReadLayout(uint64_t* length) {
   std::memset(header_, 0, sizeof header_);
   size_t got = ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
   headerLength_ = GetU16(header_ + 8);
@@ -204,25 +203,12 @@ void CMemDbf::ReadHeader() {
   }
   fieldByName_.clear();
 
-  uint64_t length = image_->GetLength();
-  uint64_t whole = 0;
-  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
-    emptied_ = true;
-    count_ = 0;
-  } else {
-    emptied_ = false;
-    whole = (length - headerLength_) / recordLength_;
-    const uint32_t counted = count_;  // as found at the length seen last
-    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
-    // An image of a new length is counted to its end marker by Refresh below. One of the
-    // length seen last keeps its header's count, but records counted beyond what was found
-    // there may be an append a kill cut off behind an end marker: not there yet.
-    if (length == lastLength_ && count_ > counted) count_ = RecordsBeforeMarker(count_);
-  }
   // A header that disagrees with its image (record length, header length, a count the
   // image's records cannot hold, records after the count without an end marker) is read,
-  // never written. An image without records that keeps a table's count is an emptied
-  // copy of its header: its count becomes 0.
+  // never written.
+  *length = image_->GetLength();
+  const bool records = sound_ && *length > static_cast<uint64_t>(headerLength_);
+  const uint64_t whole = records ? (*length - headerLength_) / recordLength_ : 0;
   damaged_ = false;
   if (sound_) {
     const uint32_t count = GetU32(header_ + 4);
@@ -231,8 +217,40 @@ void CMemDbf::ReadHeader() {
     damaged_ = fieldBytes != static_cast<uint64_t>(recordLength_) ||
                !HeaderLengthFits(static_cast<uint64_t>(headerLength_), fields_.size()) ||
                (count > whole && whole > 0) || next != kEndMarker;
-    if (!damaged_ && count > whole && length > static_cast<uint64_t>(headerLength_)) WriteCount(0);
   }
+  return whole;
+}
+
+bool CMemDbf::ImageDamaged(CFile* image) {
+  if (image == nullptr) return false;
+  CMemDbf cursor;
+  cursor.image_ = image;
+  cursor.attached_ = true;
+  uint64_t length = 0;
+  cursor.ReadLayout(&length);
+  return cursor.damaged_;
+}
+
+void CMemDbf::ReadHeader() {
+  if (!attached_ || image_ == nullptr) return;
+  uint64_t length = 0;
+  const uint64_t whole = ReadLayout(&length);
+  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
+    emptied_ = true;
+    count_ = 0;
+  } else {
+    emptied_ = false;
+    const uint32_t counted = count_;  // as found at the length seen last
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
+    // An image of a new length is counted to its end marker by Refresh below. One of the
+    // length seen last keeps its header's count, but records counted beyond what was found
+    // there may be an append a kill cut off behind an end marker: not there yet.
+    if (length == lastLength_ && count_ > counted) count_ = RecordsBeforeMarker(count_);
+  }
+  // An image without records that keeps a table's count is an emptied copy of its
+  // header: its count becomes 0.
+  if (sound_ && !damaged_ && GetU32(header_ + 4) > whole && length > static_cast<uint64_t>(headerLength_))
+    WriteCount(0);
   Refresh();
   if (!backOffice_) current_ = 1;
 }

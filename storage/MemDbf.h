@@ -44,6 +44,10 @@ class CMemDbf {
   // deletion mark, header length other than the field count's, a count the image cannot
   // hold, records after the count without an end marker): read, never written.
   bool IsDamaged() const { return attached_ && damaged_; }
+  // IsDamaged of a cursor attached to the image, judged from the header and the byte
+  // after the counted records alone: a load checks every table it reads without a walk
+  // over the records.
+  static bool ImageDamaged(CFile* image);
 
   void ReadHeader();
   // The record count, recounted from the image length when that length has changed.
@@ -134,6 +138,9 @@ class CMemDbf {
   bool Usable() const { return attached_ && image_ != nullptr && sound_; }
   bool Writable() const { return Usable() && !damaged_; }
   uint64_t RecordPos(uint32_t record) const;
+  // Reads the header and the fields and judges the damage; the image's whole records
+  // (0 when the header describes none) at the length it saw, which goes to *length.
+  uint64_t ReadLayout(uint64_t* length);
   void SelectField(size_t index);
   uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
   size_t ReadAt(uint64_t pos, char* buffer, size_t n) const;
