@@ -163,7 +163,7 @@ void CMemDbf::Detach() {
   image_ = nullptr;
 }
 
-uint64_t CMemDbf::ReadLayout(uint64_t* length) {
+uint64_t CMemDbf::ReadLayout(uint64_t* length, bool directory) {
   std::memset(header_, 0, sizeof header_);
   size_t got = ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
   headerLength_ = GetU16(header_ + 8);
@@ -175,19 +175,26 @@ uint64_t CMemDbf::ReadLayout(uint64_t* length) {
   directory_ = "|";
   fields_.clear();
   uint64_t fieldBytes = 1;  // the deletion mark
-  if (got == sizeof header_) {
-    for (uint64_t pos = 32; pos < static_cast<uint64_t>(headerLength_); pos += 32) {
-      char d[18];
-      if (ReadAt(pos, d, sizeof d) < sizeof d) break;
+  if (got == sizeof header_ && headerLength_ > 32) {
+    // Every descriptor that starts inside the header, read at once (18 bytes of each).
+    constexpr size_t kDescriptor = 18;
+    std::string descriptors(static_cast<size_t>(headerLength_) - 32 + kDescriptor - 1, '\0');
+    descriptors.resize(ReadAt(32, descriptors.data(), descriptors.size()));
+    for (size_t at = 0; at + 32 < static_cast<size_t>(headerLength_) && at + kDescriptor <= descriptors.size();
+         at += 32) {
+      const char* d = descriptors.data() + at;
       unsigned char first = static_cast<unsigned char>(d[0]);
       if (first < 0x21 || first >= 0x80) break;
+      uint32_t offset = GetU32(reinterpret_cast<const unsigned char*>(d) + 12);
+      int width = static_cast<unsigned char>(d[16]);
+      fields_.push_back(Field{d[11], offset, width});
+      fieldBytes += static_cast<uint64_t>(width);
+      if (!directory) continue;
       std::string entry(1, d[0]);
       for (int i = 1; i < 11; ++i) {
         unsigned char c = static_cast<unsigned char>(d[i]);
         entry += (c < 0x21 || c >= 0x80) ? '*' : static_cast<char>(c);
       }
-      uint32_t offset = GetU32(reinterpret_cast<unsigned char*>(d) + 12);
-      int width = static_cast<unsigned char>(d[16]);
       entry += d[11];
       // Displacements past any record are kept as they are in the field list; the text
       // entry stays 26 characters.
@@ -197,8 +204,6 @@ uint64_t CMemDbf::ReadLayout(uint64_t* length) {
       FormatInt64(width, 4, &number);
       entry += number + "|";
       directory_ += entry;
-      fields_.push_back(Field{d[11], offset, width});
-      fieldBytes += static_cast<uint64_t>(width);
     }
   }
   fieldByName_.clear();
@@ -227,14 +232,14 @@ bool CMemDbf::ImageDamaged(CFile* image) {
   cursor.image_ = image;
   cursor.attached_ = true;
   uint64_t length = 0;
-  cursor.ReadLayout(&length);
+  cursor.ReadLayout(&length, false);
   return cursor.damaged_;
 }
 
 void CMemDbf::ReadHeader() {
   if (!attached_ || image_ == nullptr) return;
   uint64_t length = 0;
-  const uint64_t whole = ReadLayout(&length);
+  const uint64_t whole = ReadLayout(&length, true);
   if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
     emptied_ = true;
     count_ = 0;

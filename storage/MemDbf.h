@@ -138,9 +138,10 @@ class CMemDbf {
   bool Usable() const { return attached_ && image_ != nullptr && sound_; }
   bool Writable() const { return Usable() && !damaged_; }
   uint64_t RecordPos(uint32_t record) const;
-  // Reads the header and the fields and judges the damage; the image's whole records
-  // (0 when the header describes none) at the length it saw, which goes to *length.
-  uint64_t ReadLayout(uint64_t* length);
+  // Reads the header and the fields (with the directory FindField searches, when asked)
+  // and judges the damage; the image's whole records (0 when the header describes none)
+  // at the length it saw, which goes to *length.
+  uint64_t ReadLayout(uint64_t* length, bool directory);
   void SelectField(size_t index);
   uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
   size_t ReadAt(uint64_t pos, char* buffer, size_t n) const;

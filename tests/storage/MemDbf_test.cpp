@@ -169,7 +169,8 @@ TEST(MemDbfAttach, ImageDamagedJudgesAsAttachFromTheHeaderAlone) {
     cursor.Attach(&attached);
     CountingImage image(bytes);
     EXPECT_EQ(CMemDbf::ImageDamaged(&image), cursor.IsDamaged());
-    EXPECT_LE(image.read, static_cast<uint64_t>(Menu().HeaderLength()) + 1);
+    // The header (its last descriptor read whole) and one byte: no record is walked.
+    EXPECT_LE(image.read, static_cast<uint64_t>(Menu().HeaderLength()) + 32);
     EXPECT_EQ(image.Bytes(), bytes);  // only read
   }
   std::string bytes = MenuBytes(1000);
@@ -181,7 +182,7 @@ TEST(MemDbfAttach, ImageDamagedJudgesAsAttachFromTheHeaderAlone) {
   CountingImage walked(MenuBytes(1000));
   CMemDbf cursor;
   cursor.Attach(&walked);
-  EXPECT_GT(walked.read, static_cast<uint64_t>(Menu().HeaderLength()) + 1);
+  EXPECT_GT(walked.read, static_cast<uint64_t>(Menu().HeaderLength()) + 32);
 }
 
 // ---------------------------------------------------------------------------
