@@ -163,8 +163,7 @@ void CMemDbf::Detach() {
   image_ = nullptr;
 }
 
-void CMemDbf::ReadHeader() {
-  if (!attached_ || image_ == nullptr) return;
+uint64_t CMemDbf::ReadLayout(uint64_t* length, bool directory) {
   std::memset(header_, 0, sizeof header_);
   size_t got = ReadAt(0, reinterpret_cast<char*>(header_), sizeof header_);
   headerLength_ = GetU16(header_ + 8);
@@ -173,32 +172,35 @@ void CMemDbf::ReadHeader() {
   // describes no records; the image is then only read, never written.
   sound_ = got == sizeof header_ && headerLength_ >= 32 && recordLength_ >= 1;
 
-  // The field directory is parsed again only when the bytes it comes from changed: a
-  // cursor that re-reads its header before each use (a reload may have swapped the table)
-  // keeps its fields and the names it has found. Each descriptor is read to its 18th
-  // byte, the last one even past the header's end.
+  // Every descriptor that starts inside the header, read at once to its 18th byte (the
+  // last one even past the header's end). The fields are parsed again only when those
+  // bytes changed: a cursor that re-reads its header before each use (a reload may have
+  // swapped the table) keeps its fields and the names it has found.
   layoutRead_.clear();
   if (got == sizeof header_ && headerLength_ > 32) {
     const uint64_t last = 32 + (static_cast<uint64_t>(headerLength_) - 33) / 32 * 32;
     layoutRead_.resize(static_cast<size_t>(last + 18 - 32));
     layoutRead_.resize(ReadAt(32, layoutRead_.data(), layoutRead_.size()));
   }
-  if (!parsed_ || layoutRead_ != layout_) {
+  if (!parsed_ || layoutRead_ != layout_ || (directory && !directoryBuilt_)) {
     layout_.swap(layoutRead_);
     parsed_ = true;
+    directoryBuilt_ = directory;
     directory_ = "|";
     fields_.clear();
     for (size_t p = 0; p + 18 <= layout_.size(); p += 32) {
       const char* d = layout_.data() + p;
       unsigned char first = static_cast<unsigned char>(d[0]);
       if (first < 0x21 || first >= 0x80) break;
+      uint32_t offset = GetU32(reinterpret_cast<const unsigned char*>(d) + 12);
+      int width = static_cast<unsigned char>(d[16]);
+      fields_.push_back(Field{d[11], offset, width});
+      if (!directory) continue;
       std::string entry(1, d[0]);
       for (int i = 1; i < 11; ++i) {
         unsigned char c = static_cast<unsigned char>(d[i]);
         entry += (c < 0x21 || c >= 0x80) ? '*' : static_cast<char>(c);
       }
-      uint32_t offset = GetU32(reinterpret_cast<const unsigned char*>(d) + 12);
-      int width = static_cast<unsigned char>(d[16]);
       entry += d[11];
       // Displacements past any record are kept as they are in the field list; the text
       // entry stays 26 characters.
@@ -208,32 +210,18 @@ void CMemDbf::ReadHeader() {
       FormatInt64(width, 4, &number);
       entry += number + "|";
       directory_ += entry;
-      fields_.push_back(Field{d[11], offset, width});
     }
     fieldByName_.clear();
   }
   uint64_t fieldBytes = 1;  // the deletion mark
   for (const Field& f : fields_) fieldBytes += static_cast<uint64_t>(f.length);
 
-  uint64_t length = image_->GetLength();
-  uint64_t whole = 0;
-  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
-    emptied_ = true;
-    count_ = 0;
-  } else {
-    emptied_ = false;
-    whole = (length - headerLength_) / recordLength_;
-    const uint32_t counted = count_;  // as found at the length seen last
-    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
-    // An image of a new length is counted to its end marker by Refresh below. One of the
-    // length seen last keeps its header's count, but records counted beyond what was found
-    // there may be an append a kill cut off behind an end marker: not there yet.
-    if (length == lastLength_ && count_ > counted) count_ = RecordsBeforeMarker(count_);
-  }
   // A header that disagrees with its image (record length, header length, a count the
   // image's records cannot hold, records after the count without an end marker) is read,
-  // never written. An image without records that keeps a table's count is an emptied
-  // copy of its header: its count becomes 0.
+  // never written.
+  *length = image_->GetLength();
+  const bool records = sound_ && *length > static_cast<uint64_t>(headerLength_);
+  const uint64_t whole = records ? (*length - headerLength_) / recordLength_ : 0;
   damaged_ = false;
   if (sound_) {
     const uint32_t count = GetU32(header_ + 4);
@@ -242,8 +230,40 @@ void CMemDbf::ReadHeader() {
     damaged_ = fieldBytes != static_cast<uint64_t>(recordLength_) ||
                !HeaderLengthFits(static_cast<uint64_t>(headerLength_), fields_.size()) ||
                (count > whole && whole > 0) || next != kEndMarker;
-    if (!damaged_ && count > whole && length > static_cast<uint64_t>(headerLength_)) WriteCount(0);
   }
+  return whole;
+}
+
+bool CMemDbf::ImageDamaged(CFile* image) {
+  if (image == nullptr) return false;
+  CMemDbf cursor;
+  cursor.image_ = image;
+  cursor.attached_ = true;
+  uint64_t length = 0;
+  cursor.ReadLayout(&length, false);
+  return cursor.damaged_;
+}
+
+void CMemDbf::ReadHeader() {
+  if (!attached_ || image_ == nullptr) return;
+  uint64_t length = 0;
+  const uint64_t whole = ReadLayout(&length, true);
+  if (!sound_ || length <= static_cast<uint64_t>(headerLength_)) {
+    emptied_ = true;
+    count_ = 0;
+  } else {
+    emptied_ = false;
+    const uint32_t counted = count_;  // as found at the length seen last
+    count_ = static_cast<uint32_t>(std::min<uint64_t>(GetU32(header_ + 4), whole));
+    // An image of a new length is counted to its end marker by Refresh below. One of the
+    // length seen last keeps its header's count, but records counted beyond what was found
+    // there may be an append a kill cut off behind an end marker: not there yet.
+    if (length == lastLength_ && count_ > counted) count_ = RecordsBeforeMarker(count_);
+  }
+  // An image without records that keeps a table's count is an emptied copy of its
+  // header: its count becomes 0.
+  if (sound_ && !damaged_ && GetU32(header_ + 4) > whole && length > static_cast<uint64_t>(headerLength_))
+    WriteCount(0);
   Refresh();
   if (!backOffice_) current_ = 1;
 }

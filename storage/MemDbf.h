@@ -44,6 +44,10 @@ class CMemDbf {
   // deletion mark, header length other than the field count's, a count the image cannot
   // hold, records after the count without an end marker): read, never written.
   bool IsDamaged() const { return attached_ && damaged_; }
+  // IsDamaged of a cursor attached to the image, judged from the header and the byte
+  // after the counted records alone: a load checks every table it reads without a walk
+  // over the records.
+  static bool ImageDamaged(CFile* image);
 
   void ReadHeader();
   // The record count, recounted from the image length when that length has changed.
@@ -134,6 +138,10 @@ class CMemDbf {
   bool Usable() const { return attached_ && image_ != nullptr && sound_; }
   bool Writable() const { return Usable() && !damaged_; }
   uint64_t RecordPos(uint32_t record) const;
+  // Reads the header and the fields (with the directory FindField searches, when asked)
+  // and judges the damage; the image's whole records (0 when the header describes none)
+  // at the length it saw, which goes to *length.
+  uint64_t ReadLayout(uint64_t* length, bool directory);
   void SelectField(size_t index);
   uint64_t FieldPos() const { return RecordPos(current_) + fieldOffset_; }
   size_t ReadAt(uint64_t pos, char* buffer, size_t n) const;
@@ -160,6 +168,7 @@ class CMemDbf {
   std::string layout_;      // the field descriptors' bytes directory_ and fields_ come from
   std::string layoutRead_;  // the same bytes as read now, to compare
   bool parsed_ = false;
+  bool directoryBuilt_ = false;  // directory_ was built with the fields
   std::unordered_map<std::string, size_t> fieldByName_;  // name as given -> fields_ index
   std::string recordText_;
   uint64_t lastLength_ = 0;

@@ -160,9 +160,7 @@ void CProc::LoadAllTables() {
 
 int ImageDamage(TableImage& image) {
   if (const int cause = image.Damage(); cause != 0) return cause;
-  CMemDbf cursor;
-  cursor.Attach(&image);
-  return cursor.IsDamaged() ? causeInvalidFile : 0;
+  return CMemDbf::ImageDamaged(&image) ? causeInvalidFile : 0;
 }
 
 void CProc::SayDamagedTables(const std::vector<TableImage Images::*>& images) {

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,14 @@ void Measure(const char* label, const std::string& root, int depth) {
     LastErrorCode() = 0;
     bex::CBexApp app;
     app.program_folder = root + "/program/";
-    SyscallCounter counter;
+    // Only the first round counts the calls (and warms the caches): a live counter
+    // traces every call, which the timed rounds must not pay.
+    std::optional<SyscallCounter> counter;
+    if (i == 0) counter.emplace();
     double t0 = NowMs();
     app.LoadStartupTables();
     double t1 = NowMs();
-    const uint64_t calls = counter.Count();
+    const uint64_t calls = counter ? counter->Count() : 0;
     if (LastErrorCode() != 0) {
       std::printf("%s: the start-up failed (%d)\n", label, LastErrorCode());
       return;
@@ -77,15 +81,15 @@ void Measure(const char* label, const std::string& root, int depth) {
       files = StartupFiles();
       for (const std::string& f : files) bytes += fs::file_size(f);
     }
-    counter.Reset();
+    if (counter) counter->Reset();
     const double p0 = NowMs();
     const uint64_t sum = PlainRead(files);
     const double p1 = NowMs();
     if (sum != bytes) std::printf("short read\n");
-    if (i == 0) {  // the first round counts the calls and warms the caches
-      if (counter.Available()) {
+    if (i == 0) {
+      if (counter->Available()) {
         startCalls = static_cast<double>(calls) / static_cast<double>(files.size());
-        plainCalls = static_cast<double>(counter.Count()) / static_cast<double>(files.size());
+        plainCalls = static_cast<double>(counter->Count()) / static_cast<double>(files.size());
       }
       continue;
     }

@@ -110,18 +110,27 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The folder's names in byte order.
-std::vector<std::string> ListNames(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (struct dirent* e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(std::move(name));
+// The folder's names in byte order; false when it does not open as a folder. Read with
+// the kernel's directory reads straight, one open and no look at the folder besides.
+bool ListNames(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t got = getdents64(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") names->push_back(name);
+      at += e->d_reclen;
     }
-    closedir(d);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  ::close(fd);
+  std::sort(names->begin(), names->end());
+  return true;
 }
 
 // The name that stands for comp in a folder's sorted names: the exact name when it is
@@ -147,9 +156,13 @@ using Listings = std::map<std::string, std::vector<std::string>>;
 thread_local Listings* t_listings = nullptr;
 
 // The first name of the folder in byte order that equals comp without regard to case,
-// from a fresh listing (kept when listings are kept).
-bool MatchInFolder(const std::string& dir, const std::string& comp, std::string* best) {
-  std::vector<std::string> names = ListNames(dir);
+// from a fresh listing (kept when listings are kept); *listed is false when the folder
+// does not open.
+bool MatchInFolder(const std::string& dir, const std::string& comp, std::string* best, bool* listed = nullptr) {
+  std::vector<std::string> names;
+  const bool opened = ListNames(dir, &names);
+  if (listed != nullptr) *listed = opened;
+  if (!opened) return false;
   const bool found = FirstMatch(names, comp, best);
   if (t_listings != nullptr) (*t_listings)[dir] = std::move(names);
   return found;
@@ -228,6 +241,16 @@ ResolvedPath ResolveMissingPath(const std::string& path, bool trustKept) {
     }
   }
   if (t_listings != nullptr) t_listings->erase(folderOf(parent));  // stale or not listed
+
+  // The folder that holds the name, listed as spelled: where only the name's case
+  // differs (the usual case), that listing answers.
+  const std::string& last = comps[n - 1];
+  if (last != "." && last != "..") {
+    std::string best;
+    bool listed = false;
+    const bool found = MatchInFolder(folderOf(parent), last, &best, &listed);
+    if (listed) return finish(Join(parent, found ? best : last), true);
+  }
 
   // The deepest folder that exists as spelled; only the components below it are matched.
   size_t k = n - 1;

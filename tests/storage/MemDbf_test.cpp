@@ -135,6 +135,58 @@ TEST(MemDbfAttach, RefreshSeesRecordsAppendedThroughAnotherCursor) {
   EXPECT_EQ(c.dbf.GetString("CODE"), "NEW1");
 }
 
+// An image that counts the bytes read from it (every read ends in ReadSome).
+class CountingImage : public CMemFile {
+ public:
+  using CMemFile::CMemFile;
+  long ReadSome(void* buffer, unsigned count, int* osError) override {
+    const long got = CMemFile::ReadSome(buffer, count, osError);
+    if (got > 0) read += static_cast<uint64_t>(got);
+    return got;
+  }
+  uint64_t read = 0;
+};
+
+// The check a load makes of every table judges as a cursor attached to it does, from
+// the header and the byte after the counted records, never reading the records.
+TEST(MemDbfAttach, ImageDamagedJudgesAsAttachFromTheHeaderAlone) {
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> apply;
+  };
+  std::vector<Case> cases = {
+      {"sound", [](std::string&) {}},
+      {"records after the count without an end marker", [](std::string& b) { DbfImage::PutCount(b, 400); }},
+      {"a field wider than the record", [](std::string& b) { b[32 + 16] = 5; }},
+      {"an emptied header that keeps its count",
+       [](std::string& b) { b.resize(static_cast<size_t>(Menu().HeaderLength())); }},
+  };
+  for (const DbfImage::Damage& d : DbfImage::DamageWays()) cases.push_back({d.name, d.apply});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = MenuBytes(1000);
+    c.apply(bytes);
+    CMemFile attached(bytes);
+    CMemDbf cursor;
+    cursor.Attach(&attached);
+    CountingImage image(bytes);
+    EXPECT_EQ(CMemDbf::ImageDamaged(&image), cursor.IsDamaged());
+    // The header (its last descriptor read whole) and one byte: no record is walked.
+    EXPECT_LE(image.read, static_cast<uint64_t>(Menu().HeaderLength()) + 32);
+    EXPECT_EQ(image.Bytes(), bytes);  // only read
+  }
+  std::string bytes = MenuBytes(1000);
+  DbfImage::PutCount(bytes, 400);
+  CountingImage image(bytes);
+  EXPECT_TRUE(CMemDbf::ImageDamaged(&image));
+  EXPECT_FALSE(CMemDbf::ImageDamaged(nullptr));
+  // Attaching counts the records to their end marker: the walk the check leaves out.
+  CountingImage walked(MenuBytes(1000));
+  CMemDbf cursor;
+  cursor.Attach(&walked);
+  EXPECT_GT(walked.read, static_cast<uint64_t>(Menu().HeaderLength()) + 32);
+}
+
 // ---------------------------------------------------------------------------
 // Navigation: deleted records are stood on.
 

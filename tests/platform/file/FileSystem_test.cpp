@@ -176,7 +176,8 @@ TEST_F(FileSystemTest, AFolderRenamedBetweenLoads) {
 
 // What a whole read of a catalogue file costs in system calls: the open, its one look at
 // the file, the share lock, the read and the close, however deep its folder; a name in
-// another case in a folder already listed during the load costs no more.
+// another case costs the open as spelled and one listing of its folder (an open, two
+// directory reads and a close) more, and no more at all once the load has listed it.
 TEST_F(FileSystemTest, AWholeReadCostsFewSystemCalls) {
   fs::create_directories(Srv("a/b/c/d/e/f/g/h"));
   WriteTextFile(Srv("a/b/c/d/e/f/g/h/one.KUV"), std::string(1000, 'x'));
@@ -199,7 +200,7 @@ TEST_F(FileSystemTest, AWholeReadCostsFewSystemCalls) {
   EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\one.KUV", &length), 5u);  // deep, named exactly
   EXPECT_EQ(length, 1000u);
   FolderListingCache listings;
-  readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\ONE.kuv", &length);  // lists the folder once
+  EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\ONE.kuv", &length), 10u);  // lists the folder once
   EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\TWO.kuv", &length), 5u);
   EXPECT_EQ(length, 2000u);
 }
