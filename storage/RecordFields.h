@@ -2,10 +2,13 @@
 // A table's fields read where they lie in a record's bytes, by the cursor's own rules
 // (GetString, GetInt, GetMoney): a walk over many records reads each record once rather
 // than each of its fields.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -56,6 +59,97 @@ inline int IntOf(std::string_view record, const Slot& slot) {
   if (slot.type != 'C' && slot.type != 'N') return 0;
   return fieldtext::ParseInt(record.substr(slot.offset, slot.length));
 }
+
+// Whether the whole bytes of some fields (NULs and blanks included), joined in the order
+// given, hold a text: a match may run from one field into the next. A scan of many
+// records sifts each where it lies and joins the fields only of a record that may match:
+// a match inside one field has the text's first and last bytes where they lie, and one
+// that runs over a join holds the two bytes that meet there as adjacent bytes of the text.
+class JoinedSearch {
+ public:
+  JoinedSearch(std::vector<Slot> fields, std::string text) : fields_(std::move(fields)), text_(std::move(text)) {
+    size_t total = 0;
+    for (const Slot& f : fields_) total += f.length;
+    if (text_.empty() || text_.size() > total) return;
+    sifted_ = true;
+    lo_ = SIZE_MAX;
+    const Slot* before = nullptr;
+    for (const Slot& f : fields_) {
+      if (f.length == 0) continue;
+      lo_ = std::min(lo_, f.offset);
+      hi_ = std::max(hi_, f.offset + f.length);
+      if (before != nullptr) joins_.push_back({before->offset + before->length - 1, f.offset});
+      before = &f;
+    }
+    for (size_t i = 1; i < text_.size(); ++i) {
+      const size_t pair = Pair(text_[i - 1], text_[i]);
+      pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
+    }
+    for (size_t i = 0; i < sizeof(Lanes); ++i) {
+      firsts_[i] = static_cast<unsigned char>(text_.front());
+      ends_[i] = static_cast<unsigned char>(text_.back());
+    }
+  }
+
+  // The fields' joined bytes of the record hold the text.
+  bool In(std::string_view record) const {
+    if (!sifted_) return text_.empty();
+    if (!MayHold(record)) return false;
+    joined_.clear();
+    for (const Slot& f : fields_)
+      if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
+    return joined_.find(text_) != std::string::npos;
+  }
+
+ private:
+  using Lanes = unsigned char __attribute__((vector_size(16)));
+  struct Join {
+    size_t last, first;  // the last byte of one field and the first of the next
+  };
+
+  static size_t Pair(char a, char b) {
+    return static_cast<size_t>(static_cast<unsigned char>(a)) * 256 + static_cast<unsigned char>(b);
+  }
+
+  bool MayHold(std::string_view record) const {
+    const size_t m = text_.size();
+    const size_t hi = std::min(hi_, record.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
+    // Inside a field: the first and last bytes where each start from lo puts them.
+    if (hi >= lo_ + m) {
+      const size_t starts = hi - m + 1;
+      size_t k = lo_;
+      Lanes seen = {};
+      for (; k < starts && k + m - 1 + sizeof(Lanes) <= record.size(); k += sizeof(Lanes)) {
+        Lanes a, b;
+        std::memcpy(&a, bytes + k, sizeof a);
+        std::memcpy(&b, bytes + k + m - 1, sizeof b);
+        seen |= (a == firsts_) & (b == ends_);
+      }
+      uint64_t any[2];
+      std::memcpy(any, &seen, sizeof any);
+      if ((any[0] | any[1]) != 0) return true;
+      for (; k < starts; ++k)
+        if (bytes[k] == firsts_[0] && bytes[k + m - 1] == ends_[0]) return true;
+    }
+    // Over a join: the two bytes that meet there.
+    for (const Join& j : joins_) {
+      if (j.last >= record.size() || j.first >= record.size()) continue;
+      const size_t pair = Pair(record[j.last], record[j.first]);
+      if (pairs_[pair / 64] >> (pair % 64) & 1) return true;
+    }
+    return false;
+  }
+
+  std::vector<Slot> fields_;
+  std::string text_;
+  bool sifted_ = false;
+  size_t lo_ = 0, hi_ = 0;
+  std::vector<Join> joins_;
+  Lanes firsts_ = {}, ends_ = {};
+  uint64_t pairs_[65536 / 64] = {};
+  mutable std::string joined_;
+};
 
 // visit(record) for each record from the top, the cursor on that record meanwhile, so a
 // visit may write it through the cursor (its bytes in hand stay as read).
