@@ -82,7 +82,7 @@ class JoinedSearch {
       before = &f;
     }
     for (size_t i = 1; i < text_.size(); ++i) {
-      const size_t pair = Pair(text_[i - 1], text_[i]);
+      const size_t pair = Pair(static_cast<unsigned char>(text_[i - 1]), static_cast<unsigned char>(text_[i]));
       pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
     }
     for (size_t i = 0; i < sizeof(Lanes); ++i) {
@@ -94,7 +94,12 @@ class JoinedSearch {
   // The fields' joined bytes of the record hold the text.
   bool In(std::string_view record) const {
     if (!sifted_) return text_.empty();
-    if (!MayHold(record)) return false;
+    if (record.size() != layoutFor_) Lay(record.size());
+    switch (Sift(reinterpret_cast<const unsigned char*>(record.data()))) {
+      case Sifted::kInField: return true;
+      case Sifted::kNot: return false;
+      case Sifted::kOverJoin: break;
+    }
     joined_.clear();
     for (const Slot& f : fields_)
       if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
@@ -103,42 +108,71 @@ class JoinedSearch {
 
  private:
   using Lanes = unsigned char __attribute__((vector_size(16)));
+  using Found = signed char __attribute__((vector_size(16)));  // all ones where lanes are equal
   struct Join {
     size_t last, first;  // the last byte of one field and the first of the next
   };
+  // The text lies inside one field; it cannot; it may run over a join.
+  enum class Sifted { kInField, kNot, kOverJoin };
 
-  static size_t Pair(char a, char b) {
-    return static_cast<size_t>(static_cast<unsigned char>(a)) * 256 + static_cast<unsigned char>(b);
+  static size_t Pair(unsigned char a, unsigned char b) { return static_cast<size_t>(a) * 256 + b; }
+
+  // What a record of the length is sifted by: the starts from lo that lanes cover with
+  // both of their loads inside the record, the starts left to single bytes, the joins
+  // that lie inside it.
+  void Lay(size_t length) const {
+    layoutFor_ = length;
+    const size_t m = text_.size(), hi = std::min(hi_, length);
+    starts_ = hi >= lo_ + m ? hi - m + 1 : lo_;
+    runs_ = 0;
+    for (size_t from = lo_; from < starts_ && from + m - 1 + sizeof(Lanes) <= length; from += sizeof(Lanes)) ++runs_;
+    inside_.clear();
+    for (const Join& j : joins_)
+      if (j.last < length && j.first < length) inside_.push_back(j);
   }
 
-  bool MayHold(std::string_view record) const {
+  // The text at the start k, whole inside one field.
+  bool InFieldAt(const unsigned char* bytes, size_t k) const {
     const size_t m = text_.size();
-    const size_t hi = std::min(hi_, record.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(record.data());
-    // Inside a field: the first and last bytes where each start from lo puts them.
-    if (hi >= lo_ + m) {
-      const size_t starts = hi - m + 1;
-      size_t k = lo_;
-      Lanes seen = {};
-      for (; k < starts && k + m - 1 + sizeof(Lanes) <= record.size(); k += sizeof(Lanes)) {
-        Lanes a, b;
-        std::memcpy(&a, bytes + k, sizeof a);
-        std::memcpy(&b, bytes + k + m - 1, sizeof b);
-        seen |= (a == firsts_) & (b == ends_);
-      }
-      uint64_t any[2];
-      std::memcpy(any, &seen, sizeof any);
-      if ((any[0] | any[1]) != 0) return true;
-      for (; k < starts; ++k)
-        if (bytes[k] == firsts_[0] && bytes[k + m - 1] == ends_[0]) return true;
-    }
-    // Over a join: the two bytes that meet there.
-    for (const Join& j : joins_) {
-      if (j.last >= record.size() || j.first >= record.size()) continue;
-      const size_t pair = Pair(record[j.last], record[j.first]);
-      if (pairs_[pair / 64] >> (pair % 64) & 1) return true;
-    }
+    if (bytes[k] != firsts_[0] || bytes[k + m - 1] != ends_[0] || std::memcmp(bytes + k, text_.data(), m) != 0)
+      return false;
+    for (const Slot& f : fields_)
+      if (k >= f.offset && k + m <= f.offset + f.length) return true;
     return false;
+  }
+
+  Sifted Sift(const unsigned char* bytes) const {
+    const size_t m = text_.size();
+    // Inside a field: lanes of starts from lo compare the text's first and last bytes,
+    // and only a start where both are found is compared whole.
+    auto lanes = [&](size_t run) {
+      Lanes a, b;
+      std::memcpy(&a, bytes + lo_ + run * sizeof(Lanes), sizeof a);
+      std::memcpy(&b, bytes + lo_ + run * sizeof(Lanes) + m - 1, sizeof b);
+      return (a == firsts_) & (b == ends_);
+    };
+    auto any = [](const Found& seen) {
+      uint64_t half[2];
+      std::memcpy(half, &seen, sizeof half);
+      return (half[0] | half[1]) != 0;
+    };
+    Found seen = {};
+    for (size_t run = 0; run < runs_; ++run) seen |= lanes(run);
+    if (any(seen))
+      for (size_t run = 0; run < runs_; ++run) {
+        if (!any(lanes(run))) continue;
+        const size_t from = lo_ + run * sizeof(Lanes);
+        for (size_t k = from; k < from + sizeof(Lanes) && k < starts_; ++k)
+          if (InFieldAt(bytes, k)) return Sifted::kInField;
+      }
+    for (size_t k = lo_ + runs_ * sizeof(Lanes); k < starts_; ++k)
+      if (InFieldAt(bytes, k)) return Sifted::kInField;
+    // Over a join: the two bytes that meet there are adjacent in the text.
+    for (const Join& j : inside_) {
+      const size_t pair = Pair(bytes[j.last], bytes[j.first]);
+      if (pairs_[pair / 64] >> (pair % 64) & 1) return Sifted::kOverJoin;
+    }
+    return Sifted::kNot;
   }
 
   std::vector<Slot> fields_;
@@ -148,6 +182,9 @@ class JoinedSearch {
   std::vector<Join> joins_;
   Lanes firsts_ = {}, ends_ = {};
   uint64_t pairs_[65536 / 64] = {};
+  // Laid out for the record length seen last (a scan's records share one length).
+  mutable size_t layoutFor_ = SIZE_MAX, starts_ = 0, runs_ = 0;
+  mutable std::vector<Join> inside_;
   mutable std::string joined_;
 };
 

@@ -2,6 +2,7 @@
 // areas from the menu images and paints nothing.
 #include "backoffice/menu/MenuViews.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -42,6 +43,14 @@ std::string Printf(const char* format, int value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
+}
+
+// A record number as the lists keep it: "%10d".
+std::string RecordNumber(int record) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, record).ptr;
+  const size_t n = static_cast<size_t>(end - digits);
+  return std::string(n < 10 ? 10 - n : 0, ' ').append(digits, n);
 }
 
 // "%2d", or two blanks for 0.
@@ -170,8 +179,32 @@ struct FoodLineFields {
       rehow, rich, mode;
 };
 
+// The category, unit and printer names of the food lines, each code looked up once a
+// view: a page's foods share a few codes, and the code tables do not change meanwhile.
+class LineNames {
+ public:
+  explicit LineNames(CProc& proc) : proc_(proc) {}
+  const std::string& Kind(const std::string& code) { return Name(kinds_, &CProc::GetFoodKindName, code); }
+  const std::string& Unit(const std::string& code) { return Name(units_, &CProc::GetUnitName, code); }
+  const std::string& Printer(const std::string& code) { return Name(printers_, &CProc::GetKitchenPrinterName, code); }
+
+ private:
+  using Known = std::vector<std::pair<std::string, std::string>>;
+  const std::string& Name(Known& known, void (CProc::*lookUp)(std::string&, const std::string&, int),
+                          const std::string& code) {
+    for (const auto& [c, name] : known)
+      if (c == code) return name;
+    std::string name;
+    (proc_.*lookUp)(name, code, 4);
+    known.emplace_back(code, std::move(name));
+    return known.back().second;
+  }
+  CProc& proc_;
+  Known kinds_, units_, printers_;
+};
+
 // The food line of page 11 for the food cursor's current record, its bytes read once.
-void FoodLine(CProc& proc, int slot, const FoodLineFields& at) {
+void FoodLine(CProc& proc, int slot, const FoodLineFields& at, LineNames& names) {
   using recordfields::IntOf;
   using recordfields::Text;
   CMemDbf& f = proc.food;
@@ -182,9 +215,7 @@ void FoodLine(CProc& proc, int slot, const FoodLineFields& at) {
     f.ReadRecord(bytes.data());
   }
   const std::string_view record = bytes;
-  std::string name, line;
-  proc.GetFoodKindName(name, Text(record, at.kind, false), 4);
-  line = name + " ";
+  std::string line = names.Kind(Text(record, at.kind, false)) + " ";
   const std::string foodNo = Text(record, at.number, false);
   line += foodNo + " " + fieldtext::CutName(recordfields::TextOf(record, at.name), 19);
   line += Count2(IntOf(record, at.deal));
@@ -192,15 +223,13 @@ void FoodLine(CProc& proc, int slot, const FoodLineFields& at) {
   if (fieldtext::TrimView(units).empty()) {
     line += "    ";
   } else {
-    proc.GetUnitName(name, units, 4);
-    line += name;
+    line += names.Unit(units);
   }
   const int64_t price = recordfields::NumberOf(record, at.price);
   if (IntOf(record, at.current) != 0) line += "  时  价  ";
   else if (price != 0) line += money::Text(price, 9) + " ";
   else line += std::string(10, ' ');
-  proc.GetKitchenPrinterName(name, Text(record, at.printer, false), 4);
-  line += name;
+  line += names.Printer(Text(record, at.printer, false));
   const int pause = IntOf(record, at.pause), quota = IntOf(record, at.quota);
   if (pause > 0) line += " 沽清";
   else if (quota != 0) line += Printf("%4d ", quota);
@@ -239,10 +268,11 @@ void CProc::ShowFoodList() {
       CurrentFood(*this) = food.GetString("food_no", false);
     }
     const FoodLineFields at(food);
+    LineNames names(*this);
     for (int slot : lines) {
       if (record > 0 && record <= records) {
         food.Go(record++);
-        FoodLine(*this, slot, at);
+        FoodLine(*this, slot, at, names);
       } else {
         ClearLine(*this, slot);
       }
@@ -262,17 +292,18 @@ void CProc::ShowFoodList() {
     EachRecordInPlace(food, state().images.food, [&](int r, std::string_view record) {
       if (!search.In(record)) return;
       found.push_back(r);
-      menu.search_list.append(Printf("%10d", r)).append("|").append(record.substr(fields[0].offset, fields[0].length));
+      menu.search_list.append(RecordNumber(r)).append("|").append(record.substr(fields[0].offset, fields[0].length));
       menu.search_list.append("*");
     });
   }
   size_t next = PageStart(paging.page, lines.size(), found.size());
   ClearAll(*this);
   const FoodLineFields at(food);
+  LineNames names(*this);
   for (int slot : lines) {
     if (next >= found.size()) break;
     food.Go(found[next++]);
-    FoodLine(*this, slot, at);
+    FoodLine(*this, slot, at, names);
   }
 }
 
@@ -336,7 +367,7 @@ void CProc::ShowFoodTastes(int page) {
   paging.lines = static_cast<int>(lines.size());
   if (menu.taste_list.empty())
     EachOfCurrentFood(*this, foodfeel, state().images.foodfeel, "food_no", [&](int r) {
-      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + Printf("%10d", r) + "*";
+      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + RecordNumber(r) + "*";
     });
   const std::vector<std::string> entries = Entries(menu.taste_list, '*');
   size_t next = PageStart(page, lines.size(), entries.size());
