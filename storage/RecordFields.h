@@ -92,7 +92,7 @@ class JoinedSearch {
   }
 
   // The fields' joined bytes of the record hold the text.
-  bool In(std::string_view record) const {
+  [[gnu::always_inline]] bool In(std::string_view record) const {
     if (!sifted_) return text_.empty();
     if (record.size() != layoutFor_) Lay(record.size());
     switch (Sift(reinterpret_cast<const unsigned char*>(record.data()))) {
@@ -141,15 +141,16 @@ class JoinedSearch {
     return false;
   }
 
-  Sifted Sift(const unsigned char* bytes) const {
-    const size_t m = text_.size();
+  [[gnu::always_inline]] Sifted Sift(const unsigned char* bytes) const {
+    const size_t m = text_.size(), lo = lo_, runs = runs_;
+    const Lanes firsts = firsts_, ends = ends_;
     // Inside a field: lanes of starts from lo compare the text's first and last bytes,
     // and only a start where both are found is compared whole.
     auto lanes = [&](size_t run) {
       Lanes a, b;
-      std::memcpy(&a, bytes + lo_ + run * sizeof(Lanes), sizeof a);
-      std::memcpy(&b, bytes + lo_ + run * sizeof(Lanes) + m - 1, sizeof b);
-      return (a == firsts_) & (b == ends_);
+      std::memcpy(&a, bytes + lo + run * sizeof(Lanes), sizeof a);
+      std::memcpy(&b, bytes + lo + run * sizeof(Lanes) + m - 1, sizeof b);
+      return (a == firsts) & (b == ends);
     };
     auto any = [](const Found& seen) {
       uint64_t half[2];
@@ -157,15 +158,15 @@ class JoinedSearch {
       return (half[0] | half[1]) != 0;
     };
     Found seen = {};
-    for (size_t run = 0; run < runs_; ++run) seen |= lanes(run);
+    for (size_t run = 0; run < runs; ++run) seen |= lanes(run);
     if (any(seen))
-      for (size_t run = 0; run < runs_; ++run) {
+      for (size_t run = 0; run < runs; ++run) {
         if (!any(lanes(run))) continue;
-        const size_t from = lo_ + run * sizeof(Lanes);
+        const size_t from = lo + run * sizeof(Lanes);
         for (size_t k = from; k < from + sizeof(Lanes) && k < starts_; ++k)
           if (InFieldAt(bytes, k)) return Sifted::kInField;
       }
-    for (size_t k = lo_ + runs_ * sizeof(Lanes); k < starts_; ++k)
+    for (size_t k = lo + runs * sizeof(Lanes); k < starts_; ++k)
       if (InFieldAt(bytes, k)) return Sifted::kInField;
     // Over a join: the two bytes that meet there are adjacent in the text.
     for (const Join& j : inside_) {
