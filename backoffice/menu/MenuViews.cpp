@@ -140,10 +140,10 @@ void EachRecordInPlace(CMemDbf& cursor, const TableImage& image, Visit visit) {
 template <typename F>
 void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const TableImage& image, const char* field, F f) {
   const recordfields::Slot slot = recordfields::Locate(cursor, field);
-  const std::string& current = CurrentFood(proc);
+  fieldtext::KeyMatch current(CurrentFood(proc));
   std::vector<int> found;
   EachRecordInPlace(cursor, image, [&](int r, std::string_view record) {
-    if (fieldtext::KeyEquals(recordfields::TextOf(record, slot), current)) found.push_back(r);
+    if (current(recordfields::TextOf(record, slot))) found.push_back(r);
   });
   for (int r : found) {
     cursor.Go(r);
@@ -443,9 +443,9 @@ void CProc::ShowGroupContents(int page) {
     using recordfields::TextOf;
     const recordfields::Slot group = Locate(foodgrp, "grp_no"), member = Locate(foodgrp, "food_no"),
                              no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
-    const std::string& current = CurrentFood(*this);
+    fieldtext::KeyMatch current(CurrentFood(*this));
     EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
-      if (!fieldtext::KeyEquals(TextOf(record, group), current)) return;
+      if (!current(TextOf(record, group))) return;
       menu.member_list.append(TextOf(record, member)).append("|");
       menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
       menu.member_detail.append(TextOf(record, units)).append("*");
