@@ -14,12 +14,13 @@ namespace fieldtext {
 inline bool IsWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // Trims blanks, tabs and line breaks on both sides; bytes of 0x80 and above are text.
-inline std::string Trim(std::string_view s) {
+inline std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsWhite(static_cast<unsigned char>(s[b]))) ++b;
   while (e > b && IsWhite(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
+  return s.substr(b, e - b);
 }
+inline std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 inline char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -108,10 +109,25 @@ inline std::string CutName(std::string_view name, size_t width) {
 // A key read from a field (untrimmed, the field's width) equals a key searched as Locate
 // compares with '=': both trimmed, without regard to the case of ASCII letters, the key
 // searched cut where a write to the field would cut it.
-inline bool KeyEquals(std::string_view stored, std::string_view key) {
-  const std::string k = Trim(key);
-  return EqualsNoCase(Trim(stored), Trim(std::string_view(k).substr(0, GbkPrefix(k, stored.size()))));
-}
+// One key compared with many stored keys by that rule, the key trimmed and cut once for
+// each width met. It refers to the key's bytes, which must outlive it.
+class KeyMatch {
+ public:
+  explicit KeyMatch(std::string_view key) : key_(TrimView(key)) {}
+  bool operator()(std::string_view stored) {
+    if (stored.size() != width_) {
+      width_ = stored.size();
+      cut_ = TrimView(key_.substr(0, GbkPrefix(key_, width_)));
+    }
+    return EqualsNoCase(TrimView(stored), cut_);
+  }
+
+ private:
+  std::string_view key_, cut_;
+  size_t width_ = SIZE_MAX;
+};
+
+inline bool KeyEquals(std::string_view stored, std::string_view key) { return KeyMatch(key)(stored); }
 
 // A 64-bit integer parse of field bytes (money in hundredths): leading blanks skipped,
 // optional sign, digits up to the first other byte; clamped instead of overflowing.

@@ -14,13 +14,6 @@ constexpr size_t kEntry = 26;    // one field in the directory: name, type, "%8d
 constexpr size_t kIndexKey = 12;  // '*' + name, filled with '|'
 constexpr size_t kChunk = 1 << 16;
 
-std::string_view TrimView(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsWhite(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && IsWhite(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
-
 std::string_view UpToNulView(std::string_view s) {
   size_t n = s.find('\0');
   return n == std::string_view::npos ? s : s.substr(0, n);
@@ -293,6 +286,24 @@ int CMemDbf::Refresh() {
 // The records end at an end marker where a record begins, as on disk: a table whose
 // append was cut off by a kill holds the appended records behind one.
 uint32_t CMemDbf::RecordsBeforeMarker(uint32_t whole) const {
+  // An image in memory: the marker byte looked for where the bytes lie, no copy.
+  uint32_t before = whole;
+  auto find = [&](std::string_view bytes) {
+    const size_t from = static_cast<size_t>(headerLength_), length = static_cast<size_t>(recordLength_);
+    if (from >= bytes.size() || length == 0) return;
+    const size_t end = std::min<uint64_t>(bytes.size(), from + static_cast<uint64_t>(whole) * length);
+    for (size_t at = from; at < end;) {
+      const auto* hit = static_cast<const char*>(std::memchr(bytes.data() + at, kEndMarker, end - at));
+      if (hit == nullptr) return;
+      const size_t pos = static_cast<size_t>(hit - bytes.data());
+      if ((pos - from) % length == 0) {
+        before = static_cast<uint32_t>((pos - from) / length);
+        return;
+      }
+      at = pos + 1;
+    }
+  };
+  if (image_ != nullptr && image_->ReadInPlace(find)) return before;
   const uint32_t perBlock = std::max<uint32_t>(1, static_cast<uint32_t>(kChunk / static_cast<size_t>(recordLength_)));
   std::string block;
   for (uint32_t r = 1; r <= whole; r += perBlock) {

@@ -2,10 +2,13 @@
 // A table's fields read where they lie in a record's bytes, by the cursor's own rules
 // (GetString, GetInt, GetMoney): a walk over many records reads each record once rather
 // than each of its fields.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
@@ -56,6 +59,135 @@ inline int IntOf(std::string_view record, const Slot& slot) {
   if (slot.type != 'C' && slot.type != 'N') return 0;
   return fieldtext::ParseInt(record.substr(slot.offset, slot.length));
 }
+
+// Whether the whole bytes of some fields (NULs and blanks included), joined in the order
+// given, hold a text: a match may run from one field into the next. A scan of many
+// records sifts each where it lies and joins the fields only of a record that may match:
+// a match inside one field has the text's first and last bytes where they lie, and one
+// that runs over a join holds the two bytes that meet there as adjacent bytes of the text.
+class JoinedSearch {
+ public:
+  JoinedSearch(std::vector<Slot> fields, std::string text) : fields_(std::move(fields)), text_(std::move(text)) {
+    size_t total = 0;
+    for (const Slot& f : fields_) total += f.length;
+    if (text_.empty() || text_.size() > total) return;
+    sifted_ = true;
+    lo_ = SIZE_MAX;
+    const Slot* before = nullptr;
+    for (const Slot& f : fields_) {
+      if (f.length == 0) continue;
+      lo_ = std::min(lo_, f.offset);
+      hi_ = std::max(hi_, f.offset + f.length);
+      if (before != nullptr) joins_.push_back({before->offset + before->length - 1, f.offset});
+      before = &f;
+    }
+    for (size_t i = 1; i < text_.size(); ++i) {
+      const size_t pair = Pair(static_cast<unsigned char>(text_[i - 1]), static_cast<unsigned char>(text_[i]));
+      pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
+    }
+    for (size_t i = 0; i < sizeof(Lanes); ++i) {
+      firsts_[i] = static_cast<unsigned char>(text_.front());
+      ends_[i] = static_cast<unsigned char>(text_.back());
+    }
+  }
+
+  // The fields' joined bytes of the record hold the text.
+  [[gnu::always_inline]] bool In(std::string_view record) const {
+    if (!sifted_) return text_.empty();
+    if (record.size() != layoutFor_) Lay(record.size());
+    switch (Sift(reinterpret_cast<const unsigned char*>(record.data()))) {
+      case Sifted::kInField: return true;
+      case Sifted::kNot: return false;
+      case Sifted::kOverJoin: break;
+    }
+    joined_.clear();
+    for (const Slot& f : fields_)
+      if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
+    return joined_.find(text_) != std::string::npos;
+  }
+
+ private:
+  using Lanes = unsigned char __attribute__((vector_size(16)));
+  using Found = signed char __attribute__((vector_size(16)));  // all ones where lanes are equal
+  struct Join {
+    size_t last, first;  // the last byte of one field and the first of the next
+  };
+  // The text lies inside one field; it cannot; it may run over a join.
+  enum class Sifted { kInField, kNot, kOverJoin };
+
+  static size_t Pair(unsigned char a, unsigned char b) { return static_cast<size_t>(a) * 256 + b; }
+
+  // What a record of the length is sifted by: the starts from lo that lanes cover with
+  // both of their loads inside the record, the starts left to single bytes, the joins
+  // that lie inside it.
+  void Lay(size_t length) const {
+    layoutFor_ = length;
+    const size_t m = text_.size(), hi = std::min(hi_, length);
+    starts_ = hi >= lo_ + m ? hi - m + 1 : lo_;
+    runs_ = 0;
+    for (size_t from = lo_; from < starts_ && from + m - 1 + sizeof(Lanes) <= length; from += sizeof(Lanes)) ++runs_;
+    inside_.clear();
+    for (const Join& j : joins_)
+      if (j.last < length && j.first < length) inside_.push_back(j);
+  }
+
+  // The text at the start k, whole inside one field.
+  bool InFieldAt(const unsigned char* bytes, size_t k) const {
+    const size_t m = text_.size();
+    if (bytes[k] != firsts_[0] || bytes[k + m - 1] != ends_[0] || std::memcmp(bytes + k, text_.data(), m) != 0)
+      return false;
+    for (const Slot& f : fields_)
+      if (k >= f.offset && k + m <= f.offset + f.length) return true;
+    return false;
+  }
+
+  [[gnu::always_inline]] Sifted Sift(const unsigned char* bytes) const {
+    const size_t m = text_.size(), lo = lo_, runs = runs_;
+    const Lanes firsts = firsts_, ends = ends_;
+    // Inside a field: lanes of starts from lo compare the text's first and last bytes,
+    // and only a start where both are found is compared whole.
+    auto lanes = [&](size_t run) {
+      Lanes a, b;
+      std::memcpy(&a, bytes + lo + run * sizeof(Lanes), sizeof a);
+      std::memcpy(&b, bytes + lo + run * sizeof(Lanes) + m - 1, sizeof b);
+      return (a == firsts) & (b == ends);
+    };
+    auto any = [](const Found& seen) {
+      uint64_t half[2];
+      std::memcpy(half, &seen, sizeof half);
+      return (half[0] | half[1]) != 0;
+    };
+    Found seen = {};
+    for (size_t run = 0; run < runs; ++run) seen |= lanes(run);
+    if (any(seen))
+      for (size_t run = 0; run < runs; ++run) {
+        if (!any(lanes(run))) continue;
+        const size_t from = lo + run * sizeof(Lanes);
+        for (size_t k = from; k < from + sizeof(Lanes) && k < starts_; ++k)
+          if (InFieldAt(bytes, k)) return Sifted::kInField;
+      }
+    for (size_t k = lo + runs * sizeof(Lanes); k < starts_; ++k)
+      if (InFieldAt(bytes, k)) return Sifted::kInField;
+    // Over a join: the two bytes that meet there are adjacent in the text.
+    for (const Join& j : inside_) {
+      const size_t pair = Pair(bytes[j.last], bytes[j.first]);
+      if (pairs_[pair / 64] >> (pair % 64) & 1) return Sifted::kOverJoin;
+    }
+    return Sifted::kNot;
+  }
+
+  std::vector<Slot> fields_;
+  std::string text_;
+  bool sifted_ = false;
+  size_t lo_ = 0, hi_ = 0;
+  std::vector<Join> joins_;
+  Lanes firsts_ = {}, ends_ = {};
+  uint64_t pairs_[65536 / 64] = {};
+  // Laid out for the record length seen last (a scan's records share one length).
+  mutable size_t layoutFor_ = SIZE_MAX, starts_ = 0, runs_ = 0;
+  mutable std::vector<Join> inside_;
+  mutable std::string joined_;
+};
 
 // visit(record) for each record from the top, the cursor on that record meanwhile, so a
 // visit may write it through the cursor (its bytes in hand stay as read).

@@ -2,6 +2,7 @@
 
 #include "backoffice/menu/MenuViews.h"
 #include "backoffice/shell/State.h"
+#include "platform/file/FileSystem.h"
 #include "storage/FieldText.h"
 
 namespace bex {
@@ -111,6 +112,9 @@ void CFoodcard::EnterPage(int page) {
 // ---------------- the seams ----------------
 
 int CFoodcard::Run(const MenuCall& c, std::string* out) {
+  // A command opens the menu's files again and again under names in another case than
+  // on disk: each folder is listed once for the whole command.
+  FolderListingCache listings;
   const std::string& a = c.a;
   const std::string& b = c.b;
   CProc& p = proc;

@@ -2,6 +2,7 @@
 // areas from the menu images and paints nothing.
 #include "backoffice/menu/MenuViews.h"
 
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -42,6 +43,14 @@ std::string Printf(const char* format, int value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
+}
+
+// A record number as the lists keep it: "%10d".
+std::string RecordNumber(int record) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, record).ptr;
+  const size_t n = static_cast<size_t>(end - digits);
+  return std::string(n < 10 ? 10 - n : 0, ' ').append(digits, n);
 }
 
 // "%2d", or two blanks for 0.
@@ -125,13 +134,22 @@ void EachRecordInPlace(CMemDbf& cursor, const TableImage& image, Visit visit) {
   });
 }
 
-// Calls f with each record number of the cursor whose field holds the current food.
+// Calls f with each record number of the cursor whose field holds the current food, the
+// cursor on that record; the records are found in one pass where they lie, and the cursor
+// is left on the last record as a walk leaves it.
 template <typename F>
-void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const char* field, F f) {
-  for (int r = 1; r <= cursor.GetCount(); ++r) {
+void EachOfCurrentFood(CProc& proc, CMemDbf& cursor, const TableImage& image, const char* field, F f) {
+  const recordfields::Slot slot = recordfields::Locate(cursor, field);
+  fieldtext::KeyMatch current(CurrentFood(proc));
+  std::vector<int> found;
+  EachRecordInPlace(cursor, image, [&](int r, std::string_view record) {
+    if (current(recordfields::TextOf(record, slot))) found.push_back(r);
+  });
+  for (int r : found) {
     cursor.Go(r);
-    if (fieldtext::KeyEquals(cursor.GetString(field, false), CurrentFood(proc))) f(r);
+    f(r);
   }
+  if (cursor.GetCount() > 0) cursor.Go(cursor.GetCount());
 }
 
 // Every slot 101-199 blank: skin 51, no texts, no line key.
@@ -148,37 +166,79 @@ bool FindFood(CMemDbf& foods, const std::string& foodNo) {
   return foods.GetCount() > 0 && foods.Locate("food_no", '=', foodNo) == 0;
 }
 
-// The food line of page 11 for the food cursor's current record.
-void FoodLine(CProc& proc, int slot) {
+// Where the food line's fields lie in a food record, found once a view.
+struct FoodLineFields {
+  explicit FoodLineFields(CMemDbf& f)
+      : kind(Locate(f, "kind_no")), number(Locate(f, "food_no")), name(Locate(f, Second() ? "food_name" : "food_namc")),
+        deal(Locate(f, "deal")), units(Locate(f, "units")), price(Locate(f, "price")), current(Locate(f, "current")),
+        printer(Locate(f, "print_no")), pause(Locate(f, "pause")), quota(Locate(f, "food_max")),
+        charge(Locate(f, "charge")), discount(Locate(f, "discount")), tend(Locate(f, "can_tend")),
+        rehow(Locate(f, "rehow")), rich(Locate(f, "rich")), mode(Locate(f, "food_mode")) {}
+  static recordfields::Slot Locate(CMemDbf& f, const char* field) { return recordfields::Locate(f, field); }
+  recordfields::Slot kind, number, name, deal, units, price, current, printer, pause, quota, charge, discount, tend,
+      rehow, rich, mode;
+};
+
+// The category, unit and printer names of the food lines, each code looked up once a
+// view: a page's foods share a few codes, and the code tables do not change meanwhile.
+class LineNames {
+ public:
+  explicit LineNames(CProc& proc) : proc_(proc) {}
+  const std::string& Kind(const std::string& code) { return Name(kinds_, &CProc::GetFoodKindName, code); }
+  const std::string& Unit(const std::string& code) { return Name(units_, &CProc::GetUnitName, code); }
+  const std::string& Printer(const std::string& code) { return Name(printers_, &CProc::GetKitchenPrinterName, code); }
+
+ private:
+  using Known = std::vector<std::pair<std::string, std::string>>;
+  const std::string& Name(Known& known, void (CProc::*lookUp)(std::string&, const std::string&, int),
+                          const std::string& code) {
+    for (const auto& [c, name] : known)
+      if (c == code) return name;
+    std::string name;
+    (proc_.*lookUp)(name, code, 4);
+    known.emplace_back(code, std::move(name));
+    return known.back().second;
+  }
+  CProc& proc_;
+  Known kinds_, units_, printers_;
+};
+
+// The food line of page 11 for the food cursor's current record, its bytes read once.
+void FoodLine(CProc& proc, int slot, const FoodLineFields& at, LineNames& names) {
+  using recordfields::IntOf;
+  using recordfields::Text;
   CMemDbf& f = proc.food;
-  std::string name, line;
-  proc.GetFoodKindName(name, f.GetString("kind_no", false), 4);
-  line = name + " ";
-  const std::string foodNo = f.GetString("food_no", false);
-  line += foodNo + " " + fieldtext::CutName(f.GetString(Second() ? "food_name" : "food_namc", false), 19);
-  line += Count2(f.GetInt("deal"));
-  const std::string units = f.GetString("units", false);
-  if (fieldtext::Trim(units).empty()) {
+  std::string bytes;
+  // No record reads every field as blank, as the cursor's own reads do.
+  if (!f.IsEmptied() && f.GetRecNo() >= 1 && f.GetRecNo() <= f.GetCount()) {
+    bytes.assign(static_cast<size_t>(f.GetRecordLength()), ' ');
+    f.ReadRecord(bytes.data());
+  }
+  const std::string_view record = bytes;
+  std::string line = names.Kind(Text(record, at.kind, false)) + " ";
+  const std::string foodNo = Text(record, at.number, false);
+  line += foodNo + " " + fieldtext::CutName(recordfields::TextOf(record, at.name), 19);
+  line += Count2(IntOf(record, at.deal));
+  const std::string units = Text(record, at.units, false);
+  if (fieldtext::TrimView(units).empty()) {
     line += "    ";
   } else {
-    proc.GetUnitName(name, units, 4);
-    line += name;
+    line += names.Unit(units);
   }
-  const int64_t price = f.GetMoney("price");
-  if (f.GetInt("current") != 0) line += "  时  价  ";
+  const int64_t price = recordfields::NumberOf(record, at.price);
+  if (IntOf(record, at.current) != 0) line += "  时  价  ";
   else if (price != 0) line += money::Text(price, 9) + " ";
   else line += std::string(10, ' ');
-  proc.GetKitchenPrinterName(name, f.GetString("print_no", false), 4);
-  line += name;
-  const int pause = f.GetInt("pause"), quota = f.GetInt("food_max");
+  line += names.Printer(Text(record, at.printer, false));
+  const int pause = IntOf(record, at.pause), quota = IntOf(record, at.quota);
   if (pause > 0) line += " 沽清";
   else if (quota != 0) line += Printf("%4d ", quota);
   else line += "     ";
-  line += f.GetInt("charge") > 0 ? " +" : "  ";
-  line += " " + f.GetString("discount", false) + " " + f.GetString("can_tend", false) + " " +
-          f.GetString("rehow", false);
-  line += f.GetInt("rich") != 0 ? " 1" : " 0";
-  const int skin = pause > 0 ? kSoldOutSkin : f.GetInt("food_mode") != 0 ? kMarkedSkin : kPlainSkin;
+  line += IntOf(record, at.charge) > 0 ? " +" : "  ";
+  line += " " + Text(record, at.discount, false) + " " + Text(record, at.tend, false) + " " +
+          Text(record, at.rehow, false);
+  line += IntOf(record, at.rich) != 0 ? " 1" : " 0";
+  const int skin = pause > 0 ? kSoldOutSkin : IntOf(record, at.mode) != 0 ? kMarkedSkin : kPlainSkin;
   SetLine(proc, slot, line, foodNo, skin);
 }
 
@@ -207,10 +267,12 @@ void CProc::ShowFoodList() {
       food.Go(record);
       CurrentFood(*this) = food.GetString("food_no", false);
     }
+    const FoodLineFields at(food);
+    LineNames names(*this);
     for (int slot : lines) {
       if (record > 0 && record <= records) {
         food.Go(record++);
-        FoodLine(*this, slot);
+        FoodLine(*this, slot, at, names);
       } else {
         ClearLine(*this, slot);
       }
@@ -218,27 +280,30 @@ void CProc::ShowFoodList() {
     return;
   }
   SetHeader(*this, "大类     食品 搜索(" + fieldtext::FitText(menu.search, 10) + ")份量     单价  印机 状态 + % - * #");
-  // Each record's number and names where they lie in the image, joined in one buffer.
+  // One pass over the image where the records lie; a record's number and names are
+  // joined only where they may hold the search text.
   menu.search_list.clear();
+  std::vector<int> found;
   const recordfields::Slot fields[] = {recordfields::Locate(food, "food_no"), recordfields::Locate(food, "food_name"),
                                        recordfields::Locate(food, "food_namc")};
   food.GoTop();  // where the scan leaves the cursor
   if (fields[0].present && fields[1].present && fields[2].present) {
-    std::string text;
+    const recordfields::JoinedSearch search({fields[0], fields[1], fields[2]}, menu.search);
     EachRecordInPlace(food, state().images.food, [&](int r, std::string_view record) {
-      text.clear();
-      for (const recordfields::Slot& f : fields) text.append(record.substr(f.offset, f.length));
-      if (text.find(menu.search) != std::string::npos)
-        menu.search_list += Printf("%10d", r) + "|" + text.substr(0, fields[0].length) + "*";
+      if (!search.In(record)) return;
+      found.push_back(r);
+      menu.search_list.append(RecordNumber(r)).append("|").append(record.substr(fields[0].offset, fields[0].length));
+      menu.search_list.append("*");
     });
   }
-  const std::vector<std::string> entries = Entries(menu.search_list, '*');
-  size_t next = PageStart(paging.page, lines.size(), entries.size());
+  size_t next = PageStart(paging.page, lines.size(), found.size());
   ClearAll(*this);
+  const FoodLineFields at(food);
+  LineNames names(*this);
   for (int slot : lines) {
-    if (next >= entries.size()) break;
-    food.Go(fieldtext::ParseInt(entries[next++]));
-    FoodLine(*this, slot);
+    if (next >= found.size()) break;
+    food.Go(found[next++]);
+    FoodLine(*this, slot, at, names);
   }
 }
 
@@ -301,8 +366,8 @@ void CProc::ShowFoodTastes(int page) {
   const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   if (menu.taste_list.empty())
-    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int r) {
-      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + Printf("%10d", r) + "*";
+    EachOfCurrentFood(*this, foodfeel, state().images.foodfeel, "food_no", [&](int r) {
+      menu.taste_list += foodfeel.GetString("feel_no", false) + "|" + RecordNumber(r) + "*";
     });
   const std::vector<std::string> entries = Entries(menu.taste_list, '*');
   size_t next = PageStart(page, lines.size(), entries.size());
@@ -343,7 +408,8 @@ void CProc::ShowFoodGroups(int page) {
   page = StartList(*this, page, menu.group_list);
   SetHeader(*this, CurrentFood(*this) + "食品属于:");
   if (menu.group_list.empty())
-    EachOfCurrentFood(*this, foodgrp, "food_no", [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
+    EachOfCurrentFood(*this, foodgrp, state().images.foodgrp, "food_no",
+                      [&](int) { menu.group_list += foodgrp.GetString("grp_no", false) + "|"; });
   const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
   const std::vector<std::string> entries = Entries(menu.group_list, '|');
@@ -377,9 +443,9 @@ void CProc::ShowGroupContents(int page) {
     using recordfields::TextOf;
     const recordfields::Slot group = Locate(foodgrp, "grp_no"), member = Locate(foodgrp, "food_no"),
                              no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
-    const std::string& current = CurrentFood(*this);
+    fieldtext::KeyMatch current(CurrentFood(*this));
     EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
-      if (!fieldtext::KeyEquals(std::string(TextOf(record, group)), current)) return;
+      if (!current(TextOf(record, group))) return;
       menu.member_list.append(TextOf(record, member)).append("|");
       menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
       menu.member_detail.append(TextOf(record, units)).append("*");
@@ -427,7 +493,7 @@ void CProc::ShowGroupContents(int page) {
         const size_t at = header + static_cast<size_t>(hint - 1) * length;
         if (length == 0 || at + length > bytes.size()) return;
         const std::string_view record = bytes.substr(at, length);
-        found = fieldtext::KeyEquals(std::string(recordfields::TextOf(record, foodNo)), memberNo);
+        found = fieldtext::KeyEquals(recordfields::TextOf(record, foodNo), memberNo);
         if (found) name = recordfields::Text(record, nameC);
       });
     if (!found) {
@@ -494,7 +560,8 @@ void CProc::ShowTasteChoice(int) {
   int record = FirstRecord(paging, records);
   if (!CurrentFood(*this).empty()) {
     menu.taste_list.clear();
-    EachOfCurrentFood(*this, foodfeel, "food_no", [&](int) { menu.taste_list += foodfeel.GetString("taste_no", false) + "|"; });
+    EachOfCurrentFood(*this, foodfeel, state().images.foodfeel, "food_no",
+                      [&](int) { menu.taste_list += foodfeel.GetString("taste_no", false) + "|"; });
   }
   for (int slot : lines) {
     ClearLine(*this, slot);

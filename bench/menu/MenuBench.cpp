@@ -2,8 +2,10 @@
 // four members in every twentieth, requirement tastes in proportion): what the editors
 // do after a structural change (reload the food, taste-link and group images, run the
 // food list with and without a search text and a set meal's members) against reading the
-// same three files whole. Goal: at most 2x. Then the full repaint of the food list alone
-// (goal: 1 ms a frame).
+// same three files whole. Goal: at most 2x. A structural change adds or removes records,
+// so each reload reads a menu of another length than the one before: the images of 5,000
+// and of 5,001 dishes take turns, and so do the raw reads. Then the full repaint of the
+// food list alone (goal: 1 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "bench/catalogue/LargeShop.h"
 #include "common/core/MessageHook.h"
 #include "common/core/Proc.h"
+#include "platform/file/FileSystem.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
@@ -49,15 +52,18 @@ std::string Number(int n) {
   return b;
 }
 
-// The generated menu over the demo's files.
-void WriteMenu(const fs::path& food) {
-  WriteLocal(LocalFile(food, "food.kuv"),
+// The generated menu of the number of dishes, in the folder under the demo's file names.
+void WriteMenu(const fs::path& demoFolder, const fs::path& folder, int dishes) {
+  auto file = [&](const std::string& name) {
+    return (folder / fs::path(LocalFile(demoFolder, name)).filename()).string();
+  };
+  WriteLocal(file("food.kuv"),
              BuildTable({{"food_no", 'C', 4}, {"food_namc", 'C', 20}, {"food_name", 'C', 20}, {"kind_no", 'C', 2},
                          {"print_no", 'C', 2}, {"food_mode", 'N', 1}, {"deal", 'N', 3}, {"price", 'N', 8},
                          {"current", 'N', 1}, {"pause", 'N', 1}, {"food_max", 'N', 4}, {"units", 'C', 4},
                          {"charge", 'N', 1}, {"can_tend", 'N', 1}, {"discount", 'N', 1}, {"rich", 'N', 1},
                          {"rehow", 'N', 1}, {"print", 'N', 1}},
-                        kDishes, [](int r, int f) -> std::string {
+                        dishes, [](int r, int f) -> std::string {
                           switch (f) {
                             case 0: return Number(r + 1);
                             case 1: return "菜品" + std::to_string(r);
@@ -71,12 +77,12 @@ void WriteMenu(const fs::path& food) {
                             default: return "1";
                           }
                         }));
-  WriteLocal(LocalFile(food, "foodfeel.kuv"),
+  WriteLocal(file("foodfeel.kuv"),
              BuildTable({{"food_no", 'C', 4}, {"feel_no", 'C', 4}, {"feel_namc", 'C', 10}, {"feel_name", 'C', 10},
                          {"feel_price", 'N', 8}, {"deal", 'N', 3}, {"units", 'C', 4}, {"print", 'N', 1},
                          {"print_no", 'C', 2}, {"feel_mode", 'N', 1}, {"method", 'N', 1}, {"seat", 'C', 4},
                          {"taste_no", 'C', 4}},
-                        3 * kDishes, [](int r, int f) -> std::string {
+                        3 * dishes, [](int r, int f) -> std::string {
                           switch (f) {
                             case 0: return Number(r / 3 + 1);
                             case 1: return "0" + std::to_string(r % 3 + 1);
@@ -88,9 +94,9 @@ void WriteMenu(const fs::path& food) {
                             default: return "1";
                           }
                         }));
-  WriteLocal(LocalFile(food, "foodgrp.kuv"),
+  WriteLocal(file("foodgrp.kuv"),
              BuildTable({{"grp_no", 'C', 4}, {"food_no", 'C', 4}, {"no", 'N', 6}, {"units", 'C', 4}, {"deal", 'N', 3}},
-                        kDishes / 20 * 4, [](int r, int f) -> std::string {
+                        dishes / 20 * 4, [](int r, int f) -> std::string {
                           const int group = (r / 4) * 20 + 1, member = group + 1 + r % 4;
                           switch (f) {
                             case 0: return Number(group);
@@ -100,7 +106,7 @@ void WriteMenu(const fs::path& food) {
                             default: return "1";
                           }
                         }));
-  WriteLocal(LocalFile(food, "needfeel.kuv"),
+  WriteLocal(file("needfeel.kuv"),
              BuildTable({{"need_no", 'C', 1}, {"feel_no", 'C', 2}, {"feel_namc", 'C', 10}, {"feel_name", 'C', 10},
                          {"print", 'N', 1}, {"method", 'C', 1}, {"feel_mode", 'C', 1}, {"deal", 'N', 8},
                          {"feel_price", 'N', 8}, {"style_no", 'C', 1}, {"print_no", 'C', 2}, {"units", 'C', 4},
@@ -121,7 +127,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path foodFolder = root / "zovur" / "food";
-  WriteMenu(foodFolder);
+  const fs::path changedFolder = root / "zovur" / "food2";  // the menu after a food was added
+  fs::create_directories(changedFolder);
+  WriteMenu(foodFolder, foodFolder, kDishes);
+  WriteMenu(foodFolder, changedFolder, kDishes + 1);
   SetMessageBoxHook([](const std::string& text, const std::string&) { std::fprintf(stderr, "message: %s\n", text.c_str()); });
   StationConfig::LoadText(demo::StationConfText(root.string()));
   ui::headless::Use();
@@ -134,8 +143,12 @@ int main(int argc, char** argv) {
   bex::State& s = bex::state();
   s.oper.logged_in = s.oper.food_read = s.oper.food_repl = 1;
 
-  const std::vector<std::string> files = {LocalFile(foodFolder, "food.kuv"), LocalFile(foodFolder, "foodfeel.kuv"),
-                                          LocalFile(foodFolder, "foodgrp.kuv")};
+  std::vector<std::string> files[2];
+  for (const char* name : {"food.kuv", "foodfeel.kuv", "foodgrp.kuv"}) {
+    files[0].push_back(LocalFile(foodFolder, name));
+    files[1].push_back((changedFolder / fs::path(files[0].back()).filename()).string());
+  }
+  const std::string folders[2] = {s.folders.food_path, s.folders.food_path + "2"};
   struct Reload {
     TableImage* image;
     const char* path;
@@ -155,9 +168,12 @@ int main(int argc, char** argv) {
       screen.Invalidate();
       screen.UpdateWindow();
     };
+    int turn = 0;
     auto reload = [&] {
+      FolderListingCache listings;  // as a menu command keeps its folder's listing
+      turn ^= 1;
       for (const Reload& r : reloads) {
-        ::CProc::LoadFileImage(r.image, s.folders.food_path + r.path, 0);
+        ::CProc::LoadFileImage(r.image, folders[turn] + r.path, 0);
         (proc.*r.cursor).Attach(r.image);
       }
     };
@@ -181,8 +197,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("views", [&](benchmark::State& st) {
       for (auto _ : st) views();
     });
+    int rawTurn = 0;
     benchmark::RegisterBenchmark("raw_read", [&](benchmark::State& st) {
-      for (auto _ : st) benchmark::DoNotOptimize(PlainRead(files));
+      for (auto _ : st) benchmark::DoNotOptimize(PlainRead(files[rawTurn ^= 1]));
     });
     steady::RunUntilSteady(argc, argv, &reporter, {{"reload_views", "raw_read"}});
     // The full repaint alone, against its own frame goal.

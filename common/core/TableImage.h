@@ -32,6 +32,10 @@ class TableImage : public CFile {
   long WriteSome(const void* buffer, unsigned count, int* osError) override;
   int TryLock(uint64_t, uint64_t) override { return 0; }
   int Unlock(uint64_t, uint64_t) override { return 0; }
+  bool ReadInPlace(const std::function<void(std::string_view)>& read) const override {
+    View([&](std::string_view bytes) { read(bytes); });
+    return true;
+  }
 
   // A copy of the whole content, taken at one moment.
   std::string Bytes() const;

@@ -3,7 +3,9 @@
 // locks that belong to one handle, memory files, and Windows paths mapped onto the
 // local tree.  Nothing outside platform/ calls POSIX directly.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -118,6 +120,11 @@ class CFile {
   virtual int TryLock(uint64_t position, uint64_t count);
   virtual int Unlock(uint64_t position, uint64_t count);
 
+  // A file whose content lies in memory calls read(content) with all of it where it lies,
+  // taken at one moment, and returns true; any other returns false without calling it.
+  // read must not call back into the file.
+  virtual bool ReadInPlace(const std::function<void(std::string_view)>&) const { return false; }
+
   const std::string& GetFilePath() const { return path_; }
   int Descriptor() const { return fd_; }
   // The length the file had when Open looked at it: a whole-file read needs no second look.
@@ -152,6 +159,10 @@ class CMemFile : public CFile {
   long WriteSome(const void* buffer, unsigned count, int* osError) override;
   int TryLock(uint64_t, uint64_t) override { return 0; }
   int Unlock(uint64_t, uint64_t) override { return 0; }
+  bool ReadInPlace(const std::function<void(std::string_view)>& read) const override {
+    read(data_);
+    return true;
+  }
 
   // The whole content.
   const std::string& Bytes() const { return data_; }

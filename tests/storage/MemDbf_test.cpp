@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/file/File.h"
+#include "platform/system/StationConfig.h"
 #include "storage/FieldText.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -80,6 +83,45 @@ TEST(MemDbfAttach, AppendCutBeforeItsFirstByteIsNotCountedOnAReloadOfTheSameLeng
     EXPECT_EQ(c.dbf.GetCount(), 10 - run);
     EXPECT_FALSE(c.dbf.IsDamaged());
   }
+}
+
+// The records end at the first record that begins with an end marker, read where an
+// image in memory lies as through a file on disk: a marker byte anywhere else ends nothing.
+TEST(MemDbfAttach, RecordsEndAtTheFirstMarkerWhereARecordBeginsInMemoryAndOnDisk) {
+  const size_t recordLength = 20, headerLength = static_cast<size_t>(Menu().HeaderLength());
+  struct Case {
+    const char* label;
+    std::vector<size_t> markers;  // byte offsets from the first record's first byte
+    size_t cut;                   // bytes cut off the end
+    int count;
+  };
+  const Case cases[] = {
+      {"only the end marker", {}, 0, 10},
+      {"the first record", {0}, 0, 0},
+      {"the fifth and the eighth record", {7 * recordLength, 4 * recordLength}, 0, 4},
+      {"inside records only", {1, 3 * recordLength + 7, 9 * recordLength + 19}, 0, 10},
+      {"inside one record, at the start of a later one", {2 * recordLength + 5, 6 * recordLength}, 0, 6},
+      {"the ninth record, no end marker after the last", {8 * recordLength}, 1, 8},
+      {"a record cut short begins with one", {9 * recordLength}, 11, 9},
+      {"no end marker", {}, 1, 10},
+  };
+  TempDir dir;
+  StationConfig::LoadText("drive.Y = " + dir.path() + "\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string bytes = MenuBytes(10);
+    for (size_t at : c.markers) bytes[headerLength + at] = fieldtext::kEndMarker;
+    bytes.resize(bytes.size() - c.cut);
+    Cursor inMemory(bytes);
+    EXPECT_EQ(inMemory.dbf.GetCount(), c.count);
+    WriteTextFile(dir / "t.KUV", bytes);
+    CFile file;
+    ASSERT_TRUE(file.Open("Y:\\t.KUV", CFile::modeRead | CFile::shareDenyNone));
+    CMemDbf onDisk;
+    onDisk.Attach(&file, 0);
+    EXPECT_EQ(onDisk.GetCount(), c.count);
+  }
+  StationConfig::Reset();
 }
 
 TEST(MemDbfAttach, EmptyImagePositionFrontAndBackOffice) {

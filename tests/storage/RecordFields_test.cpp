@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,91 @@ TEST(RecordFields, ReadWhatTheCursorReads) {
     EXPECT_EQ(NumberOf(r, missing), 0);
   });
   EXPECT_EQ(seen, static_cast<int>(rows.size()));
+}
+
+// A record's bytes: the deletion flag, then number (4), second name (6), first name (5),
+// then bytes no field holds.
+std::string Record(const std::string& number, const std::string& second, const std::string& first,
+                   const std::string& rest = "zzzzzzzz") {
+  auto fit = [](std::string s, size_t n) {
+    s.resize(n, ' ');
+    return s;
+  };
+  return " " + fit(number, 4) + fit(second, 6) + fit(first, 5) + rest;
+}
+
+recordfields::Slot Field(size_t offset, size_t length) { return {true, 'C', offset, length}; }
+
+// Number, first name and second name joined in that order, not in the order they lie.
+std::vector<recordfields::Slot> Joined() { return {Field(1, 4), Field(11, 5), Field(5, 6)}; }
+
+// What the search must answer: the joined bytes hold the text.
+bool Naive(std::string_view record, const std::vector<recordfields::Slot>& fields, const std::string& text) {
+  std::string joined;
+  for (const auto& f : fields) joined.append(record.substr(f.offset, f.length));
+  return joined.find(text) != std::string::npos;
+}
+
+TEST(RecordFields, JoinedSearchFindsTheTextInTheFieldsJoinedInTheirOrder) {
+  struct Case {
+    const char* label;
+    std::string record;
+    std::string text;
+    bool in;
+  };
+  const std::string nul("A\0B", 3);
+  const Case cases[] = {
+      {"inside the number", Record("0102", "Soup", "Fish"), "10", true},
+      {"inside the second name", Record("0102", "Soup", "Fish"), "oup", true},
+      {"the whole first name", Record("0102", "Soup", "Fishy"), "Fishy", true},
+      {"over number and first name", Record("0102", "Soup", "Fish"), "02Fi", true},
+      {"over first and second name", Record("0102", "Soup", "Fishy"), "hySo", true},
+      {"over all three", Record("0102", "Soup", "ab"), "2ab   So", true},
+      {"padding blanks count", Record("0102", "Soup", "ab"), "ab   ", true},
+      {"number and second name lie side by side but are not joined", Record("0102", "Soup", "Fish"), "02So", false},
+      {"second and first name lie side by side but are not joined", Record("0102", "Soupyy", "Fish"), "yyFi", false},
+      {"bytes no field holds", Record("0102", "Soup", "Fish"), "zzz", false},
+      {"a NUL inside a field", Record("0102", nul, "Fish"), nul, true},
+      {"a case that differs", Record("0102", "Soup", "Fish"), "fish", false},
+      {"longer than the joined fields", Record("0102", "Soup", "Fish"), std::string(16, ' '), false},
+      {"the empty text", Record("0102", "Soup", "Fish"), "", true},
+      {"one byte", Record("0102", "Soup", "Fish"), "F", true},
+      {"at the record's end", Record("0102", "Soup", "Fish", ""), "Fish ", true},
+      {"a record cut short", Record("0102", "Soup", "Fish").substr(0, 8), "Fish", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const recordfields::JoinedSearch search(Joined(), c.text);
+    EXPECT_EQ(search.In(c.record), c.in);
+  }
+}
+
+// Random records over a few letters and blanks, random texts: the search answers as the
+// joined bytes do, whether the text lies in a field, over a join or nowhere.
+TEST(RecordFields, JoinedSearchAnswersAsTheJoinedBytes) {
+  std::mt19937 random(67);
+  const std::string letters = "ab \0";
+  auto draw = [&](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += letters[random() % letters.size()];
+    return s;
+  };
+  const std::vector<recordfields::Slot> layouts[] = {Joined(), {Field(1, 20), Field(30, 3), Field(21, 9)}};
+  int matches = 0, misses = 0;
+  for (const auto& fields : layouts)
+    for (int t = 0; t < 300; ++t) {
+      const std::string text = draw(1 + random() % 6);
+      const recordfields::JoinedSearch search(fields, text);
+      for (int r = 0; r < 20; ++r) {
+        const std::string record = draw(33 + random() % 40);
+        const bool in = Naive(record, fields, text);
+        ASSERT_EQ(search.In(record), in) << "text \"" << text << "\" record \"" << record << "\"";
+        (in ? matches : misses)++;
+      }
+    }
+  // Both answers were put to the test.
+  EXPECT_GT(matches, 1000);
+  EXPECT_GT(misses, 1000);
 }
 
 }  // namespace

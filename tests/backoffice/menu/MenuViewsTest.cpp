@@ -159,6 +159,19 @@ TEST_F(MenuViews, SearchListsMatchesOfNumberAndNames) {
   EXPECT_EQ(Keys(proc, 3), "//");
 }
 
+// A food number holding the byte that ends a list entry ('*') lists the one food found,
+// not a second line made of the number's tail.
+TEST_F(MenuViews, SearchListsOneLineForANumberWithAStar) {
+  CMemDbf food;
+  food.Attach(&bex::state().images.food);
+  food.Go(1);
+  food.SetString("food_no", "1*23");
+  Areas(proc, 3);
+  proc.menu.search = "Cucumber";
+  proc.ShowFoodList();
+  EXPECT_EQ(Keys(proc, 3), "1*23//");
+}
+
 const std::vector<std::string> kRowCodes = {"FDNO", "FNMC", "FNME", "KDNO", "FDST", "DEAL", "UNIT", "PRIC", "PRNT",
                                             "SERV", "RHOW", "DISC", "TEND", "FMAX", "MODE", "ROLE", "PEND", "XTRA"};
 
