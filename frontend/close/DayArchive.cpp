@@ -1,5 +1,6 @@
 // The day archive: the five logs copied into the history folder of the business date.
 #include <cstring>
+#include <utility>
 
 #include "frontend/close/DayClose.h"
 #include "common/core/Globals.h"
@@ -37,11 +38,12 @@ bool Holds(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Written aside, flushed and renamed in, then read back: a kill leaves the old file or
-// the whole copy, and a copy that does not read back as written counts as failed.
-bool WriteOne(const std::string& folder, const char* file, const std::string& bytes) {
+// Written aside, flushed (or sent on its way in the batch) and renamed in, then read
+// back: a kill leaves the old file or the whole copy, and a copy that does not read back
+// as written counts as failed.
+bool WriteOne(const std::string& folder, const char* file, const std::string& bytes, DiskBatch* batch) {
   const std::string path = folder + "\\" + file;
-  return WriteWholeFile(path, bytes) && Holds(path, bytes);
+  return (batch != nullptr ? batch->WriteWholeFile(path, bytes) : WriteWholeFile(path, bytes)) && Holds(path, bytes);
 }
 
 // bill_log.KUV marks a folder taken, so it goes last.
@@ -84,7 +86,7 @@ bool ReadHeld(CProc& proc, LogBytes* bytes) {
   return true;
 }
 
-void LoadImage(TableImage& image, const std::string& bytes) { image.Replace(bytes); }
+void LoadImage(TableImage& image, std::string bytes) { image.Replace(std::move(bytes)); }
 
 Shape ShapeOf(const std::string& bytes) {
   Shape s;
@@ -111,11 +113,12 @@ std::string FreeArchiveFolder(const std::string& date) {
   return folder;
 }
 
-int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present) {
+int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present, DiskBatch* batch) {
   MakeFolder(folder);
   int failed = 0;
   for (int i : kWriteOrder)
-    if ((present != nullptr && !present[i]) || !WriteOne(folder, Logs()[static_cast<size_t>(i)].file, bytes[static_cast<size_t>(i)]))
+    if ((present != nullptr && !present[i]) ||
+        !WriteOne(folder, Logs()[static_cast<size_t>(i)].file, bytes[static_cast<size_t>(i)], batch))
       ++failed;
   return failed;
 }
