@@ -5,6 +5,7 @@
 #include "frontend/close/DayClose.h"
 #include "common/core/Globals.h"
 #include "common/core/TableImage.h"
+#include "frontend/core/Images.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 
@@ -66,7 +67,8 @@ bool HeldBytes(CDbf& table, std::string* bytes) {
   try {
     const uint64_t length = f.GetLength();
     if (length > CMemFile::kMaxLength) return false;
-    bytes->assign(static_cast<size_t>(length), '\0');
+    // Storage the bytes bring is read over: only what lies beyond it is filled first.
+    bytes->resize(static_cast<size_t>(length));
     f.Seek(0, CFile::begin);
     size_t done = 0;
     while (done < bytes->size()) {
@@ -81,6 +83,11 @@ bool HeldBytes(CDbf& table, std::string* bytes) {
 }
 
 bool ReadHeld(CProc& proc, LogBytes* bytes) {
+  // The logs that become images are read into the storage their images' last reload
+  // left, so a large day neither zero-fills nor faults in fresh pages first.
+  (*bytes)[0] = images.cur_bill.TakeSpare();
+  (*bytes)[1] = images.cur_food.TakeSpare();
+  (*bytes)[4] = images.cur_pay.TakeSpare();
   for (int i = 0; i < kLogCount; ++i)
     if (!HeldBytes(proc.dbf[Logs()[i].slot], &(*bytes)[i])) return false;
   return true;
