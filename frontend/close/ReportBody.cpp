@@ -1,7 +1,6 @@
 #include "frontend/close/ReportBody.h"
 
 #include <cstdio>
-#include <tuple>
 #include <utility>
 #include <unordered_map>
 #include <vector>
@@ -127,17 +126,28 @@ struct CategorySale {
 
 using KindSums = std::unordered_map<std::string, CategorySale>;
 
-// One walk over the order lines of ordinary bills, summed by category.
-KindSums SumByKind(CMemDbf& food, const TableImage& image) {
+// The ordinary bills' order lines summed by category, with the money of their banquet
+// (food_mode 3) and set-meal (2) lines.
+struct LineSums {
+  KindSums kinds;
+  int64_t banquet = 0, set_meal = 0;
+};
+
+// One walk over the order lines of ordinary bills.
+LineSums SumLines(CMemDbf& food, const TableImage& image) {
   using namespace recordfields;
-  KindSums sums;
+  LineSums sums;
   const Slot mode = Locate(food, "bill_mode"), kind = Locate(food, "kind_no"), money = Locate(food, "money"),
-             tend = Locate(food, "tend"), amount = Locate(food, "amount");
+             tend = Locate(food, "tend"), amount = Locate(food, "amount"), foodMode = Locate(food, "food_mode"),
+             billMoney = Locate(food, "bill_money");
   EachRecordInPlace(food, image, [&](int, std::string_view r) {
     if (IntOf(r, mode) != 0) return;
-    CategorySale& s = sums[Text(r, kind, false)];
+    CategorySale& s = sums.kinds[Text(r, kind, false)];
     s.money += NumberOf(r, money);
     if (IntOf(r, tend) <= 0) s.quantity += IntOf(r, amount);
+    const int lineMode = IntOf(r, foodMode);
+    if (lineMode == 3) sums.banquet += NumberOf(r, billMoney);
+    else if (lineMode == 2) sums.set_meal += NumberOf(r, billMoney);
   });
   return sums;
 }
@@ -151,8 +161,7 @@ CategorySale TallyCategory(const KindSums& sums, CMemDbf& kind) {
 }
 
 // The categories in report order: by department (those without one left out) or alone.
-std::vector<CategorySale> TallySales(CMemDbf& food, const TableImage& image, bool byDepartment) {
-  const KindSums sums = SumByKind(food, image);
+std::vector<CategorySale> TallySales(const KindSums& sums, bool byDepartment) {
   std::vector<CategorySale> sales;
   CMemDbf kind;
   kind.Attach(&images.foodkind);
@@ -168,21 +177,6 @@ std::vector<CategorySale> TallySales(CMemDbf& food, const TableImage& image, boo
       if (kind.GetString("dept_no", false) == no) sales.push_back(TallyCategory(sums, kind));
   }
   return sales;
-}
-
-// The money of the ordinary bills' banquet (food_mode 3) and set-meal (2) lines, in one walk.
-std::pair<int64_t, int64_t> BanquetAndSetMeals(CMemDbf& food, const TableImage& image) {
-  using namespace recordfields;
-  std::pair<int64_t, int64_t> totals{0, 0};
-  const Slot foodMode = Locate(food, "food_mode"), billMode = Locate(food, "bill_mode"),
-             money = Locate(food, "bill_money");
-  EachRecordInPlace(food, image, [&](int, std::string_view r) {
-    if (IntOf(r, billMode) != 0) return;
-    const int mode = IntOf(r, foodMode);
-    if (mode == 3) totals.first += NumberOf(r, money);
-    else if (mode == 2) totals.second += NumberOf(r, money);
-  });
-  return totals;
 }
 
 void MarkVoided(CMemDbf& bill, const TableImage& image, Settings::VoidMark mark) {
@@ -281,9 +275,11 @@ void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
   }
   report::Tally(bill, images.cur_bill, t);
   report::TallyPayments(pay, images.cur_pay, t);
-  const std::vector<report::CategorySale> sales = report::TallySales(food, images.cur_food, s.by_department);
+  const report::LineSums lines = report::SumLines(food, images.cur_food);
+  const std::vector<report::CategorySale> sales = report::TallySales(lines.kinds, s.by_department);
   for (const report::CategorySale& c : sales) t.category_total += c.money;
-  std::tie(t.banquet, t.set_meal) = report::BanquetAndSetMeals(food, images.cur_food);
+  t.banquet = lines.banquet;
+  t.set_meal = lines.set_meal;
 
   using report::Int;
   const std::string data = std::string(report::kData) + "      ";
