@@ -25,6 +25,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         cpu[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
         auto items = r.counters.find("items_per_second");
         if (items != r.counters.end()) rates[r.benchmark_name()] = items->second;
+        for (const auto& [name, counter] : r.counters) counters[r.benchmark_name()][name].push_back(counter.value);
       }
     // With repetitions the table shows their mean, median and spread, not each one.
     std::vector<Run> shown;
@@ -36,6 +37,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> rates;  // items per second, where a case counts items
   std::map<std::string, std::vector<double>> samples;  // every repetition's time, in run order
   std::map<std::string, std::vector<double>> cpu;      // every repetition's CPU time, in run order
+  // every repetition's value of each counter the case sets, by case and counter name
+  std::map<std::string, std::map<std::string, std::vector<double>>> counters;
 };
 
 namespace steady {

@@ -8,6 +8,7 @@
 
 #include "backoffice/shell/State.h"
 #include "common/core/CodeList.h"
+#include "common/core/ImageRecords.h"
 #include "common/core/Money.h"
 #include "storage/FieldText.h"
 #include "storage/RecordFields.h"
@@ -115,23 +116,6 @@ int StartList(CProc& proc, int page, std::string& list) {
   CurrentFromCursor(proc);
   list.clear();
   return 0;
-}
-
-// Calls visit(r, record bytes) for each record the cursor counts, in the image where
-// the records lie: one lock for the whole walk, no copy.
-template <typename Visit>
-void EachRecordInPlace(CMemDbf& cursor, const TableImage& image, Visit visit) {
-  const size_t header = static_cast<size_t>(cursor.GetHeaderLength());
-  const size_t length = static_cast<size_t>(cursor.GetRecordLength());
-  const int records = cursor.GetCount();
-  if (length == 0) return;
-  image.View([&](std::string_view bytes) {
-    for (int r = 1; r <= records; ++r) {
-      const size_t at = header + static_cast<size_t>(r - 1) * length;
-      if (at + length > bytes.size()) break;
-      visit(r, bytes.substr(at, length));
-    }
-  });
 }
 
 // Calls f with each record number of the cursor whose field holds the current food, the

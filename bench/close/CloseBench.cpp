@@ -2,7 +2,8 @@
 // each: 50,000 and then 500,000 order lines) with the question answered and the bill
 // printer's pseudo-terminal drained at full speed, beside copying the five day files with
 // the file layer's copy. Prints both times, their ratio with its spread, and the close's
-// CPU time a line at both sizes. Usage: close_bench [benchmark options]
+// CPU time a line at both sizes, split into user and system time for the close and the
+// copy alike. Usage: close_bench [benchmark options]
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "frontend/core/Session.h"
 #include "frontend/shell/Ports.h"
 #include "platform/file/FileSystem.h"
+#include "platform/system/Measuring.h"
 #include "platform/system/StationConfig.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Headless.h"
@@ -176,15 +178,36 @@ struct Bench {
 
 Bench* bench = nullptr;
 
+// The process's user and system CPU time spent in the timed parts, a line, as counters.
+struct CpuSplit {
+  CpuTimes spent;
+  CpuTimes from;
+  void Start() { from = ProcessCpuTimes(); }
+  void Stop() {
+    const CpuTimes now = ProcessCpuTimes();
+    spent.user += now.user - from.user;
+    spent.system += now.system - from.system;
+  }
+  void Report(benchmark::State& state) const {
+    const double lines = static_cast<double>(state.iterations()) * kBills * kLinesPerBill;
+    state.counters["user_us_a_line"] = spent.user * 1e6 / lines;
+    state.counters["sys_us_a_line"] = spent.system * 1e6 / lines;
+  }
+};
+
 void EndOfDay(benchmark::State& state) {
   CProc proc;
+  CpuSplit split;
   for (auto _ : state) {
     state.PauseTiming();
     bench->Restore();
     ui::headless::Key(VK_RETURN);
     state.ResumeTiming();
+    split.Start();
     proc.EndOfDay();
+    split.Stop();
   }
+  split.Report(state);
   CDbf bills;
   if (bills.Open(Day("bill_log.KUV")) != 0 || bills.ReadCount() != 0 ||
       GetFileAttributes("Y:\\zovur\\history\\2024\\06\\01\\bill_log.KUV") == kNoFile)
@@ -195,9 +218,21 @@ void EndOfDay(benchmark::State& state) {
 void CopyDayFiles(benchmark::State& state) {
   std::filesystem::create_directories(bench->dir / "copy");
   bench->Restore();
+  CpuSplit split;
+  split.Start();
   for (auto _ : state)
     for (const char* log : kLogs) CopyFile(Day(log), "Y:\\copy\\" + std::string(log), false);
+  split.Stop();
+  split.Report(state);
   state.SetItemsProcessed(state.iterations() * kBills * kLinesPerBill);
+}
+
+// The median of a counter over a case's repetitions (0 when it has none).
+double MedianCounter(const RatioReporter& r, const std::string& name, const char* counter) {
+  const auto found = r.counters.find(name);
+  if (found == r.counters.end()) return 0;
+  const auto values = found->second.find(counter);
+  return values == found->second.end() ? 0 : steady::Median(values->second);
 }
 
 }  // namespace
@@ -205,6 +240,8 @@ void CopyDayFiles(benchmark::State& state) {
 int main(int argc, char** argv) {
   SteadyAllocatorForBench();
   double cpuPerLine[2] = {0, 0};
+  // user and system microseconds a line, of the close [0] and the copy [1], at each size
+  double user[2][2] = {{0, 0}, {0, 0}}, system[2][2] = {{0, 0}, {0, 0}};
   const int sizes[] = {5000, 50000};
   for (int k = 0; k < 2; ++k) {
     Bench b(sizes[k]);
@@ -219,12 +256,23 @@ int main(int argc, char** argv) {
     steady::PrintRatio(reporter, close, copy, ("EndOfDay / copying the day files, " + lines).c_str(), 3);
     const auto cpu = reporter.cpu.find(close);
     if (cpu != reporter.cpu.end()) cpuPerLine[k] = steady::Median(cpu->second) / (sizes[k] * kLinesPerBill);
+    for (int c = 0; c < 2; ++c) {
+      user[c][k] = MedianCounter(reporter, c == 0 ? close : copy, "user_us_a_line");
+      system[c][k] = MedianCounter(reporter, c == 0 ? close : copy, "sys_us_a_line");
+    }
     bench = nullptr;
   }
   if (cpuPerLine[0] > 0 && cpuPerLine[1] > 0)
     std::printf("EndOfDay CPU time a line: %.3f us at 50,000 lines, %.3f us at 500,000 (%.2fx; in proportion to "
                 "the lines at 1x)\n",
                 cpuPerLine[0] * 1000, cpuPerLine[1] * 1000, cpuPerLine[1] / cpuPerLine[0]);
+  for (int c = 0; c < 2; ++c) {
+    if (user[c][0] <= 0 || user[c][1] <= 0 || system[c][0] <= 0 || system[c][1] <= 0) continue;
+    std::printf("%s CPU a line, user + system: %.3f + %.3f us at 50,000 lines, %.3f + %.3f us at 500,000 (user "
+                "%.2fx, system %.2fx)\n",
+                c == 0 ? "EndOfDay" : "CopyDayFiles", user[c][0], system[c][0], user[c][1], system[c][1],
+                user[c][1] / user[c][0], system[c][1] / system[c][0]);
+  }
   benchmark::Shutdown();
   return 0;
 }

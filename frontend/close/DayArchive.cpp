@@ -1,9 +1,11 @@
 // The day archive: the five logs copied into the history folder of the business date.
 #include <cstring>
+#include <utility>
 
 #include "frontend/close/DayClose.h"
 #include "common/core/Globals.h"
 #include "common/core/TableImage.h"
+#include "frontend/core/Images.h"
 #include "platform/file/File.h"
 #include "platform/file/FileSystem.h"
 
@@ -37,11 +39,12 @@ bool Holds(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Written aside, flushed and renamed in, then read back: a kill leaves the old file or
-// the whole copy, and a copy that does not read back as written counts as failed.
-bool WriteOne(const std::string& folder, const char* file, const std::string& bytes) {
+// Written aside, flushed (or sent on its way in the batch) and renamed in, then read
+// back: a kill leaves the old file or the whole copy, and a copy that does not read back
+// as written counts as failed.
+bool WriteOne(const std::string& folder, const char* file, const std::string& bytes, DiskBatch* batch) {
   const std::string path = folder + "\\" + file;
-  return WriteWholeFile(path, bytes) && Holds(path, bytes);
+  return (batch != nullptr ? batch->WriteWholeFile(path, bytes) : WriteWholeFile(path, bytes)) && Holds(path, bytes);
 }
 
 // bill_log.KUV marks a folder taken, so it goes last.
@@ -64,7 +67,8 @@ bool HeldBytes(CDbf& table, std::string* bytes) {
   try {
     const uint64_t length = f.GetLength();
     if (length > CMemFile::kMaxLength) return false;
-    bytes->assign(static_cast<size_t>(length), '\0');
+    // Storage the bytes bring is read over: only what lies beyond it is filled first.
+    bytes->resize(static_cast<size_t>(length));
     f.Seek(0, CFile::begin);
     size_t done = 0;
     while (done < bytes->size()) {
@@ -79,12 +83,17 @@ bool HeldBytes(CDbf& table, std::string* bytes) {
 }
 
 bool ReadHeld(CProc& proc, LogBytes* bytes) {
+  // The logs that become images are read into the storage their images' last reload
+  // left, so a large day neither zero-fills nor faults in fresh pages first.
+  (*bytes)[0] = images.cur_bill.TakeSpare();
+  (*bytes)[1] = images.cur_food.TakeSpare();
+  (*bytes)[4] = images.cur_pay.TakeSpare();
   for (int i = 0; i < kLogCount; ++i)
     if (!HeldBytes(proc.dbf[Logs()[i].slot], &(*bytes)[i])) return false;
   return true;
 }
 
-void LoadImage(TableImage& image, const std::string& bytes) { image.Replace(bytes); }
+void LoadImage(TableImage& image, std::string bytes) { image.Replace(std::move(bytes)); }
 
 Shape ShapeOf(const std::string& bytes) {
   Shape s;
@@ -111,11 +120,12 @@ std::string FreeArchiveFolder(const std::string& date) {
   return folder;
 }
 
-int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present) {
+int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present, DiskBatch* batch) {
   MakeFolder(folder);
   int failed = 0;
   for (int i : kWriteOrder)
-    if ((present != nullptr && !present[i]) || !WriteOne(folder, Logs()[static_cast<size_t>(i)].file, bytes[static_cast<size_t>(i)]))
+    if ((present != nullptr && !present[i]) ||
+        !WriteOne(folder, Logs()[static_cast<size_t>(i)].file, bytes[static_cast<size_t>(i)], batch))
       ++failed;
   return failed;
 }

@@ -4,8 +4,10 @@
 // close that was killed half way be run again to its end.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "frontend/billing/DayLogs.h"
@@ -14,6 +16,7 @@
 #include "frontend/close/ReportBody.h"
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
+#include "common/core/ImageRecords.h"
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "frontend/core/Session.h"
@@ -46,45 +49,59 @@ std::string Int(const char* format, long long v) {
   return buf;
 }
 
-// The bill, order-line and payment images from the logs' bytes.
-void LoadDay(const LogBytes& bytes) {
-  dayclose::LoadImage(images.cur_bill, bytes[0]);
-  dayclose::LoadImage(images.cur_food, bytes[1]);
-  dayclose::LoadImage(images.cur_pay, bytes[4]);
+// The bill, order-line and payment images take the logs' bytes.
+void LoadDay(LogBytes& bytes) {
+  dayclose::LoadImage(images.cur_bill, std::move(bytes[0]));
+  dayclose::LoadImage(images.cur_food, std::move(bytes[1]));
+  dayclose::LoadImage(images.cur_pay, std::move(bytes[4]));
+}
+
+// The first ordinary bill not fully paid, as its message; "" when every one is paid.
+std::string FindUnpaid() {
+  using namespace recordfields;
+  CMemDbf bill;
+  bill.Attach(&images.cur_bill);
+  std::string unpaid;
+  const Slot billMode = Locate(bill, "bill_mode"), billNo = Locate(bill, "bill_no"), sum = Locate(bill, "bill_sum"),
+             paid = Locate(bill, "pay_sum"), room = Locate(bill, "room_no");
+  EachRecordInPlace(bill, images.cur_bill, [&](int, std::string_view r) {
+    if (unpaid.empty() && IntOf(r, billMode) == 0 && NumberOf(r, sum) > NumberOf(r, paid))
+      unpaid = Text(r, room, false) + "未结帐,帐单号:" + Text(r, billNo, false) + ".";
+  });
+  return unpaid;
 }
 
 // A bill carrying a void_bill counts as voided, and the order lines of every voided and
-// reversing bill take its mode, wherever they lie in the log (memory only). The first
-// ordinary bill not fully paid comes back as its message, else "".
-std::string PairVoidsAndFindUnpaid() {
+// reversing bill take its mode, wherever they lie in the log (memory only).
+void PairVoids() {
   using namespace recordfields;
   CMemDbf bill, food;
   bill.Attach(&images.cur_bill);
   food.Attach(&images.cur_food);
   std::unordered_map<std::string, int> modeOf;
-  std::string unpaid;
-  const Slot billMode = Locate(bill, "bill_mode"), billNo = Locate(bill, "bill_no"), voids = Locate(bill, "void_bill"),
-             sum = Locate(bill, "bill_sum"), paid = Locate(bill, "pay_sum"), room = Locate(bill, "room_no");
-  EachRecord(bill, [&](std::string_view r) {
+  std::vector<int> voided;
+  const Slot billMode = Locate(bill, "bill_mode"), billNo = Locate(bill, "bill_no"), voids = Locate(bill, "void_bill");
+  EachRecordInPlace(bill, images.cur_bill, [&](int at, std::string_view r) {
     const int mode = IntOf(r, billMode);
-    if (mode > 0) {
-      modeOf.emplace(Text(r, billNo, false), mode);
-      return;
-    }
-    if (mode != 0) return;
-    if (!Text(r, voids).empty()) bill.SetInt("bill_mode", 1);
-    if (unpaid.empty() && NumberOf(r, sum) > NumberOf(r, paid))
-      unpaid = Text(r, room, false) + "未结帐,帐单号:" + Text(r, billNo, false) + ".";
+    if (mode > 0) modeOf.emplace(Text(r, billNo, false), mode);
+    else if (mode == 0 && !Text(r, voids).empty()) voided.push_back(at);
   });
-  if (!modeOf.empty()) {
-    const Slot lineMode = Locate(food, "bill_mode"), lineBill = Locate(food, "bill_no");
-    EachRecord(food, [&](std::string_view r) {
-      if (IntOf(r, lineMode) != 0) return;
-      const auto found = modeOf.find(Text(r, lineBill, false));
-      if (found != modeOf.end()) food.SetInt("bill_mode", found->second);
-    });
+  for (int at : voided) {
+    bill.Go(at);
+    bill.SetInt("bill_mode", 1);
   }
-  return unpaid;
+  if (modeOf.empty()) return;
+  std::vector<std::pair<int, int>> marked;  // line, mode
+  const Slot lineMode = Locate(food, "bill_mode"), lineBill = Locate(food, "bill_no");
+  EachRecordInPlace(food, images.cur_food, [&](int at, std::string_view r) {
+    if (IntOf(r, lineMode) != 0) return;
+    const auto found = modeOf.find(Text(r, lineBill, false));
+    if (found != modeOf.end()) marked.emplace_back(at, found->second);
+  });
+  for (const auto& [at, mode] : marked) {
+    food.Go(at);
+    food.SetInt("bill_mode", mode);
+  }
 }
 
 // The first table in use, from readroom.KUV as it is now: its message, else "".
@@ -132,8 +149,13 @@ std::unordered_map<std::string, DishSums> SumByDish() {
   const Slot dish = Locate(line, "food_no"), name = Locate(line, NameField("food_").c_str()),
              mode = Locate(line, "bill_mode"), tend = Locate(line, "tend"), amount = Locate(line, "amount"),
              money = Locate(line, "money");
-  EachRecord(line, [&](std::string_view r) {
-    DishSums& d = sums[CodeKey(Text(r, dish))];
+  // Each spelling of a number is keyed once; the spellings are views of the image, good
+  // for the walk only.
+  std::unordered_map<std::string_view, DishSums*> bySpelling;
+  EachRecordInPlace(line, images.cur_food, [&](int, std::string_view r) {
+    auto [spelled, first] = bySpelling.try_emplace(TextOf(r, dish), nullptr);
+    if (first) spelled->second = &sums[CodeKey(Text(r, dish))];
+    DishSums& d = *spelled->second;
     if (!d.named) {
       d.name = Text(r, name, false);
       d.named = true;
@@ -268,6 +290,9 @@ void CProc::EndOfDay() {
   };
 
   Journal journal;
+  // The archive reaches the disk while the reports are printed and the tables backed up;
+  // the logs are emptied only once it is there.
+  DiskBatch archive;
   const bool resuming = dayclose::ReadJournal(&journal);
   if (resuming) ShowMessage("上次清机没有完成,现在继续: " + journal.date);
   // A hand-over a killed station left half done is finished before the bills are read
@@ -296,7 +321,7 @@ void CProc::EndOfDay() {
     LogBytes archived;
     if (ReadArchive(journal.folder, &archived)) {
       LoadDay(archived);
-      PairVoidsAndFindUnpaid();
+      PairVoids();
       print();
     }
     if (AdvanceBusinessDay(&journal.today) <= 1) dayclose::RemoveJournal();
@@ -317,11 +342,12 @@ void CProc::EndOfDay() {
       refuse(kReadFailed);
       return;
     }
-    LoadDay(archived);
-    PairVoidsAndFindUnpaid();
     day_log_cut = StillArchived(held, archived);
+    LoadDay(archived);
+    PairVoids();
   } else {
-    LoadDay(held);
+    // The checks read the bills; the other logs reach their images once archived.
+    dayclose::LoadImage(images.cur_bill, held[0]);
     CMemDbf bill;
     bill.Attach(&images.cur_bill);
     bill.GoTop();
@@ -329,7 +355,7 @@ void CProc::EndOfDay() {
       refuse(kNoBills);
       return;
     }
-    const std::string unpaid = PairVoidsAndFindUnpaid();
+    const std::string unpaid = FindUnpaid();
     if (!unpaid.empty()) {
       refuse(unpaid);
       return;
@@ -356,17 +382,20 @@ void CProc::EndOfDay() {
     }
     // Only the journal's own folder is ever written again.
     if (!resuming) journal = {date, today, dayclose::FreeArchiveFolder(date), Journal::kArchiving, ""};
-    if (!dayclose::WriteJournal(journal) || dayclose::WriteArchive(journal.folder, held) != 0) {
+    if (!dayclose::WriteJournal(journal) || dayclose::WriteArchive(journal.folder, held, nullptr, &archive) != 0) {
       refuse(kArchiveFailed);
       return;
     }
+    archive.FlushInBackground();
     day_log_cut.clear();
+    LoadDay(held);
+    PairVoids();
   }
 
   print();
   BackupTables("");
   journal.state = Journal::kEmptying;
-  if (!dayclose::WriteJournal(journal)) {
+  if (!archive.Flush() || !dayclose::WriteJournal(journal)) {
     refuse(kArchiveFailed);
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "common/core/BusinessDate.h"
 #include "common/core/Proc.h"
+#include "platform/file/FileSystem.h"
 
 namespace dayclose {
 
@@ -25,7 +26,7 @@ bool HeldBytes(CDbf& table, std::string* bytes);
 // The five held logs whole; false when one cannot be read.
 bool ReadHeld(CProc& proc, LogBytes* bytes);
 // The table bytes into the image as its whole content.
-void LoadImage(TableImage& image, const std::string& bytes);
+void LoadImage(TableImage& image, std::string bytes);
 
 // Record count, header and record lengths from a table's header (0 when too short).
 struct Shape {
@@ -42,8 +43,10 @@ std::string DayFolder(const std::string& date);
 std::string FreeArchiveFolder(const std::string& date);
 // Each log written into folder through a temporary file that is flushed and renamed,
 // bill_log.KUV last, then read back and compared. The number of logs not archived
-// (those present marks false, when given, count as failed without a write).
-int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present = nullptr);
+// (those present marks false, when given, count as failed without a write). With a
+// batch, the flush is left to the batch's Flush.
+int WriteArchive(const std::string& folder, const LogBytes& bytes, const bool* present = nullptr,
+                 DiskBatch* batch = nullptr);
 
 // A code as the engine's equality compares it: blanks around ignored, letters in any case.
 std::string CodeKey(std::string code);

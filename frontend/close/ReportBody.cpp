@@ -1,13 +1,14 @@
 #include "frontend/close/ReportBody.h"
 
 #include <cstdio>
-#include <tuple>
 #include <utility>
 #include <unordered_map>
+#include <vector>
 
 #include "common/core/CodeList.h"
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
+#include "common/core/ImageRecords.h"
 #include "frontend/core/Images.h"
 #include "common/core/Money.h"
 #include "common/core/Proc.h"
@@ -38,7 +39,7 @@ std::string Rate(int rate) {
 
 std::string NameField(const char* stem) { return std::string(stem) + (lang_flag.load() ? "name" : "namc"); }
 
-void Tally(CMemDbf& bill, Tallies& t) {
+void Tally(CMemDbf& bill, const TableImage& image, Tallies& t) {
   using namespace recordfields;
   const Slot mode = Locate(bill, "bill_mode"), poll = Locate(bill, "poll"), food = Locate(bill, "book_amt"),
              service = Locate(bill, "charge_amt"), lineDiscount = Locate(bill, "agio_ramt"),
@@ -46,7 +47,7 @@ void Tally(CMemDbf& bill, Tallies& t) {
              sum = Locate(bill, "bill_sum"), tail = Locate(bill, "tail"),
              invoice = Locate(bill, "invoice"), agioNo = Locate(bill, "agio_no"), agioName = Locate(bill, "agio_nm");
   const bool invoices = feature.invoice.load();
-  EachRecord(bill, [&](std::string_view r) {
+  EachRecordInPlace(bill, image, [&](int, std::string_view r) {
     const int m = IntOf(r, mode);
     if (m == 1) {
       ++t.voided;
@@ -87,12 +88,12 @@ struct PaySums {
 };
 
 // One walk over the payment lines, summed by method, whatever the number of methods.
-void TallyPayments(CMemDbf& pay, Tallies& t) {
+void TallyPayments(CMemDbf& pay, const TableImage& image, Tallies& t) {
   std::unordered_map<std::string, PaySums> byMethod;
   {
     using namespace recordfields;
     const Slot no = Locate(pay, "pay_no"), sum = Locate(pay, "pay_sum"), paid = Locate(pay, "pay_money");
-    EachRecord(pay, [&](std::string_view r) {
+    EachRecordInPlace(pay, image, [&](int, std::string_view r) {
       PaySums& m = byMethod[Text(r, no, false)];
       const int64_t money = NumberOf(r, paid);
       if (money > 0) ++m.lines;
@@ -125,17 +126,28 @@ struct CategorySale {
 
 using KindSums = std::unordered_map<std::string, CategorySale>;
 
-// One walk over the order lines of ordinary bills, summed by category.
-KindSums SumByKind(CMemDbf& food) {
+// The ordinary bills' order lines summed by category, with the money of their banquet
+// (food_mode 3) and set-meal (2) lines.
+struct LineSums {
+  KindSums kinds;
+  int64_t banquet = 0, set_meal = 0;
+};
+
+// One walk over the order lines of ordinary bills.
+LineSums SumLines(CMemDbf& food, const TableImage& image) {
   using namespace recordfields;
-  KindSums sums;
+  LineSums sums;
   const Slot mode = Locate(food, "bill_mode"), kind = Locate(food, "kind_no"), money = Locate(food, "money"),
-             tend = Locate(food, "tend"), amount = Locate(food, "amount");
-  EachRecord(food, [&](std::string_view r) {
+             tend = Locate(food, "tend"), amount = Locate(food, "amount"), foodMode = Locate(food, "food_mode"),
+             billMoney = Locate(food, "bill_money");
+  EachRecordInPlace(food, image, [&](int, std::string_view r) {
     if (IntOf(r, mode) != 0) return;
-    CategorySale& s = sums[Text(r, kind, false)];
+    CategorySale& s = sums.kinds[Text(r, kind, false)];
     s.money += NumberOf(r, money);
     if (IntOf(r, tend) <= 0) s.quantity += IntOf(r, amount);
+    const int lineMode = IntOf(r, foodMode);
+    if (lineMode == 3) sums.banquet += NumberOf(r, billMoney);
+    else if (lineMode == 2) sums.set_meal += NumberOf(r, billMoney);
   });
   return sums;
 }
@@ -149,8 +161,7 @@ CategorySale TallyCategory(const KindSums& sums, CMemDbf& kind) {
 }
 
 // The categories in report order: by department (those without one left out) or alone.
-std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
-  const KindSums sums = SumByKind(food);
+std::vector<CategorySale> TallySales(const KindSums& sums, bool byDepartment) {
   std::vector<CategorySale> sales;
   CMemDbf kind;
   kind.Attach(&images.foodkind);
@@ -168,30 +179,19 @@ std::vector<CategorySale> TallySales(CMemDbf& food, bool byDepartment) {
   return sales;
 }
 
-// The money of the ordinary bills' banquet (food_mode 3) and set-meal (2) lines, in one walk.
-std::pair<int64_t, int64_t> BanquetAndSetMeals(CMemDbf& food) {
-  using namespace recordfields;
-  std::pair<int64_t, int64_t> totals{0, 0};
-  const Slot foodMode = Locate(food, "food_mode"), billMode = Locate(food, "bill_mode"),
-             money = Locate(food, "bill_money");
-  EachRecord(food, [&](std::string_view r) {
-    if (IntOf(r, billMode) != 0) return;
-    const int mode = IntOf(r, foodMode);
-    if (mode == 3) totals.first += NumberOf(r, money);
-    else if (mode == 2) totals.second += NumberOf(r, money);
-  });
-  return totals;
-}
-
-void MarkVoided(CMemDbf& bill, Settings::VoidMark mark) {
+void MarkVoided(CMemDbf& bill, const TableImage& image, Settings::VoidMark mark) {
   if (mark == Settings::VoidMark::kNone) return;
   using namespace recordfields;
   const Slot mode = Locate(bill, "bill_mode"), voids = Locate(bill, "void_bill");
-  EachRecord(bill, [&](std::string_view r) {
+  std::vector<int> marked;
+  EachRecordInPlace(bill, image, [&](int at, std::string_view r) {
     if (IntOf(r, mode) != 0) return;
-    const bool marked = mark == Settings::VoidMark::kAbove0 ? IntOf(r, voids) > 0 : !Text(r, voids).empty();
-    if (marked) bill.SetString("bill_mode", "1");
+    if (mark == Settings::VoidMark::kAbove0 ? IntOf(r, voids) > 0 : !Text(r, voids).empty()) marked.push_back(at);
   });
+  for (int at : marked) {
+    bill.Go(at);
+    bill.SetString("bill_mode", "1");
+  }
 }
 
 }  // namespace
@@ -263,7 +263,7 @@ void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
   bill.Attach(&images.cur_bill);
   food.Attach(&images.cur_food);
   pay.Attach(&images.cur_pay);
-  report::MarkVoided(bill, s.void_mark);
+  report::MarkVoided(bill, images.cur_bill, s.void_mark);
 
   bill.GoTop();
   if (!bill.IsEof()) {
@@ -273,11 +273,13 @@ void CProc::BuildReportBody(const report::Settings& s, report::Tallies* out) {
     t.last_time = bill.GetString("bill_time", false).substr(0, 5);
     t.last_bill = bill.GetString("bill_no", false);
   }
-  report::Tally(bill, t);
-  report::TallyPayments(pay, t);
-  const std::vector<report::CategorySale> sales = report::TallySales(food, s.by_department);
+  report::Tally(bill, images.cur_bill, t);
+  report::TallyPayments(pay, images.cur_pay, t);
+  const report::LineSums lines = report::SumLines(food, images.cur_food);
+  const std::vector<report::CategorySale> sales = report::TallySales(lines.kinds, s.by_department);
   for (const report::CategorySale& c : sales) t.category_total += c.money;
-  std::tie(t.banquet, t.set_meal) = report::BanquetAndSetMeals(food);
+  t.banquet = lines.banquet;
+  t.set_meal = lines.set_meal;
 
   using report::Int;
   const std::string data = std::string(report::kData) + "      ";

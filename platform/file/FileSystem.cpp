@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/file/File.h"
@@ -381,8 +383,10 @@ int WriteAll(int fd, const char* p, size_t n) {
 
 // Writes bytes whole to a fresh hidden file beside native (".<name>.tmp.<pid>.<n>"), with
 // mode when given; 0 and its name in *temp, else the SysError with nothing left behind.
+// With started, the bytes are only sent on their way to the disk and the open handle
+// comes back there, for the caller to wait on and close.
 int WriteTemporary(const std::string& native, const std::string& bytes, const mode_t* mode, bool sync,
-                   std::string* temp) {
+                   std::string* temp, int* started = nullptr) {
   static std::atomic<unsigned> counter{0};
   *temp = Join(ParentOf(native), "." + BaseName(native) + ".tmp." + std::to_string(getpid()) + "." +
                                      std::to_string(counter.fetch_add(1)));
@@ -393,6 +397,15 @@ int WriteTemporary(const std::string& native, const std::string& bytes, const mo
   }
   int err = WriteAll(fd, bytes.data(), bytes.size());
   if (!err && mode != nullptr && fchmod(fd, *mode) != 0) err = SysErrorFromErrno(errno);
+  if (!err && started != nullptr) {
+    // A failure to start shows when the caller waits on the handle.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    err = writehook::Pass();
+    if (!err) {
+      *started = fd;
+      return 0;
+    }
+  }
   if (!err && sync && fsync(fd) != 0) err = SysErrorFromErrno(errno);
   if (::close(fd) != 0 && !err) err = SysErrorFromErrno(errno);
   if (!err) err = writehook::Pass();
@@ -405,7 +418,7 @@ int WriteTemporary(const std::string& native, const std::string& bytes, const mo
 // (refused while anyone has it open), else shared (refused only while someone holds it
 // exclusively). It keeps its permission bits; a read-only target is refused.
 bool ReplaceFile(const std::string& native, const std::string& bytes, bool refuseOpen, bool failIfExists,
-                 bool sync, bool heldByCaller = false) {
+                 bool sync, bool heldByCaller = false, int* started = nullptr) {
   int holdFd = -1;
   mode_t mode = 0666;
   struct stat st;
@@ -421,7 +434,7 @@ bool ReplaceFile(const std::string& native, const std::string& bytes, bool refus
     mode = st.st_mode & 07777;
   }
   std::string temp;
-  int err = WriteTemporary(native, bytes, exists ? &mode : nullptr, sync, &temp);
+  int err = WriteTemporary(native, bytes, exists ? &mode : nullptr, sync, &temp, started);
   if (err) {
     if (holdFd >= 0) ::close(holdFd);
     return Fail(err);
@@ -432,6 +445,7 @@ bool ReplaceFile(const std::string& native, const std::string& bytes, bool refus
   if (r != 0) err = errno == EEXIST ? sysFileExists : SysErrorFromErrno(errno);
   if (holdFd >= 0) ::close(holdFd);
   if (err) {
+    if (started != nullptr) ::close(std::exchange(*started, -1));
     ::unlink(temp.c_str());
     return Fail(err);
   }
@@ -660,6 +674,44 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 bool ReplaceHeldFile(const std::string& path, const std::string& bytes) {
   return ReplaceFile(MapPath(path), bytes, true, false, true, true);
+}
+
+struct DiskBatch::Pending {
+  std::vector<int> files;  // open handles of the files written, flushed and closed by Sync
+  std::thread flusher;
+  int err = 0;  // the first flush's SysError, set by Sync
+
+  void Sync() {
+    for (int fd : files) {
+      if (fsync(fd) != 0 && err == 0) err = SysErrorFromErrno(errno);
+      ::close(fd);
+    }
+    files.clear();
+  }
+};
+
+DiskBatch::DiskBatch() : pending_(std::make_unique<Pending>()) {}
+
+DiskBatch::~DiskBatch() { Flush(); }
+
+bool DiskBatch::WriteWholeFile(const std::string& path, const std::string& bytes) {
+  int fd = -1;
+  if (!ReplaceFile(MapPath(path), bytes, true, false, false, false, &fd)) return false;
+  pending_->files.push_back(fd);
+  return true;
+}
+
+void DiskBatch::FlushInBackground() {
+  if (pending_->flusher.joinable() || pending_->files.empty()) return;
+  Pending* p = pending_.get();
+  pending_->flusher = std::thread([p] { p->Sync(); });
+}
+
+bool DiskBatch::Flush() {
+  if (pending_->flusher.joinable()) pending_->flusher.join();
+  pending_->Sync();
+  const int err = std::exchange(pending_->err, 0);
+  return err == 0 || Fail(err);
 }
 
 int RemoveStaleTemporaries(const std::string& path) {

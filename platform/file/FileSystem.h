@@ -1,6 +1,7 @@
 #pragma once
 // Folder and file operations on Windows paths (mapped as MapPath says).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,28 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // The same for a file the caller holds open exclusively (the hold is its own, so it is
 // not refused); the caller closes its handle after the rename.
 bool ReplaceHeldFile(const std::string& path, const std::string& bytes);
+// Files written whole as WriteWholeFile does, whose bytes reach the disk together: each
+// is renamed into place at once with its bytes only sent on their way, and Flush waits
+// until every one is on the disk. Until then a power cut may lose them (a killed
+// program does not). FlushInBackground lets the disk work while the caller goes on.
+class DiskBatch {
+ public:
+  DiskBatch();
+  ~DiskBatch();
+  DiskBatch(const DiskBatch&) = delete;
+  DiskBatch& operator=(const DiskBatch&) = delete;
+  bool WriteWholeFile(const std::string& path, const std::string& bytes);
+  // Begins the flush of the files written so far on a thread of its own; Flush waits
+  // for it. Nothing may be written to the batch until Flush.
+  void FlushInBackground();
+  // false when one of the files could not be put on the disk (the last-error code says
+  // why); the batch is empty afterwards either way.
+  bool Flush();
+
+ private:
+  struct Pending;
+  std::unique_ptr<Pending> pending_;
+};
 // Writes a new file whole under a hidden temporary name (".<name>.tmp...", which no
 // listing for "*.<ext>" matches) and links it in only when no file of that name exists:
 // an existing file is never replaced (false, sysFileExists). A reader sees the whole

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -60,6 +61,13 @@ uint64_t SyscallCounter::Count() const {
   uint64_t n = 0;
   if (::read(fd_, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) return 0;
   return n > 0 ? n - 1 : 0;  // the read that fetched the count was counted too
+}
+
+CpuTimes ProcessCpuTimes() {
+  struct rusage r;
+  if (getrusage(RUSAGE_SELF, &r) != 0) return {};
+  return {static_cast<double>(r.ru_utime.tv_sec) + static_cast<double>(r.ru_utime.tv_usec) / 1e6,
+          static_cast<double>(r.ru_stime.tv_sec) + static_cast<double>(r.ru_stime.tv_usec) / 1e6};
 }
 
 void FixAllocatorForMeasuring() {

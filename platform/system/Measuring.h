@@ -24,6 +24,14 @@ class SyscallCounter {
   int fd_ = -1;
 };
 
+// The CPU time the whole process has spent so far, in user mode and in the kernel on its
+// behalf, in seconds.
+struct CpuTimes {
+  double user = 0;
+  double system = 0;
+};
+CpuTimes ProcessCpuTimes();
+
 // Fixes the allocator's thresholds (memory freed is kept for reuse, large blocks come
 // from the heap rather than fresh mappings up to the largest threshold allowed), so two
 // runs of a benchmark measure the same thing whatever ran before.

@@ -342,6 +342,40 @@ TEST_F(FileSystemTest, WholeFileReadAndWrite) {
   EXPECT_EQ(LastErrorCode(), sysFileNotFound);
 }
 
+// A batch renames each file into place as it is written and reports at Flush whether
+// all of them reached the disk; a write it refuses leaves the file as it was, no
+// temporary file, and the others in the batch.
+TEST_F(FileSystemTest, ABatchOfWholeFiles) {
+  std::string big(300000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  {
+    DiskBatch batch;
+    ASSERT_TRUE(batch.WriteWholeFile("Y:\\zovur\\shop\\param.KUV", big));
+    ASSERT_TRUE(batch.WriteWholeFile("Y:\\zovur\\shop\\fresh.KUV", "abc"));
+    EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/param.KUV")), big);  // in place before the flush
+    EXPECT_FALSE(batch.WriteWholeFile("Y:\\zovur\\nodir\\x.KUV", "abc"));
+    EXPECT_EQ(LastErrorCode(), sysPathNotFound);
+    CFile holder;
+    ASSERT_TRUE(holder.Open("Y:\\zovur\\shop\\fresh.KUV", CFile::modeRead | CFile::shareExclusive));
+    EXPECT_FALSE(batch.WriteWholeFile("Y:\\zovur\\shop\\fresh.KUV", "def"));
+    EXPECT_EQ(LastErrorCode(), sysSharingViolation);
+    holder.Close();
+    batch.FlushInBackground();
+    EXPECT_TRUE(batch.Flush());
+    EXPECT_TRUE(batch.Flush());  // nothing left to flush
+    ASSERT_TRUE(batch.WriteWholeFile("Y:\\zovur\\shop\\later.KUV", "xyz"));
+  }  // flushed when the batch goes
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/param.KUV")), big);
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/fresh.KUV")), "abc");
+  EXPECT_EQ(ReadTextFile(Srv("zovur/Shop/later.KUV")), "xyz");
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(Srv("zovur/Shop"))) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);
+}
+
 TEST(TextConversion, GbkAndUtf8) {
   std::string gbk;
   ASSERT_TRUE(Utf8ToGbk(U8(u8"叫起 ab"), &gbk));

@@ -58,6 +58,10 @@ TEST_F(WriteHookTest, EveryKindOfChangeCountsAndMemoryFilesDoNot) {
       {"rename", [] { return MoveFile("Y:\\b.KUV", "Y:\\c.KUV"); }, 1},
       {"delete", [] { return DeleteFile("Y:\\c.KUV"); }, 1},
       {"whole-file write", [] { return WriteWholeFile("Y:\\a.KUV", "xyz"); }, 2},
+      {"whole-file write in a batch", [] {
+         DiskBatch batch;
+         return batch.WriteWholeFile("Y:\\a.KUV", "xyz") && batch.Flush();
+       }, 2},
       {"open that empties", [] {
          CFile f;
          return f.Open("Y:\\a.KUV", CFile::modeWrite | CFile::modeCreate | CFile::shareDenyNone);
@@ -96,6 +100,10 @@ TEST_F(WriteHookTest, AChangeMadeToFailLeavesTheFileAndReportsTheCause) {
        }, sysDiskFull},
       {"copy over", [] { return CopyFile("Y:\\t.KUV", "Y:\\a.KUV", false); }, sysAccessDenied},
       {"whole-file write", [] { return WriteWholeFile("Y:\\a.KUV", "new"); }, sysIoDevice},
+      {"whole-file write in a batch", [] {
+         DiskBatch batch;
+         return batch.WriteWholeFile("Y:\\a.KUV", "new");
+       }, sysIoDevice},
       {"delete", [] { return DeleteFile("Y:\\a.KUV"); }, sysAccessDenied},
   };
   WriteTextFile(dir_ / "t.KUV", "template");
@@ -133,6 +141,42 @@ TEST_F(WriteHookTest, ACopyKilledAtEachChangeLeavesTheOldFileOrTheWholeCopy) {
     const std::string left = ReadTextFile(dir_ / "food.KUV");
     EXPECT_TRUE(left == old || left == fresh) << "killed before change " << n << ": " << left.size() << " bytes";
   }
+}
+
+// A batch killed at each of its changes leaves each file old or whole, and the batch's
+// second change (the file's own) made to fail leaves no temporary file behind.
+TEST_F(WriteHookTest, ABatchKilledAtEachChangeLeavesEachFileOldOrWhole) {
+  const std::string old = std::string(70000, 'o');
+  const std::string fresh[] = {std::string(5000, 'n'), std::string(90000, 'm')};
+  auto write = [&fresh] {
+    DiskBatch batch;
+    bool ok = batch.WriteWholeFile("Y:\\a.KUV", fresh[0]) && batch.WriteWholeFile("Y:\\b.KUV", fresh[1]);
+    batch.FlushInBackground();
+    return ok && batch.Flush() ? 0 : 1;
+  };
+  auto reset = [&] {
+    WriteTextFile(dir_ / "a.KUV", old);
+    WriteTextFile(dir_ / "b.KUV", old);
+  };
+  reset();
+  const uint64_t total = CountWrites(write);
+  ASSERT_EQ(total, 4u);
+  for (uint64_t n = 1; n <= total; ++n) {
+    reset();
+    StationEnd end = RunKilledAt(n, write);
+    ASSERT_TRUE(end.killed) << n;
+    for (int i = 0; i < 2; ++i) {
+      const std::string left = ReadTextFile(dir_ / (i == 0 ? "a.KUV" : "b.KUV"));
+      EXPECT_TRUE(left == old || left == fresh[i]) << "killed before change " << n << ": " << left.size() << " bytes";
+    }
+  }
+  reset();
+  const size_t entries = ListFolder("Y:\\*").size();  // with what the killed ones left
+  writehook::Reset();
+  writehook::FailAt(2, sysDiskFull);
+  EXPECT_EQ(write(), 1);
+  EXPECT_EQ(ReadTextFile(dir_ / "a.KUV"), old);
+  EXPECT_EQ(ListFolder("Y:\\*").size(), entries);
 }
 
 // While another holder has the target open exclusively (a room's lock file) the copy is
