@@ -15,6 +15,20 @@ void TypeKeys(const std::string& text) {
   for (char c : text) hl::Key(static_cast<UINT>(c));
 }
 
+// The menu clerk logs in, opens 菜谱管理 and 0203's taste page (page 18).
+void OpenTastePageOf0203() {
+  hl::Advance(1100);
+  TypeKeys("0000220001");  // 菜单文员
+  hl::Advance(1000);
+  hl::Click(257, 169);     // 菜谱管理
+  hl::Advance(200);
+  hl::Key(111);
+  TypeKeys("0203");
+  hl::Key(VK_RETURN);
+  hl::Key(VK_F3);
+  hl::Key(VK_INSERT);      // page 18
+}
+
 TEST_F(TasteTest, PicturesAfterEdits) {
   state().oper = bex::Operator{};
   bex::CBexDlg dlg;
@@ -30,16 +44,7 @@ TEST_F(TasteTest, PicturesAfterEdits) {
       if (auto* screen = dynamic_cast<bex::CFoodcard*>(ui::Kit::Get().Top())) f(*screen);
     });
   };
-  hl::Advance(1100);
-  TypeKeys("0000220001");  // 菜单文员
-  hl::Advance(1000);
-  hl::Click(257, 169);     // 菜谱管理
-  hl::Advance(200);
-  hl::Key(111);
-  TypeKeys("0203");
-  hl::Key(VK_RETURN);
-  hl::Key(VK_F3);
-  hl::Key(VK_INSERT);      // page 18
+  OpenTastePageOf0203();
   onScreen([](bex::CFoodcard& s) { s.proc.view.selection[2] = "0001"; });
   hl::Key('2');            // 0001 selected for 0203
   hl::Key(VK_RETURN);
@@ -123,16 +128,7 @@ TEST_F(TasteTest, InsertOnTheCatalogueShowsTheTasteJustAdded) {
       f(*screen);
     });
   };
-  hl::Advance(1100);
-  TypeKeys("0000220001");  // 菜单文员
-  hl::Advance(1000);
-  hl::Click(257, 169);     // 菜谱管理
-  hl::Advance(200);
-  hl::Key(111);
-  TypeKeys("0203");
-  hl::Key(VK_RETURN);
-  hl::Key(VK_F3);
-  hl::Key(VK_INSERT);      // page 18
+  OpenTastePageOf0203();
   int lines = 0;
   onScreen([&lines](bex::CFoodcard& s) {
     // The catalogue two tastes short of a full page.
