@@ -14,7 +14,6 @@ namespace bex {
 
 namespace {
 
-const COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kFirstTick = 100;
 constexpr int kClockPeriod = 1000;
 

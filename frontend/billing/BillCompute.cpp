@@ -184,8 +184,11 @@ int CProc::ComputeBill(bool display) {
       }
     return std::pair<size_t, size_t>(from, from < to ? to - from : 0);
   };
-  const auto [spanFrom, spanLength] = span({money, billMoney, mode, group, lineLevel, kind, charge, rate, amount, special});
-  const auto [voidFrom, voidLength] = span({annul, tend});
+  // Plain variables, not structured bindings: the scan's lambda captures them.
+  const std::pair<size_t, size_t> readSpan = span({money, billMoney, mode, group, lineLevel, kind, charge, rate, amount, special});
+  const size_t spanFrom = readSpan.first, spanLength = readSpan.second;
+  const std::pair<size_t, size_t> voidSpan = span({annul, tend});
+  const size_t voidFrom = voidSpan.first, voidLength = voidSpan.second;
   // Writes the values into the line's record and the span of the record they cover back
   // in one write when each fits its field (a field the table lacks is left out);
   // otherwise notes the fields and writes nothing.
@@ -217,7 +220,8 @@ int CProc::ComputeBill(bool display) {
   };
   std::vector<Pending> pending;
   std::string pendingBytes;
-  const auto [writeFrom, writeLength] = span({rate, amount});
+  const std::pair<size_t, size_t> writeSpan = span({rate, amount});
+  const size_t writeFrom = writeSpan.first, writeLength = writeSpan.second;
 
   // F food, D discountable base, K charged base, L line discounts, S special money,
   // P special discounts.
