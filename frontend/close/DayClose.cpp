@@ -388,7 +388,10 @@ void CProc::EndOfDay() {
     }
     archive.FlushInBackground();
     day_log_cut.clear();
-    LoadDay(held);
+    // The bill image holds the bill log since the checks; the order lines and payments
+    // join it.
+    dayclose::LoadImage(images.cur_food, std::move(held[1]));
+    dayclose::LoadImage(images.cur_pay, std::move(held[4]));
     PairVoids();
   }
 
