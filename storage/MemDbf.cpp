@@ -680,32 +680,44 @@ int CMemDbf::LocateLinear(char op, const std::string& value) {
   if (image_ != nullptr) {
     int number = ParseInt(cut);
     char letter = LogicalLetter(trimmed);
-    std::string bytes(width, ' ');
-    uint32_t r = current_ == 0 ? 1 : current_;
-    for (; r <= count_; ++r) {
-      BlankAfter(bytes, width, ReadAt(RecordPos(r) + fieldOffset_, bytes.data(), width));
+    // The field's bytes, always width long (blanks where the image ends early).
+    auto match = [&](std::string_view bytes) {
       std::string_view text = UpToNulView(bytes);
-      bool match = false;
       switch (kind) {
         case kText: {
           std::string_view t = TrimView(text);
-          if (op == '$') match = t.find(trimmed) != std::string_view::npos;
-          else match = EqualsNoCase(t, cut) == (op == '=');
-          break;
+          if (op == '$') return t.find(trimmed) != std::string_view::npos;
+          return EqualsNoCase(t, cut) == (op == '=');
         }
         case kNumber: {
           int v = ParseInt(text);
-          match = op == '=' ? v == number : op == '#' ? v != number : op == '>' ? v > number : v < number;
-          break;
+          return op == '=' ? v == number : op == '#' ? v != number : op == '>' ? v > number : v < number;
         }
-        case kLogical:
-          match = width > 0 && (bytes[0] == letter) == (op == '=');
-          break;
-        default:
-          break;
+        case kLogical: return width > 0 && (bytes[0] == letter) == (op == '=');
+        default: return false;
       }
-      if (match) break;
-    }
+    };
+    std::string bytes(width, ' ');
+    uint32_t r = current_ == 0 ? 1 : current_;
+    // An image in memory is searched where its bytes lie, under its lock once.
+    const bool inPlace = image_->ReadInPlace([&](std::string_view all) {
+      for (; r <= count_; ++r) {
+        const uint64_t pos = RecordPos(r) + fieldOffset_;
+        if (pos + width <= all.size()) {
+          if (match(all.substr(static_cast<size_t>(pos), width))) break;
+          continue;
+        }
+        const size_t got = pos < all.size() ? all.size() - static_cast<size_t>(pos) : 0;
+        if (got > 0) bytes.replace(0, got, all.substr(static_cast<size_t>(pos), got));
+        BlankAfter(bytes, width, got);
+        if (match(bytes)) break;
+      }
+    });
+    if (!inPlace)
+      for (; r <= count_; ++r) {
+        BlankAfter(bytes, width, ReadAt(RecordPos(r) + fieldOffset_, bytes.data(), width));
+        if (match(bytes)) break;
+      }
     current_ = r;
   }
   eof_ = current_ > count_;

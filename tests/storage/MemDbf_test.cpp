@@ -478,6 +478,34 @@ TEST(MemDbfLocate, LongValueIsCutWhereTheWriterCuts) {
   EXPECT_EQ(c.dbf.LocateFirst("NAME", '=', "ab中文"), 0);
 }
 
+// An image cut short after the cursor counted its records (a reload on another thread):
+// the search reads what is left of a record and blanks for the rest, as a field read does.
+TEST(MemDbfLocate, RecordsTheImageNoLongerHoldsReadAsBlanks) {
+  const std::string whole = MenuBytes(3);
+  const size_t header = whole.size() - 1 - 3 * 20;  // records of 20 bytes, then the end marker
+  struct Case {
+    const char* field;
+    char op;
+    const char* value;
+    int result;
+    int recNo;
+  } cases[] = {
+      {"CODE", '=', "A0", 0, 2},     // record 2 keeps "A0" of its code
+      {"CODE", '=', "A002", 1, 4},
+      {"CODE", '=', "", 0, 3},       // record 3 is gone: a blank code
+      {"QTY", '=', "0", 0, 2},       // a number field of blanks reads 0
+      {"CODE", '$', "A00", 0, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.field) + " " + k.op + " '" + k.value + "'");
+    Cursor c(whole);
+    c.dbf.Go(1);
+    c.image.SetBytes(whole.substr(0, header + 20 + 3));  // the delete flag and "A0" of record 2
+    EXPECT_EQ(c.dbf.Locate(k.field, k.op, k.value), k.result);
+    EXPECT_EQ(c.dbf.GetRecNo(), k.recNo);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Field reads and writes
 
