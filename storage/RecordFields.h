@@ -3,6 +3,7 @@
 // (GetString, GetInt, GetMoney): a walk over many records reads each record once rather
 // than each of its fields.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -100,10 +101,31 @@ class JoinedSearch {
       case Sifted::kNot: return false;
       case Sifted::kOverJoin: break;
     }
-    joined_.clear();
-    for (const Slot& f : fields_)
-      if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
-    return joined_.find(text_) != std::string::npos;
+    return JoinedHolds(record);
+  }
+
+  // found(i) for each record i, in order, of records of the length laid one after
+  // another whose fields' joined bytes hold the text, as In answers for each. Matches
+  // inside one field are looked for over all the records' bytes at once, so a scan of
+  // many records pays nothing for each but its joins.
+  template <typename Found>
+  void Each(std::string_view records, size_t length, Found found) const {
+    const size_t count = length == 0 ? 0 : records.size() / length;
+    if (!sifted_ || hi_ > length) {
+      for (size_t r = 0; r < count; ++r)
+        if (In(records.substr(r * length, length))) found(r);
+      return;
+    }
+    if (length != layoutFor_) Lay(length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+    const size_t size = count * length;
+    size_t hit = NextInField(bytes, size, length, 0);
+    for (size_t r = 0; r < count; ++r) {
+      const size_t begin = r * length;
+      if (hit < begin) hit = NextInField(bytes, size, length, begin);
+      if (hit < begin + length || (MayRunOverJoin(bytes + begin) && JoinedHolds(records.substr(begin, length))))
+        found(r);
+    }
   }
 
  private:
@@ -168,12 +190,72 @@ class JoinedSearch {
       }
     for (size_t k = lo + runs * sizeof(Lanes); k < starts_; ++k)
       if (InFieldAt(bytes, k)) return Sifted::kInField;
-    // Over a join: the two bytes that meet there are adjacent in the text.
+    return MayRunOverJoin(bytes) ? Sifted::kOverJoin : Sifted::kNot;
+  }
+
+  // Over a join: the two bytes that meet there are adjacent in the text.
+  bool MayRunOverJoin(const unsigned char* bytes) const {
     for (const Join& j : inside_) {
       const size_t pair = Pair(bytes[j.last], bytes[j.first]);
-      if (pairs_[pair / 64] >> (pair % 64) & 1) return Sifted::kOverJoin;
+      if (pairs_[pair / 64] >> (pair % 64) & 1) return true;
     }
-    return Sifted::kNot;
+    return false;
+  }
+
+  // The record's fields joined hold the text.
+  bool JoinedHolds(std::string_view record) const {
+    joined_.clear();
+    for (const Slot& f : fields_)
+      if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
+    return joined_.find(text_) != std::string::npos;
+  }
+
+  // The first start from `from` on, in records of the length laid one after another (size
+  // bytes), where the text lies whole inside one field of its record; SIZE_MAX for none.
+  // Lanes of starts compare the text's first and last bytes, 64 starts a test.
+  size_t NextInField(const unsigned char* bytes, size_t size, size_t length, size_t from) const {
+    const size_t m = text_.size();
+    if (size < m) return SIZE_MAX;
+    const Lanes firsts = firsts_, ends = ends_;
+    auto lanes = [&](size_t k) {
+      Lanes a, b;
+      std::memcpy(&a, bytes + k, sizeof a);
+      std::memcpy(&b, bytes + k + m - 1, sizeof b);
+      return (a == firsts) & (b == ends);
+    };
+    auto any = [](const Found& seen) {
+      uint64_t half[2];
+      std::memcpy(half, &seen, sizeof half);
+      return (half[0] | half[1]) != 0;
+    };
+    auto at = [&](size_t k) {
+      const size_t o = k % length;
+      if (bytes[k] != firsts_[0] || bytes[k + m - 1] != ends_[0] || o + m > length) return false;
+      for (const Slot& f : fields_)
+        if (o >= f.offset && o + m <= f.offset + f.length) return std::memcmp(bytes + k, text_.data(), m) == 0;
+      return false;
+    };
+    // The lanes where both bytes are found, one bit a lane.
+    auto bits = [](const Found& seen) {
+      uint64_t half[2];
+      std::memcpy(half, &seen, sizeof half);
+      auto pack = [](uint64_t h) { return ((h & 0x8040201008040201u) * 0x0101010101010101u) >> 56; };
+      return static_cast<unsigned>(pack(half[0]) | pack(half[1]) << 8);
+    };
+    constexpr size_t kLane = sizeof(Lanes);
+    size_t k = from;
+    for (; k + 4 * kLane + m - 1 <= size; k += 4 * kLane) {
+      const Found seen[4] = {lanes(k), lanes(k + kLane), lanes(k + 2 * kLane), lanes(k + 3 * kLane)};
+      if (!any(seen[0] | seen[1] | seen[2] | seen[3])) continue;
+      for (size_t g = 0; g < 4; ++g)
+        for (unsigned b = bits(seen[g]); b != 0; b &= b - 1) {
+          const size_t j = k + g * kLane + static_cast<size_t>(std::countr_zero(b));
+          if (at(j)) return j;
+        }
+    }
+    for (; k + m <= size; ++k)
+      if (at(k)) return k;
+    return SIZE_MAX;
   }
 
   std::vector<Slot> fields_;

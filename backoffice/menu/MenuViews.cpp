@@ -273,11 +273,13 @@ void CProc::ShowFoodList() {
   food.GoTop();  // where the scan leaves the cursor
   if (fields[0].present && fields[1].present && fields[2].present) {
     const recordfields::JoinedSearch search({fields[0], fields[1], fields[2]}, menu.search);
-    EachRecordInPlace(food, state().images.food, [&](int r, std::string_view record) {
-      if (!search.In(record)) return;
-      found.push_back(r);
-      menu.search_list.append(RecordNumber(r)).append("|").append(record.substr(fields[0].offset, fields[0].length));
-      menu.search_list.append("*");
+    RecordsInPlace(food, state().images.food, [&](std::string_view records, size_t length) {
+      search.Each(records, length, [&](size_t i) {
+        const int r = static_cast<int>(i) + 1;
+        found.push_back(r);
+        menu.search_list.append(RecordNumber(r)).append("|").append(records.substr(i * length + fields[0].offset, fields[0].length));
+        menu.search_list.append("*");
+      });
     });
   }
   size_t next = PageStart(paging.page, lines.size(), found.size());

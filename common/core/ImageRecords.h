@@ -1,25 +1,34 @@
 #pragma once
 // A walk over a table image's records where they lie, for scans of many records.
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
 #include "common/core/TableImage.h"
 #include "storage/MemDbf.h"
 
+// Calls visit(records, length) once with the bytes of the records the cursor counts that
+// the image holds whole, laid one after another, where they lie: one lock, no copy.
+// visit must not call back into the image.
+template <typename Visit>
+void RecordsInPlace(const CMemDbf& cursor, const TableImage& image, Visit visit) {
+  const size_t header = static_cast<size_t>(cursor.GetHeaderLength());
+  const size_t length = static_cast<size_t>(cursor.GetRecordLength());
+  const int records = cursor.GetCount();
+  if (length == 0 || records <= 0) return;
+  image.View([&](std::string_view bytes) {
+    const size_t whole = bytes.size() > header ? (bytes.size() - header) / length : 0;
+    const size_t count = std::min(whole, static_cast<size_t>(records));
+    visit(bytes.substr(std::min(header, bytes.size()), count * length), length);
+  });
+}
+
 // Calls visit(r, record bytes) for each record the cursor counts, in the image where
 // the records lie: one lock for the whole walk, no copy. visit must not call back into
 // the image; a walk that changes records notes them and writes them after.
 template <typename Visit>
 void EachRecordInPlace(const CMemDbf& cursor, const TableImage& image, Visit visit) {
-  const size_t header = static_cast<size_t>(cursor.GetHeaderLength());
-  const size_t length = static_cast<size_t>(cursor.GetRecordLength());
-  const int records = cursor.GetCount();
-  if (length == 0) return;
-  image.View([&](std::string_view bytes) {
-    for (int r = 1; r <= records; ++r) {
-      const size_t at = header + static_cast<size_t>(r - 1) * length;
-      if (at + length > bytes.size()) break;
-      visit(r, bytes.substr(at, length));
-    }
+  RecordsInPlace(cursor, image, [&](std::string_view records, size_t length) {
+    for (size_t at = 0, r = 1; at < records.size(); at += length, ++r) visit(static_cast<int>(r), records.substr(at, length));
   });
 }

@@ -104,6 +104,33 @@ TEST(RecordFields, JoinedSearchFindsTheTextInTheFieldsJoinedInTheirOrder) {
   }
 }
 
+// A scan of records laid one after another: a text over the bytes where one record meets
+// the next is in neither; a text in the last bytes of the last record is found.
+TEST(RecordFields, JoinedSearchOverManyRecordsKeepsEachRecordApart) {
+  const std::string records =
+      Record("0102", "Soup", "Fish", "") + Record("0103", "Tea", "Cake", "") + Record("0104", "Rice", "Duck", "");
+  const size_t length = records.size() / 3;
+  struct Case {
+    const char* text;
+    std::vector<size_t> found;
+  } cases[] = {
+      {"h  01", {}},      // the end of one record and the start of the next
+      {"01", {0, 1, 2}},  // in every record's number
+      {"Duck ", {2}},     // in the very last bytes
+      {"04Du", {2}},      // over a join
+      {"h So", {0}},      // over the other join
+      {"Cake", {1}},
+      {"", {0, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const recordfields::JoinedSearch search(Joined(), c.text);
+    std::vector<size_t> found;
+    search.Each(records, length, [&](size_t r) { found.push_back(r); });
+    EXPECT_EQ(found, c.found);
+  }
+}
+
 // Random records over a few letters and blanks, random texts: the search answers as the
 // joined bytes do, whether the text lies in a field, over a join or nowhere.
 TEST(RecordFields, JoinedSearchAnswersAsTheJoinedBytes) {
@@ -120,12 +147,21 @@ TEST(RecordFields, JoinedSearchAnswersAsTheJoinedBytes) {
     for (int t = 0; t < 300; ++t) {
       const std::string text = draw(1 + random() % 6);
       const recordfields::JoinedSearch search(fields, text);
-      for (int r = 0; r < 20; ++r) {
-        const std::string record = draw(33 + random() % 40);
+      // Records of one length laid one after another, as an image holds them: the scan
+      // of them all finds the records that In finds, in order.
+      const size_t length = 33 + random() % 40;
+      std::string records;
+      std::vector<size_t> expected, scanned;
+      for (size_t r = 0; r < 20; ++r) {
+        const std::string record = draw(length);
         const bool in = Naive(record, fields, text);
         ASSERT_EQ(search.In(record), in) << "text \"" << text << "\" record \"" << record << "\"";
         (in ? matches : misses)++;
+        records += record;
+        if (in) expected.push_back(r);
       }
+      search.Each(records, length, [&](size_t r) { scanned.push_back(r); });
+      ASSERT_EQ(scanned, expected) << "text \"" << text << "\" records \"" << records << "\"";
     }
   // Both answers were put to the test.
   EXPECT_GT(matches, 1000);
