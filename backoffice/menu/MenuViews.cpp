@@ -40,10 +40,12 @@ constexpr int kEndLine = 2 * CProc::kFirstGroup;
 
 bool Second() { return state().lang_no != 0; }
 
-std::string Printf(const char* format, int value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
+// "%<width>d": the number right-aligned in width bytes, wider when it needs more.
+void AppendNumber(std::string& out, int value, size_t width) {
+  char digits[16];
+  const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+  if (n < width) out.append(width - n, ' ');
+  out.append(digits, n);
 }
 
 // A record number as the lists keep it: "%10d".
@@ -55,17 +57,20 @@ std::string RecordNumber(int record) {
 }
 
 // "%2d", or two blanks for 0.
-std::string Count2(int value) { return value == 0 ? "  " : Printf("%2d", value); }
+void AppendCount2(std::string& out, int value) {
+  if (value == 0) out += "  ";
+  else AppendNumber(out, value, 2);
+}
 
 void ClearAll(CProc& proc) {
   for (int slot = kFirstLine; slot < kEndLine; ++slot) ClearLine(proc, slot);
 }
 
-void SetLine(CProc& proc, int slot, const std::string& caption, const std::string& key, int skin = kPlainSkin) {
+void SetLine(CProc& proc, int slot, std::string caption, std::string key, int skin = kPlainSkin) {
   SoftKey& k = proc.slots[static_cast<size_t>(slot)];
-  k.caption = caption;
+  k.caption = std::move(caption);
   k.show = skin;
-  proc.slot_texts[static_cast<size_t>(slot)].line_key = key;
+  proc.slot_texts[static_cast<size_t>(slot)].line_key = std::move(key);
 }
 
 // The entries of a list text, each ended by the separator.
@@ -168,42 +173,46 @@ struct FoodLineFields {
 class LineNames {
  public:
   explicit LineNames(CProc& proc) : proc_(proc) {}
-  const std::string& Kind(const std::string& code) { return Name(kinds_, &CProc::GetFoodKindName, code); }
-  const std::string& Unit(const std::string& code) { return Name(units_, &CProc::GetUnitName, code); }
-  const std::string& Printer(const std::string& code) { return Name(printers_, &CProc::GetKitchenPrinterName, code); }
+  const std::string& Kind(std::string_view code) { return Name(kinds_, &CProc::GetFoodKindName, code); }
+  const std::string& Unit(std::string_view code) { return Name(units_, &CProc::GetUnitName, code); }
+  const std::string& Printer(std::string_view code) { return Name(printers_, &CProc::GetKitchenPrinterName, code); }
 
  private:
   using Known = std::vector<std::pair<std::string, std::string>>;
   const std::string& Name(Known& known, void (CProc::*lookUp)(std::string&, const std::string&, int),
-                          const std::string& code) {
+                          std::string_view code) {
     for (const auto& [c, name] : known)
       if (c == code) return name;
     std::string name;
-    (proc_.*lookUp)(name, code, 4);
-    known.emplace_back(code, std::move(name));
+    std::string key(code);
+    (proc_.*lookUp)(name, key, 4);
+    known.emplace_back(std::move(key), std::move(name));
     return known.back().second;
   }
   CProc& proc_;
   Known kinds_, units_, printers_;
 };
 
-// The food line of page 11 for the food cursor's current record, its bytes read once.
-void FoodLine(CProc& proc, int slot, const FoodLineFields& at, LineNames& names) {
+// The food line of page 11 for the food cursor's current record, its bytes read once
+// into the caller's buffer.
+void FoodLine(CProc& proc, int slot, const FoodLineFields& at, LineNames& names, std::string& bytes) {
   using recordfields::IntOf;
-  using recordfields::Text;
+  using recordfields::TextOf;
   CMemDbf& f = proc.food;
-  std::string bytes;
+  bytes.clear();
   // No record reads every field as blank, as the cursor's own reads do.
   if (!f.IsEmptied() && f.GetRecNo() >= 1 && f.GetRecNo() <= f.GetCount()) {
     bytes.assign(static_cast<size_t>(f.GetRecordLength()), ' ');
     f.ReadRecord(bytes.data());
   }
   const std::string_view record = bytes;
-  std::string line = names.Kind(Text(record, at.kind, false)) + " ";
-  const std::string foodNo = Text(record, at.number, false);
-  line += foodNo + " " + fieldtext::CutName(recordfields::TextOf(record, at.name), 19);
-  line += Count2(IntOf(record, at.deal));
-  const std::string units = Text(record, at.units, false);
+  std::string line;
+  line.reserve(128);
+  line.append(names.Kind(TextOf(record, at.kind))).append(" ");
+  const std::string_view foodNo = TextOf(record, at.number);
+  line.append(foodNo).append(" ").append(fieldtext::CutName(TextOf(record, at.name), 19));
+  AppendCount2(line, IntOf(record, at.deal));
+  const std::string_view units = TextOf(record, at.units);
   if (fieldtext::TrimView(units).empty()) {
     line += "    ";
   } else {
@@ -211,19 +220,24 @@ void FoodLine(CProc& proc, int slot, const FoodLineFields& at, LineNames& names)
   }
   const int64_t price = recordfields::NumberOf(record, at.price);
   if (IntOf(record, at.current) != 0) line += "  时  价  ";
-  else if (price != 0) line += money::Text(price, 9) + " ";
-  else line += std::string(10, ' ');
-  line += names.Printer(Text(record, at.printer, false));
+  else if (price != 0) line.append(money::Text(price, 9)).append(" ");
+  else line.append(10, ' ');
+  line += names.Printer(TextOf(record, at.printer));
   const int pause = IntOf(record, at.pause), quota = IntOf(record, at.quota);
-  if (pause > 0) line += " 沽清";
-  else if (quota != 0) line += Printf("%4d ", quota);
-  else line += "     ";
+  if (pause > 0) {
+    line += " 沽清";
+  } else if (quota != 0) {
+    AppendNumber(line, quota, 4);
+    line += " ";
+  } else {
+    line += "     ";
+  }
   line += IntOf(record, at.charge) > 0 ? " +" : "  ";
-  line += " " + Text(record, at.discount, false) + " " + Text(record, at.tend, false) + " " +
-          Text(record, at.rehow, false);
+  line.append(" ").append(TextOf(record, at.discount)).append(" ").append(TextOf(record, at.tend));
+  line.append(" ").append(TextOf(record, at.rehow));
   line += IntOf(record, at.rich) != 0 ? " 1" : " 0";
   const int skin = pause > 0 ? kSoldOutSkin : IntOf(record, at.mode) != 0 ? kMarkedSkin : kPlainSkin;
-  SetLine(proc, slot, line, foodNo, skin);
+  SetLine(proc, slot, std::move(line), std::string(foodNo), skin);
 }
 
 const char* const kListHeader = "大类     食品                 份量     单价  印机 状态 + % - * #";
@@ -253,10 +267,11 @@ void CProc::ShowFoodList() {
     }
     const FoodLineFields at(food);
     LineNames names(*this);
+    std::string bytes;
     for (int slot : lines) {
       if (record > 0 && record <= records) {
         food.Go(record++);
-        FoodLine(*this, slot, at, names);
+        FoodLine(*this, slot, at, names, bytes);
       } else {
         ClearLine(*this, slot);
       }
@@ -286,10 +301,11 @@ void CProc::ShowFoodList() {
   ClearAll(*this);
   const FoodLineFields at(food);
   LineNames names(*this);
+  std::string bytes;
   for (int slot : lines) {
     if (next >= found.size()) break;
     food.Go(found[next++]);
-    FoodLine(*this, slot, at, names);
+    FoodLine(*this, slot, at, names, bytes);
   }
 }
 
@@ -371,7 +387,7 @@ void CProc::ShowFoodTastes(int page) {
       line += foodfeel.GetString("feel_namc", false) + foodfeel.GetString("feel_name", false);
       line += " " + foodfeel.GetString("print_no", false) + " ";
       line += foodfeel.GetInt("print") != 0 ? "列印 " : "     ";
-      line += Count2(foodfeel.GetInt("deal"));
+      AppendCount2(line, foodfeel.GetInt("deal"));
       std::string unit;
       GetUnitName(unit, foodfeel.GetString("units", false), 4);
       line += unit;
