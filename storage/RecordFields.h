@@ -36,8 +36,11 @@ inline Slot Locate(CMemDbf& table, const char* field) {
 // The field's bytes up to a NUL, untrimmed.
 inline std::string_view TextOf(std::string_view record, const Slot& slot) {
   if (!slot.present || slot.offset + slot.length > record.size()) return {};
-  std::string_view text = record.substr(slot.offset, slot.length);
-  return text.substr(0, text.find('\0'));
+  // Fields are short: a plain loop, no library call for each field of each record.
+  const char* text = record.data() + slot.offset;
+  size_t n = 0;
+  while (n < slot.length && text[n] != '\0') ++n;
+  return {text, n};
 }
 
 // As GetString reads it.

@@ -481,6 +481,8 @@ std::string MapPathAsSpelled(const std::string& windowsPath) {
     if (rest.empty() || rest[0] != '/') rest.insert(0, "/");
     p = root + rest;
   }
+  // ASCII reads the same in GBK and UTF-8: only a path with other bytes is converted.
+  if (std::all_of(p.begin(), p.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return p;
   std::string utf8;
   if (!GbkToUtf8Converter().Run(p, &utf8, false)) utf8 = p;  // not GBK: bytes as they are
   return utf8;
