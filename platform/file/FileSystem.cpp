@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,20 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// What a look at a folder shows of its entries: the folder itself and its change times
+// (a name made, removed or renamed in it changes both).
+struct FolderStamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  struct timespec mtime = {}, ctime = {};
+  bool operator==(const FolderStamp& o) const {
+    return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+           ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+FolderStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim}; }
+
 // The folder's names in byte order; false when it does not open as a folder. Read with
 // the kernel's directory reads straight, one open and no look at the folder besides.
 bool ListNames(const std::string& dir, std::vector<std::string>* names) {
@@ -157,6 +172,58 @@ bool FirstMatch(const std::vector<std::string>& sorted, const std::string& comp,
 using Listings = std::map<std::string, std::vector<std::string>>;
 thread_local Listings* t_listings = nullptr;
 
+// A folder's listing kept from one load for the next, with the folder's stamp as a look
+// at it showed before it was listed: a later load takes the listing while a look at the
+// folder shows the same stamp, so a name made, removed or renamed since (an exact name
+// among them) is never missed. A listing without a stamp (the folder's first) only asks
+// the next load to look at the folder before listing it again. A folder whose names
+// changed within the last seconds before the look has no stamp kept: a change in the same
+// tick of the file system's clock would leave its modification time as it was.
+struct StampedListing {
+  bool stamped = false;
+  FolderStamp stamp;
+  std::vector<std::string> names;
+};
+thread_local std::map<std::string, StampedListing> t_stamped;
+thread_local std::map<std::string, FolderStamp> t_looked;  // looks taken before a listing
+constexpr size_t kStampedFolders = 64;
+constexpr time_t kSettledSeconds = 2;
+
+void KeepStamped(const std::string& dir, const std::vector<std::string>& names) {
+  StampedListing kept;
+  auto look = t_looked.find(dir);
+  if (look != t_looked.end()) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    kept.stamped = now.tv_sec - look->second.mtime.tv_sec >= kSettledSeconds;
+    kept.stamp = look->second;
+    t_looked.erase(look);
+  }
+  if (t_stamped.size() >= kStampedFolders) t_stamped.clear();
+  kept.names = names;
+  t_stamped[dir] = std::move(kept);
+}
+
+// The listing of the folder kept during this load, else one kept from an earlier load
+// whose folder still shows its stamp (it is kept for this load then); null for none.
+const std::vector<std::string>* KeptNames(const std::string& dir) {
+  if (t_listings == nullptr) return nullptr;
+  auto it = t_listings->find(dir);
+  if (it != t_listings->end()) return &it->second;
+  auto old = t_stamped.find(dir);
+  if (old == t_stamped.end()) return nullptr;
+  struct stat st;
+  const bool looked = ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (looked && old->second.stamped && StampOf(st) == old->second.stamp)
+    return &((*t_listings)[dir] = old->second.names);
+  t_stamped.erase(old);
+  if (looked) {
+    if (t_looked.size() >= kStampedFolders) t_looked.clear();
+    t_looked[dir] = StampOf(st);
+  }
+  return nullptr;
+}
+
 // The first name of the folder in byte order that equals comp without regard to case,
 // from a fresh listing (kept when listings are kept); *listed is false when the folder
 // does not open.
@@ -166,7 +233,10 @@ bool MatchInFolder(const std::string& dir, const std::string& comp, std::string*
   if (listed != nullptr) *listed = opened;
   if (!opened) return false;
   const bool found = FirstMatch(names, comp, best);
-  if (t_listings != nullptr) (*t_listings)[dir] = std::move(names);
+  if (t_listings != nullptr) {
+    KeepStamped(dir, names);
+    (*t_listings)[dir] = std::move(names);
+  }
   return found;
 }
 
@@ -198,9 +268,9 @@ bool MatchInKeptListing(const std::string& mapped, std::string* path) {
   if (t_listings == nullptr || mapped.empty() || mapped.back() == '/') return false;
   const size_t slash = mapped.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : mapped.substr(0, slash);
-  auto it = t_listings->find(folder);
+  const std::vector<std::string>* names = KeptNames(folder);
   std::string best;
-  if (it == t_listings->end() || !FirstMatch(it->second, mapped.substr(slash + 1), &best)) return false;
+  if (names == nullptr || !FirstMatch(*names, mapped.substr(slash + 1), &best)) return false;
   *path = Join(slash == std::string::npos ? "" : folder, best);
   return true;
 }
@@ -235,9 +305,9 @@ ResolvedPath ResolveMissingPath(const std::string& path, bool trustKept) {
   // A kept listing of the folder answers for the last component at no cost.
   const std::string parent = prefix(n - 1);
   if (trustKept && t_listings != nullptr) {
-    auto it = t_listings->find(folderOf(parent));
+    const std::vector<std::string>* names = KeptNames(folderOf(parent));
     std::string best;
-    if (it != t_listings->end() && FirstMatch(it->second, comps[n - 1], &best)) {
+    if (names != nullptr && FirstMatch(*names, comps[n - 1], &best)) {
       out.fromKept = true;
       return finish(Join(parent, best), true);
     }

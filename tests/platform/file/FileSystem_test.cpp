@@ -1,11 +1,14 @@
 // Path mapping, attributes and the folder and whole-file operations.
 #include "platform/file/FileSystem.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/file/File.h"
@@ -203,6 +206,80 @@ TEST_F(FileSystemTest, AWholeReadCostsFewSystemCalls) {
   EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\ONE.kuv", &length), 10u);  // lists the folder once
   EXPECT_LE(readCost("Y:\\a\\b\\c\\d\\e\\f\\g\\h\\TWO.kuv", &length), 5u);
   EXPECT_EQ(length, 2000u);
+}
+
+// A listing kept by one load is taken by the next while a look at its folder shows the
+// folder as it was (one call instead of the open as spelled and the listing); a name made,
+// removed or renamed in the folder since is seen, an exact name still wins, and a folder
+// changed just before it was listed is listed again by the next load.
+TEST_F(FileSystemTest, AListingIsKeptFromOneLoadToTheNextWhileItsFolderStaysAsItWas) {
+  if (!SyscallCounter().Available()) GTEST_SKIP() << "the kernel does not let this process count its calls";
+  const std::string folder = Srv("menu");
+  fs::create_directories(folder);
+  WriteTextFile(folder + "/food.KUV", "F");
+  WriteTextFile(folder + "/feel.KUV", "T");
+  WriteTextFile(Srv("warm.KUV"), "w");  // the character set tables, loaded once per process
+  ReadWholeFile("Y:\\warm.KUV", nullptr);
+  // The folder's names last changed an hour ago.
+  auto settle = [&] {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
+  };
+  // One load: what it reads, and the calls it made.
+  auto load = [](const char* windows, uint64_t* calls) {
+    FolderListingCache listings;
+    SyscallCounter counter;
+    std::string bytes;
+    const std::string got = ReadWholeFile(windows, &bytes) ? bytes : "-";
+    *calls = counter.Count();
+    return got;
+  };
+  uint64_t first = 0, again = 0;
+  settle();
+  EXPECT_EQ(load("Y:\\menu\\food.kuv", &first), "F");  // listed
+  EXPECT_EQ(load("Y:\\menu\\food.kuv", &first), "F");  // looked at, then listed: kept with its stamp
+  EXPECT_EQ(load("Y:\\menu\\food.kuv", &again), "F");  // looked at, not listed
+  EXPECT_LE(again + 4, first);
+  const uint64_t reused = again;
+  EXPECT_EQ(load("Y:\\menu\\FEEL.kuv", &again), "T");
+
+  struct Change {
+    const char* label;
+    std::function<void()> change;
+    const char* windows;
+    const char* bytes;
+  } changes[] = {
+      {"an exact name made", [&] { WriteTextFile(folder + "/food.kuv", "E"); }, "Y:\\menu\\food.kuv", "E"},
+      {"the exact name removed", [&] { fs::remove(folder + "/food.kuv"); }, "Y:\\menu\\food.kuv", "F"},
+      {"a name renamed to another case", [&] { fs::rename(folder + "/feel.KUV", folder + "/FEEL.KUV"); },
+       "Y:\\menu\\Feel.kuv", "T"},
+      {"a name made that comes first in byte order", [&] { WriteTextFile(folder + "/FOOD.KUV", "U"); },
+       "Y:\\menu\\Food.kuv", "U"},
+      {"a name removed", [&] { fs::remove(folder + "/FOOD.KUV"); }, "Y:\\menu\\Food.kuv", "F"},
+  };
+  // The folder's time put back after the change (its change time still moves) or not.
+  for (bool putBack : {false, true}) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    WriteTextFile(folder + "/food.KUV", "F");
+    WriteTextFile(folder + "/feel.KUV", "T");
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(c.label) + (putBack ? ", the folder's time put back" : ""));
+      settle();
+      load(c.windows, &first);  // the settled folder looked at and listed, or its listing taken
+      load(c.windows, &first);
+      c.change();
+      if (putBack) settle();
+      EXPECT_EQ(load(c.windows, &first), c.bytes);
+      EXPECT_EQ(load(c.windows, &again), c.bytes);
+    }
+  }
+  // A folder changed just now is listed by every load until it has settled.
+  WriteTextFile(folder + "/new.KUV", "N");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(load("Y:\\menu\\NEW.kuv", &again), "N");
+    EXPECT_GT(again, reused);
+  }
 }
 
 TEST_F(FileSystemTest, AttributeRuleTable) {
