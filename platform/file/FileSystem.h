@@ -43,6 +43,9 @@ bool MatchInKeptListing(const std::string& mapped, std::string* path);
 // that no longer opens, or a name the listing lacks, lists the folder again, so a file
 // made or removed since is never missed. A load that names many files in another case
 // then costs one listing per folder. An exact name still wins without any listing.
+// A listing is also kept for the thread's next load, which takes it again (one look at
+// the folder instead of a listing) while the folder shows the device, inode and change
+// times it had before it was listed, so a name made, removed or renamed since is seen.
 class FolderListingCache {
  public:
   FolderListingCache();
