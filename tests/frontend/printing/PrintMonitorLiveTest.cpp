@@ -135,7 +135,7 @@ TEST_F(PrintMonitorLiveTest, AJobHeldOverSixtyHeartbeatsIsReleasedAndPrintedOnce
   }
   EXPECT_FALSE(fs::exists(shop.Local(job)));
   EXPECT_TRUE(otherTried) << "the other spooler found the released job and was refused it";
-  EXPECT_NE(printers[0]->Received().find("宫保鸡丁 第400行"), std::string::npos);
+  EXPECT_NE(printers[0]->Received("宫保鸡丁 第400行").find("宫保鸡丁 第400行"), std::string::npos);
   EXPECT_EQ(printers[2]->Received().find("宫保鸡丁"), std::string::npos) << "printed by the holder only";
 }
 
@@ -173,7 +173,7 @@ TEST_F(PrintMonitorLiveTest, TwoStationsWithAStoppedPrinterAndItsBackup) {
   EXPECT_LE(second, CRps::kProblemTicks);
   EXPECT_EQ(spooler(0).held_path(), longJob) << "a current job on station 1";
   EXPECT_FALSE(fs::exists(shop.Local(backedUp)));
-  EXPECT_NE(printers[2]->Received().find("凉拌黄瓜"), std::string::npos) << "printed by station 2 as a backup";
+  EXPECT_NE(printers[2]->Received("凉拌黄瓜").find("凉拌黄瓜"), std::string::npos) << "printed by station 2 as a backup";
   EXPECT_NE(StatusField("01", "out_str2").find("清蒸鲈鱼"), std::string::npos) << "recent jobs";
 }
 

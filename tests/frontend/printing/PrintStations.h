@@ -79,6 +79,16 @@ class StandInPrinter {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
+  // What the port sent once it holds text, or after five seconds: bytes a spooler has
+  // written may still lie in the terminal for the reader thread to take.
+  std::string Received(const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+      std::string got = Received();
+      if (got.find(text) != std::string::npos) return got;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Received();
+  }
   // The printer stops answering: its ready lines drop.
   void Stop() { SetPtyModemLines(link, modemDsr); }
 
