@@ -15,8 +15,8 @@ namespace {
 // holds the table's bytes is left as it is: replacing it would only make the disk
 // release the old copy's blocks, which is slow where freed blocks are discarded.
 bool CopyToBackup(const std::string& from, const std::string& to) {
-  std::string copy, table;
-  if (ReadWholeFile(to, &copy) && ReadWholeFile(from, &table) && copy == table) return true;
+  std::string table, copy;
+  if (ReadWholeFile(from, &table) && ReadWholeFile(to, &copy) && copy == table) return true;
   return CopyFile(from, to, false);
 }
 
