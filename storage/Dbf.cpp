@@ -63,6 +63,7 @@ unsigned CDbf::ReadAt(uint64_t pos, void* buf, unsigned n) {
 }
 
 unsigned CDbf::WriteAt(uint64_t pos, const void* buf, unsigned n) {
+  countCurrent_ = false;
   try {
     file_.Seek(static_cast<int64_t>(pos), CFile::begin);
   } catch (const CFileException& e) {
@@ -136,6 +137,7 @@ int CDbf::Open(const std::string& path, bool exclusive) {
 
 void CDbf::Close() {
   if (open_) file_.Close();
+  countCurrent_ = false;
   headerDepth_ = 0;
   current_ = 0;
   open_ = false;
@@ -218,6 +220,7 @@ int CDbf::ReadCount() {
   damaged_ = layoutDamaged_ || !extent.sound;
   physCount_ = extent.records;
   liveCount_ = extent.live;
+  countCurrent_ = exclusive_;
   if (physCount_ == 0) {
     eof_ = bof_ = true;
     emptied_ = true;
@@ -665,6 +668,7 @@ void CDbf::AppendRecords(const std::string& data, int n) {
 // count, then its first byte: every reader, this engine by count and marker and others by
 // marker, sees the table without the run until the last write and with it after.
 void CDbf::AppendRun(std::string run, uint32_t n) {
+  countCurrent_ = false;
   HeaderLockGuard lock(*this);
   if (AppendHook()) AppendHook()();
   const uint32_t count = RecountForAppend();
@@ -705,6 +709,7 @@ bool CDbf::RestoreFromUndo(const std::string& undo) {
   const uint64_t from = GetU64(undo.data() + 16);
   const uint64_t length = GetU64(undo.data() + 24);
   if (from < hdrLen_ || length < from || undo.size() - kUndoHead != length - from) return false;
+  countCurrent_ = false;
   try {
     file_.SetLength(length);
   } catch (const CFileException& e) {
@@ -843,13 +848,16 @@ void CDbf::Zap() {
   HeaderLockGuard lock(*this);
   unsigned char head[32];
   if (ReadAt(0, head, 32) == 32 && PackMarked(head)) UndoInterruptedPack();
-  ReadCount();
+  // Held exclusively and unchanged since it was counted, the table is as that count
+  // found it: nobody else can have written it, so the log is not read through again.
+  if (!countCurrent_) ReadCount();
   if (damaged_) ThrowDamaged();
   std::string run(hdrLen_ - 4, '\0');
   if (ReadAt(4, run.data(), static_cast<unsigned>(run.size())) != run.size())
     throw CFileException(causeGeneric, LastErrorCode(), path_);
   std::fill(run.begin(), run.begin() + 4, '\0');
   run.push_back(kEndMarker);
+  countCurrent_ = false;
   file_.Seek(4, CFile::begin);
   file_.CFile::Write(run.data(), static_cast<unsigned>(run.size()));
   file_.SetLength(static_cast<uint64_t>(hdrLen_) + 1);

@@ -243,5 +243,8 @@ class CDbf {
   bool open_ = false;
   bool layoutDamaged_ = false;
   bool damaged_ = false;
+  // The last count still describes the file: the table is held exclusively and this
+  // cursor has written nothing since.
+  bool countCurrent_ = false;
   int headerDepth_ = 0;
 };

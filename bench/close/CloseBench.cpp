@@ -167,12 +167,23 @@ struct Bench {
     printer.CloseMaster();
     drain.join();
   }
-  // The generated day back in place, with no history.
+  // The generated day back in place, with no history. The backup copies of the tables a
+  // business day changes (its counters and the tables the close resets) differ from
+  // today's, as a day-old backup does, so the close replaces them as on a real day and
+  // not only after the closes run here.
   void Restore() {
     for (int i = 0; i < 5; ++i) WriteWholeFile(Day(kLogs[i]), logs[i]);
     WriteWholeFile(run_path + "\\accounts.KUV", accounts);
     std::filesystem::remove_all(dir / "zovur/history");
     std::filesystem::create_directory(dir / "zovur/history");
+    for (const std::string& table : {run_path + "\\accounts.KUV", run_path + "\\readroom.KUV",
+                                     run_path + "\\workroom.KUV", food_path + "\\foodnum.KUV"}) {
+      const std::string backup = table.substr(0, table.rfind('\\')) + ".bak" + table.substr(table.rfind('\\'));
+      std::string bytes;
+      if (!ReadWholeFile(table, &bytes) || bytes.size() < 4) std::exit(1);
+      bytes[3] = static_cast<char>(bytes[3] == 1 ? 2 : 1);  // the header's day of the last update
+      if (GetFileAttributes(backup) != kNoFile && !WriteWholeFile(backup, bytes)) std::exit(1);
+    }
   }
 };
 

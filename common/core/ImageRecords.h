@@ -2,7 +2,9 @@
 // A walk over a table image's records where they lie, for scans of many records.
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/core/TableImage.h"
 #include "storage/MemDbf.h"
@@ -32,3 +34,23 @@ void EachRecordInPlace(const CMemDbf& cursor, const TableImage& image, Visit vis
     for (size_t at = 0, r = 1; at < records.size(); at += length, ++r) visit(static_cast<int>(r), records.substr(at, length));
   });
 }
+
+// The entry of a map for each spelling of a field a walk meets: the spelling's key is
+// made (key(spelling)) and found in the map once; later records of the same spelling
+// find the entry by their bytes. The spellings are views of the image, good for the
+// walk only.
+template <typename Map, typename Key>
+class EntryBySpelling {
+ public:
+  EntryBySpelling(Map& map, Key key) : map_(map), key_(key) {}
+  typename Map::mapped_type& operator()(std::string_view spelled) {
+    auto [found, first] = seen_.try_emplace(spelled, nullptr);
+    if (first) found->second = &map_[key_(spelled)];
+    return *found->second;
+  }
+
+ private:
+  Map& map_;
+  Key key_;
+  std::unordered_map<std::string_view, typename Map::mapped_type*> seen_;
+};

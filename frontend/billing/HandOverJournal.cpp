@@ -209,9 +209,14 @@ int FinishRoom(CProc& proc, const std::string& roomIn) {
 int FinishRooms(CProc& proc, bool allRooms, std::string* left) {
   CMemFile roomFile, billFile;
   if (!ReadTable(run_path.Get() + "\\readroom.KUV", &roomFile)) return 0;
-  const bool haveBills = ReadTable(day_path.Get() + "\\bill_log.KUV", &billFile);
   CMemDbf rows, bills;
   rows.Attach(&roomFile);
+  // The bill log is read (before any room is finished) only when a settled room may
+  // need its bill looked up.
+  bool settledRoom = false;
+  for (rows.GoTop(); !settledRoom && rows.GetCount() > 0 && !rows.IsEof(); rows.Skip(1))
+    settledRoom = rows.GetInt("status") >= 5 && rooms::PlainRoomName(Trim(rows.GetString("room_no", false)));
+  const bool haveBills = settledRoom && ReadTable(day_path.Get() + "\\bill_log.KUV", &billFile);
   bills.Attach(&billFile);
   int finished = 0;
   for (rows.GoTop(); rows.GetCount() > 0 && !rows.IsEof(); rows.Skip(1)) {

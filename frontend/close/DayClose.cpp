@@ -149,13 +149,9 @@ std::unordered_map<std::string, DishSums> SumByDish() {
   const Slot dish = Locate(line, "food_no"), name = Locate(line, NameField("food_").c_str()),
              mode = Locate(line, "bill_mode"), tend = Locate(line, "tend"), amount = Locate(line, "amount"),
              money = Locate(line, "money");
-  // Each spelling of a number is keyed once; the spellings are views of the image, good
-  // for the walk only.
-  std::unordered_map<std::string_view, DishSums*> bySpelling;
+  EntryBySpelling dishOf(sums, [](std::string_view spelled) { return CodeKey(fieldtext::Trim(spelled)); });
   EachRecordInPlace(line, images.cur_food, [&](int, std::string_view r) {
-    auto [spelled, first] = bySpelling.try_emplace(TextOf(r, dish), nullptr);
-    if (first) spelled->second = &sums[CodeKey(Text(r, dish))];
-    DishSums& d = *spelled->second;
+    DishSums& d = dishOf(TextOf(r, dish));
     if (!d.named) {
       d.name = Text(r, name, false);
       d.named = true;

@@ -140,9 +140,10 @@ LineSums SumLines(CMemDbf& food, const TableImage& image) {
   const Slot mode = Locate(food, "bill_mode"), kind = Locate(food, "kind_no"), money = Locate(food, "money"),
              tend = Locate(food, "tend"), amount = Locate(food, "amount"), foodMode = Locate(food, "food_mode"),
              billMoney = Locate(food, "bill_money");
+  EntryBySpelling kindOf(sums.kinds, [](std::string_view spelled) { return std::string(spelled); });
   EachRecordInPlace(food, image, [&](int, std::string_view r) {
     if (IntOf(r, mode) != 0) return;
-    CategorySale& s = sums.kinds[Text(r, kind, false)];
+    CategorySale& s = kindOf(TextOf(r, kind));
     s.money += NumberOf(r, money);
     if (IntOf(r, tend) <= 0) s.quantity += IntOf(r, amount);
     const int lineMode = IntOf(r, foodMode);

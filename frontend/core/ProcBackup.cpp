@@ -11,8 +11,14 @@ namespace {
 // Through a temporary file renamed over the old copy (CopyFile): a copy that fails half
 // way (the shared drive dropping out) or a station killed meanwhile leaves the previous
 // backup whole. Copies are not forced onto the disk: a backup is a second copy (the
-// day close forces its archive of the logs before emptying them).
-bool CopyToBackup(const std::string& from, const std::string& to) { return CopyFile(from, to, false); }
+// day close forces its archive of the logs before emptying them). A copy that already
+// holds the table's bytes is left as it is: replacing it would only make the disk
+// release the old copy's blocks, which is slow where freed blocks are discarded.
+bool CopyToBackup(const std::string& from, const std::string& to) {
+  std::string table, copy;
+  if (ReadWholeFile(from, &table) && ReadWholeFile(to, &copy) && copy == table) return true;
+  return CopyFile(from, to, false);
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include "platform/system/Measuring.h"
 #include "tests/storage/DbfTestTables.h"
 #include "tests/support/Process.h"
 
@@ -278,6 +279,47 @@ TEST_F(DbfTest, ZapTable) {
     EXPECT_EQ(d.GetString("NO"), "");
     d.AppendBlank();
     EXPECT_EQ(d.RecordCount(), 1u);
+  }
+}
+
+// A table held exclusively and unchanged since this cursor counted it is emptied without
+// its records being read again (nobody else can have written it); a cursor that wrote to
+// it since, or shares it with others, counts it again first. Every one leaves it empty.
+TEST_F(DbfTest, ZapReadsTheRecordsAgainOnlyWhenTheyMayHaveChanged) {
+  if (!SyscallCounter().Available()) GTEST_SKIP() << "the kernel does not let this process count its calls";
+  DbfImage img = Menu();
+  for (int i = 0; i < 100000; ++i) img.Add({std::to_string(i % 1000), "dish"});
+  const uint64_t blocks = static_cast<uint64_t>(100000) * img.RecordLength() / CDbf::kCountBlock;  // 24
+  const struct {
+    const char* what;
+    bool exclusive;
+    std::function<void(CDbf&)> before;
+    bool recounted;
+  } cases[] = {
+      {"held, unchanged", true, [](CDbf&) {}, false},
+      {"held, a field written", true, [](CDbf& d) { d.Go(7); d.SetString("NAME", "soup"); }, true},
+      {"held, a record deleted", true, [](CDbf& d) { d.Go(7); d.Delete(); }, true},
+      {"held, a record appended", true, [](CDbf& d) { d.AppendBlank(); }, true},
+      {"held, counted again after a change", true, [](CDbf& d) { d.Go(7); d.Delete(); d.ReadCount(); }, false},
+      {"shared", false, [](CDbf&) {}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Put("z.KUV", img);
+    CDbf d;
+    ASSERT_EQ(d.Open(path, c.exclusive), 0) << c.what;
+    c.before(d);
+    SyscallCounter counter;
+    d.Zap();
+    const uint64_t calls = counter.Count();
+    if (c.recounted) {
+      EXPECT_GT(calls, blocks) << c.what;
+    } else {
+      EXPECT_LT(calls, blocks) << c.what;
+    }
+    const std::string file = Bytes("z.KUV");
+    EXPECT_EQ(file.size(), static_cast<size_t>(img.HeaderLength() + 1)) << c.what;
+    EXPECT_EQ(DbfImage::GetCount(file), 0u) << c.what;
+    EXPECT_EQ(d.RecordCount(), 0u) << c.what;
   }
 }
 

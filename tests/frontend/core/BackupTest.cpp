@@ -89,6 +89,37 @@ TEST_F(BackupTest, AnExistingBackupIsOverwrittenFileByFile) {
   EXPECT_EQ(inst.Read(run_path + ".bak\\other.txt"), "kept");
 }
 
+// A copy that already holds its table's bytes is left as it is (a second name linked to
+// it still names the backup), any other is replaced or made; each then holds the table.
+TEST_F(BackupTest, ACopyHoldingTheTableAlreadyIsLeftAsItIs) {
+  const struct {
+    const char* file;
+    const char* copy;  // nullptr: none yet
+    bool left;
+  } cases[] = {
+      {"readroom.KUV", nullptr, false},
+      {"workroom.KUV", "stale", false},
+      {"accounts.KUV", "same", true},
+      {"renewal.KUV", "same but one byte", false},
+  };
+  for (const auto& c : cases) {
+    const std::string copy = run_path + ".bak\\" + c.file;
+    const std::string table = CoreInstallation::TableBytes(c.file);
+    fs::create_directories(inst.Local(run_path + ".bak"));
+    const std::string link = inst.Local(run_path + ".bak") + "/" + c.file + ".link";
+    if (c.copy != nullptr) {
+      std::string bytes = std::string(c.copy) == "stale" ? "stale" : table;
+      if (std::string(c.copy) == "same but one byte") bytes.back() = static_cast<char>(bytes.back() ^ 1);
+      inst.WriteFile(copy, bytes);
+      fs::create_hard_link(inst.Local(copy), link);
+    }
+    CProc proc;
+    EXPECT_EQ(proc.BackupTables(" runpath"), 0) << c.file;
+    EXPECT_EQ(inst.Read(copy), table) << c.file;
+    EXPECT_EQ(fs::hard_link_count(inst.Local(copy)), c.left ? 2u : 1u) << c.file;
+  }
+}
+
 TEST_F(BackupTest, ACopyThatFailsHalfWayKeepsThePreviousBackup) {
   CProc proc;
   ASSERT_EQ(proc.BackupTables(" daypath"), 0);
