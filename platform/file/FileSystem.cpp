@@ -589,6 +589,9 @@ bool CopyFile(const std::string& from, const std::string& to, bool failIfExists)
     if (exists && failIfExists) return Fail(sysFileExists);
     if (exists && fstat(src.Descriptor(), &sst) == 0 && sst.st_dev == dst.st_dev && sst.st_ino == dst.st_ino)
       return Fail(sysSharingViolation);  // a copy onto itself
+    // Room for the length seen at the open, so a large table is not copied again and
+    // again as the buffer grows; a file that grew meanwhile is still copied whole.
+    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(src.LengthAtOpen(), uint64_t{1} << 32)));
     char buf[65536];
     for (;;) {
       int err = 0;
