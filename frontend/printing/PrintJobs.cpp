@@ -44,7 +44,7 @@ std::string TakeCounterNumber(const std::string& counter, printing::PrintClock& 
     int n = 0;
     for (char d : digits) n = n * 10 + ((d >= '0' && d <= '9') ? d - '0' : 0);
     n = n > kCounterWrap ? 1 : n + 1;
-    char text[8];
+    char text[12];  // room for any int, though the counter stays within five digits
     std::snprintf(text, sizeof text, "%05d", n);
     try {
       file.SeekToBegin();
