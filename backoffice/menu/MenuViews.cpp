@@ -50,10 +50,9 @@ void AppendNumber(std::string& out, int value, size_t width) {
 
 // A record number as the lists keep it: "%10d".
 std::string RecordNumber(int record) {
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, record).ptr;
-  const size_t n = static_cast<size_t>(end - digits);
-  return std::string(n < 10 ? 10 - n : 0, ' ').append(digits, n);
+  std::string text;
+  AppendNumber(text, record, 10);
+  return text;
 }
 
 // "%2d", or two blanks for 0.

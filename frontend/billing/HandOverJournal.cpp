@@ -211,17 +211,19 @@ int FinishRooms(CProc& proc, bool allRooms, std::string* left) {
   if (!ReadTable(run_path.Get() + "\\readroom.KUV", &roomFile)) return 0;
   CMemDbf rows, bills;
   rows.Attach(&roomFile);
+  auto roomOf = [&] { return Trim(rows.GetString("room_no", false)); };
+  auto settledRow = [&] { return rows.GetInt("status") >= 5; };
   // The bill log is read (before any room is finished) only when a settled room may
   // need its bill looked up.
   bool settledRoom = false;
   for (rows.GoTop(); !settledRoom && rows.GetCount() > 0 && !rows.IsEof(); rows.Skip(1))
-    settledRoom = rows.GetInt("status") >= 5 && rooms::PlainRoomName(Trim(rows.GetString("room_no", false)));
+    settledRoom = settledRow() && rooms::PlainRoomName(roomOf());
   const bool haveBills = settledRoom && ReadTable(day_path.Get() + "\\bill_log.KUV", &billFile);
   bills.Attach(&billFile);
   int finished = 0;
   for (rows.GoTop(); rows.GetCount() > 0 && !rows.IsEof(); rows.Skip(1)) {
-    const std::string room = Trim(rows.GetString("room_no", false));
-    const bool settled = rows.GetInt("status") >= 5;
+    const std::string room = roomOf();
+    const bool settled = settledRow();
     if (!rooms::PlainRoomName(room) || (!allRooms && !settled)) continue;
     Journal j;
     const bool pending = ReadJournal(room, &j);

@@ -8,17 +8,12 @@
 
 namespace {
 
-// Through a temporary file renamed over the old copy (CopyFile): a copy that fails half
-// way (the shared drive dropping out) or a station killed meanwhile leaves the previous
-// backup whole. Copies are not forced onto the disk: a backup is a second copy (the
-// day close forces its archive of the logs before emptying them). A copy that already
-// holds the table's bytes is left as it is: replacing it would only make the disk
-// release the old copy's blocks, which is slow where freed blocks are discarded.
-bool CopyToBackup(const std::string& from, const std::string& to) {
-  std::string table, copy;
-  if (ReadWholeFile(from, &table) && ReadWholeFile(to, &copy) && copy == table) return true;
-  return CopyFile(from, to, false);
-}
+// Through a temporary file renamed over the old copy (RefreshCopy): a copy that fails
+// half way (the shared drive dropping out) or a station killed meanwhile leaves the
+// previous backup whole, and a copy already up to date is left as it is. Copies are not
+// forced onto the disk: a backup is a second copy (the day close forces its archive of
+// the logs before emptying them).
+bool CopyToBackup(const std::string& from, const std::string& to) { return RefreshCopy(from, to); }
 
 }  // namespace
 

@@ -577,35 +577,40 @@ long GetFileAttributes(const std::string& path) {
   return static_cast<long>(attr);
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+namespace {
+
+bool CopyInto(const std::string& from, const std::string& to, bool failIfExists, bool leaveSame) {
   std::string bytes;
+  bool exists = false;
   {
     CFile src;
     CFileException ex;
     if (!src.Open(from, CFile::modeRead | CFile::shareDenyNone, &ex)) return Fail(ex.m_lOsError);
     std::string dstNative = MapPath(to);
     struct stat sst, dst;
-    bool exists = stat(dstNative.c_str(), &dst) == 0;
+    exists = stat(dstNative.c_str(), &dst) == 0;
     if (exists && failIfExists) return Fail(sysFileExists);
     if (exists && fstat(src.Descriptor(), &sst) == 0 && sst.st_dev == dst.st_dev && sst.st_ino == dst.st_ino)
       return Fail(sysSharingViolation);  // a copy onto itself
-    // Room for the length seen at the open, so a large table is not copied again and
-    // again as the buffer grows; a file that grew meanwhile is still copied whole.
-    bytes.reserve(static_cast<size_t>(std::min<uint64_t>(src.LengthAtOpen(), uint64_t{1} << 32)));
-    char buf[65536];
-    for (;;) {
-      int err = 0;
-      long n = src.ReadSome(buf, sizeof buf, &err);
-      if (n < 0) return Fail(err);
-      if (n == 0) break;
-      bytes.append(buf, static_cast<size_t>(n));
-    }
+    if (!ReadWholeFile(src, &bytes)) return false;
+  }
+  if (leaveSame && exists) {
+    std::string held;
+    if (ReadWholeFile(to, &held) && held == bytes) return true;
   }
   // Written aside and renamed in, so a station killed half way leaves the old file or
   // the whole copy, never an empty table. A target that another holder has open
   // exclusively (a room's lock file) is refused with a sharing violation.
   return ReplaceFile(MapPath(to), bytes, false, failIfExists, false);
 }
+
+}  // namespace
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+  return CopyInto(from, to, failIfExists, false);
+}
+
+bool RefreshCopy(const std::string& from, const std::string& to) { return CopyInto(from, to, false, true); }
 
 bool DeleteFile(const std::string& path) {
   std::string native = MapPath(path);
@@ -729,6 +734,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 bool ReadWholeFile(CFile& file, std::string* bytes) {
   file.SeekToBegin();
   std::string data;
+  // Room for the length seen at the open, so a large file is not copied again and again
+  // as the buffer grows; a file that grew meanwhile is still read whole.
+  data.reserve(static_cast<size_t>(std::min<uint64_t>(file.LengthAtOpen(), uint64_t{1} << 32)));
   char buf[65536];
   for (;;) {
     int err = 0;

@@ -64,6 +64,10 @@ long GetFileAttributes(const std::string& path);
 
 // Each returns true on success; on failure the last-error code holds a SysError.
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+// CopyFile onto a copy kept up to date (a backup): a copy that already holds exactly the
+// file's bytes is left as it is, since replacing it only makes the disk release the old
+// copy's blocks, which is slow where freed blocks are discarded at once.
+bool RefreshCopy(const std::string& from, const std::string& to);
 bool DeleteFile(const std::string& path);
 bool MoveFile(const std::string& from, const std::string& to);
 bool CreateDirectory(const std::string& path);
