@@ -29,9 +29,9 @@ struct CodeTable {
   bool publish = false;
 };
 
-// The rate a payment method converts by, in ten-thousandths: digits as stored, or a
-// decimal with at most four places ("0.93" is 9300). false for 0, a negative, another
-// character or a value wider than width digits.
+// The rate a payment method converts by, typed as the list shows it: a decimal with at
+// most four places ("0.93" is 9300 ten-thousandths as stored, "7" is 70000). false for 0,
+// a negative, another character or a value wider than width digits.
 bool ParsePayRate(const std::string& typed, int width, int64_t* rate);
 // The kind text of a payment method's pay_wise, six bytes; six blanks for another code.
 std::string PayKindText(const std::string& wise);
