@@ -9,28 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/FuzzFiles.h"
 #include "platform/file/File.h"
 #include "storage/Dbf.h"
 #include "storage/QFile.h"
 
 namespace {
 
-const std::string& Folder() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/kuvfuzz.XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (!d) abort();
-    CQFile::SetSleepHook([](unsigned) {});  // a refused lock cannot happen here; never sleep
-    return std::string(d);
-  }();
-  return dir;
-}
+using fuzzfiles::WriteFile;
 
-bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+const std::string& Folder() {
+  static const bool quiet = [] {
+    CQFile::SetSleepHook([](unsigned) {});  // a refused lock cannot happen here; never sleep
+    return true;
+  }();
+  (void)quiet;
+  return fuzzfiles::Folder();
 }
 
 void Walk(CDbf& d, const std::string& value) {

@@ -1,6 +1,7 @@
 // Food records: add, delete, renumber and copy. A food that an open table's order names
 // keeps its number; every write goes through the record edit pattern, and a changed
 // table is published once it is written.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/core/TableImage.h"
 #include "platform/file/File.h"
 #include "storage/FieldText.h"
+#include "storage/RecordFields.h"
 
 namespace bex {
 
@@ -129,6 +131,37 @@ int CProc::DeleteFood(const std::string& foodNo) {
 
 namespace {
 
+// The journal at path when it can be carried out: whole (journal::Take) and its values as
+// check finds them ("" when sound, else what is wrong). One that cannot is set aside and
+// the operator told why; one that cannot be read now is told and left for the next look.
+bool TakeJournal(CProc& p, const std::string& path, const std::vector<std::string>& names,
+                 const std::function<std::string(const journal::Entries&)>& check, journal::Entries* entries) {
+  std::string fault;
+  switch (journal::Take(path, names, entries, &fault)) {
+    case journal::Found::kNone: return false;
+    case journal::Found::kUnreadable:
+      p.ShowMessage(path + "\n" + fault + "\n未作修改!");
+      return false;
+    case journal::Found::kDamaged: break;
+    case journal::Found::kWhole: fault = check(*entries); break;
+  }
+  if (fault.empty()) return true;
+  p.ShowMessage(journal::SetAside(path, fault));
+  return false;
+}
+
+// What is wrong with the dish numbers of a journal's lines ("" when each is usable as a
+// typed number would be).
+std::string NumbersFault(CProc& p, const journal::Entries& e, const std::vector<std::string>& lines) {
+  EditTable foods = menu::FoodTable(p);
+  std::string key;
+  for (const std::string& line : lines) {
+    const std::string refusal = p.KeyRefusal(foods, "food_no", e.Get(line), "食品编号", &key);
+    if (!refusal.empty()) return line + "行:" + refusal;
+  }
+  return "";
+}
+
 // The renumber under way, left before its first write and removed after the last.
 std::string RenumberJournal() { return state().folders.food_path + "\\foodno.jnl"; }
 
@@ -176,8 +209,8 @@ bool CompleteRenumber(CProc& p, const std::string& from, const std::string& to) 
 
 void CProc::FinishFoodRenumber() {
   journal::Entries e;
-  if (journal::Read(RenumberJournal(), &e) && !e.Get("from").empty() && !e.Get("to").empty())
-    CompleteRenumber(*this, e.Get("from"), e.Get("to"));
+  const auto check = [this](const journal::Entries& found) { return NumbersFault(*this, found, {"from", "to"}); };
+  if (TakeJournal(*this, RenumberJournal(), {"from", "to"}, check, &e)) CompleteRenumber(*this, e.Get("from"), e.Get("to"));
 }
 
 bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
@@ -207,27 +240,57 @@ bool CProc::RenumberFood(const std::string& foodNo, const std::string& newNo) {
 
 namespace {
 
-// The copy under way (the source, the new number and the source's record as it was
-// copied), left before the first write and removed after the last.
+// The copy under way (the source, the new number and the new dish's record: the source's
+// as it was copied, with the new number), left before the first write and removed after
+// the last.
 std::string CopyJournal() { return state().folders.food_path + "\\foodcopy.jnl"; }
+
+// The food record's slot of the number, where it lies in a raw record of the image's layout.
+recordfields::Slot NumberSlot(EditTable& foods) {
+  if (!foods.cursor->IsAttached()) foods.cursor->Attach(foods.image);
+  return recordfields::Locate(*foods.cursor, "food_no");
+}
+
+// What is wrong with a copy's journal ("" when it can be carried out): both numbers usable,
+// and its record one of food.kuv's layout that holds the new number, as the copy wrote it.
+std::string CopyFault(CProc& p, const journal::Entries& e, std::string* record) {
+  const std::string numbers = NumbersFault(p, e, {"from", "to"});
+  if (!numbers.empty()) return numbers;
+  if (!journal::FromHex(e.Get("record"), record)) return "record行不是十六进制数";
+  EditTable foods = menu::FoodTable(p);
+  const recordfields::Slot slot = NumberSlot(foods);
+  if (record->size() != static_cast<size_t>(foods.cursor->GetRecordLength()) || !slot.present ||
+      slot.offset + slot.length > record->size())
+    return "record行的长度与food.kuv不符";
+  if (record->compare(slot.offset, slot.length, fieldtext::FitText(e.Get("to"), slot.length)) != 0)
+    return "record行的食品编号不是" + fieldtext::Trim(e.Get("to"));
+  return "";
+}
 
 // Gives the copy what it still lacks, each step skipped where it is found done, so a copy
 // cut short is finished by running it again: the food record, one group membership of
 // the source, every taste link of the source under the new food and its own taste
-// number. Then publishes and lets the journal go. A new number another office took
-// before the food record was written ends it (only when !finishing). false when the copy
-// is not whole.
+// number. Then publishes and lets the journal go. A record of the new number counts as
+// the copy's own only when it is the journal's record byte for byte: another dish that
+// took the number (another office added it) never gets the source's links; the copy ends
+// there, said, and a journal being finished is set aside. false when the copy is not whole.
 bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, const std::string& record,
                   bool finishing) {
   EditTable t = menu::FoodTable(p);
-  switch (p.AppendRecord(t, {to}, {{"food_no", to}}, record)) {
+  switch (p.AppendRecord(t, {to}, {}, record)) {
     case CProc::Added::kFailed:
       // Said as it failed: a copy of which nothing was written is not made later.
       if (!finishing) journal::Remove(CopyJournal());
       return false;
     case CProc::Added::kExists:
-      if (finishing) break;
-      journal::Remove(CopyJournal());
+      p.ReloadImage(t);
+      if (p.FindInImageFromTop(t, {to}) && t.cursor->ReadRecords(1) == record) break;
+      if (finishing) {
+        p.ShowMessage(journal::SetAside(CopyJournal(), "食品编号" + fieldtext::Trim(to) + "已被另一个食品占用"));
+      } else {
+        journal::Remove(CopyJournal());
+        p.ShowMessage("食品编号" + to + "已经存在");
+      }
       return false;
     case CProc::Added::kAdded: break;
   }
@@ -265,11 +328,8 @@ bool CompleteCopy(CProc& p, const std::string& source, const std::string& to, co
 bool CProc::FinishFoodCopy() {
   journal::Entries e;
   std::string record;
-  if (!journal::Read(CopyJournal(), &e)) return false;
-  if (e.Get("from").empty() || e.Get("to").empty() || !journal::FromHex(e.Get("record"), &record)) {
-    journal::Remove(CopyJournal());  // a journal of no copy: nothing was written after it
-    return false;
-  }
+  const auto check = [this, &record](const journal::Entries& found) { return CopyFault(*this, found, &record); };
+  if (!TakeJournal(*this, CopyJournal(), {"from", "to", "record"}, check, &e)) return false;
   if (!CompleteCopy(*this, e.Get("from"), e.Get("to"), record, true)) return false;
   ShowMessage("上次中断的食品复制已经完成!\n食品编号" + fieldtext::Trim(e.Get("to")));
   return true;
@@ -280,7 +340,9 @@ std::string CProc::CopyFood(const std::string& foodNo) {
   const std::string source = foodNo.empty() ? view.selection[0] : foodNo;
   EditTable t = menu::FoodTable(*this);
   if (source.empty() || !FindInImage(t, {source})) return "";
-  const std::string record = t.cursor->ReadRecords(1);
+  std::string record = t.cursor->ReadRecords(1);
+  const recordfields::Slot slot = NumberSlot(t);
+  if (!slot.present || slot.offset + slot.length > record.size()) return "";
   std::string to;
   InputFoodNo(to, "食品新编号");
   if (to.empty()) return "";
@@ -289,6 +351,7 @@ std::string CProc::CopyFood(const std::string& foodNo) {
     InputFoodNo(to, "编号存在,重输!");
     if (to.empty()) return "";
   }
+  record.replace(slot.offset, slot.length, fieldtext::FitText(to, slot.length));
   // The food record, its membership and its taste links are several writes: the journal
   // lets the next opening of the menu finish a copy cut short.
   journal::Entries e;

@@ -382,6 +382,10 @@ class CProc {
   // "太长,最多N位!". The number trimmed; "" when refused.
   std::string UsableKey(EditTable& table, const std::string& field, const std::string& typed,
                         const std::string& label);
+  // The same rule without a word to the operator, for a number that was not typed (one a
+  // journal holds): the refusal, "" when the number is usable (then in *key, trimmed).
+  std::string KeyRefusal(EditTable& table, const std::string& field, const std::string& number,
+                         const std::string& label, std::string* key);
   // An add: refused with label + shown + existsEnd (default "已经存在") when the image or,
   // under the header lock, the file holds the keys (another office added it since this
   // image loaded: the image is then loaded again); else AppendRecord.

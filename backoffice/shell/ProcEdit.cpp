@@ -430,23 +430,27 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
 
 // ---------------- the keys ----------------
 
-std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::string& typed,
-                             const std::string& label) {
-  if (typed.empty()) return "";
-  const std::string key = fieldtext::Trim(typed);
-  if (key.empty()) {
-    // Every empty search would find a blank number.
-    ShowMessage(label + "不能为空!");
-    return "";
-  }
+std::string CProc::KeyRefusal(EditTable& t, const std::string& field, const std::string& number,
+                              const std::string& label, std::string* key) {
+  *key = fieldtext::Trim(number);
+  // Every empty search would find a blank number.
+  if (key->empty()) return label + "不能为空!";
   if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
   const int width = t.cursor->FindField(field) == 0 ? t.cursor->FieldLength() : 0;
   // A longer number would be cut onto another one when stored.
-  if (width > 0 && key.size() > static_cast<size_t>(width)) {
-    ShowMessage(label + key + "太长,最多" + std::to_string(width) + "位!");
-    return "";
-  }
-  return key;
+  if (width > 0 && key->size() > static_cast<size_t>(width))
+    return label + *key + "太长,最多" + std::to_string(width) + "位!";
+  return "";
+}
+
+std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::string& typed,
+                             const std::string& label) {
+  if (typed.empty()) return "";
+  std::string key;
+  const std::string refusal = KeyRefusal(t, field, typed, label, &key);
+  if (refusal.empty()) return key;
+  ShowMessage(refusal);
+  return "";
 }
 
 CProc::Added CProc::AddKeyRecord(EditTable& t, const std::vector<std::string>& keys, const FieldValues& values,

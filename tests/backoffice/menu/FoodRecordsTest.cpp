@@ -176,6 +176,16 @@ TEST_F(FoodRecords, Cases) {
       {"copy: a used number asked again, then cancelled, copies nothing", nullptr, copy("0201"),
        {Keys("0202\r"), Esc()}, {16, 16}, "", "", {0, 0, 0, 0},
        [](P&) { EXPECT_EQ(KeysOnDisk("food.kuv", "food_no").find("0298"), std::string::npos); }},
+      {"copy: a number another office added meanwhile is refused aloud, its dish left as it is",
+       [] { AddOnDisk("0298"); }, copy("0201"), {Keys("0298\r"), Enter()}, {16, 91}, "", "食品编号0298已经存在",
+       {0, 0, 0, 0},
+       [this](P&) {
+         EXPECT_EQ(CountOnDisk("food.kuv", "0298"), 1);
+         EXPECT_EQ(OnDisk("food.kuv", "0298", "food_namc"), "别处");
+         EXPECT_EQ(CountOnDisk("foodgrp.kuv", "0298"), 0);
+         EXPECT_EQ(CountOnDisk("foodfeel.kuv", "0298"), 0);
+         EXPECT_EQ(inst_.Read(FoodPath("foodcopy.jnl")), "");
+       }},
       {"copy: a used number, then a free one", nullptr, copy("0202"), {Keys("0201\r"), Keys("0297\r")}, {16, 16},
        "0297", "", {1, 1, 1, 0}, [](P&) { EXPECT_EQ(CountOnDisk("foodfeel.kuv", "0297"), 5); }},
   };
