@@ -162,10 +162,10 @@ class JoinedSearch {
   // it starts.
   bool InFieldAt(const unsigned char* record, size_t k) const {
     const size_t m = text_.size();
-    if (record[k] != firsts_[0] || record[k + m - 1] != ends_[0] || std::memcmp(record + k, text_.data(), m) != 0)
-      return false;
+    if (record[k] != firsts_[0] || record[k + m - 1] != ends_[0]) return false;
     for (const Slot& f : laid_)
-      if (k >= f.offset && k + m <= f.offset + f.length && StartsCharacter(record + f.offset, k - f.offset))
+      if (k >= f.offset && k + m <= f.offset + f.length && std::memcmp(record + k, text_.data(), m) == 0 &&
+          StartsCharacter(record + f.offset, k - f.offset))
         return true;
     return false;
   }
