@@ -64,11 +64,28 @@ inline int IntOf(std::string_view record, const Slot& slot) {
   return fieldtext::ParseInt(record.substr(slot.offset, slot.length));
 }
 
+// A GBK text's characters: a byte 0x81-0xFE starts a two-byte character (the byte after
+// it is its second, whatever it is), any other byte is one. The start of the character
+// after the one that starts at byte i:
+inline size_t NextCharacter(const unsigned char* text, size_t i) { return i + (fieldtext::IsGbkLead(text[i]) ? 2 : 1); }
+
+// A character starts at byte `at`: the walk over the characters from the text's start
+// lands on it.
+inline bool StartsCharacter(const unsigned char* text, size_t at) {
+  size_t i = 0;
+  while (i < at) i = NextCharacter(text, i);
+  return i == at;
+}
+
 // Whether the whole bytes of some fields (NULs and blanks included), joined in the order
-// given, hold a text: a match may run from one field into the next. A scan of many
-// records sifts each where it lies and joins the fields only of a record that may match:
-// a match inside one field has the text's first and last bytes where they lie, and one
-// that runs over a join holds the two bytes that meet there as adjacent bytes of the text.
+// given, hold a text where a character starts: each field starts a character, and inside
+// a field the characters are walked from its start, so a match never begins on the
+// second byte of a two-byte character. A match may run from one field into the next. A
+// field is read as far as it lies inside the record, as the cursor reads it. A scan of
+// many records sifts each where it lies and joins the fields only of a record that may
+// match: a match inside one field has the text's first and last bytes where they lie,
+// and one that runs over a join holds the two bytes that meet there as adjacent bytes of
+// the text.
 class JoinedSearch {
  public:
   JoinedSearch(std::vector<Slot> fields, std::string text) : fields_(std::move(fields)), text_(std::move(text)) {
@@ -76,15 +93,6 @@ class JoinedSearch {
     for (const Slot& f : fields_) total += f.length;
     if (text_.empty() || text_.size() > total) return;
     sifted_ = true;
-    lo_ = SIZE_MAX;
-    const Slot* before = nullptr;
-    for (const Slot& f : fields_) {
-      if (f.length == 0) continue;
-      lo_ = std::min(lo_, f.offset);
-      hi_ = std::max(hi_, f.offset + f.length);
-      if (before != nullptr) joins_.push_back({before->offset + before->length - 1, f.offset});
-      before = &f;
-    }
     for (size_t i = 1; i < text_.size(); ++i) {
       const size_t pair = Pair(static_cast<unsigned char>(text_[i - 1]), static_cast<unsigned char>(text_[i]));
       pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
@@ -95,16 +103,12 @@ class JoinedSearch {
     }
   }
 
-  // The fields' joined bytes of the record hold the text.
-  [[gnu::always_inline]] bool In(std::string_view record) const {
+  // The fields' joined bytes of the record hold the text; the scan of one record.
+  bool In(std::string_view record) const {
     if (!sifted_) return text_.empty();
-    if (record.size() != layoutFor_) Lay(record.size());
-    switch (Sift(reinterpret_cast<const unsigned char*>(record.data()))) {
-      case Sifted::kInField: return true;
-      case Sifted::kNot: return false;
-      case Sifted::kOverJoin: break;
-    }
-    return JoinedHolds(record);
+    bool in = false;
+    Each(record, record.size(), [&](size_t) { in = true; });
+    return in;
   }
 
   // found(i) for each record i, in order, of records of the length laid one after
@@ -114,9 +118,9 @@ class JoinedSearch {
   template <typename Found>
   void Each(std::string_view records, size_t length, Found found) const {
     const size_t count = length == 0 ? 0 : records.size() / length;
-    if (!sifted_ || hi_ > length) {
-      for (size_t r = 0; r < count; ++r)
-        if (In(records.substr(r * length, length))) found(r);
+    if (!sifted_) {
+      if (text_.empty())
+        for (size_t r = 0; r < count; ++r) found(r);
       return;
     }
     if (length != layoutFor_) Lay(length);
@@ -126,7 +130,7 @@ class JoinedSearch {
     for (size_t r = 0; r < count; ++r) {
       const size_t begin = r * length;
       if (hit < begin) hit = NextInField(bytes, size, length, begin);
-      if (hit < begin + length || (MayRunOverJoin(bytes + begin) && JoinedHolds(records.substr(begin, length))))
+      if (hit < begin + length || (MayRunOverJoin(bytes + begin) && JoinedHolds(bytes + begin)))
         found(r);
     }
   }
@@ -137,85 +141,63 @@ class JoinedSearch {
   struct Join {
     size_t last, first;  // the last byte of one field and the first of the next
   };
-  // The text lies inside one field; it cannot; it may run over a join.
-  enum class Sifted { kInField, kNot, kOverJoin };
 
   static size_t Pair(unsigned char a, unsigned char b) { return static_cast<size_t>(a) * 256 + b; }
 
-  // What a record of the length is sifted by: the starts from lo that lanes cover with
-  // both of their loads inside the record, the starts left to single bytes, the joins
-  // that lie inside it.
+  // The fields as they lie in a record of the length: cut at its end, and those with no
+  // byte in it left out; the joins between them.
   void Lay(size_t length) const {
     layoutFor_ = length;
-    const size_t m = text_.size(), hi = std::min(hi_, length);
-    starts_ = hi >= lo_ + m ? hi - m + 1 : lo_;
-    runs_ = 0;
-    for (size_t from = lo_; from < starts_ && from + m - 1 + sizeof(Lanes) <= length; from += sizeof(Lanes)) ++runs_;
-    inside_.clear();
-    for (const Join& j : joins_)
-      if (j.last < length && j.first < length) inside_.push_back(j);
+    laid_.clear();
+    joins_.clear();
+    for (const Slot& f : fields_) {
+      if (!f.present || f.offset >= length || f.length == 0) continue;
+      const Slot cut{true, f.type, f.offset, std::min(f.length, length - f.offset)};
+      if (!laid_.empty()) joins_.push_back({laid_.back().offset + laid_.back().length - 1, cut.offset});
+      laid_.push_back(cut);
+    }
   }
 
-  // The text at the start k, whole inside one field.
-  bool InFieldAt(const unsigned char* bytes, size_t k) const {
+  // The text at the byte k of the record, whole inside one field and where a character of
+  // it starts.
+  bool InFieldAt(const unsigned char* record, size_t k) const {
     const size_t m = text_.size();
-    if (bytes[k] != firsts_[0] || bytes[k + m - 1] != ends_[0] || std::memcmp(bytes + k, text_.data(), m) != 0)
-      return false;
-    for (const Slot& f : fields_)
-      if (k >= f.offset && k + m <= f.offset + f.length) return true;
+    if (record[k] != firsts_[0] || record[k + m - 1] != ends_[0]) return false;
+    for (const Slot& f : laid_)
+      if (k >= f.offset && k + m <= f.offset + f.length && std::memcmp(record + k, text_.data(), m) == 0 &&
+          StartsCharacter(record + f.offset, k - f.offset))
+        return true;
     return false;
   }
 
-  [[gnu::always_inline]] Sifted Sift(const unsigned char* bytes) const {
-    const size_t m = text_.size(), lo = lo_, runs = runs_;
-    const Lanes firsts = firsts_, ends = ends_;
-    // Inside a field: lanes of starts from lo compare the text's first and last bytes,
-    // and only a start where both are found is compared whole.
-    auto lanes = [&](size_t run) {
-      Lanes a, b;
-      std::memcpy(&a, bytes + lo + run * sizeof(Lanes), sizeof a);
-      std::memcpy(&b, bytes + lo + run * sizeof(Lanes) + m - 1, sizeof b);
-      return (a == firsts) & (b == ends);
-    };
-    auto any = [](const Found& seen) {
-      uint64_t half[2];
-      std::memcpy(half, &seen, sizeof half);
-      return (half[0] | half[1]) != 0;
-    };
-    Found seen = {};
-    for (size_t run = 0; run < runs; ++run) seen |= lanes(run);
-    if (any(seen))
-      for (size_t run = 0; run < runs; ++run) {
-        if (!any(lanes(run))) continue;
-        const size_t from = lo + run * sizeof(Lanes);
-        for (size_t k = from; k < from + sizeof(Lanes) && k < starts_; ++k)
-          if (InFieldAt(bytes, k)) return Sifted::kInField;
-      }
-    for (size_t k = lo + runs * sizeof(Lanes); k < starts_; ++k)
-      if (InFieldAt(bytes, k)) return Sifted::kInField;
-    return MayRunOverJoin(bytes) ? Sifted::kOverJoin : Sifted::kNot;
-  }
-
   // Over a join: the two bytes that meet there are adjacent in the text.
-  bool MayRunOverJoin(const unsigned char* bytes) const {
-    for (const Join& j : inside_) {
-      const size_t pair = Pair(bytes[j.last], bytes[j.first]);
+  bool MayRunOverJoin(const unsigned char* record) const {
+    for (const Join& j : joins_) {
+      const size_t pair = Pair(record[j.last], record[j.first]);
       if (pairs_[pair / 64] >> (pair % 64) & 1) return true;
     }
     return false;
   }
 
-  // The record's fields joined hold the text.
-  bool JoinedHolds(std::string_view record) const {
+  // The record's fields joined hold the text where a character starts.
+  bool JoinedHolds(const unsigned char* record) const {
     joined_.clear();
-    for (const Slot& f : fields_)
-      if (f.offset < record.size()) joined_.append(record.substr(f.offset, f.length));
-    return joined_.find(text_) != std::string::npos;
+    heads_.clear();
+    for (const Slot& f : laid_) {
+      const size_t from = joined_.size();
+      joined_.append(reinterpret_cast<const char*>(record) + f.offset, f.length);
+      heads_.resize(joined_.size(), false);
+      for (size_t i = 0; i < f.length; i = NextCharacter(record + f.offset, i)) heads_[from + i] = true;
+    }
+    for (size_t k = joined_.find(text_); k != std::string::npos; k = joined_.find(text_, k + 1))
+      if (heads_[k]) return true;
+    return false;
   }
 
   // The first start from `from` on, in records of the length laid one after another (size
-  // bytes), where the text lies whole inside one field of its record; SIZE_MAX for none.
-  // Lanes of starts compare the text's first and last bytes, 64 starts a test.
+  // bytes), where the text lies whole inside one field of its record at a character's
+  // start; SIZE_MAX for none. Lanes of starts compare the text's first and last bytes, 64
+  // starts a test.
   size_t NextInField(const unsigned char* bytes, size_t size, size_t length, size_t from) const {
     const size_t m = text_.size();
     if (size < m) return SIZE_MAX;
@@ -233,10 +215,7 @@ class JoinedSearch {
     };
     auto at = [&](size_t k) {
       const size_t o = k % length;
-      if (bytes[k] != firsts_[0] || bytes[k + m - 1] != ends_[0] || o + m > length) return false;
-      for (const Slot& f : fields_)
-        if (o >= f.offset && o + m <= f.offset + f.length) return std::memcmp(bytes + k, text_.data(), m) == 0;
-      return false;
+      return o + m <= length && InFieldAt(bytes + (k - o), o);
     };
     // The lanes where both bytes are found, one bit a lane.
     auto bits = [](const Found& seen) {
@@ -264,14 +243,14 @@ class JoinedSearch {
   std::vector<Slot> fields_;
   std::string text_;
   bool sifted_ = false;
-  size_t lo_ = 0, hi_ = 0;
-  std::vector<Join> joins_;
   Lanes firsts_ = {}, ends_ = {};
   uint64_t pairs_[65536 / 64] = {};
   // Laid out for the record length seen last (a scan's records share one length).
-  mutable size_t layoutFor_ = SIZE_MAX, starts_ = 0, runs_ = 0;
-  mutable std::vector<Join> inside_;
+  mutable size_t layoutFor_ = SIZE_MAX;
+  mutable std::vector<Slot> laid_;
+  mutable std::vector<Join> joins_;
   mutable std::string joined_;
+  mutable std::vector<bool> heads_;
 };
 
 // visit(record) for each record from the top, the cursor on that record meanwhile, so a

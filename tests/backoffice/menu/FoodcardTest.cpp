@@ -470,6 +470,19 @@ void TypeKeys(const std::string& text) {
   for (char c : text) hl::Key(static_cast<UINT>(c));
 }
 
+// From bex's main menu as 菜单文员: the menu screen, its food list searched (S) for the
+// text.
+void OpenMenuSearching(const char8_t* text) {
+  hl::Advance(1100);
+  TypeKeys("0000220001");  // 菜单文员
+  hl::Advance(1000);
+  hl::Click(257, 169);     // 菜谱管理
+  hl::Advance(200);
+  hl::Key('S');
+  hl::Type(reinterpret_cast<const char*>(text));
+  hl::Click(196 + 280, 136 + 280);  // 正确
+}
+
 // The eight pages on the demo menu, reached from bex's main menu as 菜单文员:
 // bex_food_<page>.png in the build folder.
 TEST_F(Foodcard, PicturesOfTheEightPages) {
@@ -484,14 +497,7 @@ TEST_F(Foodcard, PicturesOfTheEightPages) {
       EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_food_" + std::to_string(page) + ".png"));
     });
   };
-  hl::Advance(1100);
-  TypeKeys("0000220001");  // 菜单文员
-  hl::Advance(1000);
-  hl::Click(257, 169);     // 菜谱管理
-  hl::Advance(200);
-  hl::Key('S');
-  hl::Type(reinterpret_cast<const char*>(u8"鸡"));
-  hl::Click(196 + 280, 136 + 280);  // 正确
+  OpenMenuSearching(u8"鸡");
   picture(11);
   hl::Key(111);  // find the sold-out 0208
   TypeKeys("0208");
@@ -524,6 +530,29 @@ TEST_F(Foodcard, PicturesOfTheEightPages) {
   EXPECT_EQ(state().oper.user_no, "0000100002");
   EXPECT_EQ(seen, (std::vector<std::string>{"11 0101", "12 0208", "13 0201", "18 0201", "14 0201", "15 0801",
                                             "16 0801", "17 0801"}));
+}
+
+// A search for one character on the demo menu lists the dishes that hold it, not one
+// where its bytes lie across two others (沙 in 干炒牛河): bex_food_search.png in the build
+// folder.
+TEST_F(Foodcard, PictureOfASearchForACharacter) {
+  state().oper = bex::Operator{};
+  bex::CBexDlg dlg;
+  std::vector<std::string> listed;
+  OpenMenuSearching(u8"沙");
+  hl::Advance(100);
+  hl::Call([&listed] {
+    auto* screen = dynamic_cast<bex::CFoodcard*>(ui::Kit::Get().Top());
+    ASSERT_NE(screen, nullptr);
+    for (size_t s = bex::CProc::kFirstGroup + 1; s < 2 * bex::CProc::kFirstGroup; ++s)
+      if (screen->proc.slots[s].code == "FOOD" && !screen->proc.slot_texts[s].line_key.empty())
+        listed.push_back(screen->proc.slot_texts[s].line_key);
+    EXPECT_TRUE(hl::SaveScreen(BinaryDir() + "/bex_food_search.png"));
+  });
+  hl::Key(VK_ESCAPE);
+  hl::Key(VK_ESCAPE);
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(listed, std::vector<std::string>{"0604"});  // 流沙包
 }
 
 }  // namespace

@@ -159,6 +159,33 @@ TEST_F(MenuViews, SearchListsMatchesOfNumberAndNames) {
   EXPECT_EQ(Keys(proc, 3), "//");
 }
 
+// The demo shop's menu searched: a dish is listed when its number and names joined hold
+// the characters, and not where a character's bytes lie across two others (沙 in 干炒牛河,
+// 虾 in 上海炒面).
+TEST_F(MenuViews, SearchOnTheDemoMenuListsDishesHoldingTheCharacters) {
+  bex::state().images.food.Replace(DemoTableBytes("food/food.csv"));
+  struct Case {
+    const char* search;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"沙", "0604///"},                      // 流沙包
+      {"虾", "0302/0304/0601/"},              // 白灼虾, 椒盐濑尿虾, 虾饺
+      {"丝", "0202///"},                      // 鱼香肉丝
+      {"炒", "0205/0206/0501/0503"},          // 干炒牛河, 清炒菜心, 扬州炒饭, 上海炒面
+      {"Beef", "0205/0402//"},                // by the second name
+      {"01Cu", "0101///"},                    // over number and second name
+      {"salad      凉拌", "0101///"},          // over second and first name
+  };
+  Areas(proc, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    proc.menu.search = c.search;
+    proc.ShowFoodList();
+    EXPECT_EQ(Keys(proc, 4), c.keys);
+  }
+}
+
 // A food number holding the byte that ends a list entry ('*') lists the one food found,
 // not a second line made of the number's tail.
 TEST_F(MenuViews, SearchListsOneLineForANumberWithAStar) {
