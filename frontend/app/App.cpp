@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <system_error>
 #include <thread>
 
 #include "frontend/core/FeatureFlags.h"
@@ -74,12 +73,10 @@ void ShowKitMessageBox(const std::string& text, const std::string& caption) {
 }  // namespace
 
 bool StartDetachedThread(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
+  std::thread thread = NewThread(std::move(body));
+  if (!thread.joinable()) return false;
+  thread.detach();
+  return true;
 }
 
 CKUVApp::CKUVApp() {
@@ -379,12 +376,9 @@ void CKUVApp::StartBackgroundThreads() {
   };
   for (const auto& t : kThreads) {
     auto entry = t.entry;
-    const bool holdThread = entry == TableLockThread;
-    if (holdThread) AnnounceTableLockThread(true);
-    if (!start_thread([entry] { entry(nullptr); })) {
-      if (holdThread) AnnounceTableLockThread(false);
-      std::fprintf(stderr, "kuv: the %s thread could not be started\n", t.name);
-    }
+    const bool started = entry == TableLockThread ? StartTableLockThread(start_thread)
+                                                  : start_thread([entry] { entry(nullptr); });
+    if (!started) std::fprintf(stderr, "kuv: the %s thread could not be started\n", t.name);
   }
 }
 

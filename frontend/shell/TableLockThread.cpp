@@ -1,6 +1,7 @@
 // The table-lock thread: holds the room hold file of the claimed room open exclusively
 // while the room lock code asks for it.
 #include <thread>
+#include <utility>
 
 #include "common/core/Globals.h"
 #include "frontend/shell/Threads.h"
@@ -23,9 +24,20 @@ constexpr int kHoldSleepLimit = 10000;
 
 }  // namespace
 
-void AnnounceTableLockThread(bool started) {
-  if (started) ++hold_threads_coming;
-  else --hold_threads_coming;
+bool StartTableLockThread(const std::function<bool(std::function<void()>)>& create) {
+  ++hold_threads_coming;
+  if (create([] { TableLockThread(nullptr); })) return true;
+  --hold_threads_coming;
+  return false;
+}
+
+std::thread StartTableLockThread() {
+  std::thread thread;
+  StartTableLockThread([&thread](std::function<void()> body) {
+    thread = NewThread(std::move(body));
+    return thread.joinable();
+  });
+  return thread;
 }
 
 bool WaitForRoomHold(int passes) {

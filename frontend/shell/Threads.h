@@ -4,7 +4,9 @@
 // poll them, the threads write them, and no plain variable crosses a thread.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/core/SharedText.h"
@@ -60,10 +62,14 @@ inline constexpr int kHoldPasses = 31;
 // and a screen that gave up meanwhile would leave the keys typed for it to the screen
 // beneath.
 bool WaitForRoomHold(int passes = kHoldPasses);
-// The starter of a table-lock thread says so before creating it (true), and again if the
-// creation failed (false): until the new thread first runs, a wait for the hold waits
-// for it rather than giving up at once.
-void AnnounceTableLockThread(bool started);
+// Starts a table-lock thread through create, which runs the body it is given on a new
+// thread and says whether it made one. The thread is counted as coming before it is
+// created, and no longer when creation failed: until it first runs, a wait for the hold
+// waits for it rather than giving up at once. Every table-lock thread starts here.
+bool StartTableLockThread(const std::function<bool(std::function<void()>)>& create);
+// The same on a joinable thread (to end it: BackgroundThreadsStop(), then join); not
+// joinable when the system refused one.
+std::thread StartTableLockThread();
 
 // ---- Caller ID (read by the table map) ----
 extern std::atomic<int> cid_count;
@@ -79,6 +85,8 @@ unsigned WatchThread(void* unused);
 unsigned TableLockThread(void* unused);
 unsigned CallerIdThread(void* unused);
 std::atomic<bool>& BackgroundThreadsStop();
+// A new thread running body; not joinable when the system refuses one.
+std::thread NewThread(std::function<void()> body);
 
 // Whether a pass of the watcher's loop is the one for a step taken every period + 1
 // passes; passes counts those since the step was last taken, and start-up counts as a

@@ -1,6 +1,8 @@
 // The watcher: the clock from the file server, the feature-flag re-read, the table
 // map's refresh tick and the change counters from renewal.KUV.
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "frontend/core/FeatureFlags.h"
 #include "common/core/Globals.h"
@@ -69,6 +71,14 @@ bool ReloadOnChange(WatchedTable table, CFile* image) {
 std::atomic<bool>& BackgroundThreadsStop() {
   static std::atomic<bool> stop{false};
   return stop;
+}
+
+std::thread NewThread(std::function<void()> body) {
+  try {
+    return std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return std::thread();
+  }
 }
 
 void CompareRenewal() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -86,15 +87,9 @@ class VoidBillTest : public ::testing::Test {
     s.messages().clear();
     EmptyBuffer();
   }
-  void TearDown() override {
-    if (lockThread_.joinable()) {
-      BackgroundThreadsStop() = true;
-      lockThread_.join();
-      BackgroundThreadsStop() = false;
-    }
-  }
+  void TearDown() override { lockThread_.reset(); }
   // The table-lock thread; other stations are forked before it starts.
-  void StartLockThread() { lockThread_ = std::thread([] { TableLockThread(nullptr); }); }
+  void StartLockThread() { lockThread_.emplace(); }
 
   // Voids as the map does: the room's tables closed and the room released afterwards.
   void Void(const std::string& passed, const Answers& a = {}) {
@@ -135,7 +130,7 @@ class VoidBillTest : public ::testing::Test {
 
   SettleShop s;
   bool saved_ = true;
-  std::thread lockThread_;
+  std::optional<TableLockRunner> lockThread_;
 };
 
 void SetReadroomStatus(int status) {
@@ -477,7 +472,7 @@ std::string VoidOutcome() {
 // A write that fails anywhere in a void: the files are untouched or the void is whole,
 // or the operator is told; never a silent half.
 TEST(VoidBillWrites, AFailedWriteIsToldOrLeavesNothingHalfDone) {
-  std::thread lockThread([] { TableLockThread(nullptr); });
+  TableLockRunner lockThread;
   auto voidOnce = [](SettleShop& s) {
     ui::headless::Use();
     ui::headless::Key(VK_RETURN);
@@ -519,9 +514,6 @@ TEST(VoidBillWrites, AFailedWriteIsToldOrLeavesNothingHalfDone) {
       EXPECT_FALSE(s.messages().empty()) << outcome;
     }
   }
-  BackgroundThreadsStop() = true;
-  lockThread.join();
-  BackgroundThreadsStop() = false;
   EXPECT_TRUE(outcomes.count("untouched"));
 }
 
@@ -540,16 +532,16 @@ bool SettledAndLetGo(SettleShop& s) {
 // message.
 std::function<int()> VoidInChild(SettleShop& s) {
   return [&s] {
-    std::thread lockThread([] { TableLockThread(nullptr); });
-    h::Use();
-    h::Key(VK_RETURN);
-    h::Key('1');
-    s.proc.room_files_open = 0;
-    s.proc.VoidBill("00001");
-    s.proc.CloseRoomTables();
-    s.proc.UnlockRoom();
-    BackgroundThreadsStop() = true;
-    lockThread.join();
+    {
+      TableLockRunner lockThread;
+      h::Use();
+      h::Key(VK_RETURN);
+      h::Key('1');
+      s.proc.room_files_open = 0;
+      s.proc.VoidBill("00001");
+      s.proc.CloseRoomTables();
+      s.proc.UnlockRoom();
+    }
     for (const std::string& m : s.messages())
       if (m.find("印机") == std::string::npos) return 1;
     return 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "common/core/Globals.h"
 #include "common/core/Proc.h"
@@ -20,20 +22,6 @@ class RoomLockTest : public ::testing::Test {
  protected:
   ShopInstallation shop;
   CProc proc;
-};
-
-// Runs the table-lock thread for the test's lifetime.
-class LockThread {
- public:
-  LockThread() : thread_([] { TableLockThread(nullptr); }) {}
-  ~LockThread() {
-    BackgroundThreadsStop() = true;
-    thread_.join();
-    BackgroundThreadsStop() = false;
-  }
-
- private:
-  std::thread thread_;
 };
 
 TEST_F(RoomLockTest, LockMarksHolderAndUnlockLetsAnotherStationIn) {
@@ -135,7 +123,7 @@ TEST_F(RoomLockTest, HoldPassesBetweenTheLockThreadAndAnotherStation) {
     released.Wait();
     return hold.Open("Y:\\zovur\\tmp\\room\\roomA02.KUV", true) == 0 ? 0 : 1;
   });
-  LockThread thread;
+  TableLockRunner thread;
   LogInOperator();
   ASSERT_EQ(proc.LockRoom("A02"), 0);
   cur_room_no = "A02";
@@ -167,11 +155,14 @@ TEST_F(RoomLockTest, AHoldAskedForBeforeTheLockThreadFirstRunsIsWaitedFor) {
   ASSERT_EQ(proc.OpenTable("A03"), 0);
   // No thread started: nothing to wait for.
   EXPECT_FALSE(WaitForRoomHold());
-  AnnounceTableLockThread(true);
-  std::thread late([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    TableLockThread(nullptr);
-  });
+  std::thread late;
+  ASSERT_TRUE(StartTableLockThread([&late](std::function<void()> body) {
+    late = std::thread([body = std::move(body)] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      body();
+    });
+    return true;
+  }));
   EXPECT_EQ(proc.OpenRoomTablesIfLocked("A03"), 0);
   proc.CloseRoomTables();
   EXPECT_TRUE(WaitForRoomHold());
@@ -183,7 +174,7 @@ TEST_F(RoomLockTest, AHoldAskedForBeforeTheLockThreadFirstRunsIsWaitedFor) {
 }
 
 TEST_F(RoomLockTest, LockingAnotherRoomMovesTheHold) {
-  LockThread thread;
+  TableLockRunner thread;
   LogInOperator();
   for (const char* room : {"A03", "A04"}) {
     ASSERT_EQ(proc.LockRoom(room), 0);

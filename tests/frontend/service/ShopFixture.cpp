@@ -117,6 +117,16 @@ bool ShopInstallation::Exists(const std::string& windowsPath) const {
   return std::filesystem::exists(MapPath(windowsPath));
 }
 
+TableLockRunner::TableLockRunner() : thread_(StartTableLockThread()) {
+  if (!thread_.joinable()) throw std::runtime_error("no table-lock thread");
+}
+
+TableLockRunner::~TableLockRunner() {
+  BackgroundThreadsStop() = true;
+  thread_.join();
+  BackgroundThreadsStop() = false;
+}
+
 void ResetRoomState() {
   hold_request = 0;
   hold_held = 0;

@@ -2,6 +2,7 @@
 // The demo shop installed in a fresh folder, drive Y: mapped onto it, the folder values
 // pointing into it and the room and thread state cleared: one station's view.
 #include <string>
+#include <thread>
 
 #include "common/core/Proc.h"
 #include "tests/support/Process.h"
@@ -40,6 +41,20 @@ class OtherStation {
 // Empties the installation's business day: no bill in the day logs, the bill counter at
 // 00000, the rooms of the day's unpaid bills free. Every ShopInstallation starts so.
 void EmptyBusinessDay(const std::string& root);
+
+// The table-lock thread for the holder's lifetime, started as the program starts it
+// (throws when the system refuses a thread); stopped and joined at the end. Fork other
+// stations before making it.
+class TableLockRunner {
+ public:
+  TableLockRunner();
+  ~TableLockRunner();
+  TableLockRunner(const TableLockRunner&) = delete;
+  TableLockRunner& operator=(const TableLockRunner&) = delete;
+
+ private:
+  std::thread thread_;
+};
 
 // Clears the room, hold, counter and operator state this library shares.
 void ResetRoomState();

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frontend/core/FeatureFlags.h"
@@ -58,7 +57,7 @@ void Type(const std::string& keys) {
 // logged in, working on an open table with one order line.
 class Station {
  public:
-  explicit Station(const std::string& room) : thread_([] { TableLockThread(nullptr); }) {
+  explicit Station(const std::string& room) {
     ui::SetResourceFolder(shop.root() + "/res");
     ui::SetResourceSpace("kuv");
     prompt_hooks() = DefaultPromptHooks();
@@ -66,12 +65,7 @@ class Station {
     LogInOperator();
     Open(room);
   }
-  ~Station() {
-    proc.UnlockRoom();
-    BackgroundThreadsStop() = true;
-    thread_.join();
-    BackgroundThreadsStop() = false;
-  }
+  ~Station() { proc.UnlockRoom(); }
 
   ShopInstallation shop;
   CProc proc;
@@ -97,7 +91,7 @@ class Station {
     ASSERT_EQ(proc.LoadRoomFiles(room), 0);
   }
 
-  std::thread thread_;
+  TableLockRunner thread_;
 };
 
 std::string FoodFile(const std::string& room) { return "Y:\\zovur\\tmp\\food\\food" + room + ".KUV"; }

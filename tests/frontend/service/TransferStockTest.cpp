@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <thread>
 
 #include "common/core/Globals.h"
 #include "frontend/core/Images.h"
@@ -29,14 +28,8 @@ int Sum(const std::vector<std::string>& values) {
 
 class TransferTest : public ::testing::Test {
  protected:
-  // The other station is forked before this one's table-lock thread starts.
-  TransferTest() : thread_([] { TableLockThread(nullptr); }) { LogInOperator(); }
-  ~TransferTest() override {
-    proc.UnlockRoom();
-    BackgroundThreadsStop() = true;
-    thread_.join();
-    BackgroundThreadsStop() = false;
-  }
+  TransferTest() { LogInOperator(); }
+  ~TransferTest() override { proc.UnlockRoom(); }
 
   // Opens a table with order lines (key, money), a taste per line and payments.
   void OpenWithLines(const std::string& room, const std::vector<std::pair<std::string, int>>& lines,
@@ -76,7 +69,7 @@ class TransferTest : public ::testing::Test {
   ShopInstallation shop;
   CProc proc;
   OtherStation other;
-  std::thread thread_;
+  TableLockRunner thread_;  // started once the other station is forked
 };
 
 TEST_F(TransferTest, IntoAFreeRoomEverythingFollows) {
