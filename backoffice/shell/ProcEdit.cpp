@@ -431,7 +431,7 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
 // ---------------- the keys ----------------
 
 std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::string& typed,
-                             const std::string& label) {
+                             const std::string& label, TypedWidth typedWidth) {
   if (typed.empty()) return "";
   const std::string key = fieldtext::Trim(typed);
   if (key.empty()) {
@@ -439,6 +439,7 @@ std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::
     ShowMessage(label + "不能为空!");
     return "";
   }
+  if (typedWidth == TypedWidth::kFirstCharacters) return key;
   if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
   const int width = t.cursor->FindField(field) == 0 ? t.cursor->FieldLength() : 0;
   // A longer number would be cut onto another one when stored.
