@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "backoffice/shell/State.h"
@@ -264,13 +265,14 @@ void CProc::ShowFoodList() {
       food.Go(record);
       CurrentFood(*this) = food.GetString("food_no", false);
     }
-    const FoodLineFields at(food);
+    std::optional<FoodLineFields> at;  // looked for at the first line: an empty image names no field
     LineNames names(*this);
     std::string bytes;
     for (int slot : lines) {
       if (record > 0 && record <= records) {
         food.Go(record++);
-        FoodLine(*this, slot, at, names, bytes);
+        if (!at) at.emplace(food);
+        FoodLine(*this, slot, *at, names, bytes);
       } else {
         ClearLine(*this, slot);
       }
@@ -282,8 +284,9 @@ void CProc::ShowFoodList() {
   // joined only where they may hold the search text.
   menu.search_list.clear();
   std::vector<int> found;
-  const recordfields::Slot fields[] = {recordfields::Locate(food, "food_no"), recordfields::Locate(food, "food_name"),
-                                       recordfields::Locate(food, "food_namc")};
+  // An image without records is not searched: its fields are not looked for.
+  const auto locate = [&](const char* field) { return records > 0 ? recordfields::Locate(food, field) : recordfields::Slot{}; };
+  const recordfields::Slot fields[] = {locate("food_no"), locate("food_name"), locate("food_namc")};
   food.GoTop();  // where the scan leaves the cursor
   if (fields[0].present && fields[1].present && fields[2].present) {
     const recordfields::JoinedSearch search({fields[0], fields[1], fields[2]}, menu.search);
@@ -298,13 +301,14 @@ void CProc::ShowFoodList() {
   }
   size_t next = PageStart(paging.page, lines.size(), found.size());
   ClearAll(*this);
-  const FoodLineFields at(food);
+  std::optional<FoodLineFields> at;
   LineNames names(*this);
   std::string bytes;
   for (int slot : lines) {
     if (next >= found.size()) break;
     food.Go(found[next++]);
-    FoodLine(*this, slot, at, names, bytes);
+    if (!at) at.emplace(food);
+    FoodLine(*this, slot, *at, names, bytes);
   }
 }
 
@@ -440,18 +444,21 @@ void CProc::ShowGroupContents(int page) {
   SetHeader(*this, CurrentFood(*this) + " 包含如下食品:");
   if (menu.member_list.empty()) {
     menu.member_detail.clear();
-    using recordfields::Locate;
-    using recordfields::TextOf;
-    const recordfields::Slot group = Locate(foodgrp, "grp_no"), member = Locate(foodgrp, "food_no"),
-                             no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
-    fieldtext::KeyMatch current(CurrentFood(*this));
-    EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
-      if (!current(TextOf(record, group))) return;
-      menu.member_list.append(TextOf(record, member)).append("|");
-      menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
-      menu.member_detail.append(TextOf(record, units)).append("*");
-    });
-    if (foodgrp.GetCount() > 0) foodgrp.Go(foodgrp.GetCount());  // where a walk leaves the cursor
+    // A table without records is not walked: its fields are not looked for.
+    if (foodgrp.GetCount() > 0) {
+      using recordfields::Locate;
+      using recordfields::TextOf;
+      const recordfields::Slot group = Locate(foodgrp, "grp_no"), member = Locate(foodgrp, "food_no"),
+                               no = Locate(foodgrp, "no"), deal = Locate(foodgrp, "deal"), units = Locate(foodgrp, "units");
+      fieldtext::KeyMatch current(CurrentFood(*this));
+      EachRecordInPlace(foodgrp, state().images.foodgrp, [&](int, std::string_view record) {
+        if (!current(TextOf(record, group))) return;
+        menu.member_list.append(TextOf(record, member)).append("|");
+        menu.member_detail.append(TextOf(record, no)).append("(").append(TextOf(record, deal)).append(")");
+        menu.member_detail.append(TextOf(record, units)).append("*");
+      });
+      foodgrp.Go(foodgrp.GetCount());  // where a walk leaves the cursor
+    }
   }
   const std::vector<int> lines = LineAreas();
   paging.lines = static_cast<int>(lines.size());
@@ -464,11 +471,12 @@ void CProc::ShowGroupContents(int page) {
   // records as it attaches) only when the record number it was saved with has moved.
   const bool inPlace = food.IsAttached();
   if (inPlace) food.Refresh();
-  const recordfields::Slot foodNo = recordfields::Locate(food, "food_no"),
-                           nameC = recordfields::Locate(food, "food_namc");
+  const int foods = inPlace ? food.GetCount() : 0;
+  // Looked for only where there are records to read them in.
+  const auto locate = [&](const char* field) { return foods > 0 ? recordfields::Locate(food, field) : recordfields::Slot{}; };
+  const recordfields::Slot foodNo = locate("food_no"), nameC = locate("food_namc");
   const size_t header = static_cast<size_t>(food.GetHeaderLength());
   const size_t length = static_cast<size_t>(food.GetRecordLength());
-  const int foods = inPlace ? food.GetCount() : 0;
   CMemDbf names;
   for (int slot : lines) {
     if (next >= members.size()) break;

@@ -124,8 +124,8 @@ void CFoodcard::RenumberRequirementTaste(const std::string& key, const std::stri
   std::string typed = newNo;
   if (!proc.AskKey(typed, KeyPrompt{19, 4, "输入两位新编号"})) return;
   EditTable t = menu::NeedfeelTable(proc);
-  // Only the first two characters are the number: no width refusal here.
-  typed = proc.UsableKey(t, "", typed, "要求编号");
+  // Only the first two characters are the number: a longer text is not refused.
+  typed = proc.UsableKey(t, "feel_no", typed, "要求编号", CProc::TypedWidth::kFirstCharacters);
   if (typed.empty()) return;
   const std::string number = typed.substr(0, kNumberLength);
   if (number.size() != kNumberLength) {

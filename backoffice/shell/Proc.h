@@ -379,13 +379,15 @@ class CProc {
   // ---- the keys: every add and every renumber of a record's number goes through these ----
   // A number typed for the key field: "" (cancelled) ends silently; a blank number is
   // refused with label + "不能为空!", one wider than the field with label + number +
-  // "太长,最多N位!". The number trimmed; "" when refused.
+  // "太长,最多N位!" (unless only its first characters are used, kFirstCharacters). The
+  // number trimmed; "" when refused.
+  enum class TypedWidth { kWithinField, kFirstCharacters };
   std::string UsableKey(EditTable& table, const std::string& field, const std::string& typed,
-                        const std::string& label);
+                        const std::string& label, TypedWidth width = TypedWidth::kWithinField);
   // The same rule without a word to the operator, for a number that was not typed (one a
   // journal holds): the refusal, "" when the number is usable (then in *key, trimmed).
   std::string KeyRefusal(EditTable& table, const std::string& field, const std::string& number,
-                         const std::string& label, std::string* key);
+                         const std::string& label, std::string* key, TypedWidth width = TypedWidth::kWithinField);
   // An add: refused with label + shown + existsEnd (default "已经存在") when the image or,
   // under the header lock, the file holds the keys (another office added it since this
   // image loaded: the image is then loaded again); else AppendRecord.

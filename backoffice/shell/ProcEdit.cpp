@@ -431,10 +431,11 @@ CProc::Added CProc::AppendRecord(EditTable& t, const std::vector<std::string>& k
 // ---------------- the keys ----------------
 
 std::string CProc::KeyRefusal(EditTable& t, const std::string& field, const std::string& number,
-                              const std::string& label, std::string* key) {
+                              const std::string& label, std::string* key, TypedWidth typedWidth) {
   *key = fieldtext::Trim(number);
   // Every empty search would find a blank number.
   if (key->empty()) return label + "不能为空!";
+  if (typedWidth == TypedWidth::kFirstCharacters) return "";
   if (!t.cursor->IsAttached()) t.cursor->Attach(t.image);
   const int width = t.cursor->FindField(field) == 0 ? t.cursor->FieldLength() : 0;
   // A longer number would be cut onto another one when stored.
@@ -444,10 +445,10 @@ std::string CProc::KeyRefusal(EditTable& t, const std::string& field, const std:
 }
 
 std::string CProc::UsableKey(EditTable& t, const std::string& field, const std::string& typed,
-                             const std::string& label) {
+                             const std::string& label, TypedWidth typedWidth) {
   if (typed.empty()) return "";
   std::string key;
-  const std::string refusal = KeyRefusal(t, field, typed, label, &key);
+  const std::string refusal = KeyRefusal(t, field, typed, label, &key, typedWidth);
   if (refusal.empty()) return key;
   ShowMessage(refusal);
   return "";

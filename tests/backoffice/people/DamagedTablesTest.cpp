@@ -81,6 +81,8 @@ TEST(BexDamagedTables, SaidAtStartUpAndWhenAScreenOpensThemNeverWritten) {
       bex::CProc::MessagesShown().clear();
       const auto before = inst.Snapshot();
       t.open();
+      // Nothing but the damage is said: no box names a field the image lacks.
+      EXPECT_EQ(boxes.size(), 1u) << GbkToUtf8(boxes.back());
       EXPECT_EQ(inst.Snapshot(), before);
       const std::vector<std::string> shown = bex::CProc::MessagesShown();
       EXPECT_EQ(shown, std::vector<std::string>{std::string(t.file) + "\n" + said});

@@ -27,7 +27,7 @@ class StaffProgram : public ::testing::Test {
  protected:
   void SetUp() override {
     inst_.Start(app_);
-    fs::copy_file(BinaryDir() + "/programs/bex", inst_.program() + "bex", fs::copy_options::overwrite_existing);
+    inst_.InstallProgram("bex");
   }
   // Plays the script in bex; its exit status. Standard output and error are kept.
   int Play(const std::string& script) {

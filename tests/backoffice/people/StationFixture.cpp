@@ -1,6 +1,5 @@
 #include "tests/backoffice/people/StationFixture.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,8 +15,7 @@ namespace stationtest {
 
 void OfficeBesideStation::SetUp() {
   inst_.Start(app_);
-  for (const char* program : {"bex", "KUV"})
-    fs::copy_file(BinaryDir() + "/programs/" + program, inst_.program() + program, fs::copy_options::overwrite_existing);
+  for (const char* program : {"bex", "KUV"}) inst_.InstallProgram(program);
   CDbf shop;
   ASSERT_EQ(shop.Open("Y:\\zovur\\work\\workshop.kuv"), 0);
   shop.GoTop();
@@ -27,9 +25,7 @@ void OfficeBesideStation::SetUp() {
 
 int OfficeBesideStation::Office(const std::string& script) {
   std::ofstream(inst_.program() + "bex.txt") << script;
-  const std::string command = "cd " + inst_.program() + " && KUV_CONF=" + inst_.conf() + " timeout 120 ./bex";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return inst_.RunProgram("bex");
 }
 
 bool OfficeBesideStation::WaitFor(const std::string& path) {

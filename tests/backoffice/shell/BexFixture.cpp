@@ -1,5 +1,8 @@
 #include "tests/backoffice/shell/BexFixture.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +113,19 @@ void BexInstallation::UseScreen() const {
   ui::headless::Use();
   ui::SetResourceFolder(dir_.path() + "/res");
   ui::SetResourceSpace("bex");
+}
+
+void BexInstallation::InstallProgram(const std::string& program) const {
+  fs::copy_file(BinaryDir() + "/programs/" + program, this->program() + program, fs::copy_options::overwrite_existing);
+}
+
+int BexInstallation::RunProgram(const std::string& program, std::string* err) const {
+  const std::string errFile = root() + "/stderr.txt";
+  const std::string command =
+      "cd " + this->program() + " && KUV_CONF=" + conf() + " timeout 120 ./" + program + " 2>" + errFile;
+  const int status = std::system(command.c_str());
+  if (err) *err = ReadTextFile(errFile);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::pair<std::string, std::string>> BexInstallation::Snapshot() const {

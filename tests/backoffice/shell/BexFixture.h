@@ -33,6 +33,11 @@ class BexInstallation {
   // A fresh headless screen (empty script, clock at 0) drawing with the installation's
   // back-office skins.
   void UseScreen() const;
+  // A program of the build ("bex", "KUV") copied into the program folder.
+  void InstallProgram(const std::string& program) const;
+  // The installed program run in the program folder on this configuration, killed after
+  // two minutes; its exit status (-1 when it did not exit), its standard error in *err.
+  int RunProgram(const std::string& program, std::string* err = nullptr) const;
   // Every file below the installation with its bytes.
   std::vector<std::pair<std::string, std::string>> Snapshot() const;
 

@@ -18,25 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program of the build with the installation's configuration; its status, its
-// standard error in *err.
-int RunIn(const BexInstallation& inst, const std::string& program, std::string* err = nullptr) {
-  const std::string errFile = inst.root() + "/stderr.txt";
-  const std::string command = "cd " + inst.program() + " && KUV_CONF=" + inst.conf() + " timeout 120 ./" + program + " 2>" + errFile;
-  const int status = std::system(command.c_str());
-  if (err) {
-    std::ifstream in(errFile);
-    std::stringstream s;
-    s << in.rdbuf();
-    *err = s.str();
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Install(const BexInstallation& inst, const char* program) {
-  fs::copy_file(BinaryDir() + "/programs/" + program, inst.program() + program, fs::copy_options::overwrite_existing);
-}
-
 TEST(BexProgram, ExitStatuses) {
   struct Case {
     const char* name;
@@ -53,11 +34,11 @@ TEST(BexProgram, ExitStatuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BexInstallation inst("station = 1\n" + c.conf);
-    Install(inst, "bex");
+    inst.InstallProgram("bex");
     std::ofstream(inst.program() + "script.txt") << "wait 1100\nshot shot.png\nkey Escape\n";
     if (c.remove) inst.Remove(c.remove);
     std::string err;
-    EXPECT_EQ(RunIn(inst, "bex", &err), c.status);
+    EXPECT_EQ(inst.RunProgram("bex", &err), c.status);
     EXPECT_NE(err.find(c.err), std::string::npos) << err;
     // Only a run that reached its main window pictured it.
     EXPECT_EQ(fs::exists(inst.program() + "shot.png"), c.status == 0);
@@ -77,7 +58,7 @@ TEST(BexProgram, AScriptEndingAtTheLoginEndsTheProgram) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BexInstallation inst("station = 1\n");
-    Install(inst, "bex");
+    inst.InstallProgram("bex");
     std::ofstream(inst.conf(), std::ios::app) << "bex.script = " << inst.program() << "script.txt\n";
     std::ofstream(inst.program() + "script.txt") << c.script;
     setenv("KUV_CONF", inst.conf().c_str(), 1);
@@ -97,7 +78,7 @@ TEST(BexProgram, AScriptEndingAtTheLoginEndsTheProgram) {
 // the first then finishes its run.
 TEST(BexProgram, OneCopyPerMachine) {
   BexInstallation inst("station = 1\n");
-  Install(inst, "bex");
+  inst.InstallProgram("bex");
   std::ofstream(inst.conf(), std::ios::app) << "bex.script = " << inst.program() << "script.txt\n";
   const std::string fifo = inst.program() + "first.png";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -123,7 +104,7 @@ TEST(BexProgram, OneCopyPerMachine) {
   }
   ASSERT_TRUE(held) << "the first copy never held the machine";
   std::string err;
-  EXPECT_EQ(RunIn(inst, "bex", &err), 0);
+  EXPECT_EQ(inst.RunProgram("bex", &err), 0);
   EXPECT_EQ(err, "");
   const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
@@ -156,15 +137,15 @@ TEST(BexProgram, OneCopyPerMachine) {
 // from its main menu.
 TEST(BexProgram, StartedByTheFrontEnd) {
   BexInstallation inst("station = 1\nscript = kuv.txt\nbex.script = bex.txt\n");
-  Install(inst, "bex");
-  Install(inst, "KUV");
+  inst.InstallProgram("bex");
+  inst.InstallProgram("KUV");
   const std::string dir = BinaryDir() + "/bex-from-kuv";
   fs::create_directories(dir);
   for (const char* f : {"/bex.png", "/kuv.png"}) fs::remove(dir + f);
   std::ofstream(inst.program() + "kuv.txt") << "wait 1100\nclick 670 180\nwait 1100\nshot " << dir << "/kuv.png\n";
   std::ofstream(inst.program() + "bex.txt") << "wait 1100\nshot " << dir << "/bex.png\nkey Escape\n";
   std::string err;
-  EXPECT_EQ(RunIn(inst, "KUV", &err), 0) << err;
+  EXPECT_EQ(inst.RunProgram("KUV", &err), 0) << err;
   EXPECT_TRUE(fs::exists(dir + "/bex.png"));
   EXPECT_TRUE(fs::exists(dir + "/kuv.png"));
 }

@@ -157,8 +157,9 @@ TEST(BexStartup, Shop) {
 // group "00001", five characters like every group.
 TEST(BexStartup, ParameterTableWithoutGroup) {
   BexInstallation inst("station = 1\n");
-  inst.Write(kParam, DbfImage({{"WORK_NO", 'C', 4}, {"SHOP_NO", 'C', 5}, {"LANG_NO", 'N', 1}})
-                         .Add({"0002", "00001", "0"})
+  inst.Write(kParam, DbfImage({{"WORK_NO", 'C', 4}, {"SHOP_NO", 'C', 5}, {"LANG_NO", 'N', 1}, {"BILLPORT", 'C', 4},
+                               {"BAUDRATE", 'N', 6}})
+                         .Add({"0002", "00001", "0", "COM1", "9600"})
                          .Bytes());
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string& caption) { boxes.push_back(text + caption); });

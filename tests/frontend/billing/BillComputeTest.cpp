@@ -24,6 +24,7 @@
 #include "storage/MemDbf.h"
 #include "tests/frontend/service/ShopFixture.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/KuvTables.h"
 #include "tests/support/LocalTime.h"
 
 namespace h = ui::headless;
@@ -347,9 +348,20 @@ TEST_F(BillComputeTest, LargestBillWithEitherSign) {
 
 // A total too wide for its field is refused, never cut, and the operator is told.
 TEST_F(BillComputeTest, TotalTooWideForItsFieldIsReported) {
-  DbfImage narrow({{"BOOK_AMT", 'N', 5}, {"BILL_SUM", 'N', 5}, {"TAIL", 'N', 5}, {"AGIO_NO", 'C', 2}});
-  narrow.Add({"", "321", "", ""});
-  images.cur_bill.Replace(narrow.Bytes());
+  // The room bill's layout with its food total, sum and tail five digits wide.
+  std::string csv = ReadTextFile(SourceDir() + "/data/day/bill_tmp.csv");
+  csv.resize(csv.find('\n'));
+  std::string row;
+  for (size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
+    end = csv.find(',', start);
+    const std::string name = csv.substr(start, csv.find(':', start) - start);
+    row += (start == 0 ? "" : ",") + std::string(name == "bill_sum" ? "321" : "");
+  }
+  for (const char* total : {"book_amt:N:15", "bill_sum:N:15", "tail:N:15"}) {
+    const std::string field = total;
+    csv.replace(csv.find(field), field.size(), field.substr(0, field.size() - 2) + "5");
+  }
+  images.cur_bill.Replace(TableBytes(csv + "\n" + row + "\n"));
   ASSERT_EQ(CProc::LoadFileImage(&images.cur_food, day_path + "\\food_tmp.KUV", 1), 0);
   AddRecord(images.cur_food, Line(123456, "01", 1));
 

@@ -507,8 +507,10 @@ TEST_F(ICCardTest, TheWriteLandsInTheMembersOwnRecordAfterOthersChangedTheTable)
 }
 
 TEST_F(ICCardTest, CardTextsLongerThanTheirFieldAreCutAtACharacter) {
-  // A member table with narrow fields: the address keeps whole characters only.
-  WriteWholeFile(kMembers, TableBytes("lea_no:C:16,lea_namc:C:5,lea_name:C:12,lea_icno:C:10,lea_addr:C:9,"
+  // The member table with its name and address narrowed: both keep whole characters only.
+  WriteWholeFile(kMembers, TableBytes("lea_no:C:16,lea_namc:C:5,lea_name:C:12,lea_icno:C:10,lea_male:C:4,"
+                                      "lea_idname:C:16,lea_native:C:16,lea_date:C:16,lea_idno:C:32,lea_mobile:C:16,"
+                                      "lea_addr:C:9,lea_nation:C:16,lea_comp:C:32,open_date:C:16,openworker:C:16,"
                                       "used_flag:N:1,lossed:L:1,lea_amt:L:1,open_amt:N:10,bill_amt:N:10\n"));
   NotedCard dlg(&shown);
   h::Use();

@@ -61,12 +61,14 @@ Row Line(const std::string& bill, const std::string& food, const std::string& na
   return r;
 }
 
-// Every record of a log as its bill_no, in order.
+// Every record of a log as its bill_no, in order; the work log's, which has no bill
+// number, as its work_no.
 std::vector<std::string> BillNos(const std::string& path) {
   CDbf t;
   if (t.Open(path) != 0) return {"<not opened>"};
+  const char* field = path.find("work_log") == std::string::npos ? "bill_no" : "work_no";
   std::vector<std::string> out;
-  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1)) out.push_back(t.GetString("bill_no"));
+  for (t.GoTop(); t.RecordCount() > 0 && !t.IsEof(); t.Skip(1)) out.push_back(t.GetString(field));
   return out;
 }
 

@@ -46,7 +46,10 @@ TEST_F(PathsTest, SetPathsTrimsEveryFolderButKeepsTheShopNumber) {
 }
 
 TEST_F(PathsTest, SetPathsOnATableWithoutRecordsEmptiesTheFolders) {
-  std::vector<DbfField> fields = {{"SHOP_NO", 'C', 8}, {"RUN_PATH", 'C', 40}, {"BAT_PATH", 'C', 40}};
+  std::vector<DbfField> fields = {{"SHOP_NO", 'C', 5}};
+  for (const char* path : {"FOOD_PATH", "RUN_PATH", "DAY_PATH", "PRN_PATH", "TMP_PATH", "HIS_PATH", "HZK_PATH",
+                           "HELP_PATH", "BAT_PATH"})
+    fields.push_back({path, 'C', 100});
   for (const std::string& bytes : {DbfImage(fields).Bytes(), std::string()}) {
     images.workshop.Replace(bytes);
     shop_no = "00001";

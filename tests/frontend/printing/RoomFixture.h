@@ -28,6 +28,9 @@ class RoomTest : public ::testing::Test {
     ASSERT_EQ(proc.OpenTable(room), 0);
     ASSERT_EQ(proc.LoadRoomFiles(room), 0);
     prn_path = "Y:\\zovur\\print";
+    // The documents being built, as the catalogue loads them at the start.
+    for (TableImage* buffer : {&images.ticket_buffer, &images.bill_buffer})
+      ASSERT_EQ(CProc::LoadFileImage(buffer, "Y:\\zovur\\work\\printinf.KUV", 1), 0);
     printing::Prompts().message = [this](CProc&, const std::string& text) { messages.push_back(text); };
   }
   void TearDown() override {

@@ -67,8 +67,6 @@ class TicketsTest : public RoomTest {
     for (auto [image, file] : {std::pair{&images.printgrp, "work\\printgrp.KUV"}, std::pair{&images.foodkind, "food\\foodkind.KUV"},
                                std::pair{&images.units, "food\\units.KUV"}})
       ASSERT_EQ(CProc::LoadFileImage(image, std::string("Y:\\zovur\\") + file, 1), 0) << file;
-    images.ticket_buffer.Replace(DemoTableBytes("work/printinf.csv"));
-    images.bill_buffer.Replace(DemoTableBytes("work/printinf.csv"));
   }
   void TearDown() override {
     SetClockSource(nullptr);

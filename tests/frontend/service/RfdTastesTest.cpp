@@ -59,11 +59,11 @@ std::vector<std::string> Feels(const std::string& field) {
   return out;
 }
 
-void SetTaste(CMemDbf& table, const std::string& food, const std::string& feel, const std::string& field, int v) {
+// The taste feel of owner (a food_no of foodfeel, a need_no of needfeel) gets v in field.
+void SetTaste(CMemDbf& table, const char* ownerField, const std::string& owner, const std::string& feel,
+              const std::string& field, int v) {
   for (table.GoTop(); rooms::OnRecord(table); table.Skip(1))
-    if (table.GetString(table.FindField("food_no") == 0 ? "food_no" : "need_no") == food &&
-        table.GetString("feel_no") == feel)
-      table.SetInt(field, v);
+    if (table.GetString(ownerField) == owner && table.GetString("feel_no") == feel) table.SetInt(field, v);
 }
 
 TEST_F(RfdTastesTest, ATasteLineFieldByFieldAndATakenOffOne) {
@@ -159,9 +159,9 @@ TEST_F(RfdTastesTest, RatesAreRebuiltFromTheRemainingTastes) {
   // Two 33 % tastes: 100, 33, 10; taking either off leaves 33.
   CMemDbf catalogue;
   catalogue.Attach(&images.foodfeel);
-  SetTaste(catalogue, "0201", "06", "feel_price", 33);
-  SetTaste(catalogue, "0201", "07", "feel_price", 33);
-  SetTaste(catalogue, "0201", "07", "feel_mode", 3);
+  SetTaste(catalogue, "food_no", "0201", "06", "feel_price", 33);
+  SetTaste(catalogue, "food_no", "0201", "07", "feel_price", 33);
+  SetTaste(catalogue, "food_no", "0201", "07", "feel_mode", 3);
   for (const char* off : {"06", "07"}) {
     SCOPED_TRACE(off);
     ASSERT_EQ(CProc().LoadRoomFiles("A03"), 0);
@@ -183,8 +183,8 @@ TEST_F(RfdTastesTest, RatesAreRebuiltFromTheRemainingTastes) {
 TEST_F(RfdTastesTest, ARateTooWideForTheLineRefusesTheTaste) {
   CMemDbf catalogue;
   catalogue.Attach(&images.foodfeel);
-  SetTaste(catalogue, "0201", "07", "feel_price", 1000);
-  SetTaste(catalogue, "0201", "07", "feel_mode", 3);
+  SetTaste(catalogue, "food_no", "0201", "07", "feel_price", 1000);
+  SetTaste(catalogue, "food_no", "0201", "07", "feel_mode", 3);
   TestRfd screen;
   std::string before, message;
   Digits("0201");
@@ -346,8 +346,8 @@ TEST_F(RfdTastesTest, RequirementListAreaVariant) {
   feature.oldneed = 1;
   CMemDbf catalogue;
   catalogue.Attach(&images.needfeel);
-  SetTaste(catalogue, "5", "01", "deal", 2);
-  SetTaste(catalogue, "5", "03", "method", 6);
+  SetTaste(catalogue, "need_no", "5", "01", "deal", 2);
+  SetTaste(catalogue, "need_no", "5", "03", "method", 6);
   struct Case {
     const char* name;
     std::vector<const char*> codes;

@@ -114,8 +114,9 @@ int StartupInThisProcess(const DemoCopy& demo, const StartupRun& run, const std:
     param.Attach(&images.param);
     r["param_count"] = std::to_string(param.GetCount());
     param.GoBottom();
+    // A start that ended before the table was loaded has no last record to report.
     for (const char* f : {"work_no", "shop_grp", "shop_no", "sys_func", "sys_proc", "lang_no", "billport", "baudrate"})
-      r[std::string("param_last.") + f] = param.GetString(f, false);
+      r[std::string("param_last.") + f] = param.GetCount() > 0 ? param.GetString(f, false) : "";
     param.Detach();
 
     std::ofstream file(out);

@@ -152,6 +152,8 @@ class MainMenuTest : public SkinnedScreenTest {
     images.system.Replace(DemoTableBytes("shop/system.csv"));
     images.showmsg.Replace(DemoShowmsgBytes());
     images.worker.Replace(DemoTableBytes("work/worker.csv"));
+    // The current room's tables as the catalogue loads them at the start: the templates.
+    for (auto [image, csv] : RoomTemplates()) image->Replace(DemoTableBytes(csv));
     prompt_hooks() = DefaultPromptHooks();
     Reset();
   }
@@ -160,6 +162,12 @@ class MainMenuTest : public SkinnedScreenTest {
     images.system.Clear();
     images.showmsg.Clear();
     images.worker.Clear();
+    for (auto [image, csv] : RoomTemplates()) image->Clear();
+  }
+  static std::vector<std::pair<TableImage*, const char*>> RoomTemplates() {
+    return {{&images.cur_bill, "day/bill_tmp.csv"}, {&images.cur_food, "day/food_tmp.csv"},
+            {&images.cur_feel, "day/feel_tmp.csv"}, {&images.cur_pay, "day/pay_tmp.csv"},
+            {&images.cur_work, "day/work_tmp.csv"}};
   }
   static void Reset() {
     LastErrorCode() = 0;
