@@ -37,7 +37,8 @@ endfunction()
 # kuv_test(<name> SOURCES ... LIBS ...): one GoogleTest binary, its cases registered with CTest.
 function(kuv_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  # Every test binary fails a test on a field name its tables lack (tests/support/UnknownFields.h).
+  add_executable(${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/UnknownFieldWatch.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KUV_WARN_FLAGS} ${KUV_CHARSET_FLAGS})
   target_link_libraries(${name} PRIVATE ${A_LIBS} kuv_test_support GTest::gtest_main GTest::gmock)

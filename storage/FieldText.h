@@ -189,7 +189,15 @@ inline FieldMessageHook& FieldNameMessageHook() {
   static FieldMessageHook hook;
   return hook;
 }
+// Every unknown field name also goes to this observer, switch or no switch; the programs
+// leave it empty. Threads look fields up, so it is a plain function swapped atomically.
+using FieldObserver = void (*)(const std::string& upperName);
+inline std::atomic<FieldObserver>& UnknownFieldObserver() {
+  static std::atomic<FieldObserver> observer{nullptr};
+  return observer;
+}
 inline void ReportUnknownField(const std::string& upperName) {
+  if (const FieldObserver observer = UnknownFieldObserver().load()) observer(upperName);
   if (DebugSwitch().load() && FieldNameMessageHook()) FieldNameMessageHook()(upperName);
 }
 }  // namespace storage

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/UnknownFields.h"
 #include "tools/demo/DemoInstallation.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,7 @@ DayRig::DayRig() {
 DayRig::~DayRig() {
   capturing_ = false;
   capture_.join();
+  for (const std::string& log : officeLogs_) unknownfields::FailOnProgramOutput(ReadTextFile(log));
 }
 
 printer::StandIn* DayRig::Printer(const std::string& station, const std::string& port) {
@@ -144,6 +146,7 @@ pid_t DayRig::StartStation(const std::string& station, const std::string& script
 
 pid_t DayRig::StartBackOffice(const std::string& script, const std::string& tag, const std::vector<std::string>& env) {
   if (bex_.empty()) return -1;
+  officeLogs_.push_back(LogOf(tag));
   return Start(bex_, WriteConf("0001", tag, {}, script, "bex.script"), tag, env);
 }
 
@@ -155,7 +158,7 @@ pid_t DayRig::Start(const std::string& program, const std::string& conf, const s
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string folder = root() + "/program";
-  const std::string log = root() + "/out-" + tag + ".txt";
+  const std::string log = LogOf(tag);
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (chdir(folder.c_str()) != 0) _exit(126);

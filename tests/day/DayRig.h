@@ -86,11 +86,14 @@ class DayRig {
                         const std::string& script, const std::string& scriptKey = "script");
   pid_t Start(const std::string& program, const std::string& conf, const std::string& tag,
               const std::vector<std::string>& env);
+  // The file of a run's standard error.
+  std::string LogOf(const std::string& tag) const { return root() + "/out-" + tag + ".txt"; }
   void CaptureJobs();
 
   ShopInstallation shop_;
   std::string kuv_;
   std::string bex_;
+  std::vector<std::string> officeLogs_;  // bex's standard error of each run, read at the end
   std::map<std::string, std::unique_ptr<printer::StandIn>> printers_;  // "0001/COM2"
   std::mutex jobsMutex_;
   std::map<std::string, std::string> jobs_;

@@ -4,6 +4,7 @@
 
 #include "storage/MemDbf.h"
 #include "tests/storage/DbfTestTables.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -107,7 +108,11 @@ TEST_F(DbfTest, AHeaderDamagedOnAReReadClosesTheCursor) {
     EXPECT_EQ(d.ReadHeader(), causeInvalidFile) << c.what;
     EXPECT_FALSE(d.IsOpen()) << c.what;
     EXPECT_EQ(d.RecordCount(), 0u) << c.what;
-    EXPECT_EQ(d.FindField("NAME"), 1) << c.what;
+    {
+      // A closed cursor knows no field.
+      const ExpectUnknownField closed("NAME");
+      EXPECT_EQ(d.FindField("NAME"), 1) << c.what;
+    }
     EXPECT_FALSE(d.Delete()) << c.what;
     d.PutRecord("*xxxxxxxx");
     d.AppendBlank();

@@ -6,6 +6,7 @@
 
 #include "storage/MemDbf.h"
 #include "tests/storage/DbfTestTables.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -204,7 +205,10 @@ TEST_F(DbfTest, OddButSafeHeaders) {
   CDbf d;
   ASSERT_EQ(d.Open(path), 0);
   EXPECT_EQ(d.FieldCount(), 2);
-  EXPECT_EQ(d.FindField("AMOUNT"), 1);
+  {
+    const ExpectUnknownField third("AMOUNT");
+    EXPECT_EQ(d.FindField("AMOUNT"), 1);
+  }
   d.GoTop();
   EXPECT_EQ(d.GetString("NAME"), "tea");
 

@@ -10,6 +10,7 @@
 #include "tests/storage/DbfTestTables.h"
 #include "tests/support/LockHolder.h"
 #include "tests/support/Process.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -183,7 +184,10 @@ TEST_F(DbfKillTest, ARecordBuiltWholeIsAppendedInOneWrite) {
   EXPECT_TRUE(d.FillString(&rec, "no", "A12"));
   EXPECT_TRUE(d.FillInt(&rec, "amount", -5));
   EXPECT_TRUE(d.FillInt(&rec, "flag", 1));
-  EXPECT_FALSE(d.FillString(&rec, "nope", "x"));
+  {
+    const ExpectUnknownField unknown("nope");
+    EXPECT_FALSE(d.FillString(&rec, "nope", "x"));
+  }
   EXPECT_EQ(rec, Menu().Record({"A12", "", "-5", "T"}));
   writehook::Reset();
   d.AppendRecords(rec, 1);

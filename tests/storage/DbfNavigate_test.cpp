@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/storage/DbfTestTables.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -165,6 +166,7 @@ TEST_F(DbfTest, FindFieldNames) {
       {"ROOM", 1, 0},
   };
   for (const Case& c : cases) {
+    const ExpectUnknownField unknown(c.name, c.result != 0);
     EXPECT_EQ(d.FindField(c.name), c.result) << c.name;
     if (c.result == 0) {
       EXPECT_EQ(d.CurrentField(), c.fieldNo) << c.name;
@@ -177,6 +179,7 @@ TEST_F(DbfTest, UnknownFieldIsReportedOnlyWithTheDebugSwitch) {
   CDbf d;
   ASSERT_EQ(d.Open(path), 0);
   std::vector<std::string> reports;
+  const ExpectUnknownField nope("nope");
   storage::FieldNameMessageHook() = [&](const std::string& s) { reports.push_back(s); };
   EXPECT_EQ(d.FindField("nope"), 1);
   EXPECT_TRUE(reports.empty());
@@ -186,6 +189,8 @@ TEST_F(DbfTest, UnknownFieldIsReportedOnlyWithTheDebugSwitch) {
   storage::FieldNameMessageHook() = nullptr;
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0], "Y:\\t.KUVNOPE");
+  // The observer of unknown fields sees both, switch or no switch.
+  EXPECT_EQ(nope.seen(), 2);
 }
 
 TEST_F(DbfTest, TwoHundredFiftyFiveFieldsAreReadAndTheNextIsNot) {
@@ -199,7 +204,10 @@ TEST_F(DbfTest, TwoHundredFiftyFiveFieldsAreReadAndTheNextIsNot) {
   ASSERT_EQ(d.Open(path), 0);
   EXPECT_EQ(d.FieldCount(), 255);
   EXPECT_EQ(d.GetString("F255"), "z");
-  EXPECT_EQ(d.FindField("F256"), 1);
+  {
+    const ExpectUnknownField beyond("F256");
+    EXPECT_EQ(d.FindField("F256"), 1);
+  }
 
   std::vector<DbfField> f255(fields.begin(), fields.begin() + 255);
   DbfImage exact(f255);
@@ -257,6 +265,7 @@ TEST_F(DbfTest, LocateOperatorTable) {
   };
   CDbf d;
   ASSERT_EQ(d.Open(path), 0);
+  const ExpectUnknownField unknown("NOPE");
   for (const Case& c : cases) {
     std::string what = std::string(c.field) + c.op + c.value;
     d.Go(static_cast<int>(c.start));

@@ -6,6 +6,7 @@
 #include "platform/system/Measuring.h"
 #include "tests/storage/DbfTestTables.h"
 #include "tests/support/Process.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -37,6 +38,7 @@ TEST_F(DbfTest, GettersWithoutACurrentRecordGiveNothing) {
       {"after a failed Locate", &f, [](CDbf& c) { c.LocateFirst("NO", '=', "9"); }, "NO", false},
       {"before the first record", &f, [](CDbf& c) { c.GoTop(); c.Skip(-1); }, "AMOUNT", false},
   };
+  const ExpectUnknownField unknown("NOPE");
   for (const Case& c : cases) {
     c.setup(*c.d);
     EXPECT_EQ(c.d->GetString(c.field), "") << c.what;
@@ -95,6 +97,7 @@ TEST_F(DbfTest, FieldWritesTable) {
   CDbf d;
   ASSERT_EQ(d.Open(path), 0);
   d.GoTop();
+  const ExpectUnknownField unknown("NOPE");
   for (const Case& c : cases) {
     c.op(d);
     std::string file = Bytes("w.KUV");

@@ -5,6 +5,7 @@
 
 #include "storage/MemDbf.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/UnknownFields.h"
 
 namespace {
 
@@ -165,7 +166,10 @@ TEST(MemDbfIndex, OtherTypesAndOperatorsGiveTheLinearResult) {
     EXPECT_EQ(c.dbf.GetRecNo(), plain.dbf.GetRecNo());
   }
   EXPECT_TRUE(c.dbf.IndexKeys().empty());
-  EXPECT_EQ(c.dbf.LocateByIndex("NOPE", '=', "x"), 1);
+  {
+    const ExpectUnknownField unknown("NOPE");
+    EXPECT_EQ(c.dbf.LocateByIndex("NOPE", '=', "x"), 1);
+  }
   Cursor empty(Foods(0));
   EXPECT_EQ(empty.dbf.LocateByIndex("CODE", '=', "F001"), 1);
   EXPECT_TRUE(empty.dbf.IndexKeys().empty());

@@ -1,5 +1,6 @@
 #include "storage/MemDbf.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,7 +11,9 @@
 #include "platform/system/StationConfig.h"
 #include "storage/FieldText.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnknownFields.h"
 
 namespace {
 
@@ -281,6 +284,13 @@ TEST(MemDbfNavigation, EmptyImage) {
 // ---------------------------------------------------------------------------
 // Field lookup
 
+// The watch of the test binaries: an unknown field looked up in a forked station fails
+// the test that forked it, when it waits for the station.
+TEST(UnknownFieldWatch, AForkedStationsLookupFailsItsTest) {
+  EXPECT_NONFATAL_FAILURE(RunInChild([] { return Cursor(MenuBytes(1)).dbf.FindField("nope"); }),
+                          "unknown field \"NOPE\" looked up in a child process");
+}
+
 class DebugMessages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -292,6 +302,7 @@ class DebugMessages : public ::testing::Test {
     storage::FieldNameMessageHook() = nullptr;
   }
   std::vector<std::string> shown;
+  const ExpectUnknownField nope_{"nope"};
 };
 
 TEST_F(DebugMessages, UnknownFieldFailsEveryTimeAndIsReported) {
@@ -313,6 +324,7 @@ TEST(MemDbfFindField, NameLengths) {
   Cursor c(t.Bytes());
   EXPECT_EQ(c.dbf.FindField("abcdefghij"), 0);
   EXPECT_EQ(c.dbf.FieldLength(), 3);
+  const ExpectUnknownField eleven("ABCDEFGHIJK"), prefix("ABC"), afterBar("B");
   EXPECT_EQ(c.dbf.FindField("ABCDEFGHIJK"), 1);  // 11 characters: no padding to match
   EXPECT_EQ(c.dbf.FindField("ABC"), 1);
   EXPECT_EQ(c.dbf.FindField("A|B"), 0);
@@ -368,6 +380,7 @@ TEST(MemDbfFindField, ReadHeaderAfterAReloadReadsTheLayoutNowHeld) {
     image.SetBytes(next.Bytes());
     d.ReadHeader();
     d.GoTop();
+    const ExpectUnknownField gone(c.field, c.found != 0);
     EXPECT_EQ(d.FindField(c.field), c.found);
     if (c.found == 0) {
       EXPECT_EQ(d.FieldOffset(), c.offset);
@@ -390,7 +403,10 @@ TEST(MemDbfFindField, ReadHeaderAfterAShortImageFindsTheFieldsAgain) {
     SCOPED_TRACE(cut);
     image.SetBytes(whole.substr(0, cut));
     d.ReadHeader();
-    EXPECT_EQ(d.FindField("NAME"), 1);
+    {
+      const ExpectUnknownField cutOff("NAME");
+      EXPECT_EQ(d.FindField("NAME"), 1);
+    }
     image.SetBytes(whole);
     d.ReadHeader();
     d.GoTop();
@@ -440,6 +456,7 @@ TEST(MemDbfLocate, Operators) {
       {"MEMO", '=', "", 2, 1, 2},        // other types compare nothing
       {"NOPE", '=', "x", 2, 1, 2},
   };
+  const ExpectUnknownField unknown("NOPE");
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.field) + " " + k.op + " '" + k.value + "' from " + std::to_string(k.start));
     Cursor c(t.Bytes());
@@ -606,6 +623,7 @@ TEST(MemDbfFields, SetFieldsPadsTheCallersValues) {
   Cursor c(MenuBytes(2));
   c.dbf.Go(2);
   std::vector<std::string> names{"CODE", "QTY", "FLAG", "NOPE", "NAME"};
+  const ExpectUnknownField unknown("NOPE");
   std::vector<std::string> values{"B7", "42", "true", "x", "长名字长名字"};
   c.dbf.SetFields(names, values);
   EXPECT_EQ(c.dbf.GetString("CODE", false), "B7  ");
@@ -812,6 +830,8 @@ TEST(MemDbfDamaged, ReadsOnlyWhatTheImageHolds) {
       {"field longer than the record", patch(good, 32 + 32 + 16, static_cast<char>(200)), 5},
       {"empty image", std::string(), 0},
   };
+  // A damaged header may describe none of the fields asked for.
+  const ExpectUnknownField anyName("");
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Cursor c(k.bytes);

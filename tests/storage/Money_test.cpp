@@ -4,6 +4,7 @@
 #include "storage/MemDbf.h"
 #include "tests/storage/DbfTestTables.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/UnknownFields.h"
 
 using namespace dbftest;
 
@@ -38,7 +39,10 @@ TEST_F(DbfTest, MoneyOnTheDiskCursor) {
   EXPECT_EQ(d.GetMoney("CODE"), 12345678901LL);  // beyond int: no clamp at 2^31
   EXPECT_EQ(d.GetMoney("FLAG"), 0);
   EXPECT_FALSE(d.SetMoney("FLAG", 1));
-  EXPECT_FALSE(d.SetMoney("NOPE", 1));
+  {
+    const ExpectUnknownField unknown("NOPE");
+    EXPECT_FALSE(d.SetMoney("NOPE", 1));
+  }
   for (const Write& w : kWrites) {
     ASSERT_TRUE(d.SetMoney("AMT", 777));
     EXPECT_EQ(d.SetMoney("AMT", w.value), w.stored) << w.value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/DbfImage.h"
+#include "tests/support/UnknownFields.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ TEST(RecordFields, ReadWhatTheCursorReads) {
   const char* const fields[] = {"code", "qty", "text", "flag", "day"};
   std::vector<Slot> slots;
   for (const char* f : fields) slots.push_back(Locate(cursor, f));
+  const ExpectUnknownField unknown("nosuch");
   const Slot missing = Locate(cursor, "nosuch");
   int seen = 0;
   EachRecord(cursor, [&](std::string_view r) {

@@ -1,5 +1,6 @@
 #include "tests/support/Process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,11 +14,16 @@
 
 #include "platform/file/WriteHook.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UnknownFields.h"
 
 ChildProcess::ChildProcess(std::function<int()> body) {
+  int reports[2] = {-1, -1};
+  if (pipe2(reports, O_CLOEXEC) != 0) reports[0] = reports[1] = -1;
   std::fflush(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
+    if (reports[0] >= 0) close(reports[0]);
+    if (reports[1] >= 0) unknownfields::ReportTo(reports[1]);
     int code = 99;
     try {
       code = body();
@@ -27,6 +33,9 @@ ChildProcess::ChildProcess(std::function<int()> body) {
     std::fflush(nullptr);
     _exit(code);
   }
+  if (reports[1] >= 0) close(reports[1]);
+  if (pid_ < 0 && reports[0] >= 0) close(reports[0]);
+  else reports_ = reports[0];
 }
 
 ChildProcess::~ChildProcess() {
@@ -59,6 +68,11 @@ int ChildProcess::Wait(int timeoutMs) {
     else if (r < 0) status_ = -1;
     else if (WIFEXITED(st)) status_ = WEXITSTATUS(st);
     else if (WIFSIGNALED(st)) status_ = 128 + WTERMSIG(st);
+    if (reports_ >= 0) {
+      unknownfields::FailOnReports(reports_);
+      close(reports_);
+      reports_ = -1;
+    }
   }
   return status_;
 }

@@ -10,6 +10,7 @@
 
 // Forks; the child runs body and leaves with its result as exit code (through _exit, so
 // no test-framework state of the parent runs twice). Never use gtest assertions in body.
+// An unknown field name the child looks up fails the parent's test when it waits.
 class ChildProcess {
  public:
   explicit ChildProcess(std::function<int()> body);
@@ -27,6 +28,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int status_ = -1;
   bool waited_ = false;
+  int reports_ = -1;  // the child's unknown field names
 };
 
 // Starts body in a child and waits for it.

@@ -8,6 +8,7 @@
 #include "platform/file/FileSystem.h"
 #include "storage/MemDbf.h"
 #include "tests/support/Golden.h"
+#include "tests/support/UnknownFields.h"
 
 namespace reporttest {
 namespace {
@@ -230,6 +231,8 @@ TEST_F(ReportTest, RoomTypeLookupSearchesWhenTheKeyChanges) {
 // A table without a field the report reads: one box per field for the whole run, and
 // the field's cells empty.
 TEST_F(ReportTest, MissingFieldShownOncePerRun) {
+  // Every table here lacks fields its report reads.
+  const ExpectUnknownField anyName("");
   std::string csv = "user_no:C:10,user_namc:C:12\n";
   for (int i = 0; i < 100; ++i) csv += std::to_string(100 + i) + ",n\n";
   Load({{&Images::worker, csv}});

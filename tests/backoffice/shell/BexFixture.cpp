@@ -17,6 +17,7 @@
 #include "platform/ui/Wnd.h"
 #include "storage/FieldText.h"
 #include "storage/MemDbf.h"
+#include "tests/support/UnknownFields.h"
 #include "tools/demo/DemoInstallation.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +125,9 @@ int BexInstallation::RunProgram(const std::string& program, std::string* err) co
   const std::string command =
       "cd " + this->program() + " && KUV_CONF=" + conf() + " timeout 120 ./" + program + " 2>" + errFile;
   const int status = std::system(command.c_str());
-  if (err) *err = ReadTextFile(errFile);
+  const std::string errors = ReadTextFile(errFile);
+  unknownfields::FailOnProgramOutput(errors);
+  if (err) *err = errors;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/system/StationConfig.h"
 #include "storage/MemDbf.h"
 #include "tests/backoffice/shell/BexFixture.h"
+#include "tests/support/UnknownFields.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ TEST(BexStartup, ParameterTableWithoutGroup) {
                                {"BAUDRATE", 'N', 6}})
                          .Add({"0002", "00001", "0", "COM1", "9600"})
                          .Bytes());
+  const ExpectUnknownField group("SHOP_GRP");
   std::vector<std::string> boxes;
   SetMessageBoxHook([&](const std::string& text, const std::string& caption) { boxes.push_back(text + caption); });
   bex::CBexApp app;

@@ -10,6 +10,7 @@
 #include "storage/FieldText.h"
 #include "tests/frontend/core/CoreFixture.h"
 #include "tests/support/DbfImage.h"
+#include "tests/support/UnknownFields.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,8 @@ TEST_F(PathsTest, SetPathsOnATableWithoutRecordsEmptiesTheFolders) {
                            "HELP_PATH", "BAT_PATH"})
     fields.push_back({path, 'C', 100});
   for (const std::string& bytes : {DbfImage(fields).Bytes(), std::string()}) {
+    // An image of no bytes has no fields at all.
+    const ExpectUnknownField anyName("", bytes.empty());
     images.workshop.Replace(bytes);
     shop_no = "00001";
     run_path = "y:\\old\\run";
